@@ -1,0 +1,23 @@
+// Host file paths: opening the DOS-style paths that content and the built-in lists use.
+//
+// Backslashes and slashes are both separators. A drive letter ("C:") stands for the file-system
+// root, or for the folder named by the environment variable TAVRIX_DRIVE_<LETTER> when that is
+// set (TAVRIX_DRIVE_C=/home/me/demo). A relative path resolves against the current directory.
+// When no entry of exactly that name exists, each component is matched without regard to ASCII
+// case, as the file system that the content was made on did; among several such matches the
+// first in byte order wins, so the choice does not depend on directory order.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Maps dos_path to a host path in out. Returns 1 when an entry exists there, 0 when none does
+// (out then holds the mapping with the unmatched components as given, which is where a new file
+// would be created), -1 when the result does not fit out_size or an argument is missing.
+int host_path_map(const char* dos_path, char* out, size_t out_size);
+
+// fopen of the mapped path. Reading modes need an existing entry; null when there is none.
+FILE* host_open(const char* dos_path, const char* mode);
+
+// The program's own file, from /proc/self/exe. 0, or -1 when it cannot be read or does not fit.
+int host_self_path(char* out, size_t out_size);

@@ -1,0 +1,92 @@
+#include "platform/log.h"
+
+#include "storage/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <unistd.h>
+
+static struct {
+    const LauncherWindow* launcher;
+    OverlayDrawer overlay_drawer;
+    int echo_off;        // zero-initialised state means echo on
+    int bar_shown;       // a progress bar is on the terminal's current line
+} log_state;
+
+void set_launcher_window(const LauncherWindow* window) { log_state.launcher = window; }
+
+const LauncherWindow* launcher_window(void) { return log_state.launcher; }
+
+void log_set_echo(int on) { log_state.echo_off = on ? 0 : 1; }
+
+static void log_repaint(const LauncherWindow* window) {
+    if (window->repaint != nullptr) window->repaint(window->user);
+}
+
+static void log_echo_line(const char* text) {
+    if (log_state.echo_off) return;
+    if (log_state.bar_shown) {
+        fputs("\r\033[K", stderr);
+        log_state.bar_shown = 0;
+    }
+    fprintf(stderr, "%s\n", text);
+}
+
+int log_message(const char* format, ...) {
+    if (format == nullptr) return -2;
+    char message[LOG_MESSAGE_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    log_echo_line(message);
+    const LauncherWindow* window = log_state.launcher;
+    if (window != nullptr) {
+        if (window->append_line != nullptr) window->append_line(window->user, message);
+        log_repaint(window);
+    }
+    return 0;
+}
+
+static void log_draw_bar(int percent, const char* text) {
+    if (log_state.echo_off || !isatty(fileno(stderr))) return;
+    char bar[41];
+    int filled = percent * 40 / 100;
+    for (int i = 0; i < 40; i++) bar[i] = i < filled ? '#' : '.';
+    bar[40] = '\0';
+    fprintf(stderr, "\r\033[K[%s] %s", bar, text);
+    fflush(stderr);
+    log_state.bar_shown = 1;
+}
+
+int log_progress(int value) {
+    char text[32];
+    const LauncherWindow* window = log_state.launcher;
+    if (value == 666) {
+        text_copy(text, sizeof text, "wait..");
+        log_draw_bar(100, text);
+    } else {
+        if (value < 0) value = 0;
+        if (value > 100) value = 100;
+        snprintf(text, sizeof text, "%d %%", value);
+        log_draw_bar(value, text);
+        if (window == nullptr) return 0;
+    }
+    if (window != nullptr) {
+        if (window->set_progress_text != nullptr) window->set_progress_text(window->user, text);
+        log_repaint(window);
+    }
+    return 0;
+}
+
+void overlay_set_drawer(OverlayDrawer drawer) { log_state.overlay_drawer = drawer; }
+
+void overlay_text(int x, int line, const char* format, ...) {
+    if (format == nullptr) return;
+    char text[LOG_MESSAGE_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (log_state.overlay_drawer != nullptr) log_state.overlay_drawer(x, line, text);
+}

@@ -1,0 +1,46 @@
+// Log and progress channel: every message of the player goes through log_message.
+//
+// The sink is the launcher: it registers a LauncherWindow whose calls append a line to its log
+// list, set its progress text and repaint it at once (loading runs inside the Start click, so the
+// launcher's own loop does not run meanwhile). Every message also goes to the standard error
+// stream, one line each, and loading progress is drawn there as a bar when that stream is a
+// terminal. The channel keeps no file.
+//
+// overlay_text formats the short status texts that the run driver wants on top of the picture;
+// they are drawn only when a drawer is registered (the window module does that when the show
+// runs with statistics on, and always for the invalid-scene screen).
+#pragma once
+
+#include <cstdint>
+
+// The launcher's side of the channel. Every function may be null.
+struct LauncherWindow {
+    void (*append_line)(void* user, const char* text);
+    void (*set_progress_text)(void* user, const char* text);
+    void (*repaint)(void* user);
+    void* user;
+};
+
+// Messages are cut to this many characters after formatting.
+constexpr int LOG_MESSAGE_MAX = 191;
+
+// Stores the launcher (null: none). The record must outlive its registration.
+void set_launcher_window(const LauncherWindow* window);
+const LauncherWindow* launcher_window(void);
+
+// Formats and sends one message. 0; -2 when format is null. "" is the blank separator line.
+int log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Shows a percentage (clamped to 0..100, "%d %%") or, for 666, "wait..". Always 0; without a
+// launcher only "wait.." and the terminal bar are shown.
+int log_progress(int value);
+
+// Formats a status text for the picture at a horizontal pixel position and a text line.
+void overlay_text(int x, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// The drawer of overlay texts (null: texts are formatted and discarded).
+typedef void (*OverlayDrawer)(int x, int line, const char* text);
+void overlay_set_drawer(OverlayDrawer drawer);
+
+// Standard-error echo of messages and the terminal progress bar: on by default.
+void log_set_echo(int on);

@@ -1,0 +1,127 @@
+#include "storage/file.h"
+
+#include "app/settings.h"
+#include "platform/host_path.h"
+#include "platform/log.h"
+#include "storage/archive.h"
+#include "storage/block.h"
+#include "storage/text.h"
+
+#include <cstdio>
+#include <cstring>
+
+static void file_empty(FileBuffer* buffer) {
+    buffer->size = 0;
+    buffer->data = nullptr;
+}
+
+// Applies the two rewriting rules into out; 0 when the result does not fit.
+static int file_rewrite_path(const char* path, char* out) {
+    char rewritten[TEXT_SIZE + 2];
+    if (!text_copy(rewritten, sizeof rewritten, path)) return 0;
+    if (rewritten[0] == '\\') {
+        // Always drive C, never the current one.
+        char prefixed[TEXT_SIZE + 2] = "C:";
+        if (!text_append(prefixed, sizeof prefixed, rewritten)) return 0;
+        text_copy(rewritten, sizeof rewritten, prefixed);
+    }
+    if (rewritten[0] != '\0' && rewritten[1] == ':' && rewritten[2] != '\\') {
+        size_t length = strlen(rewritten);
+        if (length + 1 >= sizeof rewritten) return 0;
+        memmove(rewritten + 3, rewritten + 2, length - 1);
+        rewritten[2] = '\\';
+    }
+    return text_copy(out, TEXT_SIZE, rewritten);
+}
+
+// Content root, a backslash, and the rewritten path; 0 when that does not fit.
+static int file_root_path(const char* rewritten, char* out) {
+    char root[TEXT_SIZE];
+    settings_read(SETTINGS_LW_PATH, root);
+    text_copy(out, TEXT_SIZE, root);
+    if (!text_append(out, TEXT_SIZE, "\\")) return 0;
+    return text_append(out, TEXT_SIZE, rewritten);
+}
+
+static int file_read_stream(FileBuffer* buffer, FILE* file) {
+    long length = -1;
+    if (fseek(file, 0, SEEK_END) == 0) length = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    void* block = (length >= 0 && static_cast<unsigned long>(length) <= UINT32_MAX)
+                      ? block_alloc(static_cast<uint32_t>(length))
+                      : nullptr;
+    if (block == nullptr) {
+        fclose(file);
+        file_empty(buffer);
+        log_message("Not enough memory");
+        return -5;
+    }
+    // A short read is not detected: bytes not read stay zero.
+    size_t got = fread(block, 1, static_cast<size_t>(length), file);
+    (void)got;
+    fclose(file);
+    buffer->data = static_cast<uint8_t*>(block);
+    buffer->size = static_cast<uint32_t>(length);
+    return 0;
+}
+
+static int file_from_archive(FileBuffer* buffer, const char* rewritten, const char* rooted, int rooted_fits) {
+    void* block = nullptr;
+    uint32_t length = 0;
+    int status = archive_extract(&block, rewritten, &length);
+    if (status != 0 && rooted_fits) {
+        block = nullptr;
+        length = 0;
+        status = archive_extract(&block, rooted, &length);
+    }
+    if (status != 0) {
+        file_empty(buffer);
+        log_message("Error while getting %s from archive file !", rewritten);
+        return -6;
+    }
+    buffer->data = static_cast<uint8_t*>(block);
+    buffer->size = length;
+    return 0;
+}
+
+int file_load(FileBuffer* buffer, char* path) {
+    if (buffer == nullptr || path == nullptr) return -2;
+    char rewritten[TEXT_SIZE];
+    char rooted[TEXT_SIZE];
+    int fits = file_rewrite_path(path, rewritten);
+    if (fits) text_copy(path, TEXT_SIZE, rewritten);
+    text_copy(buffer->path, sizeof buffer->path, fits ? rewritten : path);
+    file_empty(buffer);
+    int rooted_fits = fits && file_root_path(rewritten, rooted);
+
+    FILE* file = fits ? host_open(rewritten, "rb") : nullptr;
+    if (file != nullptr) return file_read_stream(buffer, file);
+    if (archive_is_open()) {
+        if (fits) return file_from_archive(buffer, rewritten, rooted, rooted_fits);
+        log_message("Error while getting %s from archive file !", buffer->path);
+        return -6;
+    }
+    file = rooted_fits ? host_open(rooted, "rb") : nullptr;
+    if (file != nullptr) return file_read_stream(buffer, file);
+    log_message("Error while opening %s !", buffer->path);
+    return -3;
+}
+
+int file_save(const FileBuffer* buffer) {
+    if (buffer == nullptr || (buffer->data == nullptr && buffer->size > 0)) return -2;
+    FILE* file = host_open(buffer->path, "wb");
+    if (file == nullptr) {
+        log_message("Cannot write file");
+        return -4;
+    }
+    if (buffer->size > 0) fwrite(buffer->data, 1, buffer->size, file);
+    fclose(file);
+    return 0;
+}
+
+int file_release(FileBuffer* buffer) {
+    if (buffer == nullptr) return -2;
+    if (buffer->data != nullptr) block_free(buffer->data);
+    file_empty(buffer);
+    return 0;
+}

@@ -1,0 +1,33 @@
+// File loading: every file the player reads comes through file_load, whole, in one memory block.
+//
+// Search order: the path as asked for on the file system, then the open archive, then the path
+// under the content root (settings key LWPath) on the file system. A file present on disk always
+// wins over an archive member of the same name. With an archive open, the content root is tried
+// in the archive, never on disk.
+#pragma once
+
+#include "storage/status.h"
+
+#include <cstdint>
+
+struct FileBuffer {
+    char path[TEXT_SIZE]; // the path asked for, as rewritten by file_load; for file_save, the file
+    uint32_t size;        // bytes in data
+    uint8_t* data;        // memory block with the bytes (owned by the buffer's owner), or null
+};
+
+// Loads a whole file. path is rewritten in place and must be a TEXT_SIZE buffer: a leading
+// backslash gains "C:" (\scenes\a.lws -> C:\scenes\a.lws) and a drive letter without a backslash
+// gains one (D:objects\a.lwo -> D:\objects\a.lwo). A rewritten or root-prefixed path longer
+// than TEXT_MAX characters is not found, and path is then left as it was.
+// Returns 0; -2 (buffer or path missing); -3 (not found, no archive); -5 (no memory);
+// -6 (not found, an archive is open). Every failure but -2 leaves the buffer empty with its
+// path set. Release with file_release.
+int file_load(FileBuffer* buffer, char* path);
+
+// Writes size bytes of data to the file named by path (created or truncated). No search, no
+// rewriting. 0; -2 (buffer missing); -4 (cannot create: "Cannot write file").
+int file_save(const FileBuffer* buffer);
+
+// Releases the buffer's block and empties it. 0, also for an empty buffer; -2 when missing.
+int file_release(FileBuffer* buffer);

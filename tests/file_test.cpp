@@ -1,0 +1,139 @@
+#include "storage/file.h"
+
+#include "app/settings.h"
+#include "storage/block.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+class FileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    LogCapture log;
+    FileBuffer buffer = {};
+
+    void SetUp() override {
+        settings_set_file(dir.at("Tavrix.ini").c_str());
+        block_free_all();
+    }
+    void TearDown() override {
+        settings_set_file(nullptr);
+        block_free_all();
+    }
+    void set_root(const std::string& root) { dir.write("Tavrix.ini", "[GUI]\nLWPath=" + root + "\n"); }
+    int load(char* path) { return file_load(&buffer, path); }
+    std::string contents() const { return std::string(reinterpret_cast<char*>(buffer.data), buffer.size); }
+};
+
+TEST_F(FileTest, MissingArgumentsAreRefused) {
+    char path[TEXT_SIZE] = "x";
+    EXPECT_EQ(file_load(nullptr, path), -2);
+    EXPECT_EQ(file_load(&buffer, nullptr), -2);
+    EXPECT_EQ(file_save(nullptr), -2);
+    EXPECT_EQ(file_release(nullptr), -2);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FileTest, PathsAreRewrittenInPlace) {
+    struct Case {
+        const char* given;
+        const char* rewritten;
+    } cases[] = {
+        {"\\scenes\\intro.lws", "C:\\scenes\\intro.lws"},
+        {"D:objects\\ship.lwo", "D:\\objects\\ship.lwo"},
+        {"D:\\objects\\ship.lwo", "D:\\objects\\ship.lwo"},
+        {"objects/ship.lwo", "objects/ship.lwo"},
+        {"/tavrix-nowhere/a.lws", "/tavrix-nowhere/a.lws"},
+    };
+    for (const Case& c : cases) {
+        char path[TEXT_SIZE];
+        strcpy(path, c.given);
+        log.clear();
+        EXPECT_EQ(load(path), -3) << c.given;
+        EXPECT_STREQ(path, c.rewritten);
+        EXPECT_STREQ(buffer.path, c.rewritten);
+        EXPECT_EQ(buffer.data, nullptr);
+        EXPECT_EQ(buffer.size, 0u);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], std::string("Error while opening ") + c.rewritten + " !");
+    }
+}
+
+TEST_F(FileTest, TheFileSystemComesFirstThenTheContentRoot) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    dir.write("Demo/scns/0.lws", "on disk");
+    dir.write("root/objects/ship.lwo", "under the root");
+    dir.write("root/C:/Demo/scns/0.lws", "root copy of an absolute path");
+    set_root(dir.at("root"));
+
+    char absolute[TEXT_SIZE] = "c:\\Demo\\scns\\0.lws";
+    ASSERT_EQ(load(absolute), 0);
+    EXPECT_EQ(contents(), "on disk");
+    file_release(&buffer);
+
+    ScopedCwd cwd(dir.path());
+    char relative[TEXT_SIZE] = "Objects\\Ship.lwo";
+    ASSERT_EQ(load(relative), 0);
+    EXPECT_EQ(contents(), "under the root");
+    EXPECT_STREQ(buffer.path, "Objects\\Ship.lwo");
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FileTest, WithAnEmptyRootTheSecondTryIsTheRootOfTheFileSystem) {
+    // "\" followed by the path: a path relative to the current folder is tried at the root.
+    set_root("");
+    char path[TEXT_SIZE] = "etc/passwd";
+    ScopedCwd cwd(dir.path());
+    ASSERT_EQ(load(path), 0);
+    EXPECT_GT(buffer.size, 0u);
+}
+
+TEST_F(FileTest, EmptyFilesLoadAsEmptyBlocks) {
+    char path[TEXT_SIZE];
+    strcpy(path, dir.write("empty.bin", "").c_str());
+    ASSERT_EQ(load(path), 0);
+    EXPECT_EQ(buffer.size, 0u);
+    ASSERT_NE(buffer.data, nullptr);
+    EXPECT_EQ(block_size_of(buffer.data), 0u);
+    EXPECT_EQ(file_release(&buffer), 0);
+    EXPECT_EQ(buffer.data, nullptr);
+    EXPECT_EQ(block_held_count(), 0);
+    EXPECT_EQ(file_release(&buffer), 0);
+}
+
+TEST_F(FileTest, OverlongPathsAreNotFoundAndNeverOverflow) {
+    // 190 characters plus "C:" no longer fit: not found, and the caller's path stays as it was.
+    std::string name = "\\" + std::string(189, 'n');
+    char path[TEXT_SIZE];
+    strcpy(path, name.c_str());
+    EXPECT_EQ(load(path), -3);
+    EXPECT_EQ(std::string(path), name);
+    EXPECT_EQ(buffer.data, nullptr);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("Error while opening ", 0), 0u);
+
+    // The root-prefixed form does not fit either: the root is skipped.
+    set_root(std::string(100, 'r'));
+    std::string relative(150, 'f');
+    dir.write(std::string(100, 'r') + "/" + relative, "x");
+    strcpy(path, relative.c_str());
+    ScopedCwd cwd(dir.path());
+    EXPECT_EQ(load(path), -3);
+}
+
+TEST_F(FileTest, SaveWritesTheBufferAndReportsWhenItCannot) {
+    FileBuffer out = {};
+    uint8_t bytes[] = {1, 2, 3, 0, 255};
+    strcpy(out.path, dir.at("shot.tga").c_str());
+    out.data = bytes;
+    out.size = sizeof bytes;
+    EXPECT_EQ(file_save(&out), 0);
+    EXPECT_EQ(read_file_bytes(dir.at("shot.tga")), std::vector<uint8_t>(bytes, bytes + 5));
+    strcpy(out.path, dir.at("no/such/folder/shot.tga").c_str());
+    EXPECT_EQ(file_save(&out), -4);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Cannot write file");
+}

@@ -1,0 +1,101 @@
+#include "platform/host_path.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+class HostPathTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        dir.write("Demo/scns/0.lws", "scene");
+        dir.write("Demo/Objects/Ship.LWO", "ship");
+        dir.write("Demo/Objects/ship.lwo", "lower");
+        dir.write("Demo/music/Night-Cruise.MP3", "music");
+    }
+    std::string map(const std::string& dos, int* found = nullptr) {
+        char out[4096];
+        int status = host_path_map(dos.c_str(), out, sizeof out);
+        if (found) *found = status;
+        return status < 0 ? "" : out;
+    }
+};
+
+TEST_F(HostPathTest, DriveLettersMapToTheirFolderOrTheRoot) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    int found = 0;
+    EXPECT_EQ(map("C:\\Demo\\scns\\0.lws", &found), dir.at("Demo/scns/0.lws"));
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(map("c:\\Demo\\scns\\0.lws"), dir.at("Demo/scns/0.lws"));
+    // D is not mapped: it stands for the file-system root.
+    ScopedEnv none("TAVRIX_DRIVE_D", nullptr);
+    EXPECT_EQ(map("D:\\tmp"), "/tmp");
+}
+
+TEST_F(HostPathTest, ComponentsAreMatchedWithoutCaseWhenNoExactMatchExists) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    struct Case {
+        const char* dos;
+        const char* host;
+        int found;
+    } cases[] = {
+        {"C:\\DEMO\\SCNS\\0.LWS", "Demo/scns/0.lws", 1},
+        {"C:\\demo\\music\\night-cruise.mp3", "Demo/music/Night-Cruise.MP3", 1},
+        // An exact match wins over a case-insensitive one.
+        {"C:\\Demo\\Objects\\ship.lwo", "Demo/Objects/ship.lwo", 1},
+        {"C:\\Demo\\Objects\\Ship.LWO", "Demo/Objects/Ship.LWO", 1},
+        // Of several matches the first in byte order is taken ("Ship.LWO" < "ship.lwo").
+        {"C:\\Demo\\Objects\\SHIP.lwo", "Demo/Objects/Ship.LWO", 1},
+        // Slashes are separators too.
+        {"C:/Demo/scns/0.lws", "Demo/scns/0.lws", 1},
+        // Unmatched components are kept as given.
+        {"C:\\DEMO\\New\\file.tga", "Demo/New/file.tga", 0},
+    };
+    for (const Case& c : cases) {
+        int found = -9;
+        EXPECT_EQ(map(c.dos, &found), dir.at(c.host)) << c.dos;
+        EXPECT_EQ(found, c.found) << c.dos;
+    }
+}
+
+TEST_F(HostPathTest, RelativePathsResolveAgainstTheCurrentFolder) {
+    ScopedCwd cwd(dir.path());
+    EXPECT_EQ(map("demo\\SCNS\\0.lws"), "Demo/scns/0.lws");
+    FILE* file = host_open("DEMO\\Objects\\ship.lwo", "rb");
+    ASSERT_NE(file, nullptr);
+    char text[8] = {};
+    fread(text, 1, 5, file);
+    fclose(file);
+    EXPECT_STREQ(text, "lower");
+}
+
+TEST_F(HostPathTest, OpenForReadingNeedsAFileAndWritingCreatesOne) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    EXPECT_EQ(host_open("C:\\Demo\\missing.lws", "rb"), nullptr);
+    EXPECT_EQ(host_open("C:\\Demo\\scns", "rb"), nullptr); // a folder is not a file
+    FILE* file = host_open("C:\\DEMO\\new.tga", "wb");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    EXPECT_TRUE(file_exists(dir.at("Demo/new.tga")));
+}
+
+TEST_F(HostPathTest, OverlongResultsAndMissingArgumentsAreRefused) {
+    char small[8];
+    EXPECT_EQ(host_path_map("C:\\Demo\\scns\\0.lws", small, sizeof small), -1);
+    EXPECT_EQ(host_path_map(nullptr, small, sizeof small), -1);
+    std::string deep = "C:";
+    for (int i = 0; i < 400; i++) deep += "\\abcdefghij";
+    char out[4096];
+    EXPECT_EQ(host_path_map(deep.c_str(), out, sizeof out), -1);
+    EXPECT_EQ(host_open(deep.c_str(), "rb"), nullptr);
+}
+
+TEST(HostSelfPathTest, NamesThisProgram) {
+    char path[4096];
+    ASSERT_EQ(host_self_path(path, sizeof path), 0);
+    EXPECT_NE(std::string(path).find("host_path_test"), std::string::npos);
+    char tiny[4];
+    EXPECT_EQ(host_self_path(tiny, sizeof tiny), -1);
+}

@@ -1,0 +1,79 @@
+#include "platform/log.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(LogTest, MessagesReachTheLauncherAndRepaintIt) {
+    LogCapture log;
+    EXPECT_EQ(log_message("Loading scene %d of %d (%s)", 3, 8, "c:\\Demo\\scns\\2.lws"), 0);
+    EXPECT_EQ(log_message(""), 0);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "Loading scene 3 of 8 (c:\\Demo\\scns\\2.lws)");
+    EXPECT_EQ(log.lines[1], "");
+    EXPECT_EQ(log.repaints, 2);
+}
+
+TEST(LogTest, NullFormatIsRefused) {
+    LogCapture log;
+    const char* none = nullptr;
+    EXPECT_EQ(log_message(none), -2);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(LogTest, LongMessagesAreCutTo191Characters) {
+    LogCapture log;
+    std::string name(500, 'x');
+    log_message("Error while opening %s !", name.c_str());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].size(), 191u);
+    EXPECT_EQ(log.lines[0].substr(0, 20), "Error while opening ");
+}
+
+TEST(LogTest, ProgressIsClampedAndWaitIsShown) {
+    LogCapture log;
+    struct Case {
+        int value;
+        const char* text;
+    } cases[] = {{-5, "0 %"}, {0, "0 %"}, {42, "42 %"}, {100, "100 %"}, {250, "100 %"}, {666, "wait.."}};
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_EQ(log_progress(c.value), 0);
+        ASSERT_EQ(log.progress.size(), 1u) << c.value;
+        EXPECT_EQ(log.progress[0], c.text) << c.value;
+        EXPECT_EQ(log.repaints, 1) << c.value;
+    }
+}
+
+TEST(LogTest, ProgressWithoutALauncherDoesNothing) {
+    set_launcher_window(nullptr);
+    EXPECT_EQ(log_progress(50), 0);
+    EXPECT_EQ(log_progress(666), 0);
+    EXPECT_EQ(launcher_window(), nullptr);
+}
+
+static std::string overlay_seen;
+static int overlay_x, overlay_line;
+
+static void overlay_record(int x, int line, const char* text) {
+    overlay_x = x;
+    overlay_line = line;
+    overlay_seen = text;
+}
+
+TEST(LogTest, OverlayTextGoesToTheDrawerOnlyWhenOneIsSet) {
+    overlay_seen.clear();
+    overlay_text(8, 0, "%d fps", 60);
+    EXPECT_EQ(overlay_seen, "");
+    overlay_set_drawer(overlay_record);
+    overlay_text(8, 1, "%d fps", 60);
+    EXPECT_EQ(overlay_seen, "60 fps");
+    EXPECT_EQ(overlay_x, 8);
+    EXPECT_EQ(overlay_line, 1);
+    // A name with a percent sign is shown as given when passed through "%s".
+    overlay_text(64, 0, "%s", "c:\\100%done.lws");
+    EXPECT_EQ(overlay_seen, "c:\\100%done.lws");
+    overlay_set_drawer(nullptr);
+}
