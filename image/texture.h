@@ -1,0 +1,57 @@
+// Texture registry: each distinct image named by a clip is decoded once, uploaded once as a
+// mipmapped OpenGL texture when the rendering context exists, and its pixels released after.
+//
+// The registry does not own the records: they live in their objects' clip arrays and are linked
+// here in registration order. A record whose normalised path was registered before becomes an
+// alias of that earlier record and shares its image and texture name. A path holding "scup",
+// "scdn", "scrt" or "sclt" asks for a texture that scrolls up, down, right or left.
+#pragma once
+
+#include "storage/status.h"
+
+#include <cstdint>
+
+enum ImageKind : int32_t {
+    IMAGE_NONE = 0,
+    IMAGE_TGA = 1,
+    IMAGE_JPEG = 2,
+};
+
+enum ScrollKind : int32_t {
+    SCROLL_NONE = 0,
+    SCROLL_UP = 1,
+    SCROLL_DOWN = 2,
+    SCROLL_LEFT = 3,
+    SCROLL_RIGHT = 4,
+};
+
+struct TextureRecord {
+    uint32_t gl_name;       // OpenGL texture name, set by texture_upload_all (0 before)
+    char path[TEXT_SIZE];   // image path; normalised by texture_register, rewritten by the loader
+    int32_t width;
+    int32_t height;
+    uint8_t* pixels;        // width x height x 4 bytes RGBA, bottom row first; null for an alias
+    int32_t image_kind;     // ImageKind
+    int32_t scroll;         // ScrollKind
+    TextureRecord* next;    // next record of the registry
+    TextureRecord* alias;   // the earlier record whose image this one shares, or null
+};
+
+// Empties the registry. 0; -1 (nothing changed) while it holds records.
+int texture_init(void);
+
+// Normalises the record's path, decodes its image (or makes it an alias) and links it.
+// 0; -1 (not registered: neither ".tga" nor ".jpg", or the image failed to read); -2 (null).
+int texture_register(TextureRecord* record);
+
+// Creates the OpenGL texture of every record (the context must be current). Returns 0.
+int texture_upload_all(void);
+
+// Releases every record's pixels. Returns 0.
+int texture_free_pixels(void);
+
+// Deletes the OpenGL texture of every record without an alias. Returns 0.
+int texture_delete_all(void);
+
+// In place: drops a leading drive letter and colon, lowers ASCII capitals.
+void texture_normalize_path(char* path);

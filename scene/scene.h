@@ -1,0 +1,104 @@
+// Scene model: one LWS scene in memory with its timing, backdrop, ambient light, camera zoom,
+// frame size and items (objects, null objects, lights, cameras).
+//
+// All records are zero-filled memory blocks that stay allocated until all blocks are released at
+// the end of the run; scene release frees only the objects' drawing data. Positions read from the
+// file are multiplied by unit_scale; rotations are radians in the file and degrees for drawing
+// (x 57.2957763671875); z is negated where file coordinates become drawing coordinates.
+#pragma once
+
+#include "object/object.h"
+#include "scene/envelope.h"
+#include "storage/status.h"
+
+#include <cstdint>
+
+constexpr int SCENE_ITEM_CAPACITY = 300;
+constexpr int SCENE_OBJECT_CAPACITY = 300;
+constexpr int SCENE_MORF_FORM_CAPACITY = 64;
+constexpr int SCENE_CHANNEL_LIMIT = 10; // channel lines 0..9 are read
+constexpr float DEGREES_PER_RADIAN = 57.2957763671875f;
+
+enum SceneItemKind : int32_t {
+    ITEM_OBJECT = 1, // objects and null objects
+    ITEM_LIGHT = 2,
+    ITEM_CAMERA = 3,
+};
+
+enum LightType : int32_t {
+    LIGHT_NONE = 0,
+    LIGHT_POINT = 1,
+    LIGHT_SPOT = 2,
+    LIGHT_DISTANT = 3,
+};
+
+struct MorfForm {
+    char name[TEXT_SIZE]; // group "." form, for example "Default.Smile"
+    Envelope* envelope;   // weight over time
+};
+
+struct SceneLight {
+    int32_t gl_light;     // GL_LIGHT0 + position in the light list, each frame
+    char name[TEXT_SIZE];
+    int32_t type;         // LightType
+    float color[3];
+    float heading, pitch, bank; // degrees, each frame
+    float position[3];    // each frame: channels 0, 1, 2 x unit scale, z negated
+    float intensity;
+    Envelope* intensity_envelope;
+};
+
+struct SceneCamera {
+    char name[TEXT_SIZE];
+    float pitch, heading, bank; // degrees, each frame
+    float position[3];    // each frame: channels 0, 1, 2 x unit scale, z not negated
+};
+
+struct SceneItem {
+    ObjectRecord* object;  // object and null-object items
+    SceneLight* light;     // light items
+    SceneCamera* camera;   // camera items
+    int32_t parent_index;  // 1-based into item_table; 0 = no parent
+    Envelope* morph_amount_envelope;
+    int32_t morph_target;  // 1-based into object_table; 0 or less = none
+    float morph_amount;
+    int32_t morf_form_count;
+    MorfForm morf_forms[SCENE_MORF_FORM_CAPACITY];
+    int32_t has_dissolve;
+    Envelope* dissolve_envelope;
+    float dissolve;        // 0 visible .. 1 invisible
+    int32_t channel_count;
+    Envelope* channels;    // channel_count embedded records
+    float pivot[3];        // x unit scale, file axes
+    SceneItem* next;       // next item of the same kind
+};
+
+struct Scene {
+    char path[TEXT_SIZE];
+    int32_t load_time_ms;
+    float first_frame;
+    float last_frame;
+    float frame_step;
+    float frames_per_second;
+    float grid_size;
+    float unit_scale;
+    float backdrop_color[3];
+    float ambient_intensity;
+    float ambient_color[3];
+    float time_fraction;   // run driver, each frame
+    SceneItem* objects;
+    SceneItem* lights;
+    SceneItem* cameras;
+    int32_t play_start_tick; // run driver; 0 = not started
+    int32_t play_end_tick;
+    int32_t object_count;
+    ObjectRecord* object_table[SCENE_OBJECT_CAPACITY];
+    int32_t item_count;
+    SceneItem* item_table[SCENE_ITEM_CAPACITY];
+    Envelope* zoom_envelope;
+    float zoom_factor;
+    int32_t frame_width;
+    int32_t frame_height;
+    float scroll_offset;   // run driver, each frame
+    int32_t lines_mode;    // run driver, each frame
+};
