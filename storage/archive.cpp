@@ -21,4 +21,9 @@ int archive_extract(void** block, const char* name, uint32_t* length) {
     return -1;
 }
 
+int archive_contains(const char* name) {
+    (void)name;
+    return 0;
+}
+
 void archive_normalize_name(char* name) { (void)name; }

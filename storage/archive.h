@@ -21,5 +21,8 @@ int archive_is_open(void);
 // -8 (no such member, or a damaged archive). On failure *block is null.
 int archive_extract(void** block, const char* name, uint32_t* length);
 
+// 1 when a member of that (normalised) name exists, else 0. Logs nothing, extracts nothing.
+int archive_contains(const char* name);
+
 // Normalises name in place (at most 191 characters are kept).
 void archive_normalize_name(char* name);

@@ -107,6 +107,27 @@ int file_load(FileBuffer* buffer, char* path) {
     return -3;
 }
 
+static int file_on_disk(const char* path) {
+    FILE* file = host_open(path, "rb");
+    if (file == nullptr) return 0;
+    fclose(file);
+    return 1;
+}
+
+int file_find(char* path) {
+    if (path == nullptr) return -2;
+    char rewritten[TEXT_SIZE];
+    char rooted[TEXT_SIZE];
+    if (!file_rewrite_path(path, rewritten)) return archive_is_open() ? -6 : -3;
+    text_copy(path, TEXT_SIZE, rewritten);
+    int rooted_fits = file_root_path(rewritten, rooted);
+    if (file_on_disk(rewritten)) return 0;
+    if (archive_is_open()) {
+        return (archive_contains(rewritten) || (rooted_fits && archive_contains(rooted))) ? 0 : -6;
+    }
+    return (rooted_fits && file_on_disk(rooted)) ? 0 : -3;
+}
+
 int file_save(const FileBuffer* buffer) {
     if (buffer == nullptr || (buffer->data == nullptr && buffer->size > 0)) return -2;
     FILE* file = host_open(buffer->path, "wb");

@@ -25,6 +25,11 @@ struct FileBuffer {
 // path set. Release with file_release.
 int file_load(FileBuffer* buffer, char* path);
 
+// 0 when file_load would find path by the same search (path rewritten in place the same way),
+// -3 or -6 as file_load would answer, -2 when path is null. Reads nothing and logs nothing: for
+// callers that try several candidate names before they load one.
+int file_find(char* path);
+
 // Writes size bytes of data to the file named by path (created or truncated). No search, no
 // rewriting. 0; -2 (buffer missing); -4 (cannot create: "Cannot write file").
 int file_save(const FileBuffer* buffer);

@@ -137,3 +137,29 @@ TEST_F(FileTest, SaveWritesTheBufferAndReportsWhenItCannot) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Cannot write file");
 }
+
+TEST_F(FileTest, FindAnswersLikeLoadWithoutReadingOrLogging) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    dir.write("Images/Wood.TGA", "w");
+    dir.write("root/tex/stone.tga", "s");
+    set_root(dir.at("root"));
+    ScopedCwd cwd(dir.path());
+    struct Case {
+        const char* given;
+        const char* rewritten;
+        int status;
+    } cases[] = {
+        {"\\images\\wood.tga", "C:\\images\\wood.tga", 0},
+        {"tex\\Stone.tga", "tex\\Stone.tga", 0},
+        {"D:nowhere\\x.tga", "D:\\nowhere\\x.tga", -3},
+    };
+    for (const Case& c : cases) {
+        char path[TEXT_SIZE];
+        strcpy(path, c.given);
+        EXPECT_EQ(file_find(path), c.status) << c.given;
+        EXPECT_STREQ(path, c.rewritten);
+    }
+    EXPECT_EQ(file_find(nullptr), -2);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(block_held_count(), 0);
+}
