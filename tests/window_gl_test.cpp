@@ -318,6 +318,28 @@ TEST_F(WindowTest, FullScreenIgnoresSizeEventsAndHidesTheCursor) {
     EXPECT_EQ(cursor_in_loop, SDL_DISABLE);
 }
 
+// Where the display mode cannot change (Xvfb), the full-screen window is as large as the screen
+// and the picture must fill the drawable rather than the size that was asked for.
+TEST_F(WindowTest, FullScreenFollowsTheDrawableNeverTheEventsNumbers) {
+    display_settings()->fullscreen = 1;
+    probe.on_frame = [](int frame) {
+        if (frame == 1) {
+            // The offscreen driver cannot change modes either; a resized drawable stands in for
+            // a screen of another size.
+            SDL_SetWindowFullscreen(current_window(), 0);
+            SDL_SetWindowSize(current_window(), 300, 200);
+            push_window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 999, 999);
+            return;
+        }
+        EXPECT_EQ(display_settings()->width, 300);
+        EXPECT_EQ(display_settings()->height, 200);
+        EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, 300, 200}));
+        request_quit();
+    };
+    ASSERT_EQ(window_run(), 0);
+    EXPECT_EQ(probe.frames, 2);
+}
+
 TEST_F(WindowTest, AWindowIsCentredRoundingDown) {
     struct Case {
         int width, height, x, y;
