@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
-static AudioCalls calls_since(const AudioCalls& before) {
+// The audio layer's calls since `before`, as text that names each count.
+static std::string calls_since(const AudioCalls& before) {
     const AudioCalls* now = audio_calls();
-    return AudioCalls{now->init - before.init,
-                      now->module_load - before.module_load,
-                      now->module_play - before.module_play,
-                      now->stream_open - before.stream_open,
-                      now->stream_play - before.stream_play,
-                      now->stop - before.stop,
-                      now->close - before.close};
+    return "init " + std::to_string(now->init - before.init) + ", module load " +
+           std::to_string(now->module_load - before.module_load) + ", module play " +
+           std::to_string(now->module_play - before.module_play) + ", stream open " +
+           std::to_string(now->stream_open - before.stream_open) + ", stream play " +
+           std::to_string(now->stream_play - before.stream_play) + ", stop " +
+           std::to_string(now->stop - before.stop) + ", close " + std::to_string(now->close - before.close);
 }
 
 static std::string mp3_path() {
@@ -52,8 +52,8 @@ TEST_F(MusicTest, AnEmptyPathGivesMinusOneAndLogsNothing) {
     music_set_path(nullptr);
     EXPECT_EQ(music_start(), -1);
     EXPECT_TRUE(log.lines.empty());
-    AudioCalls made = calls_since(before);
-    EXPECT_EQ(made.init + made.close, 0);
+    EXPECT_EQ(calls_since(before),
+              "init 0, module load 0, module play 0, stream open 0, stream play 0, stop 0, close 0");
 }
 
 TEST_F(MusicTest, AModulePlaysAsAModuleAndTheStreamIsNeverTried) {
@@ -61,31 +61,24 @@ TEST_F(MusicTest, AModulePlaysAsAModuleAndTheStreamIsNeverTried) {
     LogCapture log;
     ASSERT_EQ(music_start(), 0);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"", "Loading audio file.."}));
-    AudioCalls made = calls_since(before);
-    EXPECT_EQ(made.init, 1);
-    EXPECT_EQ(made.module_load, 1);
-    EXPECT_EQ(made.module_play, 1);
-    EXPECT_EQ(made.stream_open, 0);
-    EXPECT_EQ(made.stream_play, 0);
+    EXPECT_EQ(calls_since(before),
+              "init 1, module load 1, module play 1, stream open 0, stream play 0, stop 0, close 0");
     // The file stays in memory while the music plays and goes after the library is closed.
     EXPECT_EQ(block_held_count(), 1);
     EXPECT_EQ(music_stop(), 0);
-    made = calls_since(before);
-    EXPECT_EQ(made.stop, 1);
-    EXPECT_EQ(made.close, 1);
+    EXPECT_EQ(calls_since(before),
+              "init 1, module load 1, module play 1, stream open 0, stream play 0, stop 1, close 1");
     EXPECT_EQ(block_held_count(), 0);
 }
 
 TEST_F(MusicTest, AnMp3IsRefusedAsAModuleAndPlaysAsAStream) {
     music_set_path(mp3_path().c_str());
     ASSERT_EQ(music_start(), 0);
-    AudioCalls made = calls_since(before);
-    EXPECT_EQ(made.module_load, 1);
-    EXPECT_EQ(made.module_play, 0);
-    EXPECT_EQ(made.stream_open, 1);
-    EXPECT_EQ(made.stream_play, 1);
+    EXPECT_EQ(calls_since(before),
+              "init 1, module load 1, module play 0, stream open 1, stream play 1, stop 0, close 0");
     EXPECT_EQ(music_stop(), 0);
-    EXPECT_EQ(calls_since(before).stop, 1);
+    EXPECT_EQ(calls_since(before),
+              "init 1, module load 1, module play 0, stream open 1, stream play 1, stop 1, close 1");
     EXPECT_EQ(block_held_count(), 0);
 }
 
@@ -100,10 +93,11 @@ TEST_F(MusicTest, AMissingFileGivesTheLoadersMessageAndMinusThree) {
     EXPECT_EQ(log.lines[2], "Error while opening " + path + " !");
     EXPECT_EQ(log.lines[3], "Error while opening audio file..");
     // The library is not started for a file that did not load, but music_stop still closes it.
-    AudioCalls made = calls_since(before);
-    EXPECT_EQ(made.init + made.module_load + made.stream_open, 0);
+    EXPECT_EQ(calls_since(before),
+              "init 0, module load 0, module play 0, stream open 0, stream play 0, stop 0, close 0");
     EXPECT_EQ(music_stop(), 0);
-    EXPECT_EQ(calls_since(before).close, 1);
+    EXPECT_EQ(calls_since(before),
+              "init 0, module load 0, module play 0, stream open 0, stream play 0, stop 0, close 1");
 }
 
 TEST_F(MusicTest, DataThatIsNeitherGivesMinusThreeAndStaysLoadedUntilStop) {
@@ -111,16 +105,13 @@ TEST_F(MusicTest, DataThatIsNeitherGivesMinusThreeAndStaysLoadedUntilStop) {
     LogCapture log;
     EXPECT_EQ(music_start(), -3);
     EXPECT_EQ(log.lines.back(), "Error while opening audio file..");
-    AudioCalls made = calls_since(before);
-    EXPECT_EQ(made.init, 1);
-    EXPECT_EQ(made.module_load, 1);
-    EXPECT_EQ(made.stream_open, 1);
-    EXPECT_EQ(made.close, 0);
+    EXPECT_EQ(calls_since(before),
+              "init 1, module load 1, module play 0, stream open 1, stream play 0, stop 0, close 0");
     EXPECT_EQ(block_held_count(), 1);
+    // Nothing played, so there is nothing to stop; the library is closed all the same.
     EXPECT_EQ(music_stop(), 0);
-    made = calls_since(before);
-    EXPECT_EQ(made.stop, 0); // nothing played, so nothing to stop
-    EXPECT_EQ(made.close, 1);
+    EXPECT_EQ(calls_since(before),
+              "init 1, module load 1, module play 0, stream open 1, stream play 0, stop 0, close 1");
     EXPECT_EQ(block_held_count(), 0);
 }
 
