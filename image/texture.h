@@ -7,8 +7,8 @@
 // "scdn", "scrt" or "sclt" asks for a texture that scrolls up, down, right or left.
 //
 // Whoever releases linked records (block_free_all at shutdown, a test's tear-down) calls
-// texture_delete_all first, which unlinks them all. Decoding is done by the TGA and JPEG readers; drawing and
-// scrolling by the objects.
+// texture_delete_all first, which unlinks them all. Decoding is done by the TGA and JPEG
+// readers; drawing and scrolling by the objects.
 #pragma once
 
 #include "storage/status.h"
@@ -30,15 +30,15 @@ enum ScrollKind : int32_t {
 };
 
 struct TextureRecord {
-    uint32_t gl_name;     // OpenGL texture name, set by texture_upload_all (0 before)
-    char path[TEXT_SIZE]; // image path; normalised by texture_register, rewritten by the loader
+    uint32_t gl_name;       // OpenGL texture name, set by texture_upload_all (0 before)
+    char path[TEXT_SIZE];   // image path; normalised by texture_register, rewritten by the loader
     int32_t width;
     int32_t height;
-    uint8_t* pixels;      // width x height x 4 bytes RGBA, bottom row first; null for an alias
-    int32_t image_kind;   // ImageKind
-    int32_t scroll;       // ScrollKind
-    TextureRecord* next;  // next record of the registry
-    TextureRecord* alias; // the earlier record whose image this one shares, or null
+    uint8_t* pixels;        // width x height x 4 bytes RGBA, bottom row first; null for an alias
+    int32_t image_kind;     // ImageKind
+    int32_t scroll;         // ScrollKind
+    TextureRecord* next;    // next record of the registry
+    TextureRecord* alias;   // the earlier record whose image this one shares, or null
 };
 
 // Empties the registry. 0; -1 (nothing changed) while it holds records.
