@@ -164,24 +164,30 @@ static void BM_JpegDecode(benchmark::State& state) {
     block_free_all();
 }
 
-static void BM_JpegRead(benchmark::State& state) {
+// Registration's whole cost of one image: the file loader, then the reader.
+static void bench_read_loop(benchmark::State& state, int (*reader)(TextureRecord*), const std::string& path,
+                            int64_t pixels) {
     log_set_echo(0);
-    const std::string& path = bench_file(static_cast<int>(state.range(0)));
-    if (path.empty()) {
-        state.SkipWithError("no such file (corpus missing?)");
-        return;
-    }
     TextureRecord record = {};
     for (auto _ : state) {
         text_copy(record.path, sizeof record.path, path.c_str());
-        if (texture_read_jpeg(&record) != 0) {
+        if (reader(&record) != 0) {
             state.SkipWithError("reading failed");
             break;
         }
         block_free(record.pixels);
     }
-    bench_report(state, bench_jpeg_pixels(path));
+    bench_report(state, pixels);
     block_free_all();
+}
+
+static void BM_JpegRead(benchmark::State& state) {
+    const std::string& path = bench_file(static_cast<int>(state.range(0)));
+    if (path.empty()) {
+        state.SkipWithError("no such file (corpus missing?)");
+        return;
+    }
+    bench_read_loop(state, texture_read_jpeg, path, bench_jpeg_pixels(path));
 }
 
 // djpeg with a fixed argument vector, writing its PPM output to the null device.
@@ -212,19 +218,8 @@ BENCHMARK(BM_JpegRead)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_Djpeg)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_TgaRead(benchmark::State& state) {
-    log_set_echo(0);
-    const std::string& path = bench_files().tga;
-    TextureRecord record = {};
-    for (auto _ : state) {
-        text_copy(record.path, sizeof record.path, path.c_str());
-        if (texture_read_tga(&record) != 0) {
-            state.SkipWithError("reading failed");
-            break;
-        }
-        block_free(record.pixels);
-    }
-    bench_report(state, static_cast<int64_t>(BENCH_SIDE) * BENCH_SIDE);
-    block_free_all();
+    bench_read_loop(state, texture_read_tga, bench_files().tga,
+                    static_cast<int64_t>(BENCH_SIDE) * BENCH_SIDE);
 }
 BENCHMARK(BM_TgaRead)->Unit(benchmark::kMillisecond);
 

@@ -1,13 +1,12 @@
 // JPEG decoding over arbitrary bytes, read from a memory stream: the recovery point must take
 // every fatal library error, and a failure must leave no block held.
+#include "fuzz/decoded_check.h"
 #include "image/jpeg.h"
 #include "platform/log.h"
-#include "storage/block.h"
 #include "storage/text.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 // A JPEG of a few bytes may declare 65535 x 65535 pixels and still decode (the library fills
 // what the data does not hold), which takes gigabytes and minutes. Such inputs are skipped by
@@ -36,12 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text_copy(record.path, sizeof record.path, "fuzz.jpg");
     int status = texture_decode_jpeg(&record, stream);
     fclose(stream);
-    if (status == 0) {
-        uint64_t expected = static_cast<uint64_t>(record.width) * static_cast<uint64_t>(record.height) * 4;
-        if (record.pixels == nullptr || block_size_of(record.pixels) != expected) abort();
-    } else if (record.pixels != nullptr || block_held_count() != 0) {
-        abort();
-    }
-    block_free_all();
+    fuzz_check_decoded(status, &record);
     return 0;
 }

@@ -1,12 +1,11 @@
 // The TGA decoder over arbitrary bytes: it must never read past the input or write past the
 // pixel block it took, and a success must come with a block of exactly width x height x 4.
+#include "fuzz/decoded_check.h"
 #include "image/tga.h"
 #include "platform/log.h"
-#include "storage/block.h"
 #include "storage/text.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log_set_echo(0);
@@ -14,12 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TextureRecord record = {};
     text_copy(record.path, sizeof record.path, "fuzz.tga");
     int status = texture_decode_tga(&record, data, static_cast<uint32_t>(size));
-    if (status == 0) {
-        uint64_t expected = static_cast<uint64_t>(record.width) * static_cast<uint64_t>(record.height) * 4;
-        if (record.pixels == nullptr || block_size_of(record.pixels) != expected) abort();
-    } else if (record.pixels != nullptr || block_held_count() != 0) {
-        abort();
-    }
-    block_free_all();
+    fuzz_check_decoded(status, &record);
     return 0;
 }

@@ -116,3 +116,15 @@ TEST_F(ScreenshotTest, AFileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(log.lines[0], "Cannot write file");
     EXPECT_EQ(block_held_count(), 0);
 }
+
+// 65535 x 65535 x 3 bytes and a header do not fit one block: nothing is written, and the
+// pixels are never read.
+TEST_F(ScreenshotTest, AFrameTooLargeForOneBlockWritesNothing) {
+    make_frame(1, 1, "huge.tga");
+    image.width = 65535;
+    image.height = 65535;
+    EXPECT_EQ(tga_write_image(&image), STATUS_NO_MEMORY);
+    EXPECT_FALSE(file_exists(image.path));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Not enough memory");
+}
