@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -156,6 +158,48 @@ TEST_F(JpegTest, MissingFileAndMissingArguments) {
     EXPECT_EQ(texture_read_jpeg(nullptr), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(texture_decode_jpeg(nullptr, stdin), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(texture_decode_jpeg(&record, nullptr), STATUS_MISSING_ARGUMENT);
+}
+
+// Sets a resource limit for the life of the object (the test runs in a process of its own).
+class ScopedLimit {
+  public:
+    ScopedLimit(int resource, rlim_t value) : resource_(resource) {
+        getrlimit(resource, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = value;
+        setrlimit(resource, &limit);
+    }
+    ~ScopedLimit() { setrlimit(resource_, &old_); }
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+  private:
+    int resource_;
+    rlimit old_;
+};
+
+TEST_F(JpegTest, TheTemporaryFileMustOpenAndTakeTheWholeImage) {
+    std::string path = dir.write("image.jpg", jpeg_writer_encode(3, 2, 3, TOP_RED_BOTTOM_BLUE));
+    strcpy(record.path, path.c_str());
+    {
+        ScopedLimit no_files(RLIMIT_NOFILE, 0);
+        EXPECT_EQ(texture_read_jpeg(&record), STATUS_FAILED);
+    }
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Error : can not open temporary file (JPEG) !");
+
+    // A temporary file cut at 16 bytes would decode, with a warning, into a grey picture.
+    log.clear();
+    signal(SIGXFSZ, SIG_IGN);
+    {
+        ScopedLimit small_files(RLIMIT_FSIZE, 16);
+        EXPECT_EQ(texture_read_jpeg(&record), STATUS_FAILED);
+    }
+    signal(SIGXFSZ, SIG_DFL);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Error : can not write temporary file (JPEG) !");
+    EXPECT_EQ(record.pixels, nullptr);
+    EXPECT_EQ(block_held_count(), 0);
 }
 
 TEST_F(JpegTest, RegistryAddsItsLineAfterTheDecoderFails) {

@@ -192,3 +192,14 @@ TEST_F(TextureGlTest, ScreenshotOfAnOddWidthHasNoRowGaps) {
     EXPECT_EQ(screenshot_take(nullptr, 7, 5), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(screenshot_take(path.c_str(), 0, 5), STATUS_MISSING_ARGUMENT);
 }
+
+TEST_F(TextureGlTest, OneOffscreenWindowAtATime) {
+    EXPECT_EQ(gl_offscreen_open(8, 8), -1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "gl_offscreen: a window is open already");
+    gl_offscreen_close();
+    gl_offscreen_close(); // nothing open: nothing happens
+    EXPECT_EQ(gl_offscreen_open(0, 8), -2);
+    EXPECT_EQ(gl_offscreen_open(8, 0), -2);
+    ASSERT_EQ(gl_offscreen_open(8, 8), 0);
+}
