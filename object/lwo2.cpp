@@ -27,12 +27,6 @@ constexpr uint32_t LWO2_FIRST_CHUNK = 12;
 // The low 10 bits of a polygon's count word are its vertex count; the upper 6 are flags.
 constexpr uint32_t LWO2_VERTEX_COUNT_MASK = 0x03FF;
 
-uint32_t lwo2_vx(Cursor* cursor) {
-    const uint8_t* here = cursor_here(cursor);
-    if (here != nullptr && *here == 0xFF) return cursor_u32_be(cursor) & 0x00FFFFFFu;
-    return cursor_u16_be(cursor);
-}
-
 void lwo2_text(Cursor* cursor, char* out) {
     out[0] = '\0';
     const uint8_t* here = cursor_here(cursor);
@@ -86,8 +80,8 @@ int lwo2_sub_begin(Lwo2Reader* reader, Cursor* parent, Cursor* sub) {
     if (!cursor_has(parent, 6)) {
         return lwo2_damaged(reader, "a sub-chunk header runs past the end of its %s chunk", reader->chunk_id);
     }
-    reader->sub_id = cursor_u32_be(parent);
-    reader->sub_size = cursor_u16_be(parent);
+    reader->sub_id = lwo2_u32(parent);
+    reader->sub_size = lwo2_u16(parent);
     if (!cursor_has(parent, reader->sub_size)) {
         return lwo2_damaged(reader, "the %s sub-chunk runs past the end of what holds it", reader->sub_id);
     }
@@ -108,8 +102,8 @@ static int lwo2_chunk_begin(Lwo2Reader* reader) {
     if (!cursor_has(&reader->walk, 8)) {
         return lwo2_damaged(reader, "the file ends inside a chunk header", 0);
     }
-    reader->chunk_id = cursor_u32_be(&reader->walk);
-    reader->chunk_size = cursor_u32_be(&reader->walk);
+    reader->chunk_id = lwo2_u32(&reader->walk);
+    reader->chunk_size = lwo2_u32(&reader->walk);
     if (!cursor_has(&reader->walk, reader->chunk_size)) {
         return lwo2_damaged(reader, "the %s chunk runs past the end of the file", reader->chunk_id);
     }
@@ -128,11 +122,11 @@ static int lwo2_count_polygons(Lwo2Reader* reader, uint32_t offset, uint32_t siz
     ObjectRecord* object = reader->object;
     Cursor polygons;
     cursor_init(&polygons, reader->file->data + offset, size);
-    if (size <= 4 || cursor_u32_be(&polygons) != ID_FACE) return 0;
+    if (size <= 4 || lwo2_u32(&polygons) != ID_FACE) return 0;
     uint64_t triangles = 0;
     int64_t count = 0;
     while (cursor_left(&polygons) > 0 && !polygons.failed) {
-        uint32_t corners = cursor_u16_be(&polygons) & LWO2_VERTEX_COUNT_MASK;
+        uint32_t corners = lwo2_u16(&polygons) & LWO2_VERTEX_COUNT_MASK;
         for (uint32_t i = 0; i < corners; i++) lwo2_vx(&polygons);
         count++;
         triangles += corners >= 3 ? corners - 2 : (corners > 0 ? 1 : 0);
@@ -228,9 +222,9 @@ static int lwo2_read_points(Lwo2Reader* reader) {
     float* points = static_cast<float*>(lwo2_alloc(count, 3 * sizeof(float), &failed));
     if (failed) return -1;
     for (uint32_t i = 0; i < count; i++) {
-        points[3 * i] = cursor_f32_be(&reader->chunk);
-        points[3 * i + 1] = cursor_f32_be(&reader->chunk);
-        points[3 * i + 2] = -cursor_f32_be(&reader->chunk); // LightWave's left-handed z
+        points[3 * i] = lwo2_f32(&reader->chunk);
+        points[3 * i + 1] = lwo2_f32(&reader->chunk);
+        points[3 * i + 2] = -lwo2_f32(&reader->chunk); // LightWave's left-handed z
     }
     object->points = points;
     object->point_count = static_cast<int32_t>(count);
@@ -238,7 +232,7 @@ static int lwo2_read_points(Lwo2Reader* reader) {
 }
 
 static int lwo2_read_bbox(Lwo2Reader* reader) {
-    for (int i = 0; i < 6; i++) reader->object->bounding_box[i] = cursor_f32_be(&reader->chunk);
+    for (int i = 0; i < 6; i++) reader->object->bounding_box[i] = lwo2_f32(&reader->chunk);
     return 0;
 }
 
@@ -259,7 +253,7 @@ static void lwo2_read_polygon(Lwo2Reader* reader, int32_t index) {
     Cursor* chunk = &reader->chunk;
     PolygonRecord* polygon = &reader->object->polygons[index];
     polygon->first_triangle = reader->object->triangle_count;
-    uint32_t corners = cursor_u16_be(chunk) & LWO2_VERTEX_COUNT_MASK;
+    uint32_t corners = lwo2_u16(chunk) & LWO2_VERTEX_COUNT_MASK;
     if (corners > 0) {
         uint32_t a = lwo2_vx(chunk);
         uint32_t b = corners >= 2 ? lwo2_vx(chunk) : a;
@@ -287,13 +281,13 @@ static int lwo2_read_polygons(Lwo2Reader* reader) {
 static int lwo2_read_polygon_tags(Lwo2Reader* reader) {
     ObjectRecord* object = reader->object;
     Cursor* chunk = &reader->chunk;
-    if (cursor_u32_be(chunk) != lwo2_id("SURF")) {
+    if (lwo2_u32(chunk) != lwo2_id("SURF")) {
         cursor_skip(chunk, cursor_left(chunk));
         return 0;
     }
     while (cursor_left(chunk) > 0 && !chunk->failed) {
         uint32_t polygon = lwo2_vx(chunk);
-        uint16_t tag = cursor_u16_be(chunk);
+        uint16_t tag = lwo2_u16(chunk);
         if (!chunk->failed && polygon < static_cast<uint32_t>(object->polygon_count)) {
             object->polygons[polygon].surface = tag;
         }

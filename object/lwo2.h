@@ -18,6 +18,7 @@
 #include "storage/file.h"
 
 #include <cstdint>
+#include <cstring>
 
 // The chunk and sub-chunk IDs as the big-endian 32-bit values the reader compares.
 constexpr uint32_t lwo2_id(const char (&id)[5]) {
@@ -63,8 +64,46 @@ int lwo2_walk(Lwo2Reader* reader);
 
 // Helpers of the chunk readers (object/surface.cpp, object/vmap.cpp).
 
+// The Cursor's big-endian reads, inline because the per-point and per-polygon loops make
+// millions of them: the same rule, a read that would pass the end fails the cursor and gives 0.
+// A Cursor's position never passes its size (a failed read stops at the end).
+inline int lwo2_has(const Cursor* cursor, uint32_t count) {
+    return cursor->size - cursor->position >= count;
+}
+
+inline uint16_t lwo2_u16(Cursor* cursor) {
+    if (!lwo2_has(cursor, 2)) {
+        cursor_skip(cursor, 2);
+        return 0;
+    }
+    const uint8_t* b = cursor->data + cursor->position;
+    cursor->position += 2;
+    return static_cast<uint16_t>((b[0] << 8) | b[1]);
+}
+
+inline uint32_t lwo2_u32(Cursor* cursor) {
+    if (!lwo2_has(cursor, 4)) {
+        cursor_skip(cursor, 4);
+        return 0;
+    }
+    const uint8_t* b = cursor->data + cursor->position;
+    cursor->position += 4;
+    return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+           (static_cast<uint32_t>(b[2]) << 8) | b[3];
+}
+
+inline float lwo2_f32(Cursor* cursor) {
+    uint32_t bits = lwo2_u32(cursor);
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 // VX: two bytes, or four when the first is 0xFF (the low three bytes are the index).
-uint32_t lwo2_vx(Cursor* cursor);
+inline uint32_t lwo2_vx(Cursor* cursor) {
+    if (lwo2_has(cursor, 1) && cursor->data[cursor->position] == 0xFF) return lwo2_u32(cursor) & 0x00FFFFFFu;
+    return lwo2_u16(cursor);
+}
 
 // S0 into a TEXT_SIZE buffer, cut to TEXT_MAX characters, stepping over its pad byte. A text
 // without its NUL fails the cursor and gives "".

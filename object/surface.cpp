@@ -1,5 +1,6 @@
 #include "object/surface.h"
 
+#include "image/texture.h"
 #include "platform/log.h"
 #include "storage/file.h"
 #include "storage/text.h"
@@ -53,20 +54,20 @@ static int surface_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index) {
     SurfaceRecord* surface = &object->surfaces[index];
     switch (reader->sub_id) {
     case ID_COLR:
-        for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(cursor_f32_be(sub));
+        for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(lwo2_f32(sub));
         return 0;
     case ID_SIDE:
-        surface->double_sided = cursor_u16_be(sub) == SIDE_BOTH ? 1 : 0;
+        surface->double_sided = lwo2_u16(sub) == SIDE_BOTH ? 1 : 0;
         return 0;
     case ID_SMAN:
         // Any angle but +0.0 smooths, so the bits are tested rather than the value.
-        if (cursor_u32_be(sub) != 0) {
+        if (lwo2_u32(sub) != 0) {
             surface->smooth = 1;
             object->needs_normals = 1;
         }
         return 0;
     case ID_TRAN:
-        if (cursor_f32_be(sub) > 0.0f) surface->transparent = 1;
+        if (lwo2_f32(sub) > 0.0f) surface->transparent = 1;
         return 0;
     case ID_BLOK:
         return texture_block_read(reader, sub, index);
@@ -114,7 +115,7 @@ static void block_vector(const Cursor* texture_map, uint32_t id, float* out) {
     if (at < 0) return;
     Cursor values;
     cursor_init(&values, texture_map->data + at + 6, 12);
-    for (int i = 0; i < 3; i++) out[i] = cursor_f32_be(&values);
+    for (int i = 0; i < 3; i++) out[i] = lwo2_f32(&values);
 }
 
 // The header names the block's channel: a REFL anywhere in it makes the surface reflective.
@@ -152,10 +153,10 @@ static int block_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index, int32
         block_header(object, surface, sub);
         return 0;
     case ID_PROJ:
-        *projection = cursor_u16_be(sub) + 1;
+        *projection = lwo2_u16(sub) + 1;
         return 0;
     case ID_AXIS:
-        surface->axis = cursor_u16_be(sub);
+        surface->axis = lwo2_u16(sub);
         return 0;
     case ID_IMAG:
         return block_image(reader, sub, surface, *projection);
@@ -250,7 +251,9 @@ static void clip_locate(const Lwo2Reader* reader, char* name) {
     const char* candidates[5][2] = {{folder, ""}, {folder, images}, {parent, images}, {"", ""}, {"", images}};
     for (const auto& candidate : candidates) {
         if (!clip_join(probe, candidate[0], candidate[1], base) || file_find(probe) != 0) continue;
-        log_message("Warning : %s names the image %s, found as %s", reader->file->path, name, probe);
+        // Two lines: three paths would not fit in one message.
+        log_message("Warning : %s names the image %s, which is not there", reader->file->path, name);
+        log_message("Warning : %s is used in its place", probe);
         text_copy(name, TEXT_SIZE, probe);
         return;
     }
@@ -260,7 +263,7 @@ static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, ui
     char name[TEXT_SIZE];
     lwo2_text(sub, name);
     if (sub->failed) return 0; // reported as damaged by the caller
-    // A record registered twice would be linked into the registry twice.
+    // A clip keeps its first image: the record is linked into the registry already.
     if (record->path[0] != '\0') {
         log_message("Warning : %s gives clip %u a second image (%s), which is ignored", reader->file->path,
                     index, name);
@@ -268,16 +271,22 @@ static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, ui
     }
     clip_convert_name(name);
     clip_locate(reader, name);
-    // The texture registry arrives with the image work; until then the clip keeps its name and
-    // no image is decoded, so surfaces that name it draw without pixels.
     text_copy(record->path, sizeof record->path, name);
+    if (texture_register(record) != 0) {
+        // The registry refuses other formats without a word; say so, since the file was found.
+        if (strstr(record->path, ".tga") == nullptr && strstr(record->path, ".jpg") == nullptr) {
+            log_message("Error : %s is not a TGA or JPEG image !", name);
+        }
+        log_message("Error : %s cannot use the image %s !", reader->file->path, name);
+        return -18;
+    }
     return 0;
 }
 
 int clip_read(Lwo2Reader* reader) {
     Cursor* chunk = &reader->chunk;
     ObjectRecord* object = reader->object;
-    uint32_t index = cursor_u32_be(chunk);
+    uint32_t index = lwo2_u32(chunk);
     if (index == 0 || index > static_cast<uint32_t>(object->clip_count)) {
         cursor_skip(chunk, cursor_left(chunk));
         return 0;

@@ -16,7 +16,7 @@ static void vmap_skip_rest(Cursor* chunk) {
 // Type (ID4), dimension (U2, not consulted); 0 when the map is to be skipped whole.
 static uint32_t vmap_begin(Lwo2Reader* reader) {
     Cursor* chunk = &reader->chunk;
-    uint32_t type = cursor_u32_be(chunk);
+    uint32_t type = lwo2_u32(chunk);
     cursor_skip(chunk, 2);
     if (type != ID_MORF && type != ID_TXUV) return 0;
     if (reader->points_read) return type;
@@ -41,9 +41,9 @@ static int vmap_read_morph(Lwo2Reader* reader, const char* name) {
     slot->deltas = deltas;
     while (cursor_left(chunk) > 0 && !chunk->failed) {
         uint32_t point = lwo2_vx(chunk);
-        float dx = cursor_f32_be(chunk);
-        float dy = cursor_f32_be(chunk);
-        float dz = cursor_f32_be(chunk);
+        float dx = lwo2_f32(chunk);
+        float dy = lwo2_f32(chunk);
+        float dz = lwo2_f32(chunk);
         if (chunk->failed || point >= point_count) continue;
         deltas[3 * point] = dx;
         deltas[3 * point + 1] = dy;
@@ -69,8 +69,8 @@ static int vmap_read_uv(Lwo2Reader* reader, const char* name) {
     slot->point_uvs = uvs;
     while (cursor_left(chunk) > 0 && !chunk->failed) {
         uint32_t point = lwo2_vx(chunk);
-        float u = cursor_f32_be(chunk);
-        float v = cursor_f32_be(chunk);
+        float u = lwo2_f32(chunk);
+        float v = lwo2_f32(chunk);
         if (chunk->failed || point >= point_count) continue;
         uvs[2 * point] = u;
         uvs[2 * point + 1] = v;
@@ -102,8 +102,8 @@ static UvMapSlot* vmap_find_uv(ObjectRecord* object, const char* name) {
 static int vmad_entry(Cursor* entries, const ObjectRecord* object, PolygonUv* out) {
     uint32_t point = lwo2_vx(entries);
     uint32_t polygon = lwo2_vx(entries);
-    out->u = cursor_f32_be(entries);
-    out->v = cursor_f32_be(entries);
+    out->u = lwo2_f32(entries);
+    out->v = lwo2_f32(entries);
     out->point = static_cast<int32_t>(point);
     out->polygon = static_cast<int32_t>(polygon);
     return !entries->failed && point < static_cast<uint32_t>(object->point_count) &&
@@ -139,7 +139,7 @@ static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot) {
 
 int polygon_map_read(Lwo2Reader* reader) {
     Cursor* chunk = &reader->chunk;
-    uint32_t type = cursor_u32_be(chunk);
+    uint32_t type = lwo2_u32(chunk);
     cursor_skip(chunk, 2);
     if (type == ID_MORF) {
         log_message("Warning : UVMAP mapping AND EndoMorph used simultaneously are not supported !");

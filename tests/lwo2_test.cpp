@@ -103,8 +103,7 @@ TEST_F(Lwo2Test, PolygonsAreFannedAroundTheirFirstVertex) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        block_free_all();
-        object = {};
+        reset();
         Lwo2Writer w;
         w.tags({"Default"}).layer().points(lwo2_square_points(3)).polygons({c.polygon}, "FACE", c.flags);
         ASSERT_EQ(load(w.finish()), 0);
@@ -159,8 +158,7 @@ TEST_F(Lwo2Test, PolygonTagsChooseSurfacesWhereverTheyStand) {
     Lwo2Writer before;
     before.tags({"A", "B"}).layer().points(lwo2_square_points()).polygon_tags(tags).polygons(polygons);
     for (Lwo2Writer* w : {&after, &before}) {
-        block_free_all();
-        object = {};
+        reset();
         ASSERT_EQ(load(w->finish()), 0);
         EXPECT_EQ(object.polygons[0].surface, 1);
         EXPECT_EQ(object.polygons[1].surface, 0);
@@ -231,9 +229,7 @@ TEST_F(Lwo2Test, FilesThePlayerDoesNotReadAreRefusedWithTheirCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        block_free_all();
-        object = {};
-        log.clear();
+        reset();
         EXPECT_EQ(walk(c.bytes), c.code);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0], c.message);
@@ -319,9 +315,7 @@ TEST_F(Lwo2Test, DamagedFilesAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        block_free_all();
-        object = {};
-        log.clear();
+        reset();
         EXPECT_EQ(load(c.bytes), -1);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0], std::string("Error : fixture.lwo is damaged (") + c.detail + ") !");
@@ -335,9 +329,7 @@ TEST_F(Lwo2Test, PolygonsNamingMissingPointsAreRefused) {
     Lwo2Writer before;
     before.tags({"Default"}).polygons({{0, 1, 2}, {0, 2, 4}}).points(lwo2_square_points());
     for (Lwo2Writer* w : {&after, &before}) {
-        block_free_all();
-        object = {};
-        log.clear();
+        reset();
         EXPECT_EQ(load(w->finish()), -1);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0], "Error : fixture.lwo is damaged (polygon 1 names point 4 of 4) !");

@@ -31,8 +31,7 @@ static float length(const std::vector<float>& v) {
 TEST_F(PrepareTest, FaceNormalsHaveTheLengthOfTheUnitScale) {
     for (float unit_scale : {1.0f, 2.0f}) {
         SCOPED_TRACE(unit_scale);
-        block_free_all();
-        object = {};
+        reset();
         ASSERT_EQ(
             load(smooth_file({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}), "fixture.lwo", unit_scale), 0);
         ASSERT_EQ(object.needs_normals, 1);
@@ -128,8 +127,7 @@ TEST_F(PrepareTest, BackFacesAreCulledOnlyForSingleSidedOpaqueObjectsWithoutMorp
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        block_free_all();
-        object = {};
+        reset();
         Lwo2Surface plain;
         plain.name = "plain";
         Lwo2Surface varied;
@@ -199,8 +197,7 @@ TEST_F(PlanarTest, EachAxisMapsTheOtherTwoAroundTheTextureCentre) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        block_free_all();
-        object = {};
+        reset();
         SurfaceRecord& surface = walked(c.point);
         surface.axis = c.axis;
         memcpy(surface.texture_size, c.size, sizeof c.size);
@@ -227,8 +224,7 @@ TEST_F(PlanarTest, OnlyPlanarImagesGetCoordinates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        block_free_all();
-        object = {};
+        reset();
         SurfaceRecord& surface = walked({1, 0.5f, 3});
         surface.image = c.has_image ? &image : nullptr;
         surface.projection = c.projection;

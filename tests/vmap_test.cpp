@@ -158,8 +158,7 @@ TEST_F(UvExpandTest, EveryTriangleCornerAtTheEntrysPointGetsAVertexOfItsOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        block_free_all();
-        object = {};
+        reset();
         load_quads({{0, 1, 2, 3}}, {0}, {{c.point, 0, 0.5f, 0.25f}});
         ASSERT_EQ(uv_map_expand(&object, 0), 0);
         const UvMapSlot& map = object.uv_maps[0];

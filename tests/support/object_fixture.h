@@ -3,6 +3,7 @@
 // through the chunk walk alone, whose own status codes object_load folds into -1.
 #pragma once
 
+#include "image/texture.h"
 #include "object/lwo2.h"
 #include "storage/block.h"
 #include "storage/text.h"
@@ -24,8 +25,17 @@ class ObjectFixture : public ::testing::Test {
     std::unique_ptr<ObjectRecord> holder = std::make_unique<ObjectRecord>();
     ObjectRecord& object = *holder;
 
-    void SetUp() override { block_free_all(); }
-    void TearDown() override { block_free_all(); }
+    void SetUp() override { reset(); }
+    void TearDown() override { reset(); }
+
+    // A fresh record for the next case. The registry goes first: it links the clip records of
+    // the blocks about to be released.
+    void reset() {
+        texture_delete_all();
+        block_free_all();
+        object = {};
+        log.clear();
+    }
 
     // object_load from memory, as path.
     int load(const std::vector<uint8_t>& bytes, const char* path = "fixture.lwo", float unit_scale = 1.0f) {
