@@ -1,4 +1,5 @@
 #include "object/lwo2.h"
+#include "object/vmap.h"
 
 #include "tests/support/object_fixture.h"
 
@@ -342,6 +343,22 @@ TEST_F(Lwo2Test, WhatWasReadBeforeAFailureStaysUntilRelease) {
     EXPECT_EQ(load(w.finish()), -1);
     EXPECT_EQ(object.point_count, 4);
     EXPECT_NE(object.points, nullptr);
+    EXPECT_EQ(object_release(&object), 0);
+    EXPECT_EQ(block_held_count(), 0);
+}
+
+// Arrays that a later chunk replaces are released, not left behind until shutdown.
+TEST_F(Lwo2Test, ReplacedArraysAreReleased) {
+    Lwo2Writer w;
+    w.tags({"A", "B"}).layer().points(lwo2_square_points()).uv_map("uv", {}).polygons({{0, 1, 2, 3}});
+    w.polygon_uv_map("uv", {{0, 0, 1, 1}}).polygon_uv_map("uv", {{2, 0, 1, 1}}).tags({"C"});
+    ASSERT_EQ(load(w.finish()), 0);
+    ASSERT_EQ(object.surface_count, 1);
+    EXPECT_STREQ(object.surfaces[0].name, "C");
+    EXPECT_EQ(object.uv_maps[0].polygon_uvs[0].point, 2);
+    text_copy(object.surfaces[0].uv_map_name, TEXT_SIZE, "uv");
+    ASSERT_EQ(uv_map_expand(&object, 0), 0);
+    ASSERT_EQ(uv_map_expand(&object, 0), 0); // the map's arrays are built once
     EXPECT_EQ(object_release(&object), 0);
     EXPECT_EQ(block_held_count(), 0);
 }

@@ -196,6 +196,25 @@ TEST_F(SurfaceTest, ImageBlocksSetTheMapping) {
          {2, 3, 4},
          {-1, 0.5f, 9},
          "Texture"},
+        {"a SIZE whose values the TMAP does not hold is not read",
+         block([](Lwo2Writer& w) {
+             w.begin_sub("TMAP")
+                 .begin_sub("CNTR")
+                 .f4(1)
+                 .f4(2)
+                 .f4(3)
+                 .vx(0)
+                 .end_sub()
+                 .id4("SIZE")
+                 .u2(12)
+                 .end_sub();
+             w.begin_sub("PROJ").u2(0).end_sub().begin_sub("IMAG").vx(1).end_sub();
+         }),
+         1,
+         0,
+         {0, 0, 0},
+         {1, 2, 3},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
