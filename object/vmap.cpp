@@ -24,57 +24,54 @@ static uint32_t vmap_begin(Lwo2Reader* reader) {
     return 0;
 }
 
+// 0 (and a warning) when every slot of the kind is taken: the map is ignored.
+static int vmap_has_room(const Lwo2Reader* reader, int32_t used, int32_t capacity, const char* kind,
+                         const char* name) {
+    if (used < capacity) return 1;
+    log_message("Warning : %s has more than %d %s maps, %s is ignored", reader->file->path, capacity, kind,
+                name);
+    return 0;
+}
+
+// The entries up to the end of the chunk, dimension values per point (the third, z, negated);
+// entries naming a point the object does not have are skipped, unlisted points stay 0.
+static float* vmap_read_values(Lwo2Reader* reader, int dimension, int* failed) {
+    Cursor* chunk = &reader->chunk;
+    uint32_t point_count = static_cast<uint32_t>(reader->object->point_count);
+    float* values =
+        static_cast<float*>(lwo2_alloc(point_count, static_cast<uint32_t>(dimension) * 4, failed));
+    if (*failed) return nullptr;
+    while (cursor_left(chunk) > 0 && !chunk->failed) {
+        uint32_t point = lwo2_vx(chunk);
+        float entry[3];
+        for (int i = 0; i < dimension; i++) entry[i] = lwo2_f32(chunk);
+        if (chunk->failed || point >= point_count) continue;
+        for (int i = 0; i < dimension; i++) values[dimension * point + i] = i == 2 ? -entry[i] : entry[i];
+    }
+    return values;
+}
+
 static int vmap_read_morph(Lwo2Reader* reader, const char* name) {
     ObjectRecord* object = reader->object;
-    Cursor* chunk = &reader->chunk;
-    if (object->morph_count >= OBJECT_MORPH_CAPACITY) {
-        log_message("Warning : %s has more than %d morph maps, %s is ignored", reader->file->path,
-                    OBJECT_MORPH_CAPACITY, name);
-        return 0;
-    }
+    if (!vmap_has_room(reader, object->morph_count, OBJECT_MORPH_CAPACITY, "morph", name)) return 0;
     int failed = 0;
-    uint32_t point_count = static_cast<uint32_t>(object->point_count);
-    float* deltas = static_cast<float*>(lwo2_alloc(point_count, 3 * sizeof(float), &failed));
+    float* deltas = vmap_read_values(reader, 3, &failed);
     if (failed) return -1;
     MorphSlot* slot = &object->morphs[object->morph_count++];
     text_copy(slot->name, sizeof slot->name, name);
     slot->deltas = deltas;
-    while (cursor_left(chunk) > 0 && !chunk->failed) {
-        uint32_t point = lwo2_vx(chunk);
-        float dx = lwo2_f32(chunk);
-        float dy = lwo2_f32(chunk);
-        float dz = lwo2_f32(chunk);
-        if (chunk->failed || point >= point_count) continue;
-        deltas[3 * point] = dx;
-        deltas[3 * point + 1] = dy;
-        deltas[3 * point + 2] = -dz;
-    }
     return 0;
 }
 
 static int vmap_read_uv(Lwo2Reader* reader, const char* name) {
     ObjectRecord* object = reader->object;
-    Cursor* chunk = &reader->chunk;
-    if (object->uv_map_count >= OBJECT_UV_MAP_CAPACITY) {
-        log_message("Warning : %s has more than %d UV maps, %s is ignored", reader->file->path,
-                    OBJECT_UV_MAP_CAPACITY, name);
-        return 0;
-    }
+    if (!vmap_has_room(reader, object->uv_map_count, OBJECT_UV_MAP_CAPACITY, "UV", name)) return 0;
     int failed = 0;
-    uint32_t point_count = static_cast<uint32_t>(object->point_count);
-    float* uvs = static_cast<float*>(lwo2_alloc(point_count, 2 * sizeof(float), &failed));
+    float* uvs = vmap_read_values(reader, 2, &failed);
     if (failed) return -1;
     UvMapSlot* slot = &object->uv_maps[object->uv_map_count++];
     text_copy(slot->name, sizeof slot->name, name);
     slot->point_uvs = uvs;
-    while (cursor_left(chunk) > 0 && !chunk->failed) {
-        uint32_t point = lwo2_vx(chunk);
-        float u = lwo2_f32(chunk);
-        float v = lwo2_f32(chunk);
-        if (chunk->failed || point >= point_count) continue;
-        uvs[2 * point] = u;
-        uvs[2 * point + 1] = v;
-    }
     return 0;
 }
 
