@@ -3,6 +3,8 @@
 #include "storage/block.h"
 #include "storage/cursor.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 static const uint8_t PAK_SIGNATURE[4] = {'P', 'A', 'K', '1'};
@@ -10,8 +12,18 @@ static const uint8_t PAK_SIGNATURE[4] = {'P', 'A', 'K', '1'};
 // A code word is 32 bits wide, so no code may be longer.
 constexpr int PAK_MAX_CODE = 32;
 // Decoding looks this many bits up at once: 4096 entries of 4 bytes stay in the first-level
-// cache, and the codes of text and image bytes are mostly shorter, often two to a lookup.
+// cache, and the codes of text and image bytes are mostly shorter, up to three to a lookup.
+// Small members get smaller tables, down to the smallest.
 constexpr int PAK_TABLE_BITS = 12;
+constexpr int PAK_TABLE_BITS_SMALLEST = 8;
+// The fast path decodes in rounds of three lanes: the true one and two that guess ahead (see
+// pak_round). A round takes the true lane this many bits on, or this many lookups (the size of
+// the other lanes' buffers) when its codes are very short.
+constexpr uint64_t PAK_ROUND_BITS = 1024;
+constexpr uint32_t PAK_ROUND_LOOKUPS = 512;
+// Bytes a guessing lane writes in a round fit in this many bits.
+constexpr int PAK_MARK_BITS = 12;
+static_assert(3 * PAK_ROUND_LOOKUPS < (1u << PAK_MARK_BITS));
 // Symbol records 0..255, then the nodes of a tree: an unpacking tree has a root and at most one
 // node per code bit; a packing tree has at most 255 inner nodes.
 constexpr int PAK_FIRST_NODE = 256;
@@ -30,12 +42,11 @@ struct PakNode {
     int32_t has_code;    // unpacking: the byte value's presence bit
 };
 
-// Table entries: bits 0..5 the bits consumed, 6..11 the first symbol's length, 12..13 the kind,
-// 14..15 the number of symbols, 16..23 and 24..31 the symbols (or 16..31 a node index).
-enum : uint32_t {
-    PAK_ENTRY_SYMBOLS = 0,
-    PAK_ENTRY_LONG = 1,    // the code goes on past the table's bits: walk on from the node
-    PAK_ENTRY_MISSING = 2, // the bits reach a branch that no code made
+// A code the tree walk reaches within the table's bits.
+struct PakLeaf {
+    uint32_t code;
+    int length;
+    uint8_t symbol;
 };
 
 // The 64-bit window over a stream: unread bits left-aligned in `bits`, `count` of them valid.
@@ -52,7 +63,14 @@ static struct {
     PakNode nodes[PAK_MAX_NODES];
     int32_t node_count;
     int32_t order[256]; // packing: node indexes, largest count first
-    uint32_t table[1 << PAK_TABLE_BITS];
+    // Indexed by the next table_bits bits of the stream: bits 0..5 the bits consumed, 6..7 how
+    // many codes (0: take the careful path), 8..31 up to three byte values, the first in 8..15.
+    uint32_t fast[1 << PAK_TABLE_BITS];
+    // The guessing lanes' bytes and marks (see pak_mark), one lookup more than a round has.
+    uint8_t guessed[2][3 * PAK_ROUND_LOOKUPS + 4];
+    uint64_t marks[2][PAK_ROUND_LOOKUPS + 1];
+    PakLeaf leaves[256];
+    int leaf_count;
     int table_bits;
     int width; // W: the width of the code-length fields
 } pak;
@@ -113,9 +131,22 @@ static void bits_init(PakBits* b, const uint8_t* data, uint32_t size, uint32_t s
 }
 
 static uint64_t pak_load_be64(const uint8_t* p) {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; i++) value = (value << 8) | p[i];
+    uint64_t value;
+    memcpy(&value, p, 8);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
     return value;
+}
+
+// Writes the entry's three byte values at out, and a fourth byte that the next write covers.
+static void pak_put_symbols(uint8_t* out, uint32_t entry) {
+    uint32_t symbols = entry >> 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        memcpy(out, &symbols, 4);
+    } else {
+        out[0] = static_cast<uint8_t>(symbols);
+        out[1] = static_cast<uint8_t>(symbols >> 8);
+        out[2] = static_cast<uint8_t>(symbols >> 16);
+    }
 }
 
 // Tops the window up to at least 56 bits while the stream has bytes. Away from the end it loads
@@ -176,14 +207,13 @@ static void pak_reset_node(PakNode* node, int32_t symbol) {
 
 // Presence map, W and code table; the reader is left at the first data bit.
 static int pak_read_table(const uint8_t* stream, uint32_t available, PakBits* b, const char** problem) {
-    for (int value = 0; value < 256; value++) {
-        pak_reset_node(&pak.nodes[value], value);
-        pak.nodes[value].has_code = (stream[12 + value / 8] >> (7 - value % 8)) & 1;
-    }
     pak.width = stream[44];
     bits_init(b, stream, available, PAK_HEADER_SIZE);
     for (int value = 0; value < 256; value++) {
         PakNode* symbol = &pak.nodes[value];
+        symbol->has_code = (stream[12 + value / 8] >> (7 - value % 8)) & 1;
+        symbol->code_length = 0;
+        symbol->code = 0;
         if (!symbol->has_code) continue;
         if (pak_read_code_length(b, &symbol->code_length, problem) != 0) return -1;
         if (!bits_read(b, symbol->code_length, &symbol->code)) return pak_fail(problem, PAK_CUT_SHORT);
@@ -220,69 +250,88 @@ static void pak_build_tree(void) {
     }
 }
 
-static uint32_t pak_entry(uint32_t kind, int bits, int first_bits, int symbols, uint32_t payload) {
-    return static_cast<uint32_t>(bits) | (static_cast<uint32_t>(first_bits) << 6) | (kind << 12) |
-           (static_cast<uint32_t>(symbols) << 14) | (payload << 16);
-}
-
-static void pak_fill(uint32_t prefix, int depth, uint32_t entry) {
-    int spare = pak.table_bits - depth;
-    uint32_t first = prefix << spare;
-    for (uint32_t i = 0; i < (1u << spare); i++) pak.table[first + i] = entry;
-}
-
-static void pak_fill_node(int32_t node, int depth, uint32_t prefix) {
+// Collects the leaves the tree walk can reach, with their codes, shortest first. A leaf's own
+// subtree is never reached, so the list is a prefix-free code whatever the table said.
+static void pak_collect_leaves(int32_t node, int depth, uint32_t code) {
     const PakNode* n = &pak.nodes[node];
     if (n->count != 0) {
-        pak_fill(prefix, depth,
-                 pak_entry(PAK_ENTRY_SYMBOLS, depth, depth, 1, static_cast<uint32_t>(n->symbol)));
+        if (depth <= pak.table_bits)
+            pak.leaves[pak.leaf_count++] = {code, depth, static_cast<uint8_t>(n->symbol)};
         return;
     }
-    if (depth == pak.table_bits) {
-        pak.table[prefix] = pak_entry(PAK_ENTRY_LONG, depth, depth, 0, static_cast<uint32_t>(node));
-        return;
-    }
-    int32_t children[2] = {n->child0, n->child1};
-    for (uint32_t bit = 0; bit < 2; bit++) {
-        uint32_t next = (prefix << 1) | bit;
-        if (children[bit] == PAK_NONE) {
-            pak_fill(next, depth + 1, pak_entry(PAK_ENTRY_MISSING, depth + 1, depth + 1, 0, 0));
-        } else {
-            pak_fill_node(children[bit], depth + 1, next);
+    if (depth == pak.table_bits) return;
+    if (n->child0 != PAK_NONE) pak_collect_leaves(n->child0, depth + 1, code << 1);
+    if (n->child1 != PAK_NONE) pak_collect_leaves(n->child1, depth + 1, (code << 1) | 1);
+}
+
+// A counting sort by code length: the lengths are at most the table's bits.
+static void pak_sort_leaves(void) {
+    int starts[PAK_TABLE_BITS + 2] = {};
+    for (int i = 0; i < pak.leaf_count; i++) starts[pak.leaves[i].length + 1]++;
+    for (int length = 1; length <= PAK_TABLE_BITS + 1; length++) starts[length] += starts[length - 1];
+    PakLeaf sorted[256];
+    for (int i = 0; i < pak.leaf_count; i++) sorted[starts[pak.leaves[i].length]++] = pak.leaves[i];
+    memcpy(pak.leaves, sorted, sizeof(PakLeaf) * static_cast<size_t>(pak.leaf_count));
+}
+
+static void pak_fill(uint32_t first, int spare, uint32_t entry) {
+    uint32_t* at = &pak.fast[first];
+    for (uint32_t i = 0; i < (1u << spare); i++) at[i] = entry;
+}
+
+static uint32_t pak_fast_entry(int used, uint32_t count, uint32_t symbols) {
+    return static_cast<uint32_t>(used) | (count << 6) | (symbols << 8);
+}
+
+// Fills the entries whose bits start with a leaf's code, then those that go on with a second
+// code, then a third: entries covered by a longer run are written again, so each ends with the
+// most whole codes that fit in the table's bits (up to three).
+static void pak_fill_runs(const PakLeaf* first) {
+    const int bits = pak.table_bits;
+    int spare1 = bits - first->length;
+    uint32_t base1 = first->code << spare1;
+    pak_fill(base1, spare1, pak_fast_entry(first->length, 1, first->symbol));
+    for (int i = 0; i < pak.leaf_count && pak.leaves[i].length <= spare1; i++) {
+        const PakLeaf* second = &pak.leaves[i];
+        int spare2 = spare1 - second->length;
+        uint32_t base2 = base1 | (second->code << spare2);
+        uint32_t symbols2 = first->symbol | (static_cast<uint32_t>(second->symbol) << 8);
+        pak_fill(base2, spare2, pak_fast_entry(bits - spare2, 2, symbols2));
+        for (int j = 0; j < pak.leaf_count && pak.leaves[j].length <= spare2; j++) {
+            const PakLeaf* third = &pak.leaves[j];
+            int spare3 = spare2 - third->length;
+            uint32_t symbols3 = symbols2 | (static_cast<uint32_t>(third->symbol) << 16);
+            pak_fill(base2 | (third->code << spare3), spare3, pak_fast_entry(bits - spare3, 3, symbols3));
         }
     }
 }
 
-// Where a symbol's code leaves room in the looked-up bits for the whole code of another, the
-// entry carries both, so that short codes come out two bytes per lookup.
-static void pak_pair_entries(void) {
-    uint32_t mask = (1u << pak.table_bits) - 1;
-    for (uint32_t i = 0; i <= mask; i++) {
-        uint32_t entry = pak.table[i];
-        int used = static_cast<int>(entry & 63);
-        if (((entry >> 12) & 3) != PAK_ENTRY_SYMBOLS || used >= pak.table_bits) continue;
-        uint32_t second = pak.table[(i << used) & mask];
-        int second_bits = static_cast<int>((second >> 6) & 63);
-        if (((second >> 12) & 3) != PAK_ENTRY_SYMBOLS || used + second_bits > pak.table_bits) continue;
-        pak.table[i] = pak_entry(PAK_ENTRY_SYMBOLS, used + second_bits, used, 2,
-                                 ((entry >> 16) & 0xFF) | (((second >> 16) & 0xFF) << 8));
-    }
-}
-
-static void pak_build_table(void) {
+static void pak_build_table(uint32_t length) {
     int longest = 0;
     for (int value = 0; value < 256; value++) {
         if (pak.nodes[value].code_length > longest) longest = pak.nodes[value].code_length;
     }
-    // Twice the longest code is enough to find two symbols per lookup; small tables are quick to
-    // fill for small members.
-    pak.table_bits = longest * 2 < PAK_TABLE_BITS ? (longest > 0 ? longest * 2 : 1) : PAK_TABLE_BITS;
-    pak_fill_node(PAK_FIRST_NODE, 0, 0);
-    pak_pair_entries();
+    // Small members do not repay a big table: filling it would cost more than the lookups save.
+    int bits = PAK_TABLE_BITS;
+    while (bits > PAK_TABLE_BITS_SMALLEST && (1u << (bits + 1)) > length) bits--;
+    // Three codes of the longest length fit in a table that many bits wide.
+    if (longest * 3 < bits) bits = longest > 0 ? longest * 3 : 1;
+    pak.table_bits = bits;
+    pak.leaf_count = 0;
+    pak_collect_leaves(PAK_FIRST_NODE, 0, 0);
+    pak_sort_leaves();
+    // Entries no code reaches within the table's bits stay 0: the careful path walks the tree.
+    memset(pak.fast, 0, sizeof(uint32_t) << bits);
+    for (int i = 0; i < pak.leaf_count; i++) {
+        pak_fill_runs(&pak.leaves[i]);
+    }
 }
 
-// Walks the tree bit by bit from node: for codes longer than the table's bits.
-static int pak_walk(PakBits* b, int32_t node, uint8_t* symbol, const char** problem) {
+// Decodes one byte the careful way, walking the tree a bit at a time: near the end of the
+// stream or of the output, for codes longer than the table's bits, and for bits that lead
+// nowhere.
+static int pak_decode_one(PakBits* b, uint8_t* symbol, const char** problem) {
+    int32_t node = PAK_FIRST_NODE;
     while (pak.nodes[node].count == 0) {
         if (b->count == 0) bits_refill(b);
         if (b->count == 0) return pak_fail(problem, PAK_CUT_SHORT);
@@ -295,41 +344,129 @@ static int pak_walk(PakBits* b, int32_t node, uint8_t* symbol, const char** prob
     return 0;
 }
 
-// Decodes one byte the careful way: near the end of the stream or of the output, or for a code
-// longer than the table's bits.
-static int pak_decode_one(PakBits* b, uint8_t* symbol, const char** problem) {
-    if (b->count < pak.table_bits) bits_refill(b);
-    int shift = 64 - pak.table_bits;
-    uint32_t entry = pak.table[b->bits >> shift];
-    int first_bits = static_cast<int>((entry >> 6) & 63);
-    uint32_t kind = (entry >> 12) & 3;
-    // Bits past the end of the stream read as zeros in the lookup: a result that needed them is
-    // a cut stream, whatever the lookup said.
-    if (first_bits > b->count) return pak_fail(problem, PAK_CUT_SHORT);
-    if (kind == PAK_ENTRY_MISSING) return pak_fail(problem, PAK_MISSING_BRANCH);
-    bits_consume(b, first_bits);
-    if (kind == PAK_ENTRY_LONG) return pak_walk(b, static_cast<int32_t>(entry >> 16), symbol, problem);
-    *symbol = static_cast<uint8_t>((entry >> 16) & 0xFF);
-    return 0;
+static uint64_t bits_position(const PakBits* b) {
+    return static_cast<uint64_t>(b->next) * 8 - static_cast<uint64_t>(b->count);
 }
 
-static int pak_decode(PakBits* b, uint8_t* out, uint32_t length, const char** problem) {
-    int shift = 64 - pak.table_bits;
-    uint32_t done = 0;
-    while (done < length) {
-        if (b->count < 32) bits_refill(b);
-        uint32_t entry = pak.table[b->bits >> shift];
-        int bits = static_cast<int>(entry & 63);
-        // The fast path writes two bytes whatever the entry holds, so it needs room for both.
-        if ((entry & 0x3000) == 0 && bits <= b->count && length - done >= 2) {
-            out[done] = static_cast<uint8_t>(entry >> 16);
-            out[done + 1] = static_cast<uint8_t>(entry >> 24);
-            done += (entry >> 14) & 3;
-            bits_consume(b, bits);
-            continue;
+static void bits_seek(PakBits* b, uint64_t position) {
+    bits_init(b, b->data, b->size, static_cast<uint32_t>(position / 8));
+    bits_refill(b);
+    bits_consume(b, static_cast<int>(position % 8));
+}
+
+// One lane of the fast path: a bit position in the stream and the 64 bits from there on.
+struct PakLane {
+    uint64_t position;
+    uint64_t bits;
+    uint32_t done; // bytes written
+    int active;
+};
+
+// Loads the 64 bits at the lane's position: at least 57 of them are whole, enough for four
+// lookups of at most 12 bits. 0 (and the lane stops) when fewer than eight bytes are left.
+static int pak_lane_reload(PakLane* lane, const uint8_t* data, uint32_t size) {
+    uint64_t byte = lane->position / 8;
+    if (byte + 8 > size) return lane->active = 0;
+    lane->bits = pak_load_be64(data + byte) << (lane->position % 8);
+    return 1;
+}
+
+// One lookup: up to three bytes written at out + done. 0 (and the lane stops, at the entry)
+// when the entry sends the decoder to the careful path.
+static int pak_lane_step(PakLane* lane, uint8_t* out, int shift) {
+    uint32_t entry = pak.fast[lane->bits >> shift];
+    uint32_t symbols = (entry >> 6) & 3;
+    if (symbols == 0) return lane->active = 0;
+    pak_put_symbols(out + lane->done, entry);
+    lane->done += symbols;
+    // The bits consumed are the entry's low six bits, so the shift needs no masking.
+    lane->bits <<= entry & 63;
+    lane->position += entry & 63;
+    return 1;
+}
+
+// A guessing lane notes, before each lookup, its position and the bytes it had written, in one
+// word (position above, bytes in the low PAK_MARK_BITS) so that the notes sort by position.
+static void pak_mark(uint64_t* marks, const PakLane* lane, uint32_t lookup) {
+    marks[lookup] = (lane->position << PAK_MARK_BITS) | lane->done;
+}
+
+static void pak_guess_step(PakLane* lane, int which, uint32_t* made, int shift) {
+    if (!lane->active) return;
+    pak_mark(pak.marks[which], lane, *made);
+    *made += static_cast<uint32_t>(pak_lane_step(lane, pak.guessed[which], shift));
+}
+
+// A round of the fast path. Lane a, at a true code boundary, makes up to `lookups` lookups into
+// out. Lanes b and c decode alongside from guessed positions further on, into buffers of their
+// own, marking where each of their lookups starts: a code read from a wrong bit position soon
+// ends on a true boundary, and from there on a lane reads the true codes. Each lookup depends
+// on the one before, so one lane keeps the processor waiting on its table reads; three lanes
+// interleaved keep it busy. made[0] and made[1] receive the lookups that b and c made.
+static void pak_round(PakLane lanes[3], const uint8_t* data, uint32_t size, uint8_t* out, uint32_t lookups,
+                      uint32_t made[2]) {
+    const int shift = 64 - pak.table_bits;
+    PakLane a = lanes[0], b = lanes[1], c = lanes[2];
+    uint32_t made_b = 0, made_c = 0;
+    uint64_t end = a.position + PAK_ROUND_BITS;
+    for (uint32_t done = 0; done < lookups && a.position < end; done += 4) {
+        if (!pak_lane_reload(&a, data, size)) break;
+        if (b.active) pak_lane_reload(&b, data, size);
+        if (c.active) pak_lane_reload(&c, data, size);
+        for (int step = 0; step < 4 && a.active; step++) {
+            pak_lane_step(&a, out, shift);
+            pak_guess_step(&b, 0, &made_b, shift);
+            pak_guess_step(&c, 1, &made_c, shift);
         }
-        if (pak_decode_one(b, &out[done], problem) != 0) return -1;
-        done++;
+        if (!a.active) break;
+    }
+    pak_mark(pak.marks[0], &b, made_b);
+    pak_mark(pak.marks[1], &c, made_c);
+    lanes[0] = a;
+    made[0] = made_b;
+    made[1] = made_c;
+}
+
+// Where lane a stopped at the start of one of a guessing lane's lookups, that lane was decoding
+// the same codes from there on, so a takes over its bytes and position (never beyond length).
+static void pak_take_guess(PakLane* a, int which, uint32_t made, uint8_t* out, uint32_t length) {
+    const uint64_t* marks = pak.marks[which];
+    const uint64_t mask = (1u << PAK_MARK_BITS) - 1;
+    const uint64_t* found = std::lower_bound(marks, marks + made + 1, a->position << PAK_MARK_BITS);
+    if (found == marks + made + 1 || (*found >> PAK_MARK_BITS) != a->position) return;
+    uint32_t first = static_cast<uint32_t>(*found & mask);
+    uint32_t last = made;
+    while ((marks[last] & mask) - first > length - a->done) last--;
+    uint32_t taken = static_cast<uint32_t>(marks[last] & mask) - first;
+    memcpy(out + a->done, pak.guessed[which] + first, taken);
+    a->done += taken;
+    a->position = marks[last] >> PAK_MARK_BITS;
+}
+
+// Decodes length bytes from the reader's position: rounds of the fast path while there is room
+// for them, one byte the careful way where a round cannot go on.
+static int pak_decode(PakBits* reader, uint8_t* out, uint32_t length, const char** problem) {
+    PakLane lanes[3] = {};
+    PakLane* a = &lanes[0];
+    a->position = bits_position(reader);
+    while (a->done < length) {
+        uint32_t room = (length - a->done - 1) / 3 / 4 * 4;
+        uint32_t lookups = room < PAK_ROUND_LOOKUPS ? room : PAK_ROUND_LOOKUPS;
+        // Each lane starts an eighth of a round short of where the one before is due to stop,
+        // so that it has found the code boundaries by the time the one before gets there.
+        const uint64_t lead = PAK_ROUND_BITS - PAK_ROUND_BITS / 8;
+        lanes[1] = {a->position + lead, 0, 0, 1};
+        lanes[2] = {a->position + 2 * lead, 0, 0, 1};
+        uint32_t made[2] = {};
+        a->active = lookups > 0;
+        if (a->active) pak_round(lanes, reader->data, reader->size, out, lookups, made);
+        for (int which = 0; which < 2 && made[which] > 0; which++)
+            pak_take_guess(a, which, made[which], out, length);
+        if (a->active || a->done == length) continue;
+        bits_seek(reader, a->position);
+        if (pak_decode_one(reader, &out[a->done], problem) != 0) return -1;
+        a->position = bits_position(reader);
+        a->done++;
     }
     return 0;
 }
@@ -352,7 +489,7 @@ int pak_unpack(const uint8_t* stream, uint32_t available, uint8_t* out, uint32_t
     if (status == 0) status = pak_read_table(stream, available, &b, problem);
     if (status == 0 && length > 0) {
         pak_build_tree();
-        pak_build_table();
+        pak_build_table(length);
         status = pak_decode(&b, out, length, problem);
     }
     if (status != 0) {

@@ -241,3 +241,58 @@ TEST_F(PakTest, DamagedStreamsAreRefusedAndOddOnesReadAsTheFirstUnpackerDid) {
 }
 
 } // namespace
+
+// Long streams over code trees that no packer makes, with random data: the fast decoder (its
+// guessing lanes included) must read exactly what the bit-by-bit reference reads.
+TEST_F(PakTest, LongStreamsOverOddTreesReadAsTheReferenceDoes) {
+    struct Code {
+        int length;
+        uint32_t code;
+    };
+    // Every value its own 8-bit code, but 1 takes "0", a prefix of half of them, and 200 and 201
+    // share one 7-bit code: the tree walk never gets past "0" and never yields 200.
+    std::vector<Code> prefixed(256);
+    for (int v = 0; v < 256; v++) prefixed[v] = {8, static_cast<uint32_t>(v)};
+    prefixed[1] = {1, 0};
+    prefixed[200] = {7, 200 >> 1};
+    prefixed[201] = prefixed[200];
+    // Unary codes up to 20 bits: with mostly 1 bits, many codes are longer than a table lookup.
+    std::vector<Code> unary(21);
+    for (int v = 0; v < 20; v++) unary[v] = {v + 1, (1u << (v + 1)) - 2};
+    unary[19] = {20, (1u << 20) - 2};
+    unary[20] = {20, (1u << 20) - 1};
+    struct Case {
+        const char* what;
+        std::vector<Code> codes;
+        int width;
+        double ones; // how likely a data bit is 1
+        uint32_t length;
+        size_t data_bytes;
+    } cases[] = {
+        {"prefixes and a duplicate", prefixed, 4, 0.5, 6000, 6000},
+        {"long codes", unary, 5, 0.9, 8000, 20000},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases) {
+        PakStreamBuilder builder;
+        std::vector<int> present;
+        for (size_t v = 0; v < c.codes.size(); v++) present.push_back(static_cast<int>(v));
+        builder.header(0, c.length, present, c.width);
+        for (const Code& code : c.codes) {
+            builder.put(static_cast<uint64_t>(code.length), c.width);
+            builder.put(code.code, code.length);
+        }
+        std::bernoulli_distribution bit(c.ones);
+        for (size_t i = 0; i < c.data_bytes * 8; i++) builder.put(bit(random) ? 1 : 0, 1);
+        Bytes stream = builder.bytes();
+        Bytes expected;
+        ASSERT_EQ(pak_reference_unpack(stream.data(), static_cast<uint32_t>(stream.size()), &expected), 0)
+            << c.what;
+        uint32_t sum = 0;
+        for (uint8_t b : expected) sum += b;
+        for (int i = 0; i < 4; i++) stream[4 + i] = static_cast<uint8_t>(sum >> (24 - 8 * i));
+        Bytes out;
+        ASSERT_EQ(unpack(stream, &out), 0) << c.what;
+        EXPECT_TRUE(out == expected) << c.what;
+    }
+}
