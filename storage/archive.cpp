@@ -280,6 +280,7 @@ static void archive_describe(const ArchiveEntry* entry, ArchiveMemberInfo* info)
     if (archive_member_data(entry, &data, &available, problem) != 0) return;
     info->unpacked = pak_unpacked_size(data, available);
     info->checksum = pak_checksum(data, available);
+    info->signed_pak = available >= 4 && memcmp(data, "PAK1", 4) == 0;
 }
 
 int archive_member(int32_t index, ArchiveMemberInfo* info) {

@@ -53,6 +53,7 @@ struct ArchiveMemberInfo {
     uint32_t stored;      // the entry's length field: for method 0 the member's size
     uint32_t unpacked;    // method 0: the size; method 1: the stream's unpacked length
     uint32_t checksum;    // method 1: the stream's checksum field; 0 otherwise
+    int32_t signed_pak;   // method 1: 1 when the data begin with "PAK1"
 };
 
 // The member count of the open archive's header; -1 when no archive is open or the header is

@@ -373,11 +373,12 @@ TEST_F(ArchiveTest, MembersAreDescribedInFileOrder) {
         uint32_t stored;
         uint32_t unpacked;
         uint32_t checksum;
+        int32_t signed_pak;
     } expected[] = {
-        {"\\b.txt", 0, 6, 6, 0},
+        {"\\b.txt", 0, 6, 6, 0, 0},
         {"\\a.tga", 1, static_cast<uint32_t>(stream.size()), static_cast<uint32_t>(TEXTURE.size()),
-         pak_checksum(stream.data(), static_cast<uint32_t>(stream.size()))},
-        {"\\odd", 9, 2, 0, 0},
+         pak_checksum(stream.data(), static_cast<uint32_t>(stream.size())), 1},
+        {"\\odd", 9, 2, 0, 0, 0},
     };
     for (int i = 0; i < 3; i++) {
         ArchiveMemberInfo info;
@@ -387,6 +388,7 @@ TEST_F(ArchiveTest, MembersAreDescribedInFileOrder) {
         EXPECT_EQ(info.stored, expected[i].stored);
         EXPECT_EQ(info.unpacked, expected[i].unpacked);
         EXPECT_EQ(info.checksum, expected[i].checksum);
+        EXPECT_EQ(info.signed_pak, expected[i].signed_pak);
     }
     ArchiveMemberInfo info;
     EXPECT_EQ(archive_member(3, &info), -8);
