@@ -137,7 +137,7 @@ static int archive_read_entry(uint32_t at, int32_t index, int32_t count, Archive
     cursor_skip(&cursor, 4);
     entry->offset = static_cast<int32_t>(cursor_u32_le(&cursor));
     uint32_t room = cursor_left(&cursor) < TEXT_SIZE ? cursor_left(&cursor) : TEXT_SIZE;
-    const void* end = memchr(cursor_here(&cursor), '\0', room);
+    const void* end = room > 0 ? memchr(cursor_here(&cursor), '\0', room) : nullptr;
     if (end == nullptr && room == TEXT_SIZE)
         return archive_damaged(problem, "entry %d of %d has a name longer than 191 characters", index + 1,
                                count);

@@ -23,7 +23,9 @@ Bytes bytes_of(const std::string& text) {
 }
 
 // Pads with zeros up to size (resize draws a false overflow warning from GCC 12 here).
-void grow(Bytes* image, size_t size) { image->insert(image->end(), size - image->size(), 0); }
+void grow(Bytes* image, size_t size) {
+    image->insert(image->end(), size - image->size(), 0);
+}
 
 void put32(Bytes* image, uint32_t at, int64_t value) {
     for (int i = 0; i < 4; i++)
@@ -299,6 +301,8 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedAndStayOpen) {
          false},
         {"a name running past the end", [](RawArchive* r) { r->image.resize(r->entries[2] + 22); },
          "\\nothing", "entry 3 of 3 has a name that runs past the end", true},
+        {"no room for a name", [](RawArchive* r) { r->image.resize(r->entries[2] + 20); }, "\\nothing",
+         "entry 3 of 3 has a name that runs past the end", true},
         {"a name over 191 characters",
          [](RawArchive* r) {
              r->image.resize(r->entries[2] + 20);
@@ -314,8 +318,8 @@ TEST_F(ArchiveTest, DamagedArchivesAreRefusedAndStayOpen) {
         {"packed data past the end",
          [](RawArchive* r) { r->set(2, 16, static_cast<int64_t>(r->image.size()) + 1); }, "\\c",
          "its data lie outside", true},
-        {"a cut packed stream", [](RawArchive* r) { r->image.erase(r->image.end() - 10, r->image.end()); }, "\\c",
-         "cut short", true},
+        {"a cut packed stream", [](RawArchive* r) { r->image.erase(r->image.end() - 10, r->image.end()); },
+         "\\c", "cut short", true},
         {"a packed stream that ends with its signature",
          [](RawArchive* r) { r->image.resize(r->data_at(2) + 3); }, "\\c", "cut short", true},
         // The length field is big-endian: bytes 00 FF FF FF.
