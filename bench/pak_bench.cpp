@@ -2,7 +2,10 @@
 // object and a TGA image. Both sides are measured from the packed bytes to the whole unpacked
 // member, table set-up included; zlib reuses one inflate stream (inflateReset), its fastest use.
 // The "MB/s" counter is unpacked megabytes (10^6 bytes) per second of processor time; "ratio"
-// is the packed size over the unpacked size.
+// is the packed size over the unpacked size. On a shared machine run it as
+//   pak_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//             --benchmark_report_aggregates_only=true
+// and compare the "_max" rows: the repetition least disturbed by other work, on both sides.
 #include "storage/block.h"
 #include "storage/pak.h"
 
@@ -137,6 +140,10 @@ void bench_inflate(benchmark::State& state, const Input* input) {
     count_bytes(state, *input, seconds);
 }
 
+double largest(const std::vector<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -150,9 +157,11 @@ int main(int argc, char** argv) {
         printf("%-12s %7zu bytes: PAK1 %7zu, deflate %7zu\n", input.name.c_str(), input.raw.size(),
                input.pak.size(), input.deflated.size());
         benchmark::RegisterBenchmark(("pak_unpack/" + input.name).c_str(), bench_pak, &input)
-            ->Arg(static_cast<int64_t>(input.pak.size()));
+            ->Arg(static_cast<int64_t>(input.pak.size()))
+            ->ComputeStatistics("max", largest);
         benchmark::RegisterBenchmark(("inflate/" + input.name).c_str(), bench_inflate, &input)
-            ->Arg(static_cast<int64_t>(input.deflated.size()));
+            ->Arg(static_cast<int64_t>(input.deflated.size()))
+            ->ComputeStatistics("max", largest);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
