@@ -227,9 +227,9 @@ static int32_t pak_new_node(void) {
     return index;
 }
 
-// Follows each code from the root, making the branches it needs. As in every stream written so
-// far, a later code that ends on a node already reached makes that node its leaf, and a node
-// that is a leaf stays one even when a longer code passes through it.
+// Follows each code from the root, making the branches it needs. Odd tables read as the
+// format's first unpacker read them: a later code that ends on a node already reached makes
+// that node its leaf, and a leaf stays one even when a longer code passes through it.
 static void pak_build_tree(void) {
     pak.node_count = PAK_FIRST_NODE;
     int32_t root = pak_new_node();
