@@ -29,8 +29,8 @@ enum EnvelopeBehavior : int32_t {
 
 struct EnvelopeKey {
     float value;
-    float time;    // seconds
-    int32_t shape; // EnvelopeShape of the span that ends at this key
+    float time;        // seconds
+    int32_t shape;     // EnvelopeShape of the span that ends at this key
     float tension;
     float continuity;
     float bias;

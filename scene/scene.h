@@ -38,12 +38,12 @@ struct MorfForm {
 };
 
 struct SceneLight {
-    int32_t gl_light; // GL_LIGHT0 + position in the light list, each frame
+    int32_t gl_light;     // GL_LIGHT0 + position in the light list, each frame
     char name[TEXT_SIZE];
-    int32_t type; // LightType
+    int32_t type;         // LightType
     float color[3];
     float heading, pitch, bank; // degrees, each frame
-    float position[3];          // each frame: channels 0, 1, 2 x unit scale, z negated
+    float position[3];    // each frame: channels 0, 1, 2 x unit scale, z negated
     float intensity;
     Envelope* intensity_envelope;
 };
@@ -51,26 +51,26 @@ struct SceneLight {
 struct SceneCamera {
     char name[TEXT_SIZE];
     float pitch, heading, bank; // degrees, each frame
-    float position[3];          // each frame: channels 0, 1, 2 x unit scale, z not negated
+    float position[3];    // each frame: channels 0, 1, 2 x unit scale, z not negated
 };
 
 struct SceneItem {
-    ObjectRecord* object; // object and null-object items
-    SceneLight* light;    // light items
-    SceneCamera* camera;  // camera items
-    int32_t parent_index; // 1-based into item_table; 0 = no parent
+    ObjectRecord* object;  // object and null-object items
+    SceneLight* light;     // light items
+    SceneCamera* camera;   // camera items
+    int32_t parent_index;  // 1-based into item_table; 0 = no parent
     Envelope* morph_amount_envelope;
-    int32_t morph_target; // 1-based into object_table; 0 or less = none
+    int32_t morph_target;  // 1-based into object_table; 0 or less = none
     float morph_amount;
     int32_t morf_form_count;
     MorfForm morf_forms[SCENE_MORF_FORM_CAPACITY];
     int32_t has_dissolve;
     Envelope* dissolve_envelope;
-    float dissolve; // 0 visible .. 1 invisible
+    float dissolve;        // 0 visible .. 1 invisible
     int32_t channel_count;
-    Envelope* channels; // channel_count embedded records
-    float pivot[3];     // x unit scale, file axes
-    SceneItem* next;    // next item of the same kind
+    Envelope* channels;    // channel_count embedded records
+    float pivot[3];        // x unit scale, file axes
+    SceneItem* next;       // next item of the same kind
 };
 
 struct Scene {
@@ -85,7 +85,7 @@ struct Scene {
     float backdrop_color[3];
     float ambient_intensity;
     float ambient_color[3];
-    float time_fraction; // run driver, each frame
+    float time_fraction;   // run driver, each frame
     SceneItem* objects;
     SceneItem* lights;
     SceneItem* cameras;
@@ -99,8 +99,8 @@ struct Scene {
     float zoom_factor;
     int32_t frame_width;
     int32_t frame_height;
-    float scroll_offset; // run driver, each frame
-    int32_t lines_mode;  // run driver, each frame
+    float scroll_offset;   // run driver, each frame
+    int32_t lines_mode;    // run driver, each frame
 };
 
 // Called with the share of a scene's objects loaded so far, in percent (0..100).
