@@ -530,6 +530,7 @@ TEST_F(LwsTest, MorfFormNames) {
     lws_line(&writer, "  0");
     lws_envelope(&writer, half);
     lws_line(&writer, "}");
+    lws_morph_group(&writer, std::string(150, 'g'), {{std::string(150, 'f'), half}});
     ASSERT_EQ(read(lws_finish(&writer)), 0);
     SceneItem* face = scene->objects;
     ASSERT_EQ(face->morf_form_count, 4);
@@ -541,8 +542,10 @@ TEST_F(LwsTest, MorfFormNames) {
     EXPECT_EQ(envelope_evaluate(face->morf_forms[3].envelope, 0.0f), 0.25f);
     // The group carries over to later items; an unquoted name loses its first character.
     SceneItem* other = face->next;
-    ASSERT_EQ(other->morf_form_count, 1);
     EXPECT_STREQ(other->morf_forms[0].name, "Brows.nquoted");
+    // Group, dot and form longer than a name holds: cut to 191 characters.
+    ASSERT_EQ(other->morf_form_count, 2);
+    EXPECT_EQ(std::string(other->morf_forms[1].name), std::string(150, 'g') + "." + std::string(40, 'f'));
     EXPECT_TRUE(log.lines.empty());
 }
 
