@@ -5,6 +5,10 @@
 // here in registration order. A record whose normalised path was registered before becomes an
 // alias of that earlier record and shares its image and texture name. A path holding "scup",
 // "scdn", "scrt" or "sclt" asks for a texture that scrolls up, down, right or left.
+//
+// Whoever releases linked records (block_free_all at shutdown, a test's tear-down) calls
+// texture_delete_all first, which unlinks them all. Decoding is done by the TGA and JPEG
+// readers; drawing and scrolling by the objects.
 #pragma once
 
 #include "storage/status.h"
@@ -41,16 +45,22 @@ struct TextureRecord {
 int texture_init(void);
 
 // Normalises the record's path, decodes its image (or makes it an alias) and links it.
-// 0; -1 (not registered: neither ".tga" nor ".jpg", or the image failed to read); -2 (null).
+// 0 (registered, possibly as an alias; also for a record linked already, which is left as it
+// is); -1 (not registered: neither ".tga" nor ".jpg", without a message, or the image failed to
+// read: the reader's lines, then "Error while reading %s !"); -2 (null).
 int texture_register(TextureRecord* record);
 
-// Creates the OpenGL texture of every record (the context must be current). Returns 0.
+// Creates the OpenGL texture of every record that still has its pixels and no alias (the
+// context must be current), then gives every alias its earlier record's name. Returns 0.
 int texture_upload_all(void);
 
-// Releases every record's pixels. Returns 0.
+// Releases every record's pixels. The records stay linked and keep gl_name, width, height and
+// scroll, so that texture_delete_all can still find the textures at shutdown. Returns 0.
 int texture_free_pixels(void);
 
-// Deletes the OpenGL texture of every record without an alias. Returns 0.
+// Shutdown: deletes the OpenGL texture of every record without an alias (the context must still
+// be current when any record has a name), releases pixels still held, clears every gl_name and
+// empties the registry, so that texture_init succeeds again. Returns 0.
 int texture_delete_all(void);
 
 // In place: drops a leading drive letter and colon, lowers ASCII capitals.

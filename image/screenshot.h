@@ -1,0 +1,30 @@
+// Screenshot writer: saves a frame as an uncompressed 24-bit TGA file (bottom-left origin),
+// assembled in memory and written with one file_save. The file reads back through the TGA
+// reader as the same image.
+//
+// The writer takes rows as they are: it does not pad, flip or convert pixels, and it writes no
+// other depth than 24 bits.
+#pragma once
+
+#include "storage/status.h"
+
+#include <cstdint>
+
+struct ImageRecord {
+    char path[TEXT_SIZE];   // the file to write ("Tavrix.tga")
+    uint16_t width;         // pixels per row
+    uint16_t height;        // rows
+    uint8_t bits_per_pixel; // only 24 is accepted
+    const uint8_t* pixels;  // width x height x 3 bytes blue, green, red, bottom row first, no row gaps
+};
+
+// Writes the image. 0; -2 (record or pixels missing); -13 (bits_per_pixel is not 24); -4 (the file
+// cannot be created: "Cannot write file"); -5 (no memory block for the file: "Not enough memory").
+// Nothing is written on any failure but -4.
+int tga_write_image(const ImageRecord* image);
+
+// Reads width x height pixels of the colour buffer selected for reading (the OpenGL context
+// must be current) and writes them to path through tga_write_image. Rows are read packed (pack
+// alignment 1, restored after) so that any width gives rows without gaps. 0 or the writer's
+// status; -2 for a null path or a side outside 1..65535; -5 without a block for the frame.
+int screenshot_take(const char* path, int width, int height);

@@ -1,0 +1,160 @@
+#include "image/texture.h"
+
+#include "image/jpeg.h"
+#include "image/tga.h"
+#include "platform/log.h"
+#include "storage/block.h"
+#include "storage/text.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstring>
+
+// The registry's working record: the accepted records, linked through next in registration order.
+static struct { TextureRecord* first; } registry;
+
+void texture_normalize_path(char* path) {
+    if (path == nullptr) return;
+    if (path[0] != '\0' && path[1] == ':') memmove(path, path + 2, strlen(path + 2) + 1);
+    for (char* c = path; *c != '\0'; c++) {
+        if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
+    }
+}
+
+int texture_init(void) {
+    if (registry.first != nullptr) return STATUS_FAILED;
+    registry.first = nullptr;
+    return 0;
+}
+
+// The file loader may have given an earlier record's path a drive since it was normalised, so
+// each is normalised again before the comparison.
+static TextureRecord* texture_find_image(const char* path) {
+    char earlier[TEXT_SIZE];
+    for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        text_copy(earlier, sizeof earlier, record->path);
+        texture_normalize_path(earlier);
+        if (strcmp(earlier, path) == 0) return record;
+    }
+    return nullptr;
+}
+
+static int texture_is_linked(const TextureRecord* wanted) {
+    for (const TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        if (record == wanted) return 1;
+    }
+    return 0;
+}
+
+static void texture_append(TextureRecord* record) {
+    if (registry.first == nullptr) {
+        registry.first = record;
+        return;
+    }
+    TextureRecord* tail = registry.first;
+    while (tail->next != nullptr) tail = tail->next;
+    tail->next = record;
+}
+
+// The markers may stand anywhere in the path, folders included; the first found in this order wins.
+static int32_t texture_scroll_kind(const char* path) {
+    static const struct {
+        const char* marker;
+        int32_t kind;
+    } MARKERS[] = {{"scup", SCROLL_UP}, {"scdn", SCROLL_DOWN}, {"scrt", SCROLL_RIGHT}, {"sclt", SCROLL_LEFT}};
+    for (const auto& marker : MARKERS) {
+        if (strstr(path, marker.marker) != nullptr) return marker.kind;
+    }
+    return SCROLL_NONE;
+}
+
+// ".tga" is tested first, so "logo.tga.jpg" is a TGA file.
+static int32_t texture_image_kind(const char* path) {
+    if (strstr(path, ".tga") != nullptr) return IMAGE_TGA;
+    if (strstr(path, ".jpg") != nullptr) return IMAGE_JPEG;
+    return IMAGE_NONE;
+}
+
+static void texture_make_alias(TextureRecord* record, TextureRecord* earlier) {
+    record->alias = earlier;
+    record->scroll = earlier->scroll;
+    record->width = earlier->width;
+    record->height = earlier->height;
+}
+
+int texture_register(TextureRecord* record) {
+    if (record == nullptr) return STATUS_MISSING_ARGUMENT;
+    // Linking a record twice would cut the list behind it and then close it into a loop.
+    if (texture_is_linked(record)) return 0;
+    texture_normalize_path(record->path);
+    record->next = nullptr;
+    record->width = 0;
+    record->height = 0;
+    record->pixels = nullptr;
+    record->alias = nullptr;
+    TextureRecord* earlier = texture_find_image(record->path);
+    if (earlier != nullptr) {
+        texture_make_alias(record, earlier);
+        texture_append(record);
+        return 0;
+    }
+    record->scroll = texture_scroll_kind(record->path);
+    record->image_kind = texture_image_kind(record->path);
+    if (record->image_kind == IMAGE_NONE) return STATUS_FAILED;
+    int status = record->image_kind == IMAGE_TGA ? texture_read_tga(record) : texture_read_jpeg(record);
+    if (status != 0) {
+        log_message("Error while reading %s !", record->path);
+        return STATUS_FAILED;
+    }
+    texture_append(record);
+    return 0;
+}
+
+static void texture_upload(TextureRecord* record) {
+    glGenTextures(1, &record->gl_name);
+    glBindTexture(GL_TEXTURE_2D, record->gl_name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // GLU builds every level from the full image and scales sides that are not powers of two.
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, record->width, record->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      record->pixels);
+}
+
+// Records whose pixels are gone were uploaded by an earlier call and keep their texture.
+int texture_upload_all(void) {
+    for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        if (record->alias == nullptr && record->pixels != nullptr) texture_upload(record);
+    }
+    for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        if (record->alias != nullptr) record->gl_name = record->alias->gl_name;
+    }
+    return 0;
+}
+
+int texture_free_pixels(void) {
+    for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        if (record->pixels != nullptr) block_free(record->pixels);
+        record->pixels = nullptr;
+    }
+    return 0;
+}
+
+int texture_delete_all(void) {
+    TextureRecord* record = registry.first;
+    while (record != nullptr) {
+        TextureRecord* next = record->next;
+        if (record->alias == nullptr && record->gl_name != 0) glDeleteTextures(1, &record->gl_name);
+        if (record->pixels != nullptr) block_free(record->pixels);
+        record->pixels = nullptr;
+        record->gl_name = 0;
+        record->next = nullptr;
+        record = next;
+    }
+    registry.first = nullptr;
+    return 0;
+}

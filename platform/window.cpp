@@ -1,0 +1,451 @@
+#include "platform/window.h"
+
+#include "platform/log.h"
+
+#include <GL/glu.h>
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <SDL_ttf.h>
+#include <cstring>
+
+static const char* const WINDOW_FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr int WINDOW_FONT_PIXELS = 16;
+constexpr int WINDOW_FONT_LISTS = 256;  // one list per byte value; 255 stays empty
+constexpr int WINDOW_FONT_GLYPHS = 255; // character codes 0..254, as the original font had
+// Largest glyph bitmap kept. Glyphs of a 16-pixel face are about 20 pixels on each side; a
+// larger one (there is none in DejaVu Sans Bold) would be cut to this, never overrun the buffer.
+constexpr int WINDOW_GLYPH_MAX = 64;
+
+static DisplaySettings window_display;
+
+static struct {
+    SDL_Window* window;
+    SDL_GLContext context;
+    int video_up;     // the SDL video subsystem was initialised by window_run
+    GLuint font_base; // first of the font's display lists; 0 without a font
+    int font_height;  // one overlay line, in pixels
+    int font_ascent;  // top of a line to its baseline
+    WindowCallback created;
+    WindowCallback frame;
+    WindowCallback shutdown;
+    WindowCallback capture;
+    WindowKeyCallback key;
+    WindowLauncherEnable launcher_enable;
+    int quit;
+} window_state;
+
+DisplaySettings* display_settings(void) {
+    return &window_display;
+}
+
+int set_created_callback(WindowCallback callback) {
+    if (callback == nullptr) return -2;
+    window_state.created = callback;
+    return 0;
+}
+
+int set_frame_callback(WindowCallback callback) {
+    if (callback == nullptr) return -2;
+    window_state.frame = callback;
+    return 0;
+}
+
+int set_shutdown_callback(WindowCallback callback) {
+    if (callback == nullptr) return -2;
+    window_state.shutdown = callback;
+    return 0;
+}
+
+int set_key_callback(WindowKeyCallback callback) {
+    if (callback == nullptr) return -2;
+    window_state.key = callback;
+    return 0;
+}
+
+void request_quit(void) {
+    window_state.quit = 1;
+}
+
+void window_set_capture_callback(WindowCallback callback) {
+    window_state.capture = callback;
+}
+
+void window_set_launcher_enable(WindowLauncherEnable enable) {
+    window_state.launcher_enable = enable;
+}
+
+void window_drawable_size(int* width, int* height) {
+    int w = 0;
+    int h = 0;
+    if (window_state.window != nullptr) SDL_GL_GetDrawableSize(window_state.window, &w, &h);
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
+}
+
+void window_set_projection(int width, int height) {
+    if (height == 0) height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // The original passed single-precision values; 0.1f widens to 0.10000000149011612.
+    float aspect = static_cast<float>(width) / static_cast<float>(height);
+    gluPerspective(45.0, static_cast<double>(aspect), static_cast<double>(0.1f), 10000000.0);
+    window_display.width = width;
+    window_display.height = height;
+}
+
+// Windows-1252 code points of the bytes 0x80..0x9F; 0 where the character set has none.
+static const Uint16 WINDOW_CP1252_HIGH[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                              0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+static Uint32 window_glyph_codepoint(int byte) {
+    if (byte >= 0x80 && byte < 0xA0) return WINDOW_CP1252_HIGH[byte - 0x80];
+    return static_cast<Uint32>(byte);
+}
+
+// Packs the top height rows of the glyph's 8-bit surface (index 0 background) into glBitmap rows,
+// bottom row first.
+static void window_glyph_pack(SDL_Surface* surface, int width, int height, uint8_t* bits) {
+    int row_bytes = (width + 7) / 8;
+    memset(bits, 0, static_cast<size_t>(row_bytes * height));
+    SDL_LockSurface(surface);
+    const uint8_t* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int row = 0; row < height; row++) {
+        const uint8_t* source = pixels + (height - 1 - row) * surface->pitch;
+        for (int x = 0; x < width; x++) {
+            if (source[x] != 0) bits[row * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
+// One display list per character: the glyph bitmap placed on the baseline at the raster
+// position, which then moves on by the glyph's advance (also for blank glyphs such as the space,
+// which have no bitmap). Characters the face lacks stay empty lists.
+static void window_glyph_compile(TTF_Font* font, GLuint list, Uint32 codepoint) {
+    static uint8_t bits[WINDOW_GLYPH_MAX * WINDOW_GLYPH_MAX / 8];
+    int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
+    int has_glyph = codepoint != 0 && TTF_GlyphIsProvided32(font, codepoint) &&
+                    TTF_GlyphMetrics32(font, codepoint, &min_x, &max_x, &min_y, &max_y, &advance) == 0;
+    SDL_Surface* surface = nullptr;
+    if (has_glyph) surface = TTF_RenderGlyph32_Solid(font, codepoint, SDL_Color{255, 255, 255, 255});
+    int width = 0;
+    int height = 0;
+    if (surface != nullptr && surface->format->BytesPerPixel == 1) {
+        width = surface->w < WINDOW_GLYPH_MAX ? surface->w : WINDOW_GLYPH_MAX;
+        height = surface->h < WINDOW_GLYPH_MAX ? surface->h : WINDOW_GLYPH_MAX;
+        window_glyph_pack(surface, width, height, bits);
+    }
+    SDL_FreeSurface(surface);
+    glNewList(list, GL_COMPILE);
+    if (has_glyph) {
+        // The surface's top row is the face's ascent line and its left column the leftmost ink,
+        // which lies left of the pen position for glyphs with a negative bearing.
+        float origin_x = min_x < 0 ? static_cast<float>(-min_x) : 0.0f;
+        float origin_y = static_cast<float>(height - window_state.font_ascent);
+        glBitmap(width, height, origin_x, origin_y, static_cast<float>(advance), 0.0f, bits);
+    }
+    glEndList();
+}
+
+static void window_font_build(TTF_Font* font) {
+    window_state.font_height = TTF_FontHeight(font);
+    window_state.font_ascent = TTF_FontAscent(font);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    for (int byte = 0; byte < WINDOW_FONT_GLYPHS; byte++) {
+        window_glyph_compile(font, window_state.font_base + static_cast<GLuint>(byte),
+                             window_glyph_codepoint(byte));
+    }
+    glPopClientAttrib();
+}
+
+// Builds the glyph lists. The face and the font library are closed again at once: the lists
+// hold the bitmaps, so no font object outlives this call and release has only the lists to
+// delete. Without the font file the show runs on without overlay texts.
+static void window_font_create(void) {
+    if (TTF_Init() != 0) {
+        log_message("Cannot start the font library (%s)", TTF_GetError());
+        return;
+    }
+    TTF_Font* font = TTF_OpenFont(WINDOW_FONT_PATH, WINDOW_FONT_PIXELS);
+    if (font == nullptr) {
+        log_message("Cannot open the font %s (%s)", WINDOW_FONT_PATH, TTF_GetError());
+    } else {
+        window_state.font_base = glGenLists(WINDOW_FONT_LISTS);
+        if (window_state.font_base == 0)
+            log_message("No display lists for the font");
+        else
+            window_font_build(font);
+        TTF_CloseFont(font);
+    }
+    TTF_Quit();
+}
+
+static void window_font_release(void) {
+    if (window_state.font_base != 0) glDeleteLists(window_state.font_base, WINDOW_FONT_LISTS);
+    window_state.font_base = 0;
+}
+
+// Draws one overlay text at x pixels from the left, on text line `line` counted from the top.
+static void window_overlay_draw(int x, int line, const char* text) {
+    if (window_state.font_base == 0 || window_state.window == nullptr) return;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPushAttrib(GL_ENABLE_BIT | GL_LIST_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, viewport[2], 0.0, viewport[3], -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Window y runs upwards; lines are counted downwards from the top edge.
+    glRasterPos2i(x, viewport[3] - line * window_state.font_height - window_state.font_ascent);
+    glListBase(window_state.font_base);
+    glCallLists(static_cast<GLsizei>(strlen(text)), GL_UNSIGNED_BYTE, text);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void window_set_overlay(int on) {
+    overlay_set_drawer(on ? window_overlay_draw : nullptr);
+}
+
+// Everything window_run made, in reverse order; safe at any point of a failed set-up.
+static void window_release(void) {
+    if (window_state.context != nullptr) {
+        SDL_GL_MakeCurrent(window_state.window, nullptr);
+        SDL_GL_DeleteContext(window_state.context);
+        window_state.context = nullptr;
+    }
+    if (window_state.window != nullptr) SDL_DestroyWindow(window_state.window);
+    window_state.window = nullptr;
+    if (window_state.video_up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    window_state.video_up = 0;
+}
+
+// (screen - size) / 2 by an arithmetic shift, rounding down: a window wider than the desktop
+// gets a negative position, as the original placed it.
+static int window_centre(int screen, int size) {
+    return (screen - size) >> 1;
+}
+
+// Double buffer, 8 bits per colour, and the deepest depth buffer the driver offers (32 bits were
+// asked for; many X servers offer only 24). No version is requested: a compatibility context.
+static int window_create_with_depth(int depth, int x, int y, Uint32 flags) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    window_state.window =
+        SDL_CreateWindow(window_display.title, x, y, window_display.width, window_display.height, flags);
+    if (window_state.window == nullptr) return -1;
+    window_state.context = SDL_GL_CreateContext(window_state.window);
+    if (window_state.context != nullptr) return 0;
+    SDL_DestroyWindow(window_state.window);
+    window_state.window = nullptr;
+    return -1;
+}
+
+static int window_open(void) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log_message("Cannot start the video system (%s)", SDL_GetError());
+        return -1;
+    }
+    window_state.video_up = 1;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = 0;
+    int y = 0;
+    if (window_display.fullscreen) {
+        flags |= SDL_WINDOW_BORDERLESS;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            x = window_centre(desktop.w, window_display.width);
+            y = window_centre(desktop.h, window_display.height);
+        }
+    }
+    static const int depths[] = {32, 24, 16};
+    for (int depth : depths) {
+        if (window_create_with_depth(depth, x, y, flags) == 0) {
+            SDL_GL_SetSwapInterval(0);
+            return 0;
+        }
+    }
+    log_message("Cannot create the %d x %d OpenGL window (%s)", window_display.width, window_display.height,
+                SDL_GetError());
+    return -1;
+}
+
+// A full-screen mode of the settings' size with the desktop's colour depth and refresh rate.
+// The switch happens when the window is shown; where the mode cannot change (Xvfb, nested
+// servers) the window is simply as large as the screen, so the viewport follows the drawable.
+static void window_enter_fullscreen(void) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_state.window), &mode) == 0) {
+        mode.w = window_display.width;
+        mode.h = window_display.height;
+        SDL_SetWindowDisplayMode(window_state.window, &mode);
+    }
+    SDL_SetWindowFullscreen(window_state.window, SDL_WINDOW_FULLSCREEN);
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+static void window_leave_fullscreen(void) {
+    SDL_SetWindowFullscreen(window_state.window, 0);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+// In full screen the display settings follow the drawable only where it differs from them.
+static void window_fit_drawable(void) {
+    int width = 0;
+    int height = 0;
+    window_drawable_size(&width, &height);
+    if (width <= 0 || height <= 0) return;
+    if (width != window_display.width || height != window_display.height)
+        window_set_projection(width, height);
+}
+
+static void window_resize(int width, int height) {
+    if (window_display.fullscreen)
+        window_fit_drawable();
+    else
+        window_set_projection(width, height);
+}
+
+struct WindowKeyName {
+    SDL_Keycode sym;
+    unsigned int virtual_key;
+};
+
+static const WindowKeyName WINDOW_KEYS[] = {
+    {SDLK_BACKSPACE, 0x08}, {SDLK_TAB, 0x09},          {SDLK_RETURN, 0x0D},       {SDLK_KP_ENTER, 0x0D},
+    {SDLK_LSHIFT, 0x10},    {SDLK_RSHIFT, 0x10},       {SDLK_LCTRL, 0x11},        {SDLK_RCTRL, 0x11},
+    {SDLK_LALT, 0x12},      {SDLK_RALT, 0x12},         {SDLK_PAUSE, 0x13},        {SDLK_CAPSLOCK, 0x14},
+    {SDLK_SPACE, 0x20},     {SDLK_PAGEUP, 0x21},       {SDLK_PAGEDOWN, 0x22},     {SDLK_END, 0x23},
+    {SDLK_HOME, 0x24},      {SDLK_LEFT, 0x25},         {SDLK_UP, 0x26},           {SDLK_RIGHT, 0x27},
+    {SDLK_DOWN, 0x28},      {SDLK_PRINTSCREEN, 0x2C},  {SDLK_INSERT, 0x2D},       {SDLK_DELETE, 0x2E},
+    {SDLK_LGUI, 0x5B},      {SDLK_RGUI, 0x5C},         {SDLK_APPLICATION, 0x5D},  {SDLK_KP_0, 0x60},
+    {SDLK_KP_1, 0x61},      {SDLK_KP_2, 0x62},         {SDLK_KP_3, 0x63},         {SDLK_KP_4, 0x64},
+    {SDLK_KP_5, 0x65},      {SDLK_KP_6, 0x66},         {SDLK_KP_7, 0x67},         {SDLK_KP_8, 0x68},
+    {SDLK_KP_9, 0x69},      {SDLK_KP_MULTIPLY, 0x6A},  {SDLK_KP_PLUS, 0x6B},      {SDLK_KP_MINUS, 0x6D},
+    {SDLK_KP_PERIOD, 0x6E}, {SDLK_KP_DIVIDE, 0x6F},    {SDLK_NUMLOCKCLEAR, 0x90}, {SDLK_SCROLLLOCK, 0x91},
+    {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB},       {SDLK_COMMA, 0xBC},        {SDLK_MINUS, 0xBD},
+    {SDLK_PERIOD, 0xBE},    {SDLK_SLASH, 0xBF},        {SDLK_BACKQUOTE, 0xC0},    {SDLK_LEFTBRACKET, 0xDB},
+    {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+};
+
+// The Windows virtual-key code of a key, or 0 for a key that has none.
+static unsigned int window_virtual_key(SDL_Keycode sym) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<unsigned int>('A' + (sym - SDLK_a));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<unsigned int>('0' + (sym - SDLK_0));
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return 0x70u + static_cast<unsigned int>(sym - SDLK_F1);
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) return 0x7Cu + static_cast<unsigned int>(sym - SDLK_F13);
+    for (const WindowKeyName& key : WINDOW_KEYS) {
+        if (key.sym == sym) return key.virtual_key;
+    }
+    return 0;
+}
+
+static void window_key_down(SDL_Keycode sym) {
+    if (sym == SDLK_ESCAPE) {
+        window_state.quit = 1;
+        return;
+    }
+    unsigned int virtual_key = window_virtual_key(sym);
+    if (virtual_key != 0) window_state.key(virtual_key);
+}
+
+static void window_event(const SDL_WindowEvent* event) {
+    switch (event->event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        window_state.quit = 1;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window_resize(event->data1, event->data2);
+        break;
+    // Minimising reported a 0 x 0 client size to the original; the size comes back on restore.
+    case SDL_WINDOWEVENT_MINIMIZED:
+        window_resize(0, 0);
+        break;
+    case SDL_WINDOWEVENT_RESTORED: {
+        int width = 0;
+        int height = 0;
+        window_drawable_size(&width, &height);
+        window_resize(width, height);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Events of other windows (the disabled launcher) are dropped, as a disabled window's input was.
+static void window_dispatch(const SDL_Event* event) {
+    Uint32 id = SDL_GetWindowID(window_state.window);
+    if (event->type == SDL_QUIT)
+        window_state.quit = 1;
+    else if (event->type == SDL_WINDOWEVENT && event->window.windowID == id)
+        window_event(&event->window);
+    else if (event->type == SDL_KEYDOWN && event->key.windowID == id)
+        window_key_down(event->key.keysym.sym);
+}
+
+// One event per iteration; a frame only when none is waiting. No pacing and no waiting.
+static void window_loop(void) {
+    while (!window_state.quit) {
+        SDL_Event event;
+        if (SDL_PollEvent(&event)) {
+            window_dispatch(&event);
+            continue;
+        }
+        window_state.frame();
+        if (window_state.capture != nullptr) window_state.capture();
+        SDL_GL_SwapWindow(window_state.window);
+    }
+}
+
+static void window_launcher(int enabled) {
+    if (window_state.launcher_enable != nullptr) window_state.launcher_enable(enabled);
+}
+
+int window_run(void) {
+    if (window_open() != 0) {
+        window_release();
+        return -1;
+    }
+    window_set_projection(window_display.width, window_display.height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_state.window);
+    window_font_create();
+    window_state.created();
+    window_launcher(0);
+    if (window_display.fullscreen) window_enter_fullscreen();
+    SDL_ShowWindow(window_state.window);
+    window_state.quit = 0;
+    if (window_display.fullscreen) window_fit_drawable();
+    window_loop();
+    if (window_display.fullscreen) window_leave_fullscreen();
+    SDL_HideWindow(window_state.window);
+    window_launcher(1);
+    window_font_release();
+    window_state.shutdown();
+    window_release();
+    return 0;
+}

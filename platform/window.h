@@ -1,0 +1,76 @@
+// Window and OpenGL context: the rendering window, its frame loop and the bitmap font.
+//
+// window_run opens one SDL2 window with a double-buffered OpenGL compatibility context and a
+// depth buffer, centred on the desktop or full screen with a display-mode change, runs the frame
+// loop until a quit is requested and releases everything again before it returns. It knows
+// nothing of scenes: the run driver registers four callbacks (created, frame, shutdown, key) and
+// they are called at fixed points, all on the calling thread.
+//
+// Keys reach the key callback as Windows virtual-key codes (letters their upper-case ASCII code,
+// digits theirs, F1 0x70, Left 0x25 ...), so the show's key handling reads like its original.
+// Escape is never passed on: it ends the loop. Auto-repeated key presses are passed on again, as
+// the original's key-down messages were.
+//
+// The font is DejaVu Sans Bold at 16 pixels (SDL2_ttf), 255 glyphs (character codes 0..254 in
+// the Windows-1252 character set) in display lists drawn with glBitmap. Overlay texts of the log
+// channel are drawn with it only while window_set_overlay is on.
+//
+// This module does not pace frames, does not set up the model-view matrix (the scene renderer
+// does) and draws nothing but the black first frame and the overlay texts.
+#pragma once
+
+#include <cstdint>
+
+constexpr int DISPLAY_TITLE_SIZE = 768;
+
+struct DisplaySettings {
+    char title[DISPLAY_TITLE_SIZE]; // window title, e.g. "Moonrise"
+    int32_t width;                  // client width in pixels; rewritten by every projection set-up
+    int32_t height;                 // client height in pixels
+    int32_t fullscreen;             // 1: full screen with a display-mode change
+};
+
+// The one instance, zero at program start.
+DisplaySettings* display_settings(void);
+
+typedef void (*WindowCallback)(void);
+typedef void (*WindowKeyCallback)(unsigned int virtual_key);
+
+// All four must be registered before window_run, which calls them without checking.
+// 0; -2 when the callback is null (the registration then stays as it was).
+int set_created_callback(WindowCallback callback);
+int set_frame_callback(WindowCallback callback);
+int set_shutdown_callback(WindowCallback callback);
+int set_key_callback(WindowKeyCallback callback);
+
+// The frame loop ends after its current iteration.
+void request_quit(void);
+
+// Opens the window, calls the created callback (context current, window not yet shown), runs the
+// frame loop (one event per iteration, or when none is waiting the frame callback, the capture
+// callback and the buffer swap), then hides the window, releases the font, calls the shutdown
+// callback (context still current) and releases the context and the window.
+// 0 after a complete run; -1 when the video system, the window or its OpenGL context cannot be
+// set up. On -1 no callback has been called and whatever was made is released again, so the
+// module is empty and a later window_run starts afresh.
+int window_run(void);
+
+// Viewport (0, 0, width, height) and a 45-degree perspective (near 0.1f, far 1e7) on the
+// projection matrix, which stays selected; stores width and height (a height of 0 taken as 1)
+// in the display settings. Needs a current context.
+void window_set_projection(int width, int height);
+
+// Optional: called after the frame callback and before the buffer swap, while the finished
+// frame can still be read back (capture, screenshots in tests). Null: none.
+void window_set_capture_callback(WindowCallback callback);
+
+// Optional: the launcher is disabled (0) from the created callback until the frame loop ends and
+// enabled (1) again, with the keyboard focus, before the shutdown callback. Null: none.
+typedef void (*WindowLauncherEnable)(int enabled);
+void window_set_launcher_enable(WindowLauncherEnable enable);
+
+// The size in pixels of the window's drawable, or 0 x 0 when no window is open.
+void window_drawable_size(int* width, int* height);
+
+// 1: overlay_text draws its texts with the font; 0 (the default): they are discarded.
+void window_set_overlay(int on);
