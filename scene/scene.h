@@ -102,3 +102,25 @@ struct Scene {
     float scroll_offset;   // run driver, each frame
     int32_t lines_mode;    // run driver, each frame
 };
+
+// Called with the share of a scene's objects loaded so far, in percent (0..100).
+typedef void (*SceneProgress)(int percent);
+
+// Adds an item of kind (SceneItemKind) to the scene: a zero-filled SceneItem appended to
+// item_table and to the end of the list of its kind. The caller attaches the kind's record
+// (object, light or camera). Null when scene is null, kind unknown, item_table is full (logged:
+// the item is dropped, the tables are never written past) or no memory is left (logged). The item
+// is a memory block owned by the scene; it goes with block_free_all.
+SceneItem* scene_add_item(Scene* scene, int32_t kind);
+
+// Appends an object record to object_table. 0; -2 (an argument missing); -1 when the table is
+// full (logged, the record is not kept).
+int scene_add_object(Scene* scene, ObjectRecord* object);
+
+// The item's parent (entry parent_index - 1 of item_table), or null when it has none or the
+// index names no item.
+SceneItem* scene_item_parent(const Scene* scene, const SceneItem* item);
+
+// The object the item blends towards (entry morph_target - 1 of object_table), or null when it
+// has none or the index is beyond object_count.
+ObjectRecord* scene_morph_target(const Scene* scene, const SceneItem* item);

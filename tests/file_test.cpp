@@ -1,7 +1,10 @@
 #include "storage/file.h"
 
 #include "app/settings.h"
+#include "storage/archive.h"
+#include "storage/archive_write.h"
 #include "storage/block.h"
+#include "storage/text.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +165,91 @@ TEST_F(FileTest, FindAnswersLikeLoadWithoutReadingOrLogging) {
     EXPECT_EQ(file_find(nullptr), -2);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(block_held_count(), 0);
+}
+
+// The archive branch of the search, with an archive written by the archive writer.
+class FileArchiveTest : public FileTest {
+protected:
+    void TearDown() override {
+        archive_close();
+        FileTest::TearDown();
+    }
+    void open_archive(const std::vector<std::pair<std::string, std::string>>& members) {
+        std::vector<ArchiveSource> sources(members.size());
+        for (size_t i = 0; i < members.size(); i++) {
+            text_copy(sources[i].name, sizeof sources[i].name, members[i].first.c_str());
+            sources[i].data = reinterpret_cast<const uint8_t*>(members[i].second.data());
+            sources[i].size = static_cast<uint32_t>(members[i].second.size());
+        }
+        std::string path = dir.at("Moonrise.TVX");
+        ASSERT_EQ(archive_write_file(path.c_str(), sources.data(), static_cast<int32_t>(sources.size())), 0);
+        ASSERT_EQ(archive_open(path.c_str()), 0);
+    }
+};
+
+TEST_F(FileArchiveTest, TheDiskComesFirstThenTheArchiveThenTheRootInTheArchive) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    dir.write("Demo/scns/0.lws", "on disk");
+    dir.write("root/objects/ship.lwo", "only under the root on disk");
+    set_root("D:\\content");
+    open_archive({{"\\Demo\\scns\\0.lws", "in the archive"},
+                  {"\\textures\\wall.tga", std::string(500, 'w')},
+                  {"\\content\\textures\\stone.tga", "under the root in the archive"}});
+    struct Case {
+        const char* path;
+        int status;
+        const char* contents;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"c:\\Demo\\scns\\0.lws", 0, "on disk", {}},
+        {"\\textures\\wall.tga", 0, nullptr, {}},
+        {"textures\\stone.tga",
+         0,
+         "under the root in the archive",
+         {"Missing file (textures\\stone.tga) in archive !"}},
+        {"objects\\ship.lwo",
+         -6,
+         nullptr,
+         {"Missing file (objects\\ship.lwo) in archive !",
+          "Missing file (D:\\content\\objects\\ship.lwo) in archive !",
+          "Error while getting objects\\ship.lwo from archive file !"}},
+    };
+    ScopedCwd cwd(dir.path());
+    for (const Case& c : cases) {
+        char path[TEXT_SIZE];
+        strcpy(path, c.path);
+        log.clear();
+        EXPECT_EQ(load(path), c.status) << c.path;
+        if (c.contents != nullptr) {
+            EXPECT_EQ(contents(), c.contents) << c.path;
+        }
+        EXPECT_EQ(log.lines, c.messages) << c.path;
+        file_release(&buffer);
+    }
+    char wall[TEXT_SIZE] = "\\textures\\wall.tga";
+    ASSERT_EQ(load(wall), 0);
+    EXPECT_EQ(contents(), std::string(500, 'w'));
+    EXPECT_STREQ(wall, "C:\\textures\\wall.tga");
+
+    // file_find answers the same without a word.
+    log.clear();
+    char found[TEXT_SIZE] = "TEXTURES\\STONE.TGA";
+    EXPECT_EQ(file_find(found), 0);
+    char missing[TEXT_SIZE] = "objects\\ship.lwo";
+    EXPECT_EQ(file_find(missing), -6);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(FileArchiveTest, AWrongSignatureIsReportedOnceThenTheDiskIsSearched) {
+    dir.write("bad.tvx", "DAT2 and the rest");
+    dir.write("scene.lws", "on disk");
+    ASSERT_EQ(archive_open(dir.at("bad.tvx").c_str()), 0);
+    ScopedCwd cwd(dir.path());
+    char path[TEXT_SIZE] = "missing.lws";
+    EXPECT_EQ(load(path), -6);
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Wrong archive signature on archive file (missing.lws)",
+                                                   "Error while getting missing.lws from archive file !"}));
+    EXPECT_EQ(archive_is_open(), 0);
+    char scene[TEXT_SIZE] = "scene.lws";
+    EXPECT_EQ(load(scene), 0);
 }

@@ -246,6 +246,14 @@ static void module_pitch(double c4_rate, int* relative_note, int* finetune) {
     *finetune = sixteenths * 8;
 }
 
+double module_stored_c4_rate(double c4_rate) {
+    if (c4_rate <= 0.0) return 0.0;
+    int relative_note = 0;
+    int finetune = 0;
+    module_pitch(c4_rate, &relative_note, &finetune);
+    return MODULE_NEUTRAL_RATE * std::exp2((relative_note + finetune / 128.0) / 12.0);
+}
+
 static void module_put_sample_header(std::vector<uint8_t>& out, const ModuleSample& sample) {
     int relative_note = 0;
     int finetune = 0;

@@ -79,6 +79,10 @@ int module_note(const char* name);
 // is MODULE_C4_HZ).
 double module_c4_rate(double sample_rate, double tone_hz);
 
+// The c4_rate as the file stores it and players hear it: rounded to the nearest 1/16 semitone.
+// A sample synthesised for this rate sounds exactly in tune rather than up to 3 cents off.
+double module_stored_c4_rate(double c4_rate);
+
 enum ModuleWave { MODULE_SINE, MODULE_SQUARE, MODULE_SAW, MODULE_TRIANGLE };
 
 // cycles whole periods of cycle_frames frames each, peak amplitude 0 .. 1: loops without a click.

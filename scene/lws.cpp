@@ -1,0 +1,768 @@
+#include "scene/lws.h"
+
+#include "object/lwo2.h"
+#include "platform/log.h"
+#include "storage/block.h"
+#include "storage/text.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Scenes of LightWave 9 and later write an item id after some keywords from this version on.
+static constexpr int32_t LWS_ITEM_ID_VERSION = 4;
+// LightWave 6 wrote version 3; earlier versions use other keywords for objects and motions.
+static constexpr int32_t LWS_FIRST_READ_VERSION = 3;
+static constexpr char LWS_ENVELOPE_WORD[] = "(envelope)";
+
+// The state of one lws_read call.
+static struct {
+    Scene* scene;
+    const FileBuffer* file;
+    LwsReader reader;
+    SceneProgress progress;
+    int32_t version;       // from the line after "LWSC"; 0 without that header
+    SceneItem* item;       // current item: the one most recently added
+    int32_t item_index;    // its entry in item_table
+    int item_dropped;      // the current item did not fit the tables: its lines go quietly
+    char group[TEXT_SIZE]; // current morph group
+    float view_zoom;       // last ViewZoomFactor of the pre-pass
+    int32_t object_total;  // LoadObjectLayer lines, the progress total
+    int32_t objects_done;
+    // Parents named by light or camera numbers count among the items of that kind; the kind's
+    // items may come later in the file, so they are looked up after the main pass.
+    int32_t parent_kind[SCENE_ITEM_CAPACITY];
+    int32_t parent_number[SCENE_ITEM_CAPACITY];
+} lws_state;
+
+static const char* lws_file_name(const LwsReader* reader) {
+    return (reader != nullptr && reader->file != nullptr) ? reader->file->path : "";
+}
+
+// "Warning : <file> line <n>: <text>", for content the reader drops or reads in its own way.
+static void lws_warn(const LwsReader* reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
+static void lws_warn(const LwsReader* reader, const char* format, ...) {
+    if (reader->quiet) return;
+    char text[LOG_MESSAGE_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log_message("Warning : %s line %d: %s", lws_file_name(reader), reader->line_number, text);
+}
+
+static int lws_no_memory(void) {
+    log_message("Not enough memory");
+    return -1;
+}
+
+void lws_reader_start(LwsReader* reader, const FileBuffer* file) {
+    if (reader == nullptr) return;
+    reader->file = file;
+    if (file != nullptr) {
+        cursor_init(&reader->cursor, file->data, file->data != nullptr ? file->size : 0);
+    } else {
+        cursor_init(&reader->cursor, nullptr, 0);
+    }
+    reader->line_number = 0;
+    reader->line[0] = '\0';
+}
+
+int lws_read_line(LwsReader* reader) {
+    if (reader == nullptr) return 0;
+    reader->line[0] = '\0';
+    reader->line_number++;
+    uint32_t left = cursor_left(&reader->cursor);
+    const uint8_t* here = cursor_here(&reader->cursor);
+    if (left == 0 || here == nullptr) return 0;
+    const uint8_t* lf = static_cast<const uint8_t*>(memchr(here, '\n', left));
+    uint32_t length = lf != nullptr ? static_cast<uint32_t>(lf - here) : left;
+    // Files that went through Windows end their lines with CR LF, others with LF alone.
+    uint32_t kept = length;
+    if (lf != nullptr && kept > 0 && here[kept - 1] == '\r') kept--;
+    if (kept > static_cast<uint32_t>(TEXT_MAX)) {
+        lws_warn(reader, "line longer than %d characters, cut", TEXT_MAX);
+        kept = TEXT_MAX;
+    }
+    memcpy(reader->line, here, kept);
+    reader->line[kept] = '\0';
+    cursor_skip(&reader->cursor, lf != nullptr ? length + 1 : length);
+    return cursor_left(&reader->cursor) > 0 ? 1 : 0;
+}
+
+void lws_split_words(const char* line, char words[LWS_WORD_COUNT][TEXT_SIZE]) {
+    for (int w = 0; w < LWS_WORD_COUNT; w++) words[w][0] = '\0';
+    if (line == nullptr) return;
+    int w = 0;
+    int length = 0;
+    int in_word = 0;
+    for (const char* c = line; *c != '\0'; c++) {
+        if (*c == ' ') {
+            if (in_word && w < LWS_WORD_COUNT - 1) {
+                w++;
+                length = 0;
+            }
+            in_word = 0;
+            continue;
+        }
+        in_word = 1;
+        if (length < TEXT_MAX) {
+            words[w][length++] = *c;
+            words[w][length] = '\0';
+        }
+    }
+}
+
+static int lws_is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int32_t lws_parse_int(const char* word) {
+    if (word == nullptr) return 0;
+    while (*word == ' ') word++;
+    int negative = *word == '-';
+    if (negative) word++;
+    // Saturates instead of overflowing: a count from a damaged file must not be undefined.
+    const int64_t limit = static_cast<int64_t>(INT32_MAX) + 1;
+    int64_t value = 0;
+    for (; lws_is_digit(*word); word++) {
+        value = value * 10 + (*word - '0');
+        if (value > limit) value = limit;
+    }
+    if (negative) return static_cast<int32_t>(-value);
+    return static_cast<int32_t>(value < limit ? value : INT32_MAX);
+}
+
+static int lws_is_exponent(char c) {
+    return c == 'e' || c == 'E' || c == 'd' || c == 'D';
+}
+
+float lws_parse_float(const char* word) {
+    if (word == nullptr) return 0.0f;
+    const char* c = word;
+    while (*c == ' ') c++;
+    int negative = *c == '-';
+    if (negative) c++;
+    float value = 0.0f;
+    for (; lws_is_digit(*c); c++) value = value * 10.0f + static_cast<float>(*c - '0');
+    int fraction_digits = 0;
+    if (*c == '.') {
+        for (c++; lws_is_digit(*c); c++, fraction_digits++)
+            value = value * 10.0f + static_cast<float>(*c - '0');
+    }
+    if (lws_is_exponent(*c)) return static_cast<float>(strtod(word, nullptr));
+    for (int i = 0; i < fraction_digits; i++) value *= 0.1f;
+    return negative ? -value : value;
+}
+
+static void lws_read_key(LwsReader* reader, EnvelopeKey* key) {
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    key->value = lws_parse_float(reader->words[1]);
+    key->time = lws_parse_float(reader->words[2]);
+    key->shape = lws_parse_int(reader->words[3]);
+    switch (key->shape) {
+    case SHAPE_TCB:
+        key->tension = lws_parse_float(reader->words[4]);
+        key->continuity = lws_parse_float(reader->words[5]);
+        key->bias = lws_parse_float(reader->words[6]);
+        break;
+    case SHAPE_HERMITE:
+    case SHAPE_BEZIER:
+        key->param[0] = lws_parse_float(reader->words[7]);
+        key->param[1] = lws_parse_float(reader->words[8]);
+        break;
+    case SHAPE_BEZ2:
+        for (int i = 0; i < 4; i++) key->param[i] = lws_parse_float(reader->words[4 + i]);
+        break;
+    default:
+        break;
+    }
+}
+
+static int32_t lws_read_key_count(LwsReader* reader) {
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    int32_t count = lws_parse_int(reader->words[0]);
+    if (count < 0) lws_warn(reader, "envelope with %d keys, read as one key", count);
+    // A count of 0 is taken as 1 (the line after it is read as a key), and so is a negative one.
+    return count < 1 ? 1 : count;
+}
+
+int lws_read_envelope(LwsReader* reader, Envelope* envelope) {
+    if (reader == nullptr || envelope == nullptr) return -2;
+    *envelope = Envelope{};
+    lws_read_line(reader);
+    int32_t count = lws_read_key_count(reader);
+    EnvelopeKey* previous = nullptr;
+    int unordered = 0;
+    for (int32_t i = 0; i < count; i++) {
+        // The count is not trusted: a block cut short by the end of the data keeps what it has.
+        if (cursor_left(&reader->cursor) == 0) {
+            lws_warn(reader, "envelope ends with the file after %d of %d keys", i, count);
+            break;
+        }
+        EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
+        if (key == nullptr) return lws_no_memory();
+        lws_read_key(reader, key);
+        key->prev = previous;
+        if (previous != nullptr) {
+            previous->next = key;
+            if (key->time < previous->time) unordered = 1;
+        } else {
+            envelope->keys = key;
+        }
+        previous = key;
+        envelope->key_count++;
+    }
+    if (unordered) lws_warn(reader, "envelope keys out of time order, kept as given");
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    envelope->pre_behavior = lws_parse_int(reader->words[1]);
+    envelope->post_behavior = lws_parse_int(reader->words[2]);
+    return 0;
+}
+
+void lws_set_source(Scene* scene, const FileBuffer* file) {
+    lws_state.scene = scene;
+    lws_state.file = file;
+}
+
+static LwsReader* lws_reader(void) {
+    return &lws_state.reader;
+}
+static const char* lws_word(int index) {
+    return lws_state.reader.words[index];
+}
+static int lws_word_is(int index, const char* text) {
+    return strcmp(lws_word(index), text) == 0;
+}
+
+// The current item, or null (logged unless the item was dropped for lack of room).
+static SceneItem* lws_current_item(const char* keyword) {
+    if (lws_state.item == nullptr && !lws_state.item_dropped) {
+        lws_warn(lws_reader(), "%s before any item, ignored", keyword);
+    }
+    return lws_state.item;
+}
+
+static SceneLight* lws_current_light(const char* keyword) {
+    SceneItem* item = lws_current_item(keyword);
+    if (item == nullptr) return nullptr;
+    if (item->light == nullptr)
+        lws_warn(lws_reader(), "%s for an item that is not a light, ignored", keyword);
+    return item->light;
+}
+
+static SceneCamera* lws_current_camera(const char* keyword) {
+    SceneItem* item = lws_current_item(keyword);
+    if (item == nullptr) return nullptr;
+    if (item->camera == nullptr)
+        lws_warn(lws_reader(), "%s for an item that is not a camera, ignored", keyword);
+    return item->camera;
+}
+
+// Adds an item and makes it current; null when it did not fit (then later lines for it go quietly).
+static SceneItem* lws_add_item(int32_t kind) {
+    SceneItem* item = scene_add_item(lws_state.scene, kind);
+    lws_state.item = item;
+    lws_state.item_dropped = item == nullptr;
+    lws_state.item_index = lws_state.scene->item_count - 1;
+    return item;
+}
+
+// Word n of an item line, counting the item id that LightWave 9 and later write after the keyword.
+static const char* lws_item_word(int index) {
+    return lws_word(lws_state.version >= LWS_ITEM_ID_VERSION ? index + 1 : index);
+}
+
+static void* lws_new_record(uint32_t size) {
+    return block_alloc(size);
+}
+
+// word 1 is a number, or "(envelope)" with an envelope block on the following lines.
+static int lws_value_or_envelope(float* value, Envelope** envelope) {
+    if (!lws_word_is(1, LWS_ENVELOPE_WORD)) {
+        *value = lws_parse_float(lws_word(1));
+        return 0;
+    }
+    Envelope* fresh = static_cast<Envelope*>(lws_new_record(sizeof(Envelope)));
+    if (fresh == nullptr) return lws_no_memory();
+    *envelope = fresh;
+    return lws_read_envelope(lws_reader(), fresh);
+}
+
+static void lws_read_words3(float out[3], float factor) {
+    for (int i = 0; i < 3; i++) out[i] = lws_parse_float(lws_word(1 + i)) * factor;
+}
+
+static int lws_on_first_frame(void) {
+    lws_state.scene->first_frame = static_cast<float>(lws_parse_int(lws_word(1)));
+    return 0;
+}
+
+static int lws_on_last_frame(void) {
+    lws_state.scene->last_frame = static_cast<float>(lws_parse_int(lws_word(1)));
+    return 0;
+}
+
+static int lws_on_frame_step(void) {
+    lws_state.scene->frame_step = static_cast<float>(lws_parse_int(lws_word(1)));
+    return 0;
+}
+
+static int lws_on_frames_per_second(void) {
+    lws_state.scene->frames_per_second = static_cast<float>(lws_parse_int(lws_word(1)));
+    return 0;
+}
+
+// The object path of a LoadObjectLayer line, converted the way the content was laid out: a
+// relative path gets backslashes up to its first dot (not one that starts with "."), and a path
+// whose second character then is a backslash gets a second one after its first character.
+static void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
+    const char* rest = line;
+    for (int spaces = 0; spaces < fields && rest != nullptr; spaces++) {
+        rest = strchr(rest, ' ');
+        if (rest != nullptr) rest++;
+    }
+    text_copy(out, TEXT_SIZE, rest != nullptr ? rest : "");
+    if (out[0] == '.') return;
+    for (int i = 1; out[i] != '\0' && out[i] != '.'; i++) {
+        if (out[i] == '/') out[i] = '\\';
+    }
+    if (out[0] != '\0' && out[1] == '\\') {
+        size_t length = strlen(out);
+        if (length >= static_cast<size_t>(TEXT_MAX)) length = TEXT_MAX - 1; // the last character goes
+        memmove(out + 2, out + 1, length - 1);
+        out[length + 1] = '\0';
+        out[1] = '\\';
+    }
+}
+
+static void lws_report_object(void) {
+    lws_state.objects_done++;
+    if (lws_state.progress == nullptr || lws_state.object_total <= 0) return;
+    int64_t percent = static_cast<int64_t>(lws_state.objects_done) * 100 / lws_state.object_total;
+    lws_state.progress(static_cast<int>(percent));
+}
+
+static int lws_on_load_object(void) {
+    char path[TEXT_SIZE];
+    // The path may hold spaces, so it is the raw rest of the line after the keyword, the layer
+    // number and (from LightWave 9 on) the item id.
+    lws_object_path(lws_reader()->line, lws_state.version >= LWS_ITEM_ID_VERSION ? 3 : 2, path);
+    SceneItem* item = lws_add_item(ITEM_OBJECT);
+    if (item == nullptr) {
+        lws_report_object();
+        return 0;
+    }
+    ObjectRecord* object = static_cast<ObjectRecord*>(lws_new_record(sizeof(ObjectRecord)));
+    if (object == nullptr) return lws_no_memory();
+    item->object = object;
+    if (object_load(object, path, lws_state.scene->unit_scale) != 0) {
+        log_message("Error : can not load %s !", path);
+        return -1;
+    }
+    scene_add_object(lws_state.scene, object);
+    lws_report_object();
+    return 0;
+}
+
+static int lws_on_add_null_object(void) {
+    SceneItem* item = lws_add_item(ITEM_OBJECT);
+    if (item == nullptr) return 0;
+    ObjectRecord* object = static_cast<ObjectRecord*>(lws_new_record(sizeof(ObjectRecord)));
+    if (object == nullptr) return lws_no_memory();
+    item->object = object;
+    object->is_null_object = 1;
+    object->unit_scale = lws_state.scene->unit_scale;
+    text_copy(object->path, sizeof object->path, lws_item_word(1));
+    scene_add_object(lws_state.scene, object);
+    return 0;
+}
+
+static int lws_on_add_light(void) {
+    SceneItem* item = lws_add_item(ITEM_LIGHT);
+    if (item == nullptr) return 0;
+    item->light = static_cast<SceneLight*>(lws_new_record(sizeof(SceneLight)));
+    return item->light != nullptr ? 0 : lws_no_memory();
+}
+
+static int lws_on_add_camera(void) {
+    SceneItem* item = lws_add_item(ITEM_CAMERA);
+    if (item == nullptr) return 0;
+    item->camera = static_cast<SceneCamera*>(lws_new_record(sizeof(SceneCamera)));
+    return item->camera != nullptr ? 0 : lws_no_memory();
+}
+
+static int lws_on_light_name(void) {
+    SceneLight* light = lws_current_light("LightName");
+    if (light != nullptr) text_copy(light->name, sizeof light->name, lws_word(1));
+    return 0;
+}
+
+static int lws_on_camera_name(void) {
+    SceneCamera* camera = lws_current_camera("CameraName");
+    if (camera != nullptr) text_copy(camera->name, sizeof camera->name, lws_word(1));
+    return 0;
+}
+
+static int lws_on_light_intensity(void) {
+    SceneLight* light = lws_current_light("LightIntensity");
+    if (light == nullptr) return 0;
+    return lws_value_or_envelope(&light->intensity, &light->intensity_envelope);
+}
+
+static int lws_on_frame_size(void) {
+    lws_state.scene->frame_width = lws_parse_int(lws_word(1));
+    lws_state.scene->frame_height = lws_parse_int(lws_word(2));
+    return 0;
+}
+
+static int lws_on_light_type(void) {
+    SceneLight* light = lws_current_light("LightType");
+    if (light == nullptr) return 0;
+    switch (lws_word(1)[0]) {
+    case '0':
+        light->type = LIGHT_DISTANT;
+        break;
+    case '1':
+        light->type = LIGHT_POINT;
+        break;
+    case '2':
+        light->type = LIGHT_SPOT;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+static int lws_on_pivot_position(void) {
+    SceneItem* item = lws_current_item("PivotPosition");
+    if (item != nullptr) lws_read_words3(item->pivot, lws_state.scene->unit_scale);
+    return 0;
+}
+
+static int lws_on_backdrop_color(void) {
+    lws_read_words3(lws_state.scene->backdrop_color, 1.0f);
+    return 0;
+}
+
+static int lws_on_ambient_color(void) {
+    lws_read_words3(lws_state.scene->ambient_color, 1.0f);
+    return 0;
+}
+
+static int lws_on_ambient_intensity(void) {
+    lws_state.scene->ambient_intensity = lws_parse_float(lws_word(1));
+    return 0;
+}
+
+static int lws_on_light_color(void) {
+    SceneLight* light = lws_current_light("LightColor");
+    if (light != nullptr) lws_read_words3(light->color, 1.0f);
+    return 0;
+}
+
+static int lws_on_num_channels(void) {
+    SceneItem* item = lws_current_item("NumChannels");
+    if (item == nullptr) return 0;
+    int32_t count = lws_parse_int(lws_word(1));
+    if (count < 0) {
+        lws_warn(lws_reader(), "NumChannels %d, read as 0", count);
+        count = 0;
+    }
+    // Only channels 0..9 are ever read, so no more records than that are made.
+    if (count > SCENE_CHANNEL_LIMIT) count = SCENE_CHANNEL_LIMIT;
+    item->channel_count = 0;
+    item->channels = nullptr;
+    if (count == 0) return 0;
+    item->channels = static_cast<Envelope*>(lws_new_record(static_cast<uint32_t>(count) * sizeof(Envelope)));
+    if (item->channels == nullptr) return lws_no_memory();
+    item->channel_count = count;
+    return 0;
+}
+
+static int lws_on_morph_amount(void) {
+    SceneItem* item = lws_current_item("MorphAmount");
+    if (item == nullptr) return 0;
+    return lws_value_or_envelope(&item->morph_amount, &item->morph_amount_envelope);
+}
+
+static int lws_on_object_dissolve(void) {
+    SceneItem* item = lws_current_item("ObjectDissolve");
+    if (item == nullptr) return 0;
+    item->has_dissolve = 1;
+    return lws_value_or_envelope(&item->dissolve, &item->dissolve_envelope);
+}
+
+// The name on a line like  "Big Smile"  into out. A quoted name is taken whole from the line, so
+// runs of spaces inside it stay as written; otherwise fallback (the words' rule) applies.
+static int lws_quoted_name(const char* line, char out[TEXT_SIZE]) {
+    while (*line == ' ') line++;
+    if (line[0] != '"') return 0;
+    const char* close = strchr(line + 1, '"');
+    if (close == nullptr) return 0;
+    text_copy_n(out, TEXT_SIZE, line + 1, static_cast<size_t>(close - line - 1));
+    return 1;
+}
+
+// Drops the first and last character of word into out (the quotes of a one-word name).
+static void lws_strip_ends(const char* word, char out[TEXT_SIZE]) {
+    size_t length = strlen(word);
+    text_copy_n(out, TEXT_SIZE, length >= 2 ? word + 1 : "", length >= 2 ? length - 2 : 0);
+}
+
+static int lws_on_group(void) {
+    LwsReader* reader = lws_reader();
+    lws_read_line(reader);
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    if (!lws_quoted_name(reader->line, lws_state.group)) lws_strip_ends(lws_word(0), lws_state.group);
+    return 0;
+}
+
+// The form name of a MorfForm block from its name line: word 0 without its opening quote, with
+// word 1 after a space when word 0 does not end the quote, without its closing quote.
+static void lws_form_name(char out[TEXT_SIZE]) {
+    if (lws_quoted_name(lws_reader()->line, out)) return;
+    const char* first = lws_word(0);
+    text_copy(out, TEXT_SIZE, first[0] != '\0' ? first + 1 : "");
+    size_t length = strlen(first);
+    if (length == 0 || first[length - 1] != '"') {
+        text_append(out, TEXT_SIZE, " ");
+        text_append(out, TEXT_SIZE, lws_word(1));
+    }
+    length = strlen(out);
+    if (length > 0) out[length - 1] = '\0';
+}
+
+static int lws_on_morf_form(void) {
+    SceneItem* item = lws_current_item("MorfForm");
+    if (item == nullptr) return 0;
+    if (item->morf_form_count >= SCENE_MORF_FORM_CAPACITY) {
+        lws_warn(lws_reader(), "more than %d MorfForm blocks in one item, ignored", SCENE_MORF_FORM_CAPACITY);
+        return 0;
+    }
+    LwsReader* reader = lws_reader();
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    char name[TEXT_SIZE];
+    lws_form_name(name);
+    MorfForm* form = &item->morf_forms[item->morf_form_count];
+    text_copy(form->name, sizeof form->name, lws_state.group);
+    text_append(form->name, sizeof form->name, ".");
+    text_append(form->name, sizeof form->name, name);
+    lws_read_line(reader);
+    form->envelope = static_cast<Envelope*>(lws_new_record(sizeof(Envelope)));
+    if (form->envelope == nullptr) return lws_no_memory();
+    item->morf_form_count++;
+    return lws_read_envelope(reader, form->envelope);
+}
+
+static int lws_on_zoom_factor(void) {
+    return lws_value_or_envelope(&lws_state.scene->zoom_factor, &lws_state.scene->zoom_envelope);
+}
+
+static int lws_on_morph_target(void) {
+    SceneItem* item = lws_current_item("MorphTarget");
+    if (item != nullptr) item->morph_target = lws_parse_int(lws_word(1));
+    return 0;
+}
+
+static int32_t lws_hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0; // as LightWave writes them: lower case only; anything else counts as 0
+}
+
+// Item numbers are a type digit (1 object, 2 light, 3 camera) and seven hexadecimal digits, the
+// 0-based number of the item. Objects count among all items in file order, as LightWave lists
+// every object before the lights and cameras; lights and cameras count among their own kind.
+static int lws_on_parent_item(void) {
+    SceneItem* item = lws_current_item("ParentItem");
+    if (item == nullptr) return 0;
+    const char* number = lws_word(1);
+    item->parent_index = 0;
+    lws_state.parent_kind[lws_state.item_index] = 0;
+    if (strlen(number) < 8) {
+        lws_warn(lws_reader(), "ParentItem %s is not an eight-digit item number, ignored", number);
+        return 0;
+    }
+    int32_t index = 0;
+    for (int i = 1; i < 8; i++) index = index * 16 + lws_hex_digit(number[i]);
+    if (number[0] == '2' || number[0] == '3') {
+        lws_state.parent_kind[lws_state.item_index] = number[0] == '2' ? ITEM_LIGHT : ITEM_CAMERA;
+        lws_state.parent_number[lws_state.item_index] = index;
+    } else if (index >= SCENE_ITEM_CAPACITY) {
+        lws_warn(lws_reader(), "ParentItem %s names no item, ignored", number);
+    } else {
+        item->parent_index = index + 1;
+    }
+    return 0;
+}
+
+static int lws_on_channel(void) {
+    SceneItem* item = lws_current_item("Channel");
+    if (item == nullptr) return 0;
+    int32_t n = lws_parse_int(lws_word(1));
+    // A dropped channel's block is then read as ordinary lines, none of which is a keyword.
+    if (n < 0 || n >= SCENE_CHANNEL_LIMIT) {
+        lws_warn(lws_reader(), "Channel %d is not one of channels 0 to %d, ignored", n,
+                 SCENE_CHANNEL_LIMIT - 1);
+        return 0;
+    }
+    if (n >= item->channel_count) {
+        lws_warn(lws_reader(), "Channel %d beyond NumChannels %d, ignored", n, item->channel_count);
+        return 0;
+    }
+    return lws_read_envelope(lws_reader(), &item->channels[n]);
+}
+
+typedef int (*LwsHandler)(void);
+
+struct LwsKeyword {
+    int word; // the word that holds the keyword
+    const char* name;
+    LwsHandler handler;
+};
+
+// In the order of the tests: the first that matches acts.
+static const LwsKeyword LWS_KEYWORDS[] = {
+    {0, "PreviewFirstFrame", lws_on_first_frame},
+    {0, "PreviewLastFrame", lws_on_last_frame},
+    {0, "PreviewFrameStep", lws_on_frame_step},
+    {0, "FramesPerSecond", lws_on_frames_per_second},
+    {0, "LoadObjectLayer", lws_on_load_object},
+    {0, "AddNullObject", lws_on_add_null_object},
+    {0, "AddLight", lws_on_add_light},
+    {0, "AddCamera", lws_on_add_camera},
+    {0, "LightName", lws_on_light_name},
+    {0, "CameraName", lws_on_camera_name},
+    {0, "LightIntensity", lws_on_light_intensity},
+    {0, "FrameSize", lws_on_frame_size},
+    {0, "LightType", lws_on_light_type},
+    {0, "PivotPosition", lws_on_pivot_position},
+    {0, "BackdropColor", lws_on_backdrop_color},
+    {0, "AmbientColor", lws_on_ambient_color},
+    {0, "AmbientIntensity", lws_on_ambient_intensity},
+    {0, "LightColor", lws_on_light_color},
+    {0, "NumChannels", lws_on_num_channels},
+    {0, "MorphAmount", lws_on_morph_amount},
+    {0, "ObjectDissolve", lws_on_object_dissolve},
+    {1, "Group", lws_on_group},
+    {1, "MorfForm", lws_on_morf_form},
+    {0, "ZoomFactor", lws_on_zoom_factor},
+    {0, "MorphTarget", lws_on_morph_target},
+    {0, "ParentItem", lws_on_parent_item},
+    {0, "Channel", lws_on_channel},
+};
+
+static int lws_act_on_line(void) {
+    for (const LwsKeyword& keyword : LWS_KEYWORDS) {
+        if (lws_word_is(keyword.word, keyword.name)) return keyword.handler();
+    }
+    return 0;
+}
+
+// Line 1 "LWSC", line 2 the format version.
+static void lws_read_version(void) {
+    LwsReader* reader = lws_reader();
+    lws_reader_start(reader, lws_state.file);
+    reader->quiet = 1;
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    lws_state.version = 0;
+    if (!lws_word_is(0, "LWSC")) {
+        log_message("Warning : %s does not start with LWSC, it may not be a scene", lws_file_name(reader));
+        return;
+    }
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    lws_state.version = lws_parse_int(lws_word(0));
+    if (lws_state.version < LWS_FIRST_READ_VERSION) {
+        log_message(
+            "Warning : %s is a scene of version %d, written before LightWave 6: its objects and motions "
+            "are not read",
+            lws_file_name(reader), lws_state.version);
+    }
+}
+
+// Counts the objects for the progress total and computes the unit scale. It runs whatever the
+// progress callback: positions and objects are scaled by unit_scale, which must not depend on
+// whether someone watches the progress.
+static void lws_pre_pass(void) {
+    LwsReader* reader = lws_reader();
+    lws_reader_start(reader, lws_state.file);
+    reader->quiet = 1;
+    lws_state.view_zoom = 0.0f;
+    lws_state.object_total = 0;
+    while (lws_read_line(reader)) {
+        lws_split_words(reader->line, reader->words);
+        if (lws_word_is(0, "LoadObjectLayer")) {
+            lws_state.object_total++;
+        } else if (lws_word_is(0, "ViewZoomFactor")) {
+            lws_state.view_zoom = lws_parse_float(lws_word(1));
+        } else if (lws_word_is(0, "GridSize")) {
+            Scene* scene = lws_state.scene;
+            scene->grid_size = lws_parse_float(lws_word(1));
+            scene->unit_scale = 10.0f / scene->grid_size * lws_state.view_zoom;
+        }
+    }
+    if (lws_state.progress != nullptr) lws_state.progress(0);
+}
+
+static int lws_main_pass(void) {
+    LwsReader* reader = lws_reader();
+    lws_reader_start(reader, lws_state.file);
+    reader->quiet = 0;
+    lws_state.group[0] = '\0';
+    while (lws_read_line(reader)) {
+        lws_split_words(reader->line, reader->words);
+        int status = lws_act_on_line();
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+static SceneItem* lws_nth_of_kind(int32_t kind, int32_t number) {
+    Scene* scene = lws_state.scene;
+    SceneItem* item = kind == ITEM_LIGHT ? scene->lights : scene->cameras;
+    for (int32_t i = 0; i < number && item != nullptr; i++) item = item->next;
+    return item;
+}
+
+static void lws_resolve_parents(void) {
+    Scene* scene = lws_state.scene;
+    for (int32_t i = 0; i < scene->item_count; i++) {
+        int32_t kind = lws_state.parent_kind[i];
+        if (kind == 0) continue;
+        SceneItem* parent = lws_nth_of_kind(kind, lws_state.parent_number[i]);
+        for (int32_t j = 0; parent != nullptr && j < scene->item_count; j++) {
+            if (scene->item_table[j] == parent) scene->item_table[i]->parent_index = j + 1;
+        }
+        if (parent == nullptr) {
+            log_message("Warning : %s: item %d has %s %d of the scene as its parent, which does not exist",
+                        lws_file_name(lws_reader()), i + 1, kind == ITEM_LIGHT ? "light" : "camera",
+                        lws_state.parent_number[i] + 1);
+        }
+    }
+}
+
+int lws_read(SceneProgress progress) {
+    if (lws_state.scene == nullptr || lws_state.file == nullptr) return -2;
+    lws_state.progress = progress;
+    lws_state.item = nullptr;
+    lws_state.item_index = 0;
+    lws_state.item_dropped = 0;
+    lws_state.objects_done = 0;
+    memset(lws_state.parent_kind, 0, sizeof lws_state.parent_kind);
+    lws_read_version();
+    lws_pre_pass();
+    int status = lws_main_pass();
+    if (status != 0) return status;
+    lws_resolve_parents();
+    return 0;
+}

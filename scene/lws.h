@@ -1,0 +1,71 @@
+// LWS reader: turns the text of one LightWave scene file (LightWave 6 and later) into a Scene.
+//
+// Only the keywords the player needs are read: timing, frame size, zoom, backdrop and ambient
+// light, the objects to load, null objects, lights, the camera, motion channels with their
+// envelopes, parents, pivots, morph targets, endomorph weights and dissolve; every other line is
+// skipped. Each object line loads its object file through object_load. The reader does not open
+// the scene file (scene_load does), check what it reads for sense beyond staying inside its
+// buffers and tables, or keep anything after the call.
+//
+// Input as it exists: lines end with CR LF or LF alone; a line longer than 191 characters is cut
+// (logged); the file's last line is never acted on. LightWave 9 and later (version 4 and up on the
+// line after "LWSC") write an item id after the keyword of LoadObjectLayer (after the layer
+// number), AddLight, AddCamera and AddNullObject; it is stepped over.
+#pragma once
+
+#include "scene/scene.h"
+#include "storage/cursor.h"
+#include "storage/file.h"
+
+#include <cstdint>
+
+constexpr int LWS_WORD_COUNT = 11; // words 0..10 of a line; later words run on into word 10
+
+// The line-level state of one read: where the text is, the current line and its words.
+struct LwsReader {
+    const FileBuffer* file; // the scene text; its path names the file in messages
+    Cursor cursor;          // next byte to read
+    int32_t line_number;    // 1-based number of the line now in `line`
+    int quiet;              // 1: no warnings about lines (a second pass reads them again)
+    char line[TEXT_SIZE];
+    char words[LWS_WORD_COUNT][TEXT_SIZE];
+};
+
+// Points reader at the first byte of file (which must outlive the reads).
+void lws_reader_start(LwsReader* reader, const FileBuffer* file);
+
+// Reads the next line into reader->line: up to LF, without the LF and a CR just before it; at most
+// 191 characters are kept and the rest of a longer line is skipped (logged unless quiet). Returns
+// 1 when more data follows the line, 0 when the line ended the data (or there was none): such a
+// last line is not acted on.
+int lws_read_line(LwsReader* reader);
+
+// Splits line at runs of spaces (only the space character) into words 0..10, every word emptied
+// first. The characters of words after the eleventh are appended to the eleventh.
+void lws_split_words(const char* line, char words[LWS_WORD_COUNT][TEXT_SIZE]);
+
+// Decimal integer: leading spaces, an optional "-", digits up to the first non-digit ("29.97" is
+// 29, "" is 0). Values beyond 32 bits saturate.
+int32_t lws_parse_int(const char* word);
+
+// Real: leading spaces, optional "-", digits, optional "." and digits, in single precision with
+// the constant 0.1f per fraction digit; a word whose digits are followed by e, E, d or D is
+// converted whole by strtod instead. "" is 0.
+float lws_parse_float(const char* word);
+
+// Reads the envelope block that follows the line announcing it: the opening line, the key count
+// (0 and negative counts read one key, negative ones logged), one line per key and the behaviour
+// line; the closing line is left for the caller. Keys are memory blocks linked in file order,
+// owned by the scene (they go with block_free_all). A block cut short by the end of the data keeps
+// the keys read (logged). 0; -2 (an argument missing); -1 (no memory, logged).
+int lws_read_envelope(LwsReader* reader, Envelope* envelope);
+
+// Makes scene the one lws_read fills from file (scene_load does this). Null clears.
+void lws_set_source(Scene* scene, const FileBuffer* file);
+
+// Reads the current source into its scene: a pre-pass for the object count, ViewZoomFactor and
+// GridSize (grid_size, unit_scale), then the main pass. progress (may be null) gets 0 after the
+// pre-pass and the share of objects loaded after each object. 0 when the data has been read;
+// -1 when an object file fails to load ("Error : can not load %s !" with the converted path; the
+// items read so far stay in the scene) or memory runs out; -2 when no scene or file is set.
+int lws_read(SceneProgress progress);

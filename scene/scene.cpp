@@ -1,0 +1,63 @@
+#include "scene/scene.h"
+
+#include "platform/log.h"
+#include "storage/block.h"
+
+static SceneItem** scene_list_of(Scene* scene, int32_t kind) {
+    switch (kind) {
+    case ITEM_OBJECT:
+        return &scene->objects;
+    case ITEM_LIGHT:
+        return &scene->lights;
+    case ITEM_CAMERA:
+        return &scene->cameras;
+    default:
+        return nullptr;
+    }
+}
+
+SceneItem* scene_add_item(Scene* scene, int32_t kind) {
+    if (scene == nullptr) return nullptr;
+    SceneItem** link = scene_list_of(scene, kind);
+    if (link == nullptr) return nullptr;
+    if (scene->item_count < 0 || scene->item_count >= SCENE_ITEM_CAPACITY) {
+        log_message("Error : %s has more than %d items, an item is dropped !", scene->path,
+                    SCENE_ITEM_CAPACITY);
+        return nullptr;
+    }
+    // Zero-filled: no parent, no dissolve, no MorfForm entries, no channels.
+    SceneItem* item = static_cast<SceneItem*>(block_alloc(sizeof(SceneItem)));
+    if (item == nullptr) {
+        log_message("Not enough memory");
+        return nullptr;
+    }
+    scene->item_table[scene->item_count++] = item;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = item;
+    return item;
+}
+
+int scene_add_object(Scene* scene, ObjectRecord* object) {
+    if (scene == nullptr || object == nullptr) return -2;
+    if (scene->object_count < 0 || scene->object_count >= SCENE_OBJECT_CAPACITY) {
+        log_message("Error : %s has more than %d objects, %s is dropped !", scene->path,
+                    SCENE_OBJECT_CAPACITY, object->path);
+        return -1;
+    }
+    scene->object_table[scene->object_count++] = object;
+    return 0;
+}
+
+SceneItem* scene_item_parent(const Scene* scene, const SceneItem* item) {
+    if (scene == nullptr || item == nullptr) return nullptr;
+    int32_t p = item->parent_index;
+    if (p <= 0 || p > scene->item_count || p > SCENE_ITEM_CAPACITY) return nullptr;
+    return scene->item_table[p - 1];
+}
+
+ObjectRecord* scene_morph_target(const Scene* scene, const SceneItem* item) {
+    if (scene == nullptr || item == nullptr) return nullptr;
+    int32_t m = item->morph_target;
+    if (m <= 0 || m > scene->object_count || m > SCENE_OBJECT_CAPACITY) return nullptr;
+    return scene->object_table[m - 1];
+}

@@ -1,0 +1,104 @@
+#include "scene/scene_load.h"
+
+#include "object/lwo2.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "scene/lws.h"
+#include "storage/file.h"
+#include "storage/text.h"
+
+static struct {
+    FileBuffer file; // the text of the scene being loaded
+} scene_load_state;
+
+static constexpr float SCENE_DEFAULT_ZOOM = 3.2f;
+static constexpr float SECONDS_PER_MS = 0.001f;
+
+static void scene_set_defaults(Scene* scene) {
+    scene->item_count = 0;
+    scene->object_count = 0;
+    scene->scroll_offset = 0.0f;
+    scene->zoom_factor = SCENE_DEFAULT_ZOOM;
+    scene->lines_mode = 0;
+}
+
+// 0 when the scene text is in the loader's buffer, -15 (logged) otherwise.
+static int scene_open(Scene* scene, const char* path) {
+    char file_path[TEXT_SIZE];
+    // A longer path would be another file once cut: refused rather than guessed at.
+    if (!text_copy(file_path, sizeof file_path, path)) {
+        log_message("Error : %s can not be opened !", scene->path);
+        log_message("(the scene path is longer than %d characters)", TEXT_MAX);
+        return -15;
+    }
+    if (file_load(&scene_load_state.file, file_path) != 0) {
+        log_message("Error : %s can not be opened !", scene->path);
+        return -15;
+    }
+    return 0;
+}
+
+int scene_load(Scene* scene, const char* path, SceneProgress progress) {
+    if (scene == nullptr || path == nullptr) return -2;
+    int32_t start = clock_ticks();
+    scene->load_time_ms = start;
+    text_copy(scene->path, sizeof scene->path, path);
+    int status = scene_open(scene, path);
+    if (status != 0) return status;
+    lws_set_source(scene, &scene_load_state.file);
+    scene_set_defaults(scene);
+    if (lws_read(progress) != 0) {
+        file_release(&scene_load_state.file);
+        log_message("Error : there is a parsing problem with %s !", scene->path);
+        return -1;
+    }
+    if (scene_init(scene) != 0) {
+        file_release(&scene_load_state.file);
+        log_message("Error : there is an initialization problem with %s !", scene->path);
+        return -1;
+    }
+    file_release(&scene_load_state.file);
+    // Unsigned difference: the tick counter may wrap around during a load.
+    scene->load_time_ms =
+        static_cast<int32_t>(static_cast<uint32_t>(clock_ticks()) - static_cast<uint32_t>(start));
+    log_message("%f seconds", static_cast<double>(static_cast<float>(scene->load_time_ms) * SECONDS_PER_MS));
+    return 0;
+}
+
+static void scene_check_morph_target(Scene* scene, SceneItem* item) {
+    if (item->morph_target <= 0) return;
+    ObjectRecord* target = scene_morph_target(scene, item);
+    if (target != nullptr) {
+        target->is_morph_target = 1;
+        return;
+    }
+    log_message("Warning : %s: MorphTarget %d names no object of the scene, ignored", scene->path,
+                item->morph_target);
+    item->morph_target = 0;
+}
+
+static void scene_check_parent(Scene* scene, SceneItem* item, int32_t index) {
+    if (item->parent_index <= 0 || scene_item_parent(scene, item) != nullptr) return;
+    log_message("Warning : %s: item %d has parent %d, which the scene does not have, ignored", scene->path,
+                index + 1, item->parent_index);
+    item->parent_index = 0;
+}
+
+int scene_init(Scene* scene) {
+    if (scene == nullptr) return -2;
+    for (SceneItem* item = scene->objects; item != nullptr; item = item->next)
+        scene_check_morph_target(scene, item);
+    int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
+    for (int32_t i = 0; i < count; i++) {
+        if (scene->item_table[i] != nullptr) scene_check_parent(scene, scene->item_table[i], i);
+    }
+    return 0;
+}
+
+int scene_release(Scene* scene) {
+    if (scene == nullptr) return -2;
+    for (SceneItem* item = scene->objects; item != nullptr; item = item->next) {
+        if (item->object != nullptr) object_release(item->object);
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+// Scene loading: reads one scene file into a Scene, marks its morph targets, and later frees the
+// drawing data of its objects.
+//
+// The loader owns one file buffer for the scene text, filled at the start of every load and
+// emptied before scene_load returns. It does not allocate the Scene (the run driver does, zero-
+// filled) and never frees the records the reader made: they go with block_free_all.
+#pragma once
+
+#include "scene/scene.h"
+
+// Loads path into scene (zero-filled by its owner) and logs the load time as "%f seconds".
+// 0; -2 (scene or path missing); -15 (the file cannot be opened, or its path is longer than 191
+// characters: "Error : %s can not be opened !"); -1 (the reader failed: "Error : there is a
+// parsing problem with %s !", or scene_init failed). After a failure the items read so far stay
+// in the scene, and the objects loaded keep their data until scene_release.
+int scene_load(Scene* scene, const char* path, SceneProgress progress);
+
+// Marks every object that another item names as its morph target (is_morph_target), so that it
+// is only blended towards, never drawn itself. A morph target or parent beyond the scene's tables
+// names nothing: it is logged and cleared. 0; -2 when scene is null.
+int scene_init(Scene* scene);
+
+// Frees the drawing data of every object and null object of the scene (object_release); the
+// records themselves stay until block_free_all. Safe to call twice. 0; -2 when scene is null.
+int scene_release(Scene* scene);

@@ -1,0 +1,180 @@
+#include "scene/scene_load.h"
+
+#include "app/settings.h"
+#include "platform/clock.h"
+#include "storage/block.h"
+#include "storage/text.h"
+#include "tests/support/lws_writer.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int> progress_calls;
+
+// Loading "takes" 1234 ms on the virtual clock.
+void slow_progress(int percent) {
+    if (progress_calls.empty()) clock_advance(1234);
+    progress_calls.push_back(percent);
+}
+
+std::string scene_of(const std::vector<std::string>& lines) {
+    LwsWriter writer;
+    lws_begin(&writer);
+    for (const std::string& line : lines) lws_line(&writer, line);
+    return lws_finish(&writer);
+}
+
+} // namespace
+
+class SceneLoadTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    LogCapture log;
+    Scene* scene = nullptr;
+
+    void SetUp() override {
+        settings_set_file(dir.at("Tavrix.ini").c_str());
+        block_free_all();
+        clock_set_virtual(5000);
+        scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+        progress_calls.clear();
+    }
+    void TearDown() override {
+        clock_set_real();
+        block_free_all();
+        settings_set_file(nullptr);
+    }
+    int seconds_lines() const {
+        int count = 0;
+        for (const std::string& line : log.lines) count += line.find(" seconds") != std::string::npos;
+        return count;
+    }
+};
+
+TEST_F(SceneLoadTest, MissingArguments) {
+    EXPECT_EQ(scene_load(nullptr, "a.lws", nullptr), -2);
+    EXPECT_EQ(scene_load(scene, nullptr, nullptr), -2);
+    EXPECT_EQ(scene_init(nullptr), -2);
+    EXPECT_EQ(scene_release(nullptr), -2);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(SceneLoadTest, ScenesThatCannotBeOpened) {
+    std::string missing = dir.at("nowhere.lws");
+    EXPECT_EQ(scene_load(scene, missing.c_str(), nullptr), -15);
+    EXPECT_STREQ(scene->path, missing.c_str());
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Error while opening " + missing + " !",
+                                                   "Error : " + missing + " can not be opened !"}));
+
+    // A path that does not fit is refused, not cut into the name of some other file.
+    log.clear();
+    std::string deep = dir.path() + "/" + std::string(200, 'd') + ".lws";
+    dir.write(deep.substr(dir.path().size() + 1), scene_of({"FramesPerSecond 30"}));
+    EXPECT_EQ(scene_load(scene, deep.c_str(), nullptr), -15);
+    EXPECT_EQ(std::string(scene->path), deep.substr(0, TEXT_MAX));
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0].rfind("Error : " + dir.path(), 0), 0u);
+    EXPECT_EQ(log.lines[1], "(the scene path is longer than 191 characters)");
+    EXPECT_EQ(scene->frames_per_second, 0.0f);
+    EXPECT_EQ(block_held_count(), 1);
+}
+
+TEST_F(SceneLoadTest, ALoadSetsTheDefaultsAndLogsItsTime) {
+    std::string path = dir.write("a.lws", scene_of({"FramesPerSecond 30", "FrameSize 320 240"}));
+    scene->zoom_factor = 9.0f;
+    scene->scroll_offset = 4.0f;
+    scene->lines_mode = 1;
+    ASSERT_EQ(scene_load(scene, path.c_str(), slow_progress), 0);
+    EXPECT_EQ(scene->load_time_ms, 1234);
+    EXPECT_EQ(log.lines, std::vector<std::string>({"1.234000 seconds"}));
+    EXPECT_EQ(progress_calls, std::vector<int>({0}));
+    EXPECT_EQ(scene->zoom_factor, 3.2f); // no ZoomFactor line
+    EXPECT_EQ(scene->scroll_offset, 0.0f);
+    EXPECT_EQ(scene->lines_mode, 0);
+    EXPECT_EQ(scene->frames_per_second, 30.0f);
+    EXPECT_STREQ(scene->path, path.c_str());
+    EXPECT_EQ(block_held_count(), 1); // the scene text went back
+
+    // Loading again starts from an empty item table.
+    std::string items = dir.write("b.lws", scene_of({"AddLight", "AddCamera"}));
+    for (int round = 0; round < 2; round++) ASSERT_EQ(scene_load(scene, items.c_str(), nullptr), 0);
+    EXPECT_EQ(scene->item_count, 2);
+    EXPECT_EQ(seconds_lines(), 3);
+}
+
+TEST_F(SceneLoadTest, AMissingObjectFailsTheSceneWithMessagesInOrder) {
+    std::string path = dir.write(
+        "scene.lws",
+        scene_of({"AddNullObject Before", "LoadObjectLayer 1 Objects/missing.lwo", "FramesPerSecond 30"}));
+    ScopedCwd cwd(dir.path());
+    int before = block_held_count();
+    EXPECT_EQ(scene_load(scene, path.c_str(), nullptr), -1);
+    EXPECT_EQ(log.lines, std::vector<std::string>({
+                             "Error while opening Objects\\missing.lwo !",
+                             "Error while loading Objects\\missing.lwo !",
+                             "Error : can not load Objects\\missing.lwo !",
+                             "Error : there is a parsing problem with " + path + " !",
+                         }));
+    // The items read so far stay; the scene text went back (item, object record for each).
+    EXPECT_EQ(scene->item_count, 2);
+    EXPECT_EQ(scene->object_count, 1);
+    EXPECT_EQ(scene->frames_per_second, 0.0f);
+    EXPECT_EQ(block_held_count(), before + 4);
+    EXPECT_EQ(scene_release(scene), 0);
+    EXPECT_EQ(seconds_lines(), 0);
+}
+
+TEST_F(SceneLoadTest, InitialisationMarksMorphTargetsAndDropsDanglingReferences) {
+    std::string path =
+        dir.write("morph.lws", scene_of({"AddNullObject A", "MorphTarget 2", "AddNullObject B", "AddLight",
+                                         "AddNullObject C", "MorphTarget 4", "ParentItem 10000002",
+                                         "AddNullObject D", "ParentItem 10000009", "MorphTarget -1"}));
+    ASSERT_EQ(scene_load(scene, path.c_str(), nullptr), 0);
+    ASSERT_EQ(scene->object_count, 4);
+    std::vector<int> marked;
+    for (int i = 0; i < scene->object_count; i++) marked.push_back(scene->object_table[i]->is_morph_target);
+    // A names B; C names object 4 (D), which exists; D's -1 names nothing.
+    EXPECT_EQ(marked, std::vector<int>({0, 1, 0, 1}));
+    EXPECT_EQ(scene->item_table[3]->parent_index, 3);
+    EXPECT_EQ(scene->item_table[4]->parent_index, 0);
+    EXPECT_TRUE(
+        log.contains("Warning : " + path + ": item 5 has parent 10, which the scene does not have, ignored"));
+
+    // A morph target beyond the object table names nothing: skipped, not marked, cleared.
+    log.clear();
+    scene->item_table[0]->morph_target = 5;
+    scene->object_table[1]->is_morph_target = 0;
+    EXPECT_EQ(scene_init(scene), 0);
+    EXPECT_EQ(scene->item_table[0]->morph_target, 0);
+    EXPECT_EQ(scene->object_table[1]->is_morph_target, 0);
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Warning : " + path +
+                                                   ": MorphTarget 5 names no object of the scene, ignored"}));
+    EXPECT_EQ(scene_release(scene), 0);
+    EXPECT_EQ(scene_release(scene), 0);
+}
+
+TEST_F(SceneLoadTest, SceneLookupsStayInsideTheTables) {
+    std::string path =
+        dir.write("look.lws", scene_of({"AddNullObject A", "AddNullObject B", "ParentItem 10000000"}));
+    ASSERT_EQ(scene_load(scene, path.c_str(), nullptr), 0);
+    SceneItem* b = scene->item_table[1];
+    EXPECT_EQ(scene_item_parent(scene, b), scene->item_table[0]);
+    EXPECT_EQ(scene_item_parent(scene, scene->item_table[0]), nullptr);
+    for (int index : {-1, 3, 301, 100000}) {
+        b->parent_index = index;
+        b->morph_target = index;
+        EXPECT_EQ(scene_item_parent(scene, b), nullptr) << index;
+        EXPECT_EQ(scene_morph_target(scene, b), nullptr) << index;
+    }
+    b->morph_target = 1;
+    EXPECT_EQ(scene_morph_target(scene, b), scene->object_table[0]);
+    EXPECT_EQ(scene_add_item(nullptr, ITEM_LIGHT), nullptr);
+    EXPECT_EQ(scene_add_item(scene, 4), nullptr);
+    EXPECT_EQ(scene_add_object(scene, nullptr), -2);
+    EXPECT_EQ(scene->item_count, 2);
+}
