@@ -2,6 +2,8 @@
 
 #include "app/settings.h"
 #include "image/texture.h"
+#include "storage/archive.h"
+#include "storage/archive_write.h"
 #include "tests/support/object_fixture.h"
 #include "tests/support/tga_writer.h"
 
@@ -27,6 +29,7 @@ class SurfaceTest : public ObjectFixture {
     }
     void TearDown() override {
         settings_set_file(nullptr);
+        archive_close();
         ObjectFixture::TearDown();
     }
 
@@ -381,6 +384,30 @@ TEST_F(SurfaceTest, ImagesNamedByAnotherMachinesPathAreFoundNearTheObject) {
                           " names the image Z:Dev\\content\\gamedata\\Wood.tga, which is not there",
                       "Warning : " + found + " is used in its place"}));
     }
+}
+
+TEST_F(SurfaceTest, ImagesAreLookedForInTheArchiveByTheSameNames) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str()); // nothing of the show is on disk
+    Lwo2ImageBlock b;
+    b.projection = 0;
+    std::vector<uint8_t> object_bytes =
+        surface_file({"Z:Dev/content/Wood.tga"}, [&](Lwo2Writer& w) { w.image_block(b); });
+    std::vector<uint8_t> image_bytes = tga_pixel();
+    ArchiveSource sources[2] = {};
+    text_copy(sources[0].name, TEXT_SIZE, "\\Demo\\objs\\ship.lwo");
+    sources[0].data = object_bytes.data();
+    sources[0].size = static_cast<uint32_t>(object_bytes.size());
+    text_copy(sources[1].name, TEXT_SIZE, "\\DEMO\\Objs\\images\\WOOD.TGA");
+    sources[1].data = image_bytes.data();
+    sources[1].size = static_cast<uint32_t>(image_bytes.size());
+    uint8_t* archive = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(archive_write_image(sources, 2, &archive, &size), 0);
+    ASSERT_EQ(archive_open_memory(archive, size), 0);
+    EXPECT_EQ(object_load(&object, "\\Demo\\objs\\ship.lwo", 1.0f), 0);
+    EXPECT_EQ(object.surfaces[0].image, &object.clips[0]);
+    EXPECT_EQ(object.clips[0].width, 1);
+    EXPECT_EQ(log.lines.back(), "Warning : C:\\Demo\\objs\\Images\\Wood.tga is used in its place");
 }
 
 TEST_F(SurfaceTest, AnImageFoundNowhereFailsTheLoad) {
