@@ -2,16 +2,125 @@
 //
 // Only one layer of ordinary polygons (FACE) is read, with points, surface tags, surfaces,
 // still-image clips and UV and morph vertex maps; everything else in the file is skipped.
-// After the chunk walk the object is prepared for drawing.
+// After the chunk walk the object is prepared for drawing (object/prepare.h).
+//
+// Nothing read from the file is trusted: every value goes through a Cursor bounded by its
+// chunk (and sub-chunk), and a chunk, sub-chunk, text or index that runs past the end of what
+// holds it ends the load with a message saying the file is damaged. A chunk or sub-chunk of odd
+// size is followed by the IFF pad byte, which is stepped over.
+//
+// It does not read several layers, patches or subdivision surfaces, envelopes, or any surface
+// attribute but colour, sides, smoothing, transparency and image blocks.
 #pragma once
 
 #include "object/object.h"
+#include "storage/cursor.h"
+#include "storage/file.h"
+
+#include <cstdint>
+#include <cstring>
+
+// The chunk and sub-chunk IDs as the big-endian 32-bit values the reader compares.
+constexpr uint32_t lwo2_id(const char (&id)[5]) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(id[0])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(id[1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(id[2])) << 8) | static_cast<uint8_t>(id[3]);
+}
+
+// The reader context of one load; loads are never interleaved.
+struct Lwo2Reader {
+    ObjectRecord* object;
+    const FileBuffer* file; // path (for messages and the image search) and the whole file
+    Cursor walk;            // the chunk walk's position in the file
+    uint32_t chunk_id;
+    uint32_t chunk_size;
+    Cursor chunk; // the data of the chunk being read, and no more
+    uint32_t sub_id;
+    uint32_t sub_size;
+    int32_t layer_count;
+    int32_t points_read;    // 1 once the PNTS chunk is read: vertex maps are sized by it
+    uint32_t polygon_chunk; // file offset of the data of the POLS chunk the pre-scan counted
+    int32_t triangle_capacity;
+};
 
 // Loads path into object (zero-filled by its allocator). 0; -2 (object or path null); -16 (the
 // file cannot be loaded: "Error while loading %s !"); -1 (reading or preparation failed).
 // What was read before a failure stays in the record until object_release.
 int object_load(ObjectRecord* object, const char* path, float unit_scale);
 
+// As object_load, from a file already in memory (borrowed, not kept): path names it in messages
+// and is where its images are looked for. For fuzzing, benchmarks and tools.
+int object_load_bytes(ObjectRecord* object, const char* path, const void* data, uint32_t size,
+                      float unit_scale);
+
 // Frees the arrays the record owns (not its clips) and sets them to null; counts stay.
 // Safe to call twice. 0; -2 when object is null.
 int object_release(ObjectRecord* object);
+
+// The chunk walk over reader->file into reader->object (which object_load has reset):
+// 0; -1 (damaged, or no memory for an array); -2 (object or file missing); -17 (a second
+// layer); -18 (an image cannot be used); -19 (not LWO2); -20 (no FACE polygons).
+int lwo2_walk(Lwo2Reader* reader);
+
+// Helpers of the chunk readers (object/surface.cpp, object/vmap.cpp).
+
+// The Cursor's big-endian reads, inline because the per-point and per-polygon loops make
+// millions of them: the same rule, a read that would pass the end fails the cursor and gives 0.
+// A Cursor's position never passes its size (a failed read stops at the end).
+inline int lwo2_has(const Cursor* cursor, uint32_t count) {
+    return cursor->size - cursor->position >= count;
+}
+
+inline uint16_t lwo2_u16(Cursor* cursor) {
+    if (!lwo2_has(cursor, 2)) {
+        cursor_skip(cursor, 2);
+        return 0;
+    }
+    const uint8_t* b = cursor->data + cursor->position;
+    cursor->position += 2;
+    return static_cast<uint16_t>((b[0] << 8) | b[1]);
+}
+
+inline uint32_t lwo2_u32(Cursor* cursor) {
+    if (!lwo2_has(cursor, 4)) {
+        cursor_skip(cursor, 4);
+        return 0;
+    }
+    const uint8_t* b = cursor->data + cursor->position;
+    cursor->position += 4;
+    return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+           (static_cast<uint32_t>(b[2]) << 8) | b[3];
+}
+
+inline float lwo2_f32(Cursor* cursor) {
+    uint32_t bits = lwo2_u32(cursor);
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// VX: two bytes, or four when the first is 0xFF (the low three bytes are the index).
+inline uint32_t lwo2_vx(Cursor* cursor) {
+    if (lwo2_has(cursor, 1) && cursor->data[cursor->position] == 0xFF) return lwo2_u32(cursor) & 0x00FFFFFFu;
+    return lwo2_u16(cursor);
+}
+
+// S0 into a TEXT_SIZE buffer, cut to TEXT_MAX characters, stepping over its pad byte. A text
+// without its NUL fails the cursor and gives "".
+void lwo2_text(Cursor* cursor, char* out);
+
+// Reads a sub-chunk header (ID4, U2 size) from parent into reader->sub_id / sub_size and sets
+// sub to its data. 0, or -1 (reported as damaged) when the header or the data does not fit.
+int lwo2_sub_begin(Lwo2Reader* reader, Cursor* parent, Cursor* sub);
+
+// Moves parent past the sub-chunk (of that id) that lwo2_sub_begin opened, and its pad byte.
+// -1 (reported as damaged) when a value was read past the sub-chunk's end, else 0.
+int lwo2_sub_end(Lwo2Reader* reader, Cursor* parent, const Cursor* sub, uint32_t id);
+
+// Reports "Error : %s is damaged (...) !" for the file, with detail formatted from reason and the
+// four characters of id; returns -1.
+int lwo2_damaged(const Lwo2Reader* reader, const char* reason, uint32_t id);
+
+// A zero-filled block for count elements of element_size bytes; null for a count of 0, and null
+// with "Not enough memory" when it does not fit in a block or the heap has no room (*failed set).
+void* lwo2_alloc(uint32_t count, uint32_t element_size, int* failed);

@@ -28,19 +28,19 @@ enum SurfaceProjection : int32_t {
 // The evaluated placement of one item for one frame (filled by scene rendering, applied by
 // object drawing). Angles in degrees.
 struct ItemTransform {
-    float position[3]; // channels 0, 1 x unit scale; channel 2 x unit scale, negated
-    float pitch;       // channel 4
-    float heading;     // channel 3
-    float bank;        // channel 5
-    float scale[3];    // channels 6, 7, 8
+    float position[3];     // channels 0, 1 x unit scale; channel 2 x unit scale, negated
+    float pitch;           // channel 4
+    float heading;         // channel 3
+    float bank;            // channel 5
+    float scale[3];        // channels 6, 7, 8
     float pivot_offset[3]; // -pivot x, -pivot y, +pivot z
 };
 
 struct MorphSlot {
     char name[TEXT_SIZE];
-    float weight;    // set each frame by morph blending; 0 after loading
-    float* deltas;   // point_count triples: offsets of the fully morphed shape
-    float* normals;  // point_count triples of the morphed shape, or null without normals
+    float weight;   // set each frame by morph blending; 0 after loading
+    float* deltas;  // point_count triples: offsets of the fully morphed shape
+    float* normals; // point_count triples of the morphed shape, or null without normals
 };
 
 struct PolygonUv {
@@ -52,21 +52,25 @@ struct PolygonUv {
 
 struct UvMapSlot {
     char name[TEXT_SIZE];
-    int32_t point_count;     // the object's point_count when the expanded arrays were built
-    int32_t vertex_count;    // point_count + one vertex per corner with a per-polygon UV
-    float* vertices;         // vertex_count triples
-    float* point_uvs;        // point_count (u, v) pairs
+    int32_t point_count;  // the object's point_count when the expanded arrays were built
+    int32_t vertex_count; // point_count + one vertex per corner with a per-polygon UV
+    float* vertices;      // vertex_count triples
+    float* point_uvs;     // point_count (u, v) pairs
     int32_t polygon_uv_count;
     PolygonUv* polygon_uvs;
     int32_t tex_coord_count; // = vertex_count
     float* tex_coords;       // vertex_count (u, v) pairs
+    // vertex_count entries: the point whose position (and so whose vertex normal) vertex i
+    // copies; i itself for the first point_count. Drawing takes the normals of smooth surfaces
+    // drawn from the map through it, since the extra vertices have no normals of their own.
+    int32_t* vertex_points;
 };
 
 struct SurfaceRecord {
     char name[TEXT_SIZE];
-    uint8_t color[3];        // r, g, b
-    int32_t projection;      // SurfaceProjection of the first image
-    int32_t axis;            // 0 x, 1 y, 2 z
+    uint8_t color[3];   // r, g, b
+    int32_t projection; // SurfaceProjection of the first image
+    int32_t axis;       // 0 x, 1 y, 2 z
     int32_t smooth;
     int32_t double_sided;
     int32_t textured;
@@ -85,7 +89,7 @@ struct SurfaceRecord {
 };
 
 struct PolygonRecord {
-    int32_t surface;         // tag index from PTAG; 0 when none names the polygon
+    int32_t surface; // tag index from PTAG; 0 when none names the polygon
     int32_t first_triangle;
     int32_t triangle_count;
 };
@@ -93,14 +97,14 @@ struct PolygonRecord {
 struct TriangleRecord {
     int32_t polygon;
     int32_t corners[3];
-    float normal[3];         // face normal of length unit_scale (when normals are needed)
+    float normal[3]; // face normal of length unit_scale (when normals are needed)
 };
 
 struct ObjectRecord {
-    char path[TEXT_SIZE];    // file path, or a null object's name
+    char path[TEXT_SIZE]; // file path, or a null object's name
     int32_t point_count;
-    float* points;           // current positions (morphs rewrite them each frame)
-    float* base_points;      // rest shape
+    float* points;      // current positions (morphs rewrite them each frame)
+    float* base_points; // rest shape
     int32_t morph_count;
     MorphSlot morphs[OBJECT_MORPH_CAPACITY];
     int32_t uv_map_count;
@@ -112,17 +116,17 @@ struct ObjectRecord {
     int32_t surface_count;
     SurfaceRecord* surfaces;
     int32_t clip_count;
-    TextureRecord* clips;    // slot i is the clip with CLIP index i + 1; owned by the registry
+    TextureRecord* clips; // slot i is the clip with CLIP index i + 1; owned by the registry
     int32_t polygon_count;
     PolygonRecord* polygons;
     int32_t triangle_count;
     TriangleRecord* triangles;
     ItemTransform transform;
-    float bounding_box[6];   // min x, y, z, max x, y, z as in the file
+    float bounding_box[6]; // min x, y, z, max x, y, z as in the file
     int32_t cull_back_faces;
     int32_t is_morph_target;
     int32_t is_null_object;
     float unit_scale;
     float scroll_offset;
-    float opacity;           // 100 after loading; 1 - dissolve while playing
+    float opacity; // 100 after loading; 1 - dissolve while playing
 };

@@ -1,0 +1,23 @@
+// The whole object load from memory: chunk walk, surfaces, clips (image names go to the texture
+// registry, which looks for the files), vertex maps and preparation, then the release.
+#include "image/texture.h"
+#include "object/lwo2.h"
+#include "platform/log.h"
+#include "storage/block.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int quiet = (log_set_echo(0), 1);
+    (void)quiet;
+    if (size > UINT32_MAX) return 0;
+    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
+    if (object == nullptr) return 0;
+    object_load_bytes(object, "fuzz/input.lwo", data, static_cast<uint32_t>(size), 1.0f);
+    object_release(object);
+    // The registry links records of the clip array that block_free_all is about to release.
+    texture_delete_all();
+    block_free_all();
+    return 0;
+}

@@ -1,0 +1,306 @@
+#include "object/surface.h"
+
+#include "image/texture.h"
+#include "platform/log.h"
+#include "storage/file.h"
+#include "storage/text.h"
+
+#include <cstring>
+
+constexpr uint32_t ID_COLR = lwo2_id("COLR");
+constexpr uint32_t ID_SIDE = lwo2_id("SIDE");
+constexpr uint32_t ID_SMAN = lwo2_id("SMAN");
+constexpr uint32_t ID_TRAN = lwo2_id("TRAN");
+constexpr uint32_t ID_BLOK = lwo2_id("BLOK");
+constexpr uint32_t ID_IMAP = lwo2_id("IMAP");
+constexpr uint32_t ID_PROJ = lwo2_id("PROJ");
+constexpr uint32_t ID_AXIS = lwo2_id("AXIS");
+constexpr uint32_t ID_IMAG = lwo2_id("IMAG");
+constexpr uint32_t ID_TMAP = lwo2_id("TMAP");
+constexpr uint32_t ID_VMAP = lwo2_id("VMAP");
+constexpr uint32_t ID_STIL = lwo2_id("STIL");
+
+// SIDE 3: front and back.
+constexpr uint16_t SIDE_BOTH = 3;
+
+static int32_t surface_find(const ObjectRecord* object, const char* name) {
+    for (int32_t i = 0; i < object->surface_count; i++) {
+        if (strcmp(object->surfaces[i].name, name) == 0) return i;
+    }
+    return -1;
+}
+
+// An empty source name (the usual case) is NUL bytes, all stepped over; one that is not empty
+// is read and ignored, so its characters are not taken for the first sub-chunk.
+static void surface_skip_source(Cursor* chunk) {
+    const uint8_t* here = cursor_here(chunk);
+    if (here != nullptr && *here != 0) {
+        char source[TEXT_SIZE];
+        lwo2_text(chunk, source);
+        return;
+    }
+    while ((here = cursor_here(chunk)) != nullptr && *here == 0) cursor_skip(chunk, 1);
+}
+
+// Components outside 0..1 are clamped (NaN counts as 0), then scaled and truncated.
+static uint8_t surface_color_byte(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value > 1.0f) return 255;
+    return static_cast<uint8_t>(value * 255.0f);
+}
+
+static int surface_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index) {
+    ObjectRecord* object = reader->object;
+    SurfaceRecord* surface = &object->surfaces[index];
+    switch (reader->sub_id) {
+    case ID_COLR:
+        for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(lwo2_f32(sub));
+        return 0;
+    case ID_SIDE:
+        surface->double_sided = lwo2_u16(sub) == SIDE_BOTH ? 1 : 0;
+        return 0;
+    case ID_SMAN:
+        // Any angle but +0.0 smooths, so the bits are tested rather than the value.
+        if (lwo2_u32(sub) != 0) {
+            surface->smooth = 1;
+            object->needs_normals = 1;
+        }
+        return 0;
+    case ID_TRAN:
+        if (lwo2_f32(sub) > 0.0f) surface->transparent = 1;
+        return 0;
+    case ID_BLOK:
+        return texture_block_read(reader, sub, index);
+    default:
+        return 0;
+    }
+}
+
+int surface_read(Lwo2Reader* reader) {
+    Cursor* chunk = &reader->chunk;
+    char name[TEXT_SIZE];
+    lwo2_text(chunk, name);
+    surface_skip_source(chunk);
+    int32_t index = surface_find(reader->object, name);
+    if (index < 0 || chunk->failed) {
+        cursor_skip(chunk, cursor_left(chunk));
+        return 0;
+    }
+    while (cursor_left(chunk) > 0) {
+        Cursor sub;
+        if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
+        uint32_t id = reader->sub_id;
+        int status = surface_attribute(reader, &sub, index);
+        if (status != 0) return status;
+        if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;
+    }
+    return 0;
+}
+
+// Position of the last occurrence of the four bytes of id at which `after` more bytes still
+// fit, searching back from the end as the format's own readers do; -1 when there is none.
+static int64_t block_find(const Cursor* data, uint32_t id, uint32_t after) {
+    if (data->size < 4 + after) return -1;
+    const uint8_t name[4] = {static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
+                             static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+    for (int64_t at = static_cast<int64_t>(data->size) - 4 - after; at >= 0; at--) {
+        if (memcmp(data->data + at, name, 4) == 0) return at;
+    }
+    return -1;
+}
+
+// The three F4 after an ID4 and its U2 size inside a TMAP; unchanged when there is none.
+static void block_vector(const Cursor* texture_map, uint32_t id, float* out) {
+    int64_t at = block_find(texture_map, id, 2 + 12);
+    if (at < 0) return;
+    Cursor values;
+    cursor_init(&values, texture_map->data + at + 6, 12);
+    for (int i = 0; i < 3; i++) out[i] = lwo2_f32(&values);
+}
+
+// The header names the block's channel: a REFL anywhere in it makes the surface reflective.
+static void block_header(ObjectRecord* object, SurfaceRecord* surface, const Cursor* header) {
+    if (block_find(header, lwo2_id("REFL"), 0) < 0) return;
+    surface->reflective = 1;
+    object->needs_normals = 1;
+}
+
+static int block_image(Lwo2Reader* reader, Cursor* sub, SurfaceRecord* surface, int32_t projection) {
+    ObjectRecord* object = reader->object;
+    uint32_t index = lwo2_vx(sub);
+    if (sub->failed || index == 0 || index > static_cast<uint32_t>(object->clip_count)) return 0;
+    TextureRecord* clip = &object->clips[index - 1];
+    if (clip->path[0] == '\0') {
+        log_message("Error : %s has a problem with 1 texture !", reader->file->path);
+        return -18;
+    }
+    if (surface->reflective && surface->image != nullptr) {
+        surface->reflection_image = clip;
+    } else {
+        surface->image = clip;
+        surface->projection = projection;
+    }
+    if (surface->reflection_image != nullptr) object->needs_normals = 1;
+    surface->textured = 1;
+    return 0;
+}
+
+static int block_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index, int32_t* projection) {
+    ObjectRecord* object = reader->object;
+    SurfaceRecord* surface = &object->surfaces[index];
+    switch (reader->sub_id) {
+    case ID_IMAP:
+        block_header(object, surface, sub);
+        return 0;
+    case ID_PROJ:
+        *projection = lwo2_u16(sub) + 1;
+        return 0;
+    case ID_AXIS:
+        surface->axis = lwo2_u16(sub);
+        return 0;
+    case ID_IMAG:
+        return block_image(reader, sub, surface, *projection);
+    case ID_TMAP:
+        block_vector(sub, lwo2_id("SIZE"), surface->texture_size);
+        block_vector(sub, lwo2_id("CNTR"), surface->texture_center);
+        return 0;
+    case ID_VMAP:
+        lwo2_text(sub, surface->uv_map_name);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int texture_block_read(Lwo2Reader* reader, Cursor* block, int32_t surface) {
+    int32_t projection = PROJECTION_NONE;
+    while (cursor_left(block) > 0) {
+        Cursor sub;
+        if (lwo2_sub_begin(reader, block, &sub) != 0) return -1;
+        uint32_t id = reader->sub_id;
+        int status = block_attribute(reader, &sub, surface, &projection);
+        if (status != 0) return status;
+        if (lwo2_sub_end(reader, block, &sub, id) != 0) return -1;
+    }
+    return 0;
+}
+
+void clip_convert_name(char* name) {
+    if (name[0] != '.' && name[0] != '\0') {
+        for (char* c = name + 1; *c != '\0'; c++) {
+            if (*c == '/') *c = '\\';
+            if (*c == '.') break;
+        }
+    }
+    if (name[0] == '\0' || name[1] != '\\') return;
+    size_t length = strlen(name);
+    if (length >= static_cast<size_t>(TEXT_MAX)) length = TEXT_MAX - 1; // the last character goes
+    memmove(name + 2, name + 1, length - 1);
+    name[length + 1] = '\0';
+    name[2] = '\\';
+}
+
+// The folder part of path (up to and with its last separator) into out; "" without one.
+static char clip_folder(const char* path, char* out) {
+    const char* slash = strrchr(path, '/');
+    const char* backslash = strrchr(path, '\\');
+    const char* last = (slash == nullptr || (backslash != nullptr && backslash > slash)) ? backslash : slash;
+    out[0] = '\0';
+    if (last == nullptr) return '/';
+    text_copy_n(out, TEXT_SIZE, path, static_cast<size_t>(last - path) + 1);
+    return *last;
+}
+
+// The folder that holds folder (a path ending with a separator, or ""), ending with one.
+static void clip_parent(const char* folder, char separator, char* out) {
+    size_t length = strlen(folder);
+    if (length == 0) {
+        const char up[4] = {'.', '.', separator, '\0'};
+        text_copy(out, TEXT_SIZE, up);
+        return;
+    }
+    size_t end = length - 1; // the folder's own trailing separator
+    while (end > 0 && folder[end - 1] != '/' && folder[end - 1] != '\\') end--;
+    // A root ("/", "C:\") has no parent: its Images folder is its own.
+    if (end == 0 && (length == 1 || folder[length - 2] == ':')) end = length;
+    text_copy_n(out, TEXT_SIZE, folder, end);
+}
+
+// Joins up to three parts into out; 0 when the result does not fit.
+static int clip_join(char* out, const char* a, const char* b, const char* c) {
+    text_copy(out, TEXT_SIZE, a);
+    return text_append(out, TEXT_SIZE, b) && text_append(out, TEXT_SIZE, c);
+}
+
+// Images are often named by paths of the machine that made the object. When name is not found
+// as it stands, its file name is looked for beside the object, in the object's Images folder,
+// in the Images folder beside the object's folder, then as a name relative to the content root
+// (and in the archive) on its own and in an Images folder. Name is replaced by the first found.
+static void clip_locate(const Lwo2Reader* reader, char* name) {
+    char probe[TEXT_SIZE];
+    text_copy(probe, sizeof probe, name);
+    if (file_find(probe) == 0) return;
+    const char* base = name + strlen(name);
+    while (base > name && base[-1] != '/' && base[-1] != '\\' && base[-1] != ':') base--;
+    if (*base == '\0') return;
+    char folder[TEXT_SIZE];
+    char parent[TEXT_SIZE];
+    char separator = clip_folder(reader->file->path, folder);
+    clip_parent(folder, separator, parent);
+    const char images[8] = {'I', 'm', 'a', 'g', 'e', 's', separator, '\0'};
+    const char* candidates[5][2] = {{folder, ""}, {folder, images}, {parent, images}, {"", ""}, {"", images}};
+    for (const auto& candidate : candidates) {
+        if (!clip_join(probe, candidate[0], candidate[1], base) || file_find(probe) != 0) continue;
+        // Two lines: three paths would not fit in one message.
+        log_message("Warning : %s names the image %s, which is not there", reader->file->path, name);
+        log_message("Warning : %s is used in its place", probe);
+        text_copy(name, TEXT_SIZE, probe);
+        return;
+    }
+}
+
+static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
+    char name[TEXT_SIZE];
+    lwo2_text(sub, name);
+    if (sub->failed) return 0; // reported as damaged by the caller
+    // A clip keeps its first image: the record is linked into the registry already.
+    if (record->path[0] != '\0') {
+        log_message("Warning : %s gives clip %u a second image (%s), which is ignored", reader->file->path,
+                    index, name);
+        return 0;
+    }
+    clip_convert_name(name);
+    clip_locate(reader, name);
+    text_copy(record->path, sizeof record->path, name);
+    if (texture_register(record) != 0) {
+        // The registry refuses other formats without a word; say so, since the file was found.
+        if (strstr(record->path, ".tga") == nullptr && strstr(record->path, ".jpg") == nullptr) {
+            log_message("Error : %s is not a TGA or JPEG image !", name);
+        }
+        log_message("Error : %s cannot use the image %s !", reader->file->path, name);
+        return -18;
+    }
+    return 0;
+}
+
+int clip_read(Lwo2Reader* reader) {
+    Cursor* chunk = &reader->chunk;
+    ObjectRecord* object = reader->object;
+    uint32_t index = lwo2_u32(chunk);
+    if (index == 0 || index > static_cast<uint32_t>(object->clip_count)) {
+        cursor_skip(chunk, cursor_left(chunk));
+        return 0;
+    }
+    TextureRecord* record = &object->clips[index - 1];
+    while (cursor_left(chunk) > 0) {
+        Cursor sub;
+        if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
+        uint32_t id = reader->sub_id;
+        if (id == ID_STIL) {
+            int status = clip_still(reader, &sub, record, index);
+            if (status != 0) return status;
+        }
+        if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;
+    }
+    return 0;
+}

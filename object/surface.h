@@ -1,0 +1,30 @@
+// Surfaces and clips: the SURF and CLIP chunks of an LWO2 file.
+//
+// A surface keeps what drawing uses: base colour, double-sided, smooth, transparent and
+// reflective flags, and up to two images with their projection, axis, texture size and centre or
+// UV map name. A clip is one still image (STIL); its name is converted from LightWave's slashes,
+// looked for near the object when the path names another machine's folders, and handed to the
+// texture registry, which decodes it.
+//
+// It does not read procedural textures, gradients, shaders, envelopes, image sequences or any
+// other surface attribute; those are stepped over.
+#pragma once
+
+#include "object/lwo2.h"
+
+// SURF, with reader->chunk at its data: fills the surface whose tag has the chunk's name.
+// 0; -1 (damaged, reported); -18 (a block names a clip that has no image).
+int surface_read(Lwo2Reader* reader);
+
+// One BLOK sub-chunk (block holds its data) of the surface with that index. 0; -1 (damaged,
+// reported); -18 ("Error : %s has a problem with 1 texture !": the IMAG clip has no image).
+int texture_block_read(Lwo2Reader* reader, Cursor* block, int32_t surface);
+
+// CLIP, with reader->chunk at its data: registers the STIL image of the clip's record.
+// 0; -1 (damaged, reported); -18 (the image cannot be used; the registry and this reader report).
+int clip_read(Lwo2Reader* reader);
+
+// LightWave's STIL name as the registry expects it, in place (a TEXT_SIZE buffer): slashes
+// before the extension become backslashes (names starting with "." are left as they are), and a
+// backslash in second place gains a second one (Q/a.tga -> Q\\a.tga).
+void clip_convert_name(char* name);

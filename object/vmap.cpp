@@ -1,0 +1,261 @@
+#include "object/vmap.h"
+
+#include "platform/log.h"
+#include "storage/block.h"
+#include "storage/text.h"
+
+#include <cstring>
+
+constexpr uint32_t ID_MORF = lwo2_id("MORF");
+constexpr uint32_t ID_TXUV = lwo2_id("TXUV");
+
+static void vmap_skip_rest(Cursor* chunk) {
+    cursor_skip(chunk, cursor_left(chunk));
+}
+
+// Type (ID4), dimension (U2, not consulted); 0 when the map is to be skipped whole.
+static uint32_t vmap_begin(Lwo2Reader* reader) {
+    Cursor* chunk = &reader->chunk;
+    uint32_t type = lwo2_u32(chunk);
+    cursor_skip(chunk, 2);
+    if (type != ID_MORF && type != ID_TXUV) return 0;
+    if (reader->points_read) return type;
+    log_message("Warning : %s has a vertex map before its points, which is ignored", reader->file->path);
+    return 0;
+}
+
+// 0 (and a warning) when every slot of the kind is taken: the map is ignored.
+static int vmap_has_room(const Lwo2Reader* reader, int32_t used, int32_t capacity, const char* kind,
+                         const char* name) {
+    if (used < capacity) return 1;
+    log_message("Warning : %s has more than %d %s maps, %s is ignored", reader->file->path, capacity, kind,
+                name);
+    return 0;
+}
+
+// The entries up to the end of the chunk, dimension values per point (the third, z, negated);
+// entries naming a point the object does not have are skipped, unlisted points stay 0.
+static float* vmap_read_values(Lwo2Reader* reader, int dimension, int* failed) {
+    Cursor* chunk = &reader->chunk;
+    uint32_t point_count = static_cast<uint32_t>(reader->object->point_count);
+    float* values =
+        static_cast<float*>(lwo2_alloc(point_count, static_cast<uint32_t>(dimension) * 4, failed));
+    if (*failed) return nullptr;
+    while (cursor_left(chunk) > 0 && !chunk->failed) {
+        uint32_t point = lwo2_vx(chunk);
+        float entry[3];
+        for (int i = 0; i < dimension; i++) entry[i] = lwo2_f32(chunk);
+        if (chunk->failed || point >= point_count) continue;
+        for (int i = 0; i < dimension; i++) values[dimension * point + i] = i == 2 ? -entry[i] : entry[i];
+    }
+    return values;
+}
+
+static int vmap_read_morph(Lwo2Reader* reader, const char* name) {
+    ObjectRecord* object = reader->object;
+    if (!vmap_has_room(reader, object->morph_count, OBJECT_MORPH_CAPACITY, "morph", name)) return 0;
+    int failed = 0;
+    float* deltas = vmap_read_values(reader, 3, &failed);
+    if (failed) return -1;
+    MorphSlot* slot = &object->morphs[object->morph_count++];
+    text_copy(slot->name, sizeof slot->name, name);
+    slot->deltas = deltas;
+    return 0;
+}
+
+static int vmap_read_uv(Lwo2Reader* reader, const char* name) {
+    ObjectRecord* object = reader->object;
+    if (!vmap_has_room(reader, object->uv_map_count, OBJECT_UV_MAP_CAPACITY, "UV", name)) return 0;
+    int failed = 0;
+    float* uvs = vmap_read_values(reader, 2, &failed);
+    if (failed) return -1;
+    UvMapSlot* slot = &object->uv_maps[object->uv_map_count++];
+    text_copy(slot->name, sizeof slot->name, name);
+    slot->point_uvs = uvs;
+    return 0;
+}
+
+int vertex_map_read(Lwo2Reader* reader) {
+    uint32_t type = vmap_begin(reader);
+    if (type == 0) {
+        vmap_skip_rest(&reader->chunk);
+        return 0;
+    }
+    char name[TEXT_SIZE];
+    lwo2_text(&reader->chunk, name);
+    int status = type == ID_MORF ? vmap_read_morph(reader, name) : vmap_read_uv(reader, name);
+    vmap_skip_rest(&reader->chunk);
+    return status;
+}
+
+static UvMapSlot* vmap_find_uv(ObjectRecord* object, const char* name) {
+    for (int32_t i = 0; i < object->uv_map_count; i++) {
+        if (strcmp(object->uv_maps[i].name, name) == 0) return &object->uv_maps[i];
+    }
+    return nullptr;
+}
+
+// One per-polygon entry; 0 when it names a point or polygon that does not exist.
+static int vmad_entry(Cursor* entries, const ObjectRecord* object, PolygonUv* out) {
+    uint32_t point = lwo2_vx(entries);
+    uint32_t polygon = lwo2_vx(entries);
+    out->u = lwo2_f32(entries);
+    out->v = lwo2_f32(entries);
+    out->point = static_cast<int32_t>(point);
+    out->polygon = static_cast<int32_t>(polygon);
+    return !entries->failed && point < static_cast<uint32_t>(object->point_count) &&
+           polygon < static_cast<uint32_t>(object->polygon_count);
+}
+
+// Counts the usable entries first, so the array is allocated once with its final size; a second
+// VMAD of the same name replaces the entries of the first.
+static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot) {
+    ObjectRecord* object = reader->object;
+    Cursor counting = reader->chunk;
+    uint32_t count = 0;
+    PolygonUv entry;
+    while (cursor_left(&counting) > 0 && !counting.failed) count += vmad_entry(&counting, object, &entry);
+    if (counting.failed) {
+        reader->chunk = counting; // the walk reports the chunk as damaged
+        return 0;
+    }
+    block_free(slot->polygon_uvs);
+    slot->polygon_uvs = nullptr;
+    slot->polygon_uv_count = 0;
+    int failed = 0;
+    PolygonUv* entries = static_cast<PolygonUv*>(lwo2_alloc(count, sizeof(PolygonUv), &failed));
+    if (failed) return -1;
+    uint32_t stored = 0;
+    while (cursor_left(&reader->chunk) > 0 && stored < count) {
+        if (vmad_entry(&reader->chunk, object, &entry)) entries[stored++] = entry;
+    }
+    slot->polygon_uvs = entries;
+    slot->polygon_uv_count = static_cast<int32_t>(count);
+    return 0;
+}
+
+int polygon_map_read(Lwo2Reader* reader) {
+    Cursor* chunk = &reader->chunk;
+    uint32_t type = lwo2_u32(chunk);
+    cursor_skip(chunk, 2);
+    if (type == ID_MORF) {
+        log_message("Warning : UVMAP mapping AND EndoMorph used simultaneously are not supported !");
+    }
+    if (type != ID_TXUV || !reader->points_read) {
+        if (type == ID_TXUV)
+            log_message("Warning : %s has a vertex map before its points, which is ignored",
+                        reader->file->path);
+        vmap_skip_rest(chunk);
+        return 0;
+    }
+    char name[TEXT_SIZE];
+    lwo2_text(chunk, name);
+    UvMapSlot* slot = vmap_find_uv(reader->object, name);
+    int status = slot != nullptr ? vmad_read_uv(reader, slot) : 0;
+    vmap_skip_rest(chunk);
+    return status;
+}
+
+// The extra vertices: one per triangle corner of an entry's polygon that is the entry's point.
+static uint64_t uv_count_extra(const ObjectRecord* object, const UvMapSlot* slot) {
+    uint64_t extra = 0;
+    for (int32_t e = 0; e < slot->polygon_uv_count; e++) {
+        const PolygonUv* entry = &slot->polygon_uvs[e];
+        const PolygonRecord* polygon = &object->polygons[entry->polygon];
+        for (int32_t t = 0; t < polygon->triangle_count; t++) {
+            const int32_t* corners = object->triangles[polygon->first_triangle + t].corners;
+            for (int k = 0; k < 3; k++) extra += corners[k] == entry->point ? 1 : 0;
+        }
+    }
+    return extra;
+}
+
+// Built once per map: every surface that uses it sees the same arrays, whose numbering does not
+// depend on the surface.
+static int uv_build_vertices(const ObjectRecord* object, UvMapSlot* slot) {
+    uint64_t total = static_cast<uint64_t>(object->point_count) + uv_count_extra(object, slot);
+    uint32_t count = total <= INT32_MAX ? static_cast<uint32_t>(total) : UINT32_MAX;
+    int failed = 0;
+    float* vertices = static_cast<float*>(lwo2_alloc(count, 3 * sizeof(float), &failed));
+    float* tex_coords = static_cast<float*>(lwo2_alloc(count, 2 * sizeof(float), &failed));
+    int32_t* vertex_points = static_cast<int32_t*>(lwo2_alloc(count, sizeof(int32_t), &failed));
+    if (failed) {
+        block_free(vertices);
+        block_free(tex_coords);
+        block_free(vertex_points);
+        return -1;
+    }
+    int32_t points = object->point_count;
+    if (points > 0) {
+        memcpy(vertices, object->points, static_cast<size_t>(points) * 3 * sizeof(float));
+        memcpy(tex_coords, slot->point_uvs, static_cast<size_t>(points) * 2 * sizeof(float));
+    }
+    for (int32_t i = 0; i < points; i++) vertex_points[i] = i;
+    int32_t next = points;
+    for (int32_t e = 0; e < slot->polygon_uv_count; e++) {
+        const PolygonUv* entry = &slot->polygon_uvs[e];
+        const PolygonRecord* polygon = &object->polygons[entry->polygon];
+        for (int32_t t = 0; t < polygon->triangle_count; t++) {
+            const int32_t* corners = object->triangles[polygon->first_triangle + t].corners;
+            for (int k = 0; k < 3; k++) {
+                if (corners[k] != entry->point) continue;
+                memcpy(&vertices[3 * next], &object->points[3 * entry->point], 3 * sizeof(float));
+                tex_coords[2 * next] = entry->u;
+                tex_coords[2 * next + 1] = entry->v;
+                vertex_points[next++] = entry->point;
+            }
+        }
+    }
+    slot->point_count = points;
+    slot->vertex_count = static_cast<int32_t>(count);
+    slot->tex_coord_count = static_cast<int32_t>(count);
+    slot->vertices = vertices;
+    slot->tex_coords = tex_coords;
+    slot->vertex_points = vertex_points;
+    return 0;
+}
+
+// Points the corners of the surface's own triangles at the extra vertices, numbered as
+// uv_build_vertices numbered them.
+static int uv_rewrite_indices(const ObjectRecord* object, int32_t index, const UvMapSlot* slot) {
+    SurfaceRecord* surface = &object->surfaces[index];
+    int failed = 0;
+    // place[t]: where triangle t stands in the surface's indices, or -1 for other surfaces.
+    int32_t* place = static_cast<int32_t*>(
+        lwo2_alloc(static_cast<uint32_t>(object->triangle_count), sizeof(int32_t), &failed));
+    if (failed) return -1;
+    int32_t k_of_surface = 0;
+    for (int32_t t = 0; t < object->triangle_count; t++) {
+        int32_t polygon_surface = object->polygons[object->triangles[t].polygon].surface;
+        place[t] = polygon_surface == index ? k_of_surface++ : -1;
+    }
+    int32_t next = slot->point_count;
+    for (int32_t e = 0; e < slot->polygon_uv_count; e++) {
+        const PolygonUv* entry = &slot->polygon_uvs[e];
+        const PolygonRecord* polygon = &object->polygons[entry->polygon];
+        for (int32_t t = polygon->first_triangle; t < polygon->first_triangle + polygon->triangle_count;
+             t++) {
+            for (int k = 0; k < 3; k++) {
+                if (object->triangles[t].corners[k] != entry->point) continue;
+                if (place[t] >= 0) surface->indices[3 * place[t] + k] = next;
+                next++;
+            }
+        }
+    }
+    block_free(place);
+    return 0;
+}
+
+int uv_map_expand(ObjectRecord* object, int32_t index) {
+    SurfaceRecord* surface = &object->surfaces[index];
+    UvMapSlot* slot = vmap_find_uv(object, surface->uv_map_name);
+    if (slot == nullptr) {
+        log_message("Warning : %s: surface %s names the UV map \"%s\", which the object does not have",
+                    object->path, surface->name, surface->uv_map_name);
+        return 0;
+    }
+    surface->uv_map = slot;
+    if (slot->vertices == nullptr && slot->vertex_count == 0 && uv_build_vertices(object, slot) != 0)
+        return -1;
+    return uv_rewrite_indices(object, index, slot);
+}

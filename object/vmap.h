@@ -1,0 +1,25 @@
+// Vertex maps: the VMAP and VMAD chunks of an LWO2 file, and the expansion of a UV map with
+// per-polygon UVs into arrays that can be drawn directly.
+//
+// MORF maps fill the object's morph slots (offsets per point, z negated), TXUV maps its UV-map
+// slots (one UV per point), TXUV VMADs the per-polygon UVs of the UV map of the same name. Maps
+// take slots in file order; the 65th morph map and the 33rd UV map on are ignored (with a
+// warning). Entries that name a point or polygon the object does not have are skipped, and a
+// map that comes before the PNTS chunk is ignored, since its arrays are sized by the points.
+//
+// It does not read weight, pick, colour or normal maps, nor per-polygon morphs.
+#pragma once
+
+#include "object/lwo2.h"
+
+// VMAP, with reader->chunk at its data. 0; -1 only when there is no memory for the map.
+int vertex_map_read(Lwo2Reader* reader);
+
+// VMAD, with reader->chunk at its data. 0; -1 only when there is no memory for the entries.
+int polygon_map_read(Lwo2Reader* reader);
+
+// For surface (with its indices filled): finds its UV map and points it at the slot, builds the
+// slot's vertices, tex_coords and vertex_points once (the points, then one extra vertex per
+// triangle corner that has a per-polygon UV) and rewrites the surface's indices to use them.
+// A surface whose map does not exist keeps uv_map null (warned). 0; -1 (no memory).
+int uv_map_expand(ObjectRecord* object, int32_t surface);
