@@ -11,8 +11,10 @@
 #include "platform/window.h"
 #include "storage/block.h"
 #include "storage/text.h"
+#include "tests/support/lwo2_writer.h"
 #include "tests/support/lws_writer.h"
 #include "tests/support/test_support.h"
+#include "tests/support/tga_writer.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -384,6 +386,54 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
     // Everything went back, and the slots no longer point at the released records.
     EXPECT_EQ(block_held_count(), 0);
     EXPECT_EQ(playlist_slot(0)->scene, nullptr);
+}
+
+TEST_F(RunTest, TexturesAreUploadedBeforeTheFirstFrameAndEveryBlockGoesBackAtTheEnd) {
+    // A textured square: its image is decoded while loading, uploaded when the window exists.
+    std::string image = dir.write(
+        "stone.tga", tga_writer_encode(tga_picture_filled(8, 8, 200, 120, 40, 255), TgaWriterOptions{}));
+    Lwo2Surface surface;
+    surface.name = "Stone";
+    Lwo2ImageBlock block;
+    block.projection = 0; // planar along z
+    surface.blocks.push_back(block);
+    std::vector<Lwo2Point> square = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    Lwo2Writer object;
+    object.tags({"Stone"}).layer().points(square).bbox(square).polygons({{0, 1, 2, 3}}).polygon_tags({0});
+    object.still_clip(1, image).surface(surface);
+    std::string object_path = dir.write("square.lwo", object.finish());
+    LwsWriter writer;
+    lws_begin(&writer);
+    lws_timing(&writer, 0, 30, 1, 30);
+    lws_line(&writer, "BackdropColor 0 0.125 1");
+    lws_object(&writer, object_path);
+    lws_camera(&writer, "Camera");
+    std::string scene = dir.write("square.lws", lws_finish(&writer));
+    ASSERT_EQ(playlist_add(scene.c_str()), 0);
+    ASSERT_EQ(playlist_add(scene.c_str()), 0);
+
+    struct Seen {
+        uint32_t name = 0;
+        int is_texture = 0;
+        const uint8_t* pixels = nullptr;
+    };
+    static Seen seen;
+    seen = Seen{};
+    probe.on_frame = [](const Frame&) {
+        if (probe.frames.size() > 1) return;
+        const ObjectRecord* square = playlist_slot(1)->scene->objects->object;
+        ASSERT_NE(square, nullptr);
+        ASSERT_EQ(square->clip_count, 1);
+        seen.name = square->clips[0].gl_name;
+        seen.is_texture = glIsTexture(seen.name);
+        seen.pixels = square->clips[0].pixels;
+    };
+    ASSERT_EQ(run_show(), 0);
+    EXPECT_NE(seen.name, 0u);
+    EXPECT_EQ(seen.is_texture, 1);
+    EXPECT_EQ(seen.pixels, nullptr); // released once uploaded
+    EXPECT_FALSE(log.contains("Error"));
+    EXPECT_EQ(block_held_count(), 0);
 }
 
 TEST_F(RunTest, AShowPlaysOnUnchangedWhileTheTickCounterPassesItsSignedLimit) {
