@@ -62,12 +62,16 @@ void run_set_frame_ms(int32_t ms);
 // 0; -1 when the window cannot be set up (then nothing is released: the program ends).
 int run_show(void);
 
+// Gives every slot a zero-filled Scene block (the slot owns it until on_shutdown's block_free_all)
+// and loads it; a slot whose scene failed keeps loaded = 0 and is shown as the red screen.
 void load_all_scenes(void);
 // scene_load's progress: the share of the current scene in the whole loading, to log_progress.
 void scene_load_progress(int percent);
 
 void on_window_created(void);
 void on_frame(void);
+// Stops the music, releases every scene's objects, the textures, the archive and all memory
+// blocks, and clears the slots' scene references, which would name released blocks otherwise.
 void on_shutdown(void);
 void on_key(unsigned int virtual_key);
 
