@@ -198,7 +198,8 @@ static int prepare_uv_normals(ObjectRecord* object) {
         map->vertex_normals = static_cast<float*>(
             lwo2_alloc(static_cast<uint32_t>(map->vertex_count), 3 * sizeof(float), &failed));
         for (int32_t v = 0; v < map->vertex_count && !failed; v++) {
-            memcpy(&map->vertex_normals[3 * v], &object->normals[3 * map->vertex_points[v]], 3 * sizeof(float));
+            memcpy(&map->vertex_normals[3 * v], &object->normals[3 * map->vertex_points[v]],
+                   3 * sizeof(float));
         }
     }
     return failed ? -1 : 0;
