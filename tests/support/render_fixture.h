@@ -77,6 +77,18 @@ inline Mesh mesh_quad(float x0, float y0, float x1, float y1, float depth = 0.0f
     return {{{x0, y0, depth}, {x0, y1, depth}, {x1, y1, depth}, {x1, y0, depth}}, {{0, 1, 2, 3}}};
 }
 
+// Both meshes in one: b's polygons renumbered after a's points.
+inline Mesh mesh_join(const Mesh& a, const Mesh& b) {
+    Mesh m = a;
+    uint32_t base = static_cast<uint32_t>(a.points.size());
+    m.points.insert(m.points.end(), b.points.begin(), b.points.end());
+    for (std::vector<uint32_t> polygon : b.polygons) {
+        for (uint32_t& p : polygon) p += base;
+        m.polygons.push_back(polygon);
+    }
+    return m;
+}
+
 // A sphere of quads between rings of latitude, triangles at the poles, front sides outwards.
 inline Mesh mesh_sphere(float radius, int slices, int stacks) {
     Mesh m;
@@ -112,6 +124,14 @@ inline Lwo2Surface surface_named(const char* name, float r, float g, float b, bo
     return s;
 }
 
+// One flat (unlit) quad of one colour.
+inline ObjectSpec flat_quad(float x0, float y0, float x1, float y1, float r, float g, float b) {
+    ObjectSpec spec;
+    spec.mesh = mesh_quad(x0, y0, x1, y1);
+    spec.surfaces = {surface_named("Flat", r, g, b)};
+    return spec;
+}
+
 // A picture of w x h squares of side cell, alternating two colours, for textures whose placement
 // shows in the frame; the bottom-left square has colour a.
 inline TgaPicture picture_checker(int w, int h, int cell, const uint8_t a[3], const uint8_t b[3]) {
@@ -125,6 +145,22 @@ inline TgaPicture picture_checker(int w, int h, int cell, const uint8_t a[3], co
         }
     }
     return p;
+}
+
+// An image block on channel ("COLR", "REFL") of clip; planar along z over the given centre and
+// size when uv_map is empty, else through that UV map.
+inline Lwo2ImageBlock image_block(const char* channel, uint32_t clip, const std::string& uv_map = "",
+                                  float cx = 0, float cy = 0, float size = 1) {
+    Lwo2ImageBlock b;
+    b.channel = channel;
+    b.clip = clip;
+    b.uv_map = uv_map;
+    b.projection = uv_map.empty() ? 0 : 5;
+    b.axis = 2;
+    b.center[0] = cx;
+    b.center[1] = cy;
+    b.size[0] = b.size[1] = b.size[2] = size;
+    return b;
 }
 
 struct Placement {
