@@ -315,11 +315,12 @@ SceneSpec scene_horizon(void) {
     place(&s, "stars", {0, 0, 0});
     int m = moon(&s, {0, 0, 200});
     s.objects[static_cast<size_t>(m)].motion.channel[Y] =
-        envelope({key(0.0f, -16.0f), key(6.0f, -9.0f), key(18.0f, 14.0f)});
+        envelope({key(0.0f, -16.0f), key(6.0f, -9.0f), key(18.0f, 21.0f)});
     light(&s, "Moonlight", 1, {0, 60, 180}, {0.65f, 0.72f, 1.0f}, 0.9f);
-    s.camera = camera_path({{0.0f, {0, 1.6f, -30}, {0, 6.5f, 200}},
-                            {9.0f, {0.4f, 1.9f, -21}, {0, 9.0f, 200}},
-                            {18.0f, {0, 2.5f, -10}, {0, 14.0f, 200}}});
+    // Looking a little up, so that the horizon lies in the lower third.
+    s.camera = camera_path({{0.0f, {0, 1.6f, -30}, {0, 24.0f, 200}},
+                            {9.0f, {0.4f, 1.9f, -21}, {0, 27.0f, 200}},
+                            {18.0f, {0, 2.5f, -10}, {0, 32.0f, 200}}});
     return s;
 }
 
@@ -362,9 +363,9 @@ SceneSpec scene_harbour(void) {
     s.slot = 2;
     place(&s, "sea", {0, 0, 0});
     place(&s, "hills", {0, 0, 0});
-    place(&s, "skyline", {0, 0, 110});
+    place(&s, "skyline", {0, 0, 150});
     place(&s, "stars", {0, 0, 0});
-    moon(&s, {-40, 26, 230});
+    moon(&s, {-55, 40, 260});
     place(&s, "pier", {0, 0, 0});
     place(&s, "lamp_posts", {0, 0, 0});
     for (int i = 0; i < SHOW_LAMPS; i++) {
@@ -396,7 +397,7 @@ SceneSpec scene_harbour(void) {
         lamp.motion = still(head);
         lamp.color = {1.0f, 0.72f, 0.4f};
         lamp.enveloped = true;
-        lamp.intensity_envelope = flicker(1.2f + 1.3f * static_cast<float>(i), 0.0f, 0.45f);
+        lamp.intensity_envelope = flicker(1.2f + 1.3f * static_cast<float>(i), 0.0f, 0.28f);
         s.lights.push_back(lamp);
     }
     light(&s, "Moonlight", 1, {-40, 60, 200}, {0.55f, 0.65f, 1.0f}, 0.5f);
@@ -407,34 +408,64 @@ SceneSpec scene_harbour(void) {
     return s;
 }
 
-SceneSpec scene_lighthouse(void) {
-    SceneSpec s;
-    s.slot = 3;
-    const Vec3 ISLAND = {0, 0, 40};
-    const float GALLERY = 4.6f + 12.3f;
-    place(&s, "sea", {0, 0, 0});
-    place(&s, "hills", {0, 0, 0});
-    place(&s, "stars", {0, 0, 0});
-    moon(&s, {55, 30, 240});
-    place(&s, "rock", ISLAND);
-    place(&s, "tower", {ISLAND.x, 4.6f, ISLAND.z});
-    place(&s, "lantern", {ISLAND.x, GALLERY, ISLAND.z});
-    SceneObject glass;
+const float GALLERY = 4.6f + 12.3f; // the lantern's floor above the island's base
+
+// The lighthouse on its rock at island, with its turning beam; returns the rotor (the null
+// that turns the beam). With a fade, everything dissolves by it, the glass from its own half
+// transparency, and the rotor shrinks the beam away, since a dissolving additive beam would show
+// the dark of its picture.
+int lighthouse(SceneSpec* s, Vec3 island, const LwsEnvelopeText* fade) {
+    SceneObject part;
+    if (fade != nullptr) {
+        part.dissolve_kind = 2;
+        part.dissolve_envelope = *fade;
+    }
+    const char* parts[3] = {"rock", "tower", "lantern"};
+    const float heights[3] = {0.0f, 4.6f, GALLERY};
+    for (int i = 0; i < 3; i++) {
+        part.object = parts[i];
+        part.motion = still({island.x, island.y + heights[i], island.z});
+        add(s, part);
+    }
+    SceneObject glass = part;
     glass.object = "glass";
-    glass.motion = still({ISLAND.x, GALLERY, ISLAND.z});
-    glass.dissolve_kind = 1;
-    glass.dissolve = 0.55f;
-    add(&s, glass);
+    if (fade == nullptr) {
+        glass.dissolve_kind = 1;
+        glass.dissolve = 0.55f;
+    } else {
+        glass.dissolve_envelope = *fade;
+        glass.dissolve_envelope.keys[0].value = glass.dissolve_envelope.keys[1].value = 0.55f;
+    }
+    add(s, glass);
     SceneObject rotor;
     rotor.null_name = "Rotor";
-    rotor.motion = still({ISLAND.x, GALLERY + 1.1f, ISLAND.z});
+    rotor.motion = still({island.x, island.y + GALLERY + 1.1f, island.z});
     rotor.motion.channel[HEADING] = envelope({key(0.0f, 0.0f), key(6.0f, TURN, LINEAR_SPAN)}, REPEAT, REPEAT);
-    int r = add(&s, rotor);
+    if (fade != nullptr) {
+        for (int c = SCALE_X; c <= SCALE_Z; c++) {
+            rotor.motion.channel[c] = *fade;
+            for (LwsKey& k : rotor.motion.channel[c].keys) k.value = 1.0f - k.value;
+        }
+    }
+    int r = add(s, rotor);
     SceneObject beam;
     beam.object = "beam";
     beam.motion = still({0, 0, 0.4f}, {0, 0.06f, 0});
     beam.parent = r;
-    add(&s, beam);
+    add(s, beam);
+    return r;
+}
+
+SceneSpec scene_lighthouse(void) {
+    SceneSpec s;
+    s.slot = 3;
+    const Vec3 ISLAND = {0, 0, 40};
+    place(&s, "sea", {0, 0, 0});
+    place(&s, "hills", {0, 0, 0});
+    place(&s, "stars", {0, 0, 0});
+    moon(&s, {55, 30, 240});
+    int r = lighthouse(&s, ISLAND, nullptr);
+    const SceneObject& rotor = s.objects[static_cast<size_t>(r)];
     SceneLight spot;
     spot.name = "Lantern";
     spot.type = 2;
@@ -489,12 +520,12 @@ SceneSpec scene_metamorphosis(void) {
     place(&s, "sea", {0, 0, 0});
     place(&s, "hills", {0, 0, 0});
     place(&s, "stars", {0, 0, 0});
-    moon(&s, {-25, 24, 200});
+    moon(&s, {24, 26, 200});
     place(&s, "quay", {0, 0, 0});
-    place(&s, "plinth", {-2.2f, 1.5f, 9});
+    place(&s, "plinth", {-2.6f, 1.5f, 1.0f});
     SceneObject mask;
     mask.object = "mask";
-    mask.motion = still({-2.2f, 5.05f, 9});
+    mask.motion = still({-2.6f, 1.5f + 1.55f + 1.2f, 1.0f});
     mask.morph_group = "Face";
     mask.forms = {
         {"Smile", envelope({tangent_key(0.0f, 0, HERMITE, 0, 0), tangent_key(2.5f, 0, HERMITE, 0, 0),
@@ -503,20 +534,21 @@ SceneSpec scene_metamorphosis(void) {
         {"Sleep", envelope({tangent_key(0.0f, 0, HERMITE, 0, 0), tangent_key(8.0f, 0, HERMITE, 0, 0),
                             tangent_key(10.0f, 1, HERMITE, 0, 0)})}};
     add(&s, mask);
-    int target = place(&s, "buoy_moon", {4, 0, 3});
+    int target = place(&s, "buoy_moon", {2.8f, 0, 9});
     SceneObject buoy;
     buoy.object = "buoy";
-    buoy.motion = still({4, 0, 3});
+    buoy.motion = still({2.8f, 0, 9}, {0, 0, 0}, 1.3f);
     buoy.motion.channel[Y] = envelope({key(0.0f, -0.1f), key(1.8f, 0.12f)}, OSCILLATE, OSCILLATE);
     buoy.motion.channel[HEADING] = envelope({key(0.0f, 0.0f), key(12.0f, 0.8f)});
     buoy.morph_target = target + 1;
     buoy.morph_amount = envelope({tangent_key(0.0f, 0, BEZIER, 0, 0), tangent_key(3.0f, 0, BEZIER, 0, 0),
                                   tangent_key(9.5f, 1, BEZIER, 0, 0)});
     add(&s, buoy);
-    light(&s, "QuayLamp", 1, {2, 6, 4}, {1.0f, 0.78f, 0.5f}, 0.9f);
-    light(&s, "Moonlight", 1, {-25, 40, 150}, {0.5f, 0.6f, 0.9f}, 0.7f);
+    light(&s, "QuayLamp", 1, {0.5f, 5, -2}, {1.0f, 0.78f, 0.5f}, 0.8f);
+    light(&s, "Moonlight", 1, {-20, 40, 150}, {0.5f, 0.6f, 0.9f}, 0.7f);
+    // Walking along the quay, past the mask, towards the buoy.
     s.camera = camera_path(
-        {{0.0f, {-5.5f, 2.6f, -4}, {-1.0f, 3.6f, 8}}, {12.0f, {1.5f, 3.0f, -5.5f}, {1.0f, 3.0f, 6}}});
+        {{0.0f, {-4.0f, 3.2f, -11}, {-0.8f, 3.6f, 6}}, {12.0f, {1.0f, 3.4f, -11.5f}, {0.6f, 2.8f, 9}}});
     return s;
 }
 
@@ -554,7 +586,7 @@ SceneSpec scene_clouds(void) {
     }
     place(&s, "rooftop", {0, 0, 0});
     for (float x : {-6.0f, 5.0f}) place(&s, "mist", {x, 7.2f, 12});
-    int post = place(&s, "vane_post", {1.5f, 6.0f, 12});
+    int post = place(&s, "vane_post", {1.5f, 6.0f, 12}, {0, 0, 0}, 1.6f);
     SceneObject arrow;
     arrow.object = "vane_arrow";
     arrow.motion = still({0, 1.75f, 0});
@@ -580,7 +612,7 @@ SceneSpec scene_clouds(void) {
     s.camera.channel[Z] =
         envelope({bez2_key(0.0f, -8.0f, 0, 0, 4.0f, 0.0f), bez2_key(12.0f, -3.0f, -4.0f, 0.0f, 0, 0)});
     s.camera.channel[HEADING] = envelope({key(0.0f, 0.04f), key(12.0f, -0.02f)});
-    s.camera.channel[PITCH] = envelope({key(0.0f, -0.3f), key(12.0f, -0.36f)});
+    s.camera.channel[PITCH] = envelope({key(0.0f, -0.22f), key(12.0f, -0.28f)});
     return s;
 }
 
@@ -600,7 +632,8 @@ SceneSpec scene_moonrise(void) {
     };
     fading("sea", {0, 0, 0}, {0, 0, 0});
     fading("plain_stars", {0, 0, 0}, {0, 0, 0});
-    fading("skyline", {-40, 0, 125}, {0.15f, 0, 0});
+    fading("skyline", {-80, 0, 150}, {0.12f, 0, 0});
+    lighthouse(&s, {70, 0, 185}, &fade);
     fading("pier", {14, 0, 8}, {-0.35f, 0, 0});
     // The moon climbs at a steady rate: two linear keys, extended both ways by linear behaviours.
     int m = fading("moon", {8, 0, 220}, {0, 0, 0});

@@ -93,11 +93,11 @@ ShowMesh object_sea(void) {
     s.blocks.push_back(reflection_block(&m, "sea_env.tga"));
     uint16_t sea = show_mesh_surface(&m, s);
     show_mesh_grid(
-        &m, sea, 64, 48, false,
+        &m, sea, 72, 56, false,
         [](float u, float v) {
             float t = 2.0f * u - 1.0f;
             float x = (t < 0 ? -160.0f : 160.0f) * std::pow(std::fabs(t), 1.8f);
-            float z = -40.0f + 340.0f * std::pow(v, 1.7f);
+            float z = -40.0f + 340.0f * std::pow(v, 2.1f);
             return Vec3{x, sea_height(x, z), z};
         },
         [](Vec3) {
@@ -447,7 +447,7 @@ ShowMesh object_skyline(void) {
     float x = -72.0f;
     for (int i = 0; x < 72.0f; i++) {
         float width = 5.0f + 4.0f * show_hash(i, 1, 501);
-        float height = 6.0f + 10.0f * std::pow(show_hash(i, 2, 501), 1.5f);
+        float height = 5.0f + 8.0f * std::pow(show_hash(i, 2, 501), 1.5f);
         float back = 4.0f * show_hash(i, 3, 501);
         show_mesh_box(&m, {x + 0.5f * width, 0.5f * height, back + 3.0f}, {width, height, 6.0f}, side, roof,
                       front);
@@ -563,7 +563,7 @@ ShowMesh object_rock(void) {
         [](float u, float v) {
             float theta = 2.0f * PI * u;
             float phi = 0.5f * PI * (1.0f - v);
-            float lump = 0.8f + 0.4f * show_fbm(3.0f * u, 2.0f * v, 3, 3, 701);
+            float lump = 0.7f + 0.6f * show_fbm(4.0f * u, 3.0f * v, 4, 4, 701);
             float r = 9.0f * lump * (0.35f + 0.65f * std::sin(phi + 0.05f));
             return Vec3{r * std::cos(theta), -1.0f + 6.2f * std::cos(phi) * (v < 0.99f ? lump : 1.0f),
                         r * std::sin(theta)};
@@ -624,32 +624,26 @@ ShowMesh object_beam(void) {
 
 // ---- the quay ----
 
+// The quay: a paved top from behind the viewer (z -14) to its edge at z 5, the wall dropping
+// from there into the sea, and two bollards at the edge.
 ShowMesh object_quay(void) {
     ShowMesh m;
     uint16_t wall = planar_surface(&m, "QuayWall", "stone.jpg", 2, {4, 4, 4}, {0, 0, 0}, true);
     uint16_t top = planar_surface(&m, "QuayTop", "stone.jpg", 1, {4, 4, 4}, {0, 0, 0}, true);
     uint16_t iron = colour_surface(&m, "Bollard", 0.08f, 0.08f, 0.09f, true);
-    show_mesh_grid(
-        &m, top, 24, 8, false,
-        [](float u, float v) {
-            return Vec3{-16.0f + 32.0f * u, 1.5f, 5.0f + 12.0f * v};
-        },
-        [](Vec3) {
-            return Vec3{0, 1, 0};
-        });
-    show_mesh_grid(
-        &m, wall, 24, 2, false,
-        [](float u, float v) {
-            return Vec3{-16.0f + 32.0f * u, -1.0f + 2.5f * v, 5.0f};
-        },
-        [](Vec3) {
-            return Vec3{0, 0, -1};
-        });
-    for (float x : {-9.0f, 6.0f}) {
-        show_mesh_lathe(&m, iron, {x, 1.5f, 5.6f}, {0.25f, 0.22f, 0.32f, 0.0f}, {0.0f, 0.5f, 0.6f, 0.7f}, 10);
+    auto paving = [](float u, float v) { return Vec3{-16.0f + 32.0f * u, 1.5f, -14.0f + 19.0f * v}; };
+    auto drop = [](float u, float v) { return Vec3{-16.0f + 32.0f * u, -1.0f + 2.5f * v, 5.0f}; };
+    show_mesh_grid(&m, top, 24, 10, false, paving, [](Vec3) { return Vec3{0, 1, 0}; });
+    show_mesh_grid(&m, wall, 24, 2, false, drop, [](Vec3) { return Vec3{0, 0, 1}; });
+    for (float x : {-6.0f, 6.5f}) {
+        show_mesh_lathe(&m, iron, {x, 1.5f, 4.4f}, {0.25f, 0.22f, 0.32f, 0.0f}, {0.0f, 0.5f, 0.6f, 0.7f}, 10);
     }
     return m;
 }
+
+// The plinth's height: the carved band (512 x 128 pixels) once round a drum of radius 0.9 keeps
+// its pixels square at 2 pi 0.9 / 4.
+const float PLINTH_HEIGHT = 1.45f;
 
 // The plinth: a stone drum wrapped once in a carved band through a UV map. Its seam is where
 // u wraps from 1 back to 0; the polygons of the last column give their seam corners u = 1 per
@@ -675,7 +669,7 @@ ShowMesh object_plinth(void) {
         &m, carving, COLUMNS, ROWS, true,
         [](float u, float v) {
             float theta = -2.0f * PI * u;
-            return Vec3{0.9f * std::sin(theta), 2.2f * v, -0.9f * std::cos(theta)};
+            return Vec3{0.9f * std::sin(theta), PLINTH_HEIGHT * v, 0.9f * std::cos(theta)};
         },
         [](Vec3 c) {
             return Vec3{c.x, 0, c.z};
@@ -694,7 +688,8 @@ ShowMesh object_plinth(void) {
             m.polygon_uvs.push_back({seam, polygon, 1.0f, static_cast<float>(row) / ROWS});
         }
     }
-    show_mesh_lathe(&m, top, {0, 0, 0}, {0.95f, 0.95f, 0.0f}, {2.2f, 2.3f, 2.3f}, COLUMNS);
+    show_mesh_lathe(&m, top, {0, 0, 0}, {0.95f, 0.95f, 0.0f},
+                    {PLINTH_HEIGHT, PLINTH_HEIGHT + 0.1f, PLINTH_HEIGHT + 0.1f}, COLUMNS);
     return m;
 }
 
@@ -704,11 +699,11 @@ float mask_depth(float x, float y, float smile, float sleep) {
     float rho2 = square_of(x / 0.9f) + square_of(y / 1.2f);
     float d = 0.55f * std::sqrt(std::max(0.0f, 1.0f - rho2));
     d += 0.3f * std::exp(-square_of(x / 0.11f)) * std::exp(-square_of((y - 0.05f) / 0.3f));
-    d += 0.07f * std::exp(-square_of((y - 0.5f) / 0.08f)) * std::exp(-square_of(x / 0.55f));
+    d += 0.1f * std::exp(-square_of((y - 0.5f) / 0.08f)) * std::exp(-square_of(x / 0.55f));
     for (float side : {-1.0f, 1.0f}) {
         float e2 = square_of(x - side * 0.33f) + square_of(y - 0.27f);
-        float socket = -0.13f * std::exp(-e2 / 0.02f);
-        float eyeball = 0.07f * std::exp(-e2 / 0.006f);
+        float socket = -0.2f * std::exp(-e2 / 0.02f);
+        float eyeball = 0.1f * std::exp(-e2 / 0.006f);
         float lid = -0.015f * std::exp(-square_of((y - 0.27f) / 0.012f)) *
                     std::exp(-square_of((x - side * 0.33f) / 0.12f));
         d += (1.0f - sleep) * (socket + eyeball) + sleep * (0.3f * socket + lid);
@@ -716,7 +711,7 @@ float mask_depth(float x, float y, float smile, float sleep) {
     }
     float mouth_y = -0.55f + smile * 1.5f * x * x;
     float mouth_width = std::exp(-std::pow(x / (0.32f + 0.06f * smile), 6.0f));
-    d += (-0.07f * std::exp(-square_of((y - mouth_y) / 0.03f)) +
+    d += (-0.11f * std::exp(-square_of((y - mouth_y) / 0.03f)) +
           0.035f * std::exp(-square_of((y - mouth_y - 0.07f) / 0.04f)) +
           0.035f * std::exp(-square_of((y - mouth_y + 0.08f) / 0.05f))) *
          mouth_width;
@@ -726,7 +721,8 @@ float mask_depth(float x, float y, float smile, float sleep) {
 // The mask, origin at the centre of the face, with two endomorphs: "Smile" and "Sleep".
 ShowMesh object_mask(void) {
     ShowMesh m;
-    uint16_t stone = planar_surface(&m, "MaskStone", "rock.tga", 2, {3, 3, 3}, {0, 0, 0}, true);
+    // Plain pale stone: the relief shows in the light alone.
+    uint16_t stone = colour_surface(&m, "MaskStone", 0.78f, 0.75f, 0.68f, true);
     auto at = [](float u, float v, float smile, float sleep) {
         float theta = 2.0f * PI * u;
         float r = 0.03f + 0.97f * v;
@@ -836,7 +832,7 @@ ShowMesh object_rooftop(void) {
 ShowMesh object_mist(void) {
     ShowMesh m;
     uint16_t s = glowing(&m, planar(&m, "Mist", "mist_scup.tga", 2, {1.6f, 2.0f, 1}, {0, 0, 0}, false));
-    show_mesh_quad(&m, s, {0, 2.0f, 0}, {0.8f, 0, 0}, {0, 2.0f, 0}, {0, 0, -1});
+    show_mesh_quad(&m, s, {0, 6.0f, 0}, {0.8f, 0, 0}, {0, 6.0f, 0}, {0, 0, -1});
     return m;
 }
 

@@ -24,7 +24,7 @@ std::vector<ShowObject> show_objects(void);
 
 // Where the title's strokes end: the title object spans x from 0 to this (y 0 to SHOW_TITLE_HEIGHT).
 float show_title_width(void);
-constexpr float SHOW_TITLE_HEIGHT = 0.36f;
+constexpr float SHOW_TITLE_HEIGHT = 0.42f;
 
 // The pier's lamp heads, in the pier object's (and scene's) coordinates: lamp i stands at
 // show_lamp_position(i), i from 0 to SHOW_LAMPS - 1.

@@ -210,8 +210,8 @@ TgaPicture picture_sea_reflection(void) {
         float dx = u - 0.5f;
         float dy = v - 0.5f;
         float rho = std::min(2.0f * std::sqrt(dx * dx + dy * dy), 1.0f);
-        Rgba sky = blend(rgb(0.004f, 0.01f, 0.035f), rgb(0.06f, 0.09f, 0.22f), std::pow(rho, 2.5f));
-        float width = 0.015f + 0.09f * (1.0f - rho);
+        Rgba sky = blend(rgb(0.012f, 0.02f, 0.055f), rgb(0.035f, 0.055f, 0.14f), std::pow(rho, 3.0f));
+        float width = 0.035f + 0.12f * (1.0f - rho);
         float path = std::exp(-square(dx / width)) * smoothstep(0.0f, 0.5f, dy) * (0.35f + 0.8f * rho);
         path *= 0.3f + 0.9f * show_noise(u * 70.0f, v * 16.0f, 0, 21);
         int x = static_cast<int>(u * 256.0f);
@@ -275,7 +275,7 @@ TgaPicture picture_wood(void) {
         float rings = 0.5f + 0.5f * std::sin((u * 9.0f + grain * 7.0f + offset) * 2.0f * PI);
         float tone = 0.8f + 0.35f * show_hash(plank, 1, 31);
         float c = (0.55f + 0.35f * grain + 0.18f * rings) * tone;
-        Rgba wood = rgb(0.42f * c, 0.28f * c, 0.17f * c);
+        Rgba wood = rgb(0.3f * c, 0.2f * c, 0.13f * c);
         float joint = fract(static_cast<float>(plank) * 0.37f + 0.1f);
         if (pv < 0.07f || std::fabs(u - joint) < 0.004f) return rgb(0.03f, 0.02f, 0.015f);
         for (float nail : {joint + 0.03f, joint - 0.03f}) {
@@ -452,10 +452,10 @@ TgaPicture picture_rock(void) {
     return paint(256, 256, [](float u, float v) {
         float n = show_fbm(u * 6.0f, v * 6.0f, 5, 6, 71);
         float crack =
-            smoothstep(0.025f, 0.0f, std::fabs(show_fbm(u * 3.0f + 9.0f, v * 3.0f, 4, 3, 72) - 0.5f));
+            smoothstep(0.012f, 0.0f, std::fabs(show_fbm(u * 3.0f + 9.0f, v * 3.0f, 4, 3, 72) - 0.5f));
         float speck =
             show_hash(static_cast<int>(u * 256.0f), static_cast<int>(v * 256.0f), 73) > 0.97f ? 0.12f : 0.0f;
-        float c = (0.4f + 0.5f * n) * (1.0f - 0.7f * crack) + speck;
+        float c = (0.4f + 0.5f * n) * (1.0f - 0.3f * crack) + speck;
         return rgb(0.5f * c, 0.5f * c, 0.55f * c);
     });
 }
@@ -575,7 +575,7 @@ TgaPicture picture_sky_reflection(void) {
 TgaPicture picture_mist(void) {
     return paint(64, 128, [](float u, float v) {
         float n = show_fbm(u * 3.0f, v * 4.0f, 4, 4, 121);
-        float i = smoothstep(0.4f, 0.8f, n) * square(std::sin(PI * u)) * 0.35f;
+        float i = smoothstep(0.4f, 0.8f, n) * square(std::sin(PI * u)) * 0.22f;
         return rgb(0.55f * i, 0.6f * i, 0.75f * i);
     });
 }
