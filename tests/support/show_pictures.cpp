@@ -201,24 +201,27 @@ TgaPicture picture_star(void) {
     });
 }
 
-// The sea's sphere map. A flat sea seen towards the horizon reflects through the map's rim (far
-// water) and its inner part (near water); straight ahead lies the top of the map, so the moon's
-// glitter path runs down from the top centre, narrow far off and wide and faint close by. The
-// rim is lighter, as water near the horizon reflects the sky's glow.
+// The sea's sphere map. Water seen at a low angle reflects away from the viewer, and such
+// reflections all land near the map's rim, at the angle (from the top) of the reflected ray's
+// sideways against its upward part: straight ahead is the top of the rim, and the same angle
+// covers a wide stretch of near water and a narrow one far off. So the moon's glitter path is a
+// bright sector round the top of the rim, broken up by noise along the rim, with sparkles; the
+// rest of the rim is the sky's glow over the horizon, lighter towards the moon.
 TgaPicture picture_sea_reflection(void) {
     return paint(256, 256, [](float u, float v) {
         float dx = u - 0.5f;
         float dy = v - 0.5f;
         float rho = std::min(2.0f * std::sqrt(dx * dx + dy * dy), 1.0f);
-        Rgba sky = blend(rgb(0.012f, 0.02f, 0.055f), rgb(0.035f, 0.055f, 0.14f), std::pow(rho, 3.0f));
-        float width = 0.035f + 0.12f * (1.0f - rho);
-        float path = std::exp(-square(dx / width)) * smoothstep(0.0f, 0.5f, dy) * (0.35f + 0.8f * rho);
-        path *= 0.3f + 0.9f * show_noise(u * 70.0f, v * 16.0f, 0, 21);
+        float angle = std::atan2(dx, dy); // 0 at the top, +-pi at the bottom
+        float rim = std::pow(rho, 3.0f);
+        Rgba sky = blend(rgb(0.012f, 0.02f, 0.055f), rgb(0.03f, 0.05f, 0.13f), rim);
+        sky = scaled(sky, 0.85f + 0.5f * std::exp(-square(angle / 0.9f)));
+        float path = std::exp(-square(angle / 0.32f)) * rim;
+        path *= 0.2f + 1.0f * smoothstep(0.3f, 0.8f, show_noise(angle * 60.0f + 40.0f, rho * 12.0f, 0, 21));
         int x = static_cast<int>(u * 256.0f);
         int y = static_cast<int>(v * 256.0f);
-        float sparkle = show_hash(x, y, 22) > 0.993f ? 0.5f : 0.0f;
-        sparkle *= 0.25f + 3.0f * path;
-        return plus(sky, rgb(0.82f * path + sparkle, 0.84f * path + sparkle, 0.92f * path + sparkle));
+        float sparkle = show_hash(x, y, 22) > 0.985f ? 0.6f * (0.15f + 2.0f * path) : 0.0f;
+        return plus(sky, rgb(0.75f * path + sparkle, 0.78f * path + sparkle, 0.88f * path + sparkle));
     });
 }
 
