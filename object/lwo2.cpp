@@ -30,7 +30,7 @@ constexpr uint32_t LWO2_VERTEX_COUNT_MASK = 0x03FF;
 void lwo2_text(Cursor* cursor, char* out) {
     out[0] = '\0';
     const uint8_t* here = cursor_here(cursor);
-    uint32_t left = cursor_left(cursor);
+    uint32_t left = lwo2_left(cursor);
     const void* end = here != nullptr ? memchr(here, 0, left) : nullptr;
     if (end == nullptr) {
         cursor_skip(cursor, left + 1); // no NUL before the end: fail the cursor
@@ -41,7 +41,7 @@ void lwo2_text(Cursor* cursor, char* out) {
     cursor_skip(cursor, length + 1);
     // The pad byte that makes the text even; a writer that left it out at the very end of its
     // chunk loses nothing.
-    if ((length + 1) % 2 != 0 && cursor_left(cursor) > 0) cursor_skip(cursor, 1);
+    if ((length + 1) % 2 != 0 && lwo2_left(cursor) > 0) cursor_skip(cursor, 1);
 }
 
 int lwo2_damaged(const Lwo2Reader* reader, const char* reason, uint32_t id) {
@@ -125,7 +125,7 @@ static int lwo2_count_polygons(Lwo2Reader* reader, uint32_t offset, uint32_t siz
     if (size <= 4 || lwo2_u32(&polygons) != ID_FACE) return 0;
     uint64_t triangles = 0;
     int64_t count = 0;
-    while (cursor_left(&polygons) > 0 && !polygons.failed) {
+    while (lwo2_left(&polygons) > 0 && !polygons.failed) {
         uint32_t corners = lwo2_u16(&polygons) & LWO2_VERTEX_COUNT_MASK;
         for (uint32_t i = 0; i < corners; i++) lwo2_vx(&polygons);
         count++;
@@ -148,7 +148,7 @@ static int lwo2_prescan(Lwo2Reader* reader) {
     object->clip_count = 0;
     object->polygon_count = 0;
     cursor_seek(&reader->walk, LWO2_FIRST_CHUNK);
-    while (cursor_left(&reader->walk) > 0) {
+    while (lwo2_left(&reader->walk) > 0) {
         if (lwo2_chunk_begin(reader) != 0) return -1;
         if (reader->chunk_id == ID_CLIP) object->clip_count++;
         if (reader->chunk_id == ID_POLS) {
@@ -282,10 +282,10 @@ static int lwo2_read_polygon_tags(Lwo2Reader* reader) {
     ObjectRecord* object = reader->object;
     Cursor* chunk = &reader->chunk;
     if (lwo2_u32(chunk) != lwo2_id("SURF")) {
-        cursor_skip(chunk, cursor_left(chunk));
+        cursor_skip(chunk, lwo2_left(chunk));
         return 0;
     }
-    while (cursor_left(chunk) > 0 && !chunk->failed) {
+    while (lwo2_left(chunk) > 0 && !chunk->failed) {
         uint32_t polygon = lwo2_vx(chunk);
         uint16_t tag = lwo2_u16(chunk);
         if (!chunk->failed && polygon < static_cast<uint32_t>(object->polygon_count)) {
@@ -369,7 +369,7 @@ int lwo2_walk(Lwo2Reader* reader) {
         return -20;
     }
     if (lwo2_allocate_tables(reader) != 0) return -1;
-    while (cursor_left(&reader->walk) > 0) {
+    while (lwo2_left(&reader->walk) > 0) {
         if (lwo2_chunk_begin(reader) != 0) return -1;
         status = lwo2_dispatch(reader);
         if (status != 0) return status;
@@ -449,6 +449,7 @@ int object_release(ObjectRecord* object) {
         object_free(&map.polygon_uvs);
         object_free(&map.vertices);
         object_free(&map.vertex_points);
+        object_free(&map.vertex_normals);
     }
     for (int32_t i = 0; object->surfaces != nullptr && i < object->surface_count; i++) {
         object_free(&object->surfaces[i].indices);

@@ -99,6 +99,10 @@ inline float lwo2_f32(Cursor* cursor) {
     return value;
 }
 
+inline uint32_t lwo2_left(const Cursor* cursor) {
+    return cursor->size - cursor->position;
+}
+
 // VX: two bytes, or four when the first is 0xFF (the low three bytes are the index).
 inline uint32_t lwo2_vx(Cursor* cursor) {
     if (lwo2_has(cursor, 1) && cursor->data[cursor->position] == 0xFF) return lwo2_u32(cursor) & 0x00FFFFFFu;

@@ -9,6 +9,8 @@
 
 // Each surface's triangles, in object order, as one index list ready for a triangle list.
 static int prepare_indices(ObjectRecord* object) {
+    // Counts in locals: the stores into int32_t arrays below would make the compiler reload them.
+    const int32_t triangle_count = object->triangle_count;
     int failed = 0;
     // Per triangle its surface (-1: none), then per surface the next free place in its list.
     int32_t* surface_of = static_cast<int32_t*>(
@@ -20,7 +22,7 @@ static int prepare_indices(ObjectRecord* object) {
         block_free(filled);
         return -1;
     }
-    for (int32_t t = 0; t < object->triangle_count; t++) {
+    for (int32_t t = 0; t < triangle_count; t++) {
         int32_t s = object->polygons[object->triangles[t].polygon].surface;
         surface_of[t] = (s >= 0 && s < object->surface_count) ? s : -1;
         if (surface_of[t] >= 0) filled[surface_of[t]]++;
@@ -32,7 +34,7 @@ static int prepare_indices(ObjectRecord* object) {
             static_cast<int32_t*>(lwo2_alloc(static_cast<uint32_t>(filled[s]), 3 * sizeof(int32_t), &failed));
         filled[s] = 0;
     }
-    for (int32_t t = 0; t < object->triangle_count && !failed; t++) {
+    for (int32_t t = 0; t < triangle_count && !failed; t++) {
         int32_t s = surface_of[t];
         if (s < 0) continue;
         int32_t* triple = &object->surfaces[s].indices[3 * filled[s]++];
@@ -54,10 +56,11 @@ static float prepare_planar_term(float offset, float size) {
 
 // Planar coordinates for every point, z taken back to the file's axis (held z is negated).
 static void prepare_planar(const ObjectRecord* object, SurfaceRecord* surface) {
+    const int32_t point_count = object->point_count;
     if (surface->axis < 0 || surface->axis > 2) return;
     const float* size = surface->texture_size;
     const float* center = surface->texture_center;
-    for (int32_t i = 0; i < object->point_count; i++) {
+    for (int32_t i = 0; i < point_count; i++) {
         const float* p = &object->points[3 * i];
         float a = prepare_planar_term(p[0] - center[0], size[0]) + 0.5f;
         float b = prepare_planar_term(p[1] - center[1], size[1]) + 0.5f;
@@ -90,10 +93,11 @@ struct NormalWork {
 
 // Face normals of length unit_scale (the zero vector for a degenerate triangle).
 static void prepare_face_normals(const ObjectRecord* object, const float* positions, const NormalWork* work) {
+    const int32_t triangle_count = object->triangle_count;
     const TriangleRecord* triangles = object->triangles;
     float* faces = work->faces;
     const float unit_scale = object->unit_scale;
-    for (int32_t t = 0; t < object->triangle_count; t++) {
+    for (int32_t t = 0; t < triangle_count; t++) {
         const int32_t* corners = triangles[t].corners;
         const float* pa = &positions[3 * corners[0]];
         const float* pb = &positions[3 * corners[1]];
@@ -114,9 +118,11 @@ static void prepare_face_normals(const ObjectRecord* object, const float* positi
 // occurs twice in a degenerate triangle counts twice), not normalised again: of length
 // unit_scale only where the faces agree. A point no triangle uses keeps the zero vector.
 static void prepare_vertex_normals(const ObjectRecord* object, const NormalWork* work, float* normals) {
+    const int32_t triangle_count = object->triangle_count;
+    const int32_t point_count = object->point_count;
     const TriangleRecord* triangles = object->triangles;
     const float* faces = work->faces;
-    for (int32_t t = 0; t < object->triangle_count; t++) {
+    for (int32_t t = 0; t < triangle_count; t++) {
         const float face[3] = {faces[3 * t], faces[3 * t + 1], faces[3 * t + 2]};
         for (int k = 0; k < 3; k++) {
             float* sum = &normals[3 * triangles[t].corners[k]];
@@ -126,7 +132,7 @@ static void prepare_vertex_normals(const ObjectRecord* object, const NormalWork*
         }
     }
     const float* reciprocals = work->reciprocals;
-    for (int32_t p = 0; p < object->point_count; p++) {
+    for (int32_t p = 0; p < point_count; p++) {
         for (int i = 0; i < 3; i++) normals[3 * p + i] *= reciprocals[p];
     }
 }
@@ -134,14 +140,16 @@ static void prepare_vertex_normals(const ObjectRecord* object, const NormalWork*
 // 1 / the number of triangle corners at each point (0 for a point no triangle uses), counted as
 // integers first: float sums into the same points would wait on each other.
 static int prepare_reciprocals(const ObjectRecord* object, float* reciprocals) {
+    const int32_t triangle_count = object->triangle_count;
+    const int32_t point_count = object->point_count;
     int failed = 0;
     int32_t* counts = static_cast<int32_t*>(
         lwo2_alloc(static_cast<uint32_t>(object->point_count), sizeof(int32_t), &failed));
     if (failed) return -1;
-    for (int32_t t = 0; t < object->triangle_count; t++) {
+    for (int32_t t = 0; t < triangle_count; t++) {
         for (int k = 0; k < 3; k++) counts[object->triangles[t].corners[k]]++;
     }
-    for (int32_t p = 0; p < object->point_count; p++) {
+    for (int32_t p = 0; p < point_count; p++) {
         reciprocals[p] = counts[p] > 0 ? 1.0f / static_cast<float>(counts[p]) : 0.0f;
     }
     block_free(counts);
@@ -167,6 +175,7 @@ static int prepare_morph_normals(ObjectRecord* object, const NormalWork* work) {
 }
 
 static int prepare_all_normals(ObjectRecord* object) {
+    const int32_t triangle_count = object->triangle_count;
     if (object->point_count == 0 || object->triangle_count == 0) return 0;
     int failed = 0;
     NormalWork work;
@@ -177,7 +186,7 @@ static int prepare_all_normals(ObjectRecord* object) {
     if (!failed) failed = prepare_reciprocals(object, work.reciprocals) != 0;
     if (!failed) {
         prepare_face_normals(object, object->points, &work);
-        for (int32_t t = 0; t < object->triangle_count; t++) {
+        for (int32_t t = 0; t < triangle_count; t++) {
             memcpy(object->triangles[t].normal, &work.faces[3 * t], 3 * sizeof(float));
         }
         prepare_vertex_normals(object, &work, object->normals);
@@ -185,6 +194,23 @@ static int prepare_all_normals(ObjectRecord* object) {
     }
     block_free(work.reciprocals);
     block_free(work.faces);
+    return failed ? -1 : 0;
+}
+
+// The normals of the expanded UV maps' vertices, from the points they copy. Like the vertices
+// themselves they keep the rest shape: a surface drawn from a map does not follow morphs.
+static int prepare_uv_normals(ObjectRecord* object) {
+    int failed = 0;
+    for (int32_t m = 0; m < object->uv_map_count && !failed; m++) {
+        UvMapSlot* map = &object->uv_maps[m];
+        if (map->vertex_points == nullptr) continue;
+        map->vertex_normals = static_cast<float*>(
+            lwo2_alloc(static_cast<uint32_t>(map->vertex_count), 3 * sizeof(float), &failed));
+        for (int32_t v = 0; v < map->vertex_count && !failed; v++) {
+            memcpy(&map->vertex_normals[3 * v], &object->normals[3 * map->vertex_points[v]],
+                   3 * sizeof(float));
+        }
+    }
     return failed ? -1 : 0;
 }
 
@@ -211,7 +237,8 @@ int object_prepare(ObjectRecord* object) {
         if (surface->smooth || surface->reflective) object->needs_normals = 1;
         if (prepare_surface(object, s) != 0) return -1;
     }
-    if (object->needs_normals && prepare_all_normals(object) != 0) return -1;
+    if (object->needs_normals && (prepare_all_normals(object) != 0 || prepare_uv_normals(object) != 0))
+        return -1;
     object->base_points = prepare_copy(object->points, object->point_count, &failed);
     if (object->needs_normals)
         object->base_normals = prepare_copy(object->normals, object->point_count, &failed);

@@ -83,10 +83,10 @@ int surface_read(Lwo2Reader* reader) {
     surface_skip_source(chunk);
     int32_t index = surface_find(reader->object, name);
     if (index < 0 || chunk->failed) {
-        cursor_skip(chunk, cursor_left(chunk));
+        cursor_skip(chunk, lwo2_left(chunk));
         return 0;
     }
-    while (cursor_left(chunk) > 0) {
+    while (lwo2_left(chunk) > 0) {
         Cursor sub;
         if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
         uint32_t id = reader->sub_id;
@@ -174,7 +174,7 @@ static int block_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index, int32
 
 int texture_block_read(Lwo2Reader* reader, Cursor* block, int32_t surface) {
     int32_t projection = PROJECTION_NONE;
-    while (cursor_left(block) > 0) {
+    while (lwo2_left(block) > 0) {
         Cursor sub;
         if (lwo2_sub_begin(reader, block, &sub) != 0) return -1;
         uint32_t id = reader->sub_id;
@@ -288,11 +288,11 @@ int clip_read(Lwo2Reader* reader) {
     ObjectRecord* object = reader->object;
     uint32_t index = lwo2_u32(chunk);
     if (index == 0 || index > static_cast<uint32_t>(object->clip_count)) {
-        cursor_skip(chunk, cursor_left(chunk));
+        cursor_skip(chunk, lwo2_left(chunk));
         return 0;
     }
     TextureRecord* record = &object->clips[index - 1];
-    while (cursor_left(chunk) > 0) {
+    while (lwo2_left(chunk) > 0) {
         Cursor sub;
         if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
         uint32_t id = reader->sub_id;

@@ -10,7 +10,7 @@ constexpr uint32_t ID_MORF = lwo2_id("MORF");
 constexpr uint32_t ID_TXUV = lwo2_id("TXUV");
 
 static void vmap_skip_rest(Cursor* chunk) {
-    cursor_skip(chunk, cursor_left(chunk));
+    cursor_skip(chunk, lwo2_left(chunk));
 }
 
 // Type (ID4), dimension (U2, not consulted); 0 when the map is to be skipped whole.
@@ -41,7 +41,7 @@ static float* vmap_read_values(Lwo2Reader* reader, int dimension, int* failed) {
     float* values =
         static_cast<float*>(lwo2_alloc(point_count, static_cast<uint32_t>(dimension) * 4, failed));
     if (*failed) return nullptr;
-    while (cursor_left(chunk) > 0 && !chunk->failed) {
+    while (lwo2_left(chunk) > 0 && !chunk->failed) {
         uint32_t point = lwo2_vx(chunk);
         float entry[3];
         for (int i = 0; i < dimension; i++) entry[i] = lwo2_f32(chunk);
@@ -114,7 +114,7 @@ static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot) {
     Cursor counting = reader->chunk;
     uint32_t count = 0;
     PolygonUv entry;
-    while (cursor_left(&counting) > 0 && !counting.failed) count += vmad_entry(&counting, object, &entry);
+    while (lwo2_left(&counting) > 0 && !counting.failed) count += vmad_entry(&counting, object, &entry);
     if (counting.failed) {
         reader->chunk = counting; // the walk reports the chunk as damaged
         return 0;
@@ -126,7 +126,7 @@ static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot) {
     PolygonUv* entries = static_cast<PolygonUv*>(lwo2_alloc(count, sizeof(PolygonUv), &failed));
     if (failed) return -1;
     uint32_t stored = 0;
-    while (cursor_left(&reader->chunk) > 0 && stored < count) {
+    while (lwo2_left(&reader->chunk) > 0 && stored < count) {
         if (vmad_entry(&reader->chunk, object, &entry)) entries[stored++] = entry;
     }
     slot->polygon_uvs = entries;

@@ -1,0 +1,346 @@
+#include "app/run.h"
+
+#include "app/launcher.h"
+#include "app/music.h"
+#include "app/playlist.h"
+#include "app/show.h"
+#include "image/screenshot.h"
+#include "image/texture.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/window.h"
+#include "scene/render.h"
+#include "scene/scene_load.h"
+#include "storage/archive.h"
+#include "storage/block.h"
+#include "storage/text.h"
+
+#include <GL/gl.h>
+#include <cmath>
+
+const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga";
+
+// Longest play length kept: 2^30 ms, about 12 days; anything longer is not a show.
+constexpr double RUN_PLAY_LENGTH_MAX = 1073741824.0;
+constexpr float RUN_SCROLL_PER_MS = 0.0005f;
+constexpr float RUN_SECONDS_PER_MS = 0.001f;
+
+static struct {
+    RunState state;
+    int stats;        // 1: overlay texts over the picture
+    int32_t frame_ms; // > 0: virtual clock moved on by this much per frame
+} run;
+
+RunState* run_state(void) {
+    return &run.state;
+}
+
+void run_reset(void) {
+    run.state = RunState{};
+}
+
+void run_set_stats(int on) {
+    run.stats = on ? 1 : 0;
+}
+
+void run_set_frame_ms(int32_t ms) {
+    run.frame_ms = ms > 0 ? ms : 0;
+    if (run.frame_ms > 0 && !clock_is_virtual()) clock_set_virtual(RUN_VIRTUAL_START);
+}
+
+// Tick arithmetic with wrap-around: the counter passes 2^31 after 24.8 days of uptime, and
+// signed overflow must not decide where a scene ends.
+static int32_t run_tick_add(int32_t tick, int32_t ms) {
+    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ms));
+}
+
+static int32_t run_tick_diff(int32_t later, int32_t earlier) {
+    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
+static int run_timing_usable(const Scene* scene) {
+    return std::isfinite(scene->frames_per_second) && scene->frames_per_second > 0.0f &&
+           std::isfinite(scene->frame_step) && scene->frame_step > 0.0f;
+}
+
+int32_t run_play_length(const Scene* scene) {
+    if (scene == nullptr || !run_timing_usable(scene)) return 0;
+    // Single precision as the scene's fields are, then cut towards zero.
+    float seconds = (scene->last_frame - scene->first_frame) / scene->frames_per_second;
+    double length = static_cast<double>(seconds * (1000.0f / scene->frame_step));
+    if (!(length > 0.0)) return 0;
+    if (length > RUN_PLAY_LENGTH_MAX) length = RUN_PLAY_LENGTH_MAX;
+    return static_cast<int32_t>(length);
+}
+
+float run_time_fraction(int32_t tick, int32_t start, int32_t end) {
+    int32_t done = run_tick_diff(tick, start);
+    int32_t length = run_tick_diff(end, start);
+    if (length <= 0) return done > 0 ? 1.0f : 0.0f;
+    return static_cast<float>(done) / static_cast<float>(length);
+}
+
+// A scene whose timing gives no length would end at once; say why while the user reads the log.
+static void run_check_timing(const Scene* scene) {
+    if (run_timing_usable(scene)) return;
+    log_message(
+        "Warning : %s: FramesPerSecond %g and PreviewFrameStep %g give no play length, it ends at once",
+        scene->path, static_cast<double>(scene->frames_per_second), static_cast<double>(scene->frame_step));
+}
+
+static void run_load_slot(PlaylistSlot* slot, int index) {
+    log_message("");
+    log_message("Loading scene %d of %d (%s)", index + 1, run.state.scene_count, slot->path);
+    slot->scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    slot->loaded = 0;
+    run.state.loading_index = index;
+    if (slot->scene == nullptr) {
+        log_message("Not enough memory for scene %s", slot->path);
+        return;
+    }
+    if (scene_load(slot->scene, slot->path, scene_load_progress) != 0) return;
+    slot->loaded = 1;
+    run_check_timing(slot->scene);
+}
+
+void load_all_scenes(void) {
+    run.state.lines_mode = 0;
+    run.state.scene_count = playlist_count();
+    playlist_set_current(0);
+    for (int i = 0; i < run.state.scene_count; i++) {
+        run_load_slot(playlist_current_slot(), i);
+        int next = 0;
+        playlist_next(&next);
+    }
+    log_progress(100);
+}
+
+void scene_load_progress(int percent) {
+    int count = run.state.scene_count;
+    // Without scenes there is no whole to take a share of (and nothing calls this then).
+    if (count <= 0) return;
+    double done = 100.0 * static_cast<double>(run.state.loading_index) / static_cast<double>(count);
+    log_progress(percent / count + static_cast<int>(done));
+}
+
+int run_show(void) {
+    run_reset();
+    texture_init();
+    load_all_scenes();
+    log_message("");
+    log_message("Initializing window..");
+    DisplaySettings* display = display_settings();
+    text_copy(display->title, sizeof display->title, SHOW_TITLE);
+    set_created_callback(on_window_created);
+    set_frame_callback(on_frame);
+    set_shutdown_callback(on_shutdown);
+    set_key_callback(on_key);
+    return window_run();
+}
+
+void on_window_created(void) {
+    log_progress(666);
+    log_message("Managing textures..");
+    texture_upload_all();
+    texture_free_pixels();
+    run.state.frame_tick = 0;
+    run.state.cycle_base = run_tick_add(clock_ticks(), RUN_SCROLL_CYCLE_MS);
+    run.state.invalid_deadline = 0;
+    playlist_set_current(1);
+    run.state.shown_fps = 0;
+    music_start();
+    log_message("");
+    log_message("Drawing..");
+}
+
+int count_frame(int32_t tick) {
+    RunState* state = &run.state;
+    state->fps_seconds = static_cast<float>(tick) * RUN_SECONDS_PER_MS;
+    state->fps_frames += 1.0f;
+    // A clock that went back (the tick counter passed 2^31, or a run started on a negative tick)
+    // starts a new second; otherwise the rate would not be reported again for weeks.
+    if (state->fps_seconds - state->fps_last_second <= 1.0f && state->fps_seconds >= state->fps_last_second)
+        return 0;
+    state->fps_last_second = state->fps_seconds;
+    int frames = static_cast<int>(state->fps_frames);
+    state->fps_frames = 0.0f;
+    return frames;
+}
+
+void advance_scene(void) {
+    if (playlist_count() == 0) return;
+    int index = 0;
+    playlist_next(&index);
+    if (index == 0) request_quit();
+    PlaylistSlot* slot = playlist_current_slot();
+    if (slot->scene != nullptr) slot->scene->play_start_tick = 0;
+    run.state.frame_tick = 0;
+    run.state.invalid_deadline = 0;
+}
+
+void set_text_state(void) {
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_POLYGON_SMOOTH);
+    glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
+}
+
+static void run_depth_test(void) {
+    glDepthFunc(GL_LEQUAL);
+    glDepthRange(0.0, 1.0);
+    glEnable(GL_DEPTH_TEST);
+}
+
+// The red screen of an empty playlist or an unloaded scene; its text shows with or without
+// statistics, since it tells the user where to look.
+static void run_invalid_screen(void) {
+    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    set_text_state();
+    window_set_overlay(1);
+    overlay_text(8, 0, "invalid scene (check log window)");
+}
+
+static void run_skip_invalid(void) {
+    int32_t tick = clock_ticks();
+    if (run.state.invalid_deadline == 0)
+        run.state.invalid_deadline = run_tick_add(tick, RUN_INVALID_SHOW_MS);
+    else if (run_tick_diff(run.state.invalid_deadline, tick) < 0)
+        advance_scene();
+}
+
+static int run_overlay_due(int32_t tick) {
+    int32_t since_first = run_tick_diff(tick, run.state.first_frame_tick);
+    return since_first > RUN_OVERLAY_FROM_MS && since_first < RUN_OVERLAY_UNTIL_MS;
+}
+
+// Slot 0 over the picture of the playing scene; null when slot 0 holds no loaded scene.
+static Scene* run_draw_overlay(int32_t tick) {
+    PlaylistSlot* slot = playlist_slot(0);
+    if (slot == nullptr || !slot->loaded || slot->scene == nullptr) return nullptr;
+    Scene* overlay = slot->scene;
+    int playing = playlist_current_index();
+    playlist_set_current(0);
+    if (run.state.overlay_start_tick == 0) {
+        run.state.overlay_start_tick = clock_ticks();
+        overlay->play_start_tick = tick;
+        overlay->play_end_tick = run_tick_add(tick, run_play_length(overlay));
+    }
+    glClear(GL_DEPTH_BUFFER_BIT);
+    run_depth_test();
+    overlay->time_fraction = run_time_fraction(tick, run.state.overlay_start_tick, overlay->play_end_tick);
+    scene_render(overlay);
+    playlist_set_current(playing);
+    return overlay;
+}
+
+// Timing of the playing scene for the frame at tick; the scene change this may cause takes
+// effect with the next frame, this one still draws the scene.
+static void run_time_scene(Scene* scene, int32_t tick) {
+    if (run.state.frame_tick == 0 && run.state.first_frame_tick == 0) run.state.first_frame_tick = tick;
+    run.state.frame_tick = tick;
+    int frames = count_frame(tick);
+    if (frames > 0) run.state.shown_fps = frames;
+    if (scene->play_start_tick != 0 && run_tick_diff(tick, scene->play_end_tick) >= 0) advance_scene();
+    if (scene->play_start_tick == 0) {
+        scene->play_start_tick = tick;
+        scene->play_end_tick = run_tick_add(tick, run_play_length(scene));
+    }
+    scene->time_fraction = run_time_fraction(tick, scene->play_start_tick, scene->play_end_tick);
+    // Truncating remainder: it takes the sign of cycle_base - tick, so after the first two
+    // seconds the offset runs from 0 down to -0.9995 and jumps back every cycle.
+    int32_t remainder = run_tick_diff(run.state.cycle_base, tick) % RUN_SCROLL_CYCLE_MS;
+    scene->scroll_offset = static_cast<float>(remainder) * RUN_SCROLL_PER_MS;
+    scene->lines_mode = run.state.lines_mode;
+}
+
+static void run_draw_scene(Scene* scene) {
+    glClearColor(scene->backdrop_color[0], scene->backdrop_color[1], scene->backdrop_color[2], 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    run_depth_test();
+    int32_t tick = clock_ticks();
+    run_time_scene(scene, tick);
+    scene_render(scene);
+    const Scene* last = scene;
+    if (run_overlay_due(tick)) {
+        const Scene* overlay = run_draw_overlay(tick);
+        if (overlay != nullptr) last = overlay;
+    }
+    set_text_state();
+    window_set_overlay(run.stats);
+    overlay_text(8, 0, "%d fps", run.state.shown_fps);
+    overlay_text(64, 0, "%s", last->path);
+    if (run.state.lines_mode) overlay_text(8, 1, "Lines mode");
+}
+
+// Read back before the buffer swap: afterwards the back buffer's contents are undefined.
+static void run_finish_frame(void) {
+    glFlush();
+    if (!run.state.screenshot_pending) return;
+    run.state.screenshot_pending = 0;
+    const DisplaySettings* display = display_settings();
+    screenshot_take(RUN_SCREENSHOT_PATH, display->width, display->height);
+}
+
+void on_frame(void) {
+    if (run.frame_ms > 0) clock_advance(run.frame_ms);
+    PlaylistSlot* slot = playlist_count() > 0 ? playlist_current_slot() : nullptr;
+    if (slot == nullptr) {
+        run_invalid_screen();
+    } else if (!slot->loaded || slot->scene == nullptr) {
+        run_invalid_screen();
+        run_skip_invalid();
+    } else {
+        run_draw_scene(slot->scene);
+    }
+    run_finish_frame();
+}
+
+void on_key(unsigned int virtual_key) {
+    if (virtual_key == RUN_KEY_LINES)
+        run.state.lines_mode = run.state.lines_mode ? 0 : 1;
+    else if (virtual_key == RUN_KEY_SCREENSHOT)
+        run.state.screenshot_pending = 1;
+}
+
+static void run_release_scenes(void) {
+    playlist_set_current(0);
+    log_message("");
+    log_message("Removing from memory..");
+    for (int i = 1; i <= run.state.scene_count; i++) {
+        PlaylistSlot* slot = playlist_current_slot();
+        log_message("scene %d of %d (%s)", i, run.state.scene_count, slot->path);
+        if (slot->scene != nullptr) scene_release(slot->scene);
+        int next = 0;
+        playlist_next(&next);
+    }
+}
+
+// The scene records went back with every other block: the slots must not keep their addresses.
+static void run_forget_scenes(void) {
+    for (int i = 0; i < playlist_count(); i++) {
+        PlaylistSlot* slot = playlist_slot(i);
+        slot->scene = nullptr;
+        slot->loaded = 0;
+    }
+}
+
+void on_shutdown(void) {
+    launcher_hide();
+    window_set_overlay(0);
+    music_stop();
+    run_release_scenes();
+    log_message("textures..");
+    texture_delete_all();
+    log_message("misc..");
+    archive_close();
+    block_free_all();
+    run_forget_scenes();
+    log_message("");
+    log_message("Done.");
+    log_message("");
+}

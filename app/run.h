@@ -1,0 +1,94 @@
+// Run driver: the show itself.
+//
+// run_show loads the scene of every playlist slot (progress in the launcher), then hands control
+// to the window module with four callbacks: on_window_created uploads the textures and starts the
+// music, on_frame draws slot 1, 2, ... in turn, each for the real-time length of its frame range,
+// with slot 0 drawn on top from 17 to 80 seconds after the first frame, on_key toggles lines mode
+// (L) and saves a screenshot (S), and on_shutdown releases everything in a fixed order.
+//
+// Times are millisecond ticks of clock_ticks (32-bit signed). Differences of ticks are taken with
+// wrap-around, so a show that plays while the counter passes 2^31 runs on unchanged; only a tick
+// of exactly 0 keeps its meaning "not started".
+//
+// This module does not draw scenes (scene_render does), does not decide what is played (the
+// playlist does) and keeps no frame rate of its own: frames come as fast as the window loop runs.
+#pragma once
+
+#include "scene/scene.h"
+
+#include <cstdint>
+
+// The driver's working state for one run; run_show starts it from zero.
+struct RunState {
+    int32_t lines_mode;         // 0 or 1, toggled by L
+    int32_t frame_tick;         // tick of the current frame; 0: timing restarts with the next frame
+    int32_t first_frame_tick;   // first frame that drew a loaded scene; 0 until then
+    int32_t invalid_deadline;   // tick after which an unloaded scene is skipped; 0 when not armed
+    int32_t scene_count;        // playlist count taken when loading starts
+    int32_t cycle_base;         // tick at window creation + 2000, the scroll sawtooth's origin
+    float fps_frames;           // frames since the last frame-rate report
+    float fps_last_second;      // seconds value of the last report
+    float fps_seconds;          // the current tick in seconds
+    int32_t loading_index;      // slot being loaded
+    int32_t shown_fps;          // last measured frames per second
+    int32_t overlay_start_tick; // first frame that drew slot 0 on top; 0 until then
+    int32_t screenshot_pending; // S was pressed: the next finished frame is saved
+};
+
+constexpr int32_t RUN_OVERLAY_FROM_MS = 17000; // slot 0 is drawn strictly between these two
+constexpr int32_t RUN_OVERLAY_UNTIL_MS = 80000;
+constexpr int32_t RUN_INVALID_SHOW_MS = 2000;     // an unloaded scene's red screen
+constexpr int32_t RUN_SCROLL_CYCLE_MS = 2000;     // one tooth of the scroll sawtooth
+constexpr int32_t RUN_VIRTUAL_START = 1000000;    // where a virtual clock set up here starts
+constexpr unsigned int RUN_KEY_LINES = 0x4C;      // virtual-key code of L
+constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
+extern const char* const RUN_SCREENSHOT_PATH;     // "Tavrix.tga", in the current directory
+
+// The one instance (tests read and arrange it).
+RunState* run_state(void);
+// Back to all zero.
+void run_reset(void);
+
+// 1: the overlay texts (frame rate, scene name, lines mode) are drawn over the picture; 0 (the
+// default): only the invalid-scene screen shows its text.
+void run_set_stats(int on);
+
+// ms > 0: the clock is virtual (set to RUN_VIRTUAL_START unless it is virtual already) and every
+// frame moves it on by ms before it is drawn, so a show plays the same way on every machine and
+// at any speed. 0 (the default): the clock is left as it is.
+void run_set_frame_ms(int32_t ms);
+
+// Loads every slot, opens the window and plays the show; returns when it is over.
+// 0; -1 when the window cannot be set up (then nothing is released: the program ends).
+int run_show(void);
+
+// Gives every slot a zero-filled Scene block (the slot owns it until on_shutdown's block_free_all)
+// and loads it; a slot whose scene failed keeps loaded = 0 and is shown as the red screen.
+void load_all_scenes(void);
+// scene_load's progress: the share of the current scene in the whole loading, to log_progress.
+void scene_load_progress(int percent);
+
+void on_window_created(void);
+void on_frame(void);
+// Stops the music, releases every scene's objects, the textures, the archive and all memory
+// blocks, and clears the slots' scene references, which would name released blocks otherwise.
+void on_shutdown(void);
+void on_key(unsigned int virtual_key);
+
+// Frames counted in the second that just ended, or 0. The first call of a run reports 1.
+int count_frame(int32_t tick);
+// Moves to the next slot; past the last one the show ends (request_quit).
+void advance_scene(void);
+// Depth cleared, blending, lighting, texturing and smoothing off, colour (1, 1, 0.9, 1).
+void set_text_state(void);
+
+// The scene's play length D in milliseconds: (last_frame - first_frame) / frames_per_second x
+// (1000 / frame_step), cut towards zero. A frames_per_second or frame_step that is not a positive
+// number gives no length (0), as does a range that runs backwards; a length beyond 2^30 ms
+// (12 days) is cut to that.
+int32_t run_play_length(const Scene* scene);
+
+// (tick - start) / (end - start) in single precision, not clamped. With no length left
+// (end at or before start) the scene is at its start on its first tick (0) and at its end after
+// it (1), never a division by zero.
+float run_time_fraction(int32_t tick, int32_t start, int32_t end);

@@ -1,0 +1,539 @@
+// The run driver playing small shows offscreen on the virtual clock. Every loaded scene clears to
+// a backdrop of its own (green = slot / 8, blue 1), so the centre pixel of each finished frame
+// says which scene was drawn, and red says the invalid-scene screen was.
+#include "app/run.h"
+
+#include "app/music.h"
+#include "app/playlist.h"
+#include "app/settings.h"
+#include "app/show.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "storage/block.h"
+#include "storage/text.h"
+#include "tests/support/lwo2_writer.h"
+#include "tests/support/lws_writer.h"
+#include "tests/support/test_support.h"
+#include "tests/support/tga_writer.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t START = 500000; // the virtual clock at window creation
+constexpr int WIDTH = 160;
+constexpr int HEIGHT = 120;
+constexpr int LINE_PIXELS = 19; // one overlay text line of the window's font
+constexpr int RED = -1;
+
+struct Frame {
+    int32_t tick;
+    int drawn;     // slot whose backdrop fills the frame, or RED
+    int line0_ink; // pixels of the top text line that are not the backdrop
+    int line1_ink;
+    float fraction; // time_fraction of the drawn scene (0 for red frames)
+    float scroll;   // its scroll_offset
+    int lines_mode; // its lines_mode
+    float overlay_fraction;
+    int32_t overlay_start;
+};
+
+struct {
+    std::vector<Frame> frames;
+    std::function<void(const Frame&)> on_frame; // after the frame has been recorded
+    int limit;                                  // safety net against a show without end
+} probe;
+
+int classify(const uint8_t* rgb) {
+    if (rgb[0] == 255 && rgb[1] == 0 && rgb[2] == 0) return RED;
+    return static_cast<int>(std::lround(rgb[1] * 8.0 / 255.0));
+}
+
+int ink(const std::vector<uint8_t>& pixels, int from_top, int to_top, const uint8_t* background) {
+    int count = 0;
+    for (int row = from_top; row < to_top; row++) {
+        const uint8_t* line = pixels.data() + (HEIGHT - 1 - row) * WIDTH * 3;
+        for (int x = 0; x < WIDTH; x++) count += memcmp(line + x * 3, background, 3) != 0;
+    }
+    return count;
+}
+
+void record_frame() {
+    std::vector<uint8_t> pixels(WIDTH * HEIGHT * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    const uint8_t* centre = pixels.data() + (HEIGHT / 2 * WIDTH + WIDTH / 2) * 3;
+    Frame frame{};
+    frame.tick = clock_ticks();
+    frame.drawn = classify(centre);
+    frame.line0_ink = ink(pixels, 0, LINE_PIXELS, centre);
+    frame.line1_ink = ink(pixels, LINE_PIXELS, 2 * LINE_PIXELS, centre);
+    PlaylistSlot* drawn = frame.drawn >= 0 ? playlist_slot(frame.drawn) : nullptr;
+    if (drawn != nullptr && drawn->scene != nullptr) {
+        frame.fraction = drawn->scene->time_fraction;
+        frame.scroll = drawn->scene->scroll_offset;
+        frame.lines_mode = drawn->scene->lines_mode;
+    }
+    PlaylistSlot* overlay = playlist_slot(0);
+    if (overlay != nullptr && overlay->scene != nullptr)
+        frame.overlay_fraction = overlay->scene->time_fraction;
+    frame.overlay_start = run_state()->overlay_start_tick;
+    probe.frames.push_back(frame);
+    if (probe.on_frame) probe.on_frame(frame);
+    if (static_cast<int>(probe.frames.size()) >= probe.limit) request_quit();
+}
+
+void push_key(SDL_Keycode key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+struct Timing {
+    int first, last, step, fps;
+};
+
+// A scene of null objects and a camera; its backdrop names its slot.
+std::string scene_text(Timing timing, int slot) {
+    LwsWriter writer;
+    lws_begin(&writer);
+    lws_timing(&writer, timing.first, timing.last, timing.step, timing.fps);
+    lws_line(&writer, "BackdropColor 0 " + std::to_string(slot / 8.0) + " 1");
+    lws_null_object(&writer, "Null");
+    lws_camera(&writer, "Camera");
+    return lws_finish(&writer);
+}
+
+// Frames in a row that drew the same thing: (what, how many).
+std::vector<std::pair<int, int>> runs_of(const std::vector<Frame>& frames) {
+    std::vector<std::pair<int, int>> runs;
+    for (const Frame& frame : frames) {
+        if (runs.empty() || runs.back().first != frame.drawn)
+            runs.push_back({frame.drawn, 1});
+        else
+            runs.back().second++;
+    }
+    return runs;
+}
+
+std::vector<std::string> lines_from(const std::vector<std::string>& lines, const std::string& first) {
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i] == first)
+            return std::vector<std::string>(lines.begin() + static_cast<long>(i), lines.end());
+    }
+    return {};
+}
+
+} // namespace
+
+class RunTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    LogCapture log;
+
+    void SetUp() override {
+        settings_set_file(dir.at("Tavrix.ini").c_str());
+        playlist_clear();
+        music_set_path("");
+        clock_set_virtual(START);
+        run_set_frame_ms(100);
+        run_set_stats(0);
+        DisplaySettings* display = display_settings();
+        display->width = WIDTH;
+        display->height = HEIGHT;
+        display->fullscreen = 0;
+        probe.frames.clear();
+        probe.on_frame = nullptr;
+        probe.limit = 3000;
+        window_set_capture_callback(record_frame);
+    }
+    void TearDown() override {
+        window_set_capture_callback(nullptr);
+        run_set_frame_ms(0);
+        run_set_stats(0);
+        clock_set_real();
+        playlist_clear();
+        block_free_all();
+        settings_set_file(nullptr);
+    }
+
+    // Adds a slot playing a scene with this timing (or a missing file when timing is null).
+    std::string add_scene(int slot, const Timing* timing) {
+        std::string name = std::to_string(slot) + ".lws";
+        std::string path = timing != nullptr ? dir.write(name, scene_text(*timing, slot)) : dir.at(name);
+        EXPECT_EQ(playlist_add(path.c_str()), 0);
+        return path;
+    }
+};
+
+TEST_F(RunTest, SlotsOneToSevenPlayInOrderWithSlotZeroOverSeventeenToEightySeconds) {
+    const Timing overlay = {0, 300, 1, 30}; // 10 s
+    const Timing twelve = {0, 360, 1, 30};  // 12 s
+    add_scene(0, &overlay);
+    for (int slot = 1; slot <= 7; slot++) add_scene(slot, &twelve);
+    ASSERT_EQ(run_show(), 0);
+
+    // Each scene starts on a frame, is drawn until the frame at its end (that one included) and
+    // hands over with the next frame; the show ends on the frame where slot 7 ends.
+    std::vector<std::pair<int, int>> expected;
+    for (int slot = 1; slot <= 7; slot++) expected.push_back({slot, 121});
+    EXPECT_EQ(runs_of(probe.frames), expected);
+    const int32_t first = START + 100;
+    EXPECT_EQ(run_state()->first_frame_tick, first);
+    ASSERT_FALSE(probe.frames.empty());
+    EXPECT_EQ(probe.frames.back().tick, first + 6 * 12100 + 12000);
+
+    // Slot 0 is drawn on every frame strictly between 17 and 80 seconds after the first one, its
+    // fraction counted from its first overlay frame and not clamped at 1.
+    const int32_t overlay_start = first + 17100;
+    for (const Frame& frame : probe.frames) {
+        int32_t since = frame.tick - first;
+        float expected_fraction = 0.0f;
+        if (since > 17000) expected_fraction = static_cast<float>(std::min(since, 79900) - 17100) / 10000.0f;
+        ASSERT_FLOAT_EQ(frame.overlay_fraction, expected_fraction) << "at " << since << " ms";
+        ASSERT_EQ(frame.overlay_start, since > 17000 ? overlay_start : 0) << "at " << since << " ms";
+    }
+
+    // The playing scene's fraction runs from 0 on its first frame to 1 on its last.
+    for (size_t i = 0; i < probe.frames.size(); i += 121) {
+        EXPECT_FLOAT_EQ(probe.frames[i].fraction, 0.0f);
+        EXPECT_FLOAT_EQ(probe.frames[i + 60].fraction, 0.5f);
+        EXPECT_FLOAT_EQ(probe.frames[i + 120].fraction, 1.0f);
+    }
+}
+
+TEST_F(RunTest, ScrollOffsetFallsOverTheFirstTwoSecondsThenIsASawtoothBelowZero) {
+    const Timing long_scene = {0, 300, 1, 30};
+    add_scene(0, &long_scene);
+    add_scene(1, &long_scene);
+    probe.limit = 60;
+    ASSERT_EQ(run_show(), 0);
+    // The window was created at START; cycle_base is 2000 ms later.
+    struct Case {
+        int32_t since_created;
+        float offset;
+    } cases[] = {{100, 0.95f},   {1900, 0.05f}, {2000, 0.0f},  {2100, -0.05f},
+                 {3900, -0.95f}, {4000, 0.0f},  {4100, -0.05f}};
+    for (const Case& c : cases) {
+        const Frame& frame = probe.frames[static_cast<size_t>(c.since_created / 100 - 1)];
+        ASSERT_EQ(frame.tick, START + c.since_created);
+        EXPECT_FLOAT_EQ(frame.scroll, c.offset) << c.since_created;
+    }
+}
+
+TEST_F(RunTest, PlayLengthFollowsTheFrameRangeAndNoTimingDividesByZero) {
+    struct Case {
+        const char* name;
+        Timing timing;
+        int32_t length_ms;
+        int frames; // frames that draw the scene at 100 ms per frame
+        bool warned;
+    } cases[] = {
+        {"300 frames at 30 fps", {0, 300, 1, 30}, 10000, 101, false},
+        {"the same with frame step 2", {0, 300, 2, 30}, 5000, 51, false},
+        {"a range that cuts to 0 ms", {10, 10, 1, 30}, 0, 2, false},
+        {"0 frames per second", {0, 300, 1, 0}, 0, 2, true},
+        {"frame step 0", {0, 300, 0, 30}, 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        log.clear();
+        const Timing other = {0, 30, 1, 30};
+        add_scene(0, &other);
+        add_scene(1, &c.timing);
+        ASSERT_EQ(run_show(), 0);
+        ASSERT_EQ(static_cast<int>(probe.frames.size()), c.frames);
+        EXPECT_EQ(probe.frames.back().tick - probe.frames.front().tick, c.length_ms > 0 ? c.length_ms : 100);
+        for (const Frame& frame : probe.frames) {
+            EXPECT_EQ(frame.drawn, 1);
+            EXPECT_TRUE(std::isfinite(frame.fraction));
+        }
+        // A scene without length shows its start, then its end, and hands over.
+        if (c.length_ms == 0) {
+            EXPECT_EQ(probe.frames[0].fraction, 0.0f);
+            EXPECT_EQ(probe.frames[1].fraction, 1.0f);
+        }
+        EXPECT_EQ(log.contains("give no play length, it ends at once"), c.warned);
+    }
+}
+
+TEST_F(RunTest, AnUnloadedSceneShowsRedForALittleOverTwoSecondsWithItsTextThenIsSkipped) {
+    const Timing one_second = {0, 30, 1, 30};
+    add_scene(0, &one_second);
+    add_scene(1, nullptr);
+    add_scene(2, &one_second);
+    ASSERT_EQ(run_show(), 0);
+    // Red from the first frame T (deadline T + 2000) to the first frame after the deadline.
+    std::vector<std::pair<int, int>> expected = {{RED, 22}, {2, 11}};
+    EXPECT_EQ(runs_of(probe.frames), expected);
+    // Timing never started on the red frames: the first drawn scene sets the show's first tick.
+    EXPECT_EQ(run_state()->first_frame_tick, START + 2300);
+    // The red screen says where to look even without statistics; scenes show no text then.
+    for (const Frame& frame : probe.frames) {
+        if (frame.drawn == RED)
+            EXPECT_GT(frame.line0_ink, 40);
+        else
+            EXPECT_EQ(frame.line0_ink + frame.line1_ink, 0);
+    }
+}
+
+TEST_F(RunTest, AnEmptyPlaylistShowsRedUntilEscapeAndTheShutdownStillRuns) {
+    probe.on_frame = [](const Frame&) {
+        if (probe.frames.size() == 30) push_key(SDLK_ESCAPE);
+    };
+    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(probe.frames.size(), 30u);
+    for (const Frame& frame : probe.frames) EXPECT_EQ(frame.drawn, RED);
+    std::vector<std::string> shutdown = {"", "Removing from memory..", "textures..", "misc..", "", "Done.",
+                                         ""};
+    EXPECT_EQ(lines_from(log.lines, "Removing from memory.."),
+              std::vector<std::string>(shutdown.begin() + 1, shutdown.end()));
+    EXPECT_EQ(block_held_count(), 0);
+}
+
+TEST_F(RunTest, LKeyTogglesLinesModeAndSKeySavesTheNextFrameOverThePreviousFile) {
+    ScopedCwd cwd(dir.path());
+    run_set_stats(1);
+    const Timing two_seconds = {0, 60, 1, 30};
+    add_scene(0, &two_seconds);
+    add_scene(1, &two_seconds);
+    add_scene(2, &two_seconds);
+    std::vector<std::vector<uint8_t>> shots;
+    probe.on_frame = [&](const Frame&) {
+        size_t n = probe.frames.size();
+        if (n == 3 || n == 6) push_key(SDLK_l);
+        if (n == 8 || n == 25) push_key(SDLK_s);
+        if (n == 9 || n == 26) shots.push_back(read_file_bytes(dir.at("Tavrix.tga")));
+    };
+    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(probe.frames.size(), 42u);
+    for (size_t i = 0; i < probe.frames.size(); i++) {
+        int on = i >= 3 && i < 6;
+        EXPECT_EQ(probe.frames[i].lines_mode, on) << "frame " << i + 1;
+        // With statistics, the frame rate and scene name are on line 0 and "Lines mode" on line 1.
+        EXPECT_GT(probe.frames[i].line0_ink, 40);
+        EXPECT_EQ(probe.frames[i].line1_ink > 0, on == 1) << "frame " << i + 1;
+    }
+    // Each press saves the frame after it (read before its buffer swap): slot 1, then slot 2.
+    ASSERT_EQ(shots.size(), 2u);
+    const uint8_t expected_green[2] = {32, 64};
+    for (size_t i = 0; i < shots.size(); i++) {
+        ASSERT_EQ(shots[i].size(), static_cast<size_t>(WIDTH * HEIGHT * 3 + 18));
+        EXPECT_EQ(shots[i][2], 2);
+        EXPECT_EQ(shots[i][16], 24);
+        const uint8_t* centre = shots[i].data() + 18 + (HEIGHT / 2 * WIDTH + WIDTH / 2) * 3;
+        EXPECT_EQ(centre[0], 255); // blue, green, red
+        EXPECT_EQ(centre[1], expected_green[i]);
+        EXPECT_EQ(centre[2], 0);
+    }
+}
+
+TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
+    const Timing one_second = {0, 30, 1, 30};
+    std::string p0 = add_scene(0, &one_second);
+    std::string p1 = add_scene(1, nullptr);
+    std::string p2 = add_scene(2, &one_second);
+    music_set_path(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_22050_mono.mp3");
+    probe.limit = 1;
+    ASSERT_EQ(run_show(), 0);
+    std::vector<std::string> expected = {"",
+                                         "Loading scene 1 of 3 (" + p0 + ")",
+                                         "0.000000 seconds",
+                                         "",
+                                         "Loading scene 2 of 3 (" + p1 + ")",
+                                         "Error while opening " + p1 + " !",
+                                         "Error : " + p1 + " can not be opened !",
+                                         "",
+                                         "Loading scene 3 of 3 (" + p2 + ")",
+                                         "0.000000 seconds",
+                                         "",
+                                         "Initializing window..",
+                                         "Managing textures..",
+                                         "",
+                                         "Loading audio file..",
+                                         "",
+                                         "Drawing..",
+                                         "",
+                                         "Removing from memory..",
+                                         "scene 1 of 3 (" + p0 + ")",
+                                         "scene 2 of 3 (" + p1 + ")",
+                                         "scene 3 of 3 (" + p2 + ")",
+                                         "textures..",
+                                         "misc..",
+                                         "",
+                                         "Done.",
+                                         ""};
+    EXPECT_EQ(log.lines, expected);
+    ASSERT_GE(log.progress.size(), 2u);
+    EXPECT_EQ(log.progress[log.progress.size() - 2], "100 %");
+    EXPECT_EQ(log.progress.back(), "wait..");
+    EXPECT_STREQ(display_settings()->title, SHOW_TITLE);
+    // Everything went back, and the slots no longer point at the released records.
+    EXPECT_EQ(block_held_count(), 0);
+    EXPECT_EQ(playlist_slot(0)->scene, nullptr);
+}
+
+TEST_F(RunTest, TexturesAreUploadedBeforeTheFirstFrameAndEveryBlockGoesBackAtTheEnd) {
+    // A textured square: its image is decoded while loading, uploaded when the window exists.
+    std::string image = dir.write(
+        "stone.tga", tga_writer_encode(tga_picture_filled(8, 8, 200, 120, 40, 255), TgaWriterOptions{}));
+    Lwo2Surface surface;
+    surface.name = "Stone";
+    Lwo2ImageBlock block;
+    block.projection = 0; // planar along z
+    surface.blocks.push_back(block);
+    std::vector<Lwo2Point> square = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    Lwo2Writer object;
+    object.tags({"Stone"}).layer().points(square).bbox(square).polygons({{0, 1, 2, 3}}).polygon_tags({0});
+    object.still_clip(1, image).surface(surface);
+    std::string object_path = dir.write("square.lwo", object.finish());
+    LwsWriter writer;
+    lws_begin(&writer);
+    lws_timing(&writer, 0, 30, 1, 30);
+    lws_line(&writer, "BackdropColor 0 0.125 1");
+    lws_object(&writer, object_path);
+    lws_camera(&writer, "Camera");
+    std::string scene = dir.write("square.lws", lws_finish(&writer));
+    ASSERT_EQ(playlist_add(scene.c_str()), 0);
+    ASSERT_EQ(playlist_add(scene.c_str()), 0);
+
+    struct Seen {
+        uint32_t name = 0;
+        int is_texture = 0;
+        const uint8_t* pixels = nullptr;
+    };
+    static Seen seen;
+    seen = Seen{};
+    probe.on_frame = [](const Frame&) {
+        if (probe.frames.size() > 1) return;
+        const ObjectRecord* square = playlist_slot(1)->scene->objects->object;
+        ASSERT_NE(square, nullptr);
+        ASSERT_EQ(square->clip_count, 1);
+        seen.name = square->clips[0].gl_name;
+        seen.is_texture = glIsTexture(seen.name);
+        seen.pixels = square->clips[0].pixels;
+    };
+    ASSERT_EQ(run_show(), 0);
+    EXPECT_NE(seen.name, 0u);
+    EXPECT_EQ(seen.is_texture, 1);
+    EXPECT_EQ(seen.pixels, nullptr); // released once uploaded
+    EXPECT_FALSE(log.contains("Error"));
+    EXPECT_EQ(block_held_count(), 0);
+}
+
+TEST_F(RunTest, AShowPlaysOnUnchangedWhileTheTickCounterPassesItsSignedLimit) {
+    clock_set_virtual(INT32_MAX - 5000);
+    const Timing ten_seconds = {0, 300, 1, 30};
+    const Timing one_second = {0, 30, 1, 30};
+    add_scene(0, &one_second);
+    add_scene(1, &ten_seconds);
+    add_scene(2, &one_second);
+    ASSERT_EQ(run_show(), 0);
+    std::vector<std::pair<int, int>> expected = {{1, 101}, {2, 11}};
+    EXPECT_EQ(runs_of(probe.frames), expected);
+}
+
+TEST_F(RunTest, AWindowThatCannotBeMadeEndsTheShowAtOnceWithoutTheShutdown) {
+    const Timing one_second = {0, 30, 1, 30};
+    add_scene(0, &one_second);
+    {
+        ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+        EXPECT_EQ(run_show(), -1);
+    }
+    EXPECT_TRUE(probe.frames.empty());
+    EXPECT_FALSE(log.contains("Removing from memory.."));
+    EXPECT_EQ(playlist_slot(0)->loaded, 1);
+}
+
+// Without a window: the driver's arithmetic.
+
+TEST_F(RunTest, CountFrameReportsTheFramesOfEachSecondOnce) {
+    struct Call {
+        int32_t tick;
+        int reported;
+    };
+    const std::vector<std::vector<Call>> runs = {
+        // The first call reports 1, then each call more than a second after the last report.
+        {{2000, 1}, {2500, 0}, {2900, 0}, {3100, 3}, {3500, 0}, {4200, 2}},
+        // Ticks below zero (a machine up for more than 24.8 days) still report.
+        {{-5000, 1}, {-4500, 0}, {-3999, 2}},
+        // So does the counter passing from 2^31 - 1 to -2^31.
+        {{2147482000, 1}, {2147482500, 0}, {INT32_MIN + 100, 2}, {INT32_MIN + 600, 0}},
+    };
+    for (const std::vector<Call>& calls : runs) {
+        run_reset();
+        for (const Call& call : calls) EXPECT_EQ(count_frame(call.tick), call.reported) << call.tick;
+    }
+}
+
+TEST_F(RunTest, SceneLoadProgressGivesTheWholeLoadingsPercentage) {
+    struct Case {
+        int scene_count, loading_index, percent;
+        const char* shown; // null: nothing shown
+    } cases[] = {
+        {8, 2, 50, "31 %"},  {8, 0, 0, "0 %"},     {8, 7, 100, "99 %"},
+        {3, 2, 100, "99 %"}, {1, 0, 100, "100 %"}, {0, 0, 50, nullptr},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        run_state()->scene_count = c.scene_count;
+        run_state()->loading_index = c.loading_index;
+        scene_load_progress(c.percent);
+        if (c.shown == nullptr)
+            EXPECT_TRUE(log.progress.empty());
+        else
+            EXPECT_EQ(log.progress, std::vector<std::string>({c.shown}));
+    }
+}
+
+TEST_F(RunTest, PlayLengthAndFractionAnswerEveryTiming) {
+    struct Length {
+        float first, last, step, fps;
+        int32_t ms;
+    } lengths[] = {
+        {0, 300, 1, 30, 10000}, {0, 300, 2, 30, 5000}, {0, 100, 1, 24, 4166}, // cut towards zero
+        {10, 10, 1, 30, 0},     {0, 300, 1, 0, 0},     {0, 300, 0, 30, 0},         {0, 300, -1, 30, 0},
+        {300, 0, 1, 30, 0},     {0, 300, 1, NAN, 0},   {0, 3.0e9f, 1, 1, 1 << 30}, // beyond 12 days: cut to
+                                                                                   // that
+    };
+    for (const Length& c : lengths) {
+        Scene scene{};
+        scene.first_frame = c.first;
+        scene.last_frame = c.last;
+        scene.frame_step = c.step;
+        scene.frames_per_second = c.fps;
+        EXPECT_EQ(run_play_length(&scene), c.ms)
+            << c.first << ".." << c.last << " step " << c.step << " at " << c.fps;
+    }
+    EXPECT_EQ(run_play_length(nullptr), 0);
+
+    struct Fraction {
+        int32_t tick, start, end;
+        float fraction;
+    } fractions[] = {
+        {1000, 1000, 11000, 0.0f},
+        {6000, 1000, 11000, 0.5f},
+        {16000, 1000, 11000, 1.5f}, // not clamped
+        {1000, 1000, 1000, 0.0f},
+        {1100, 1000, 1000, 1.0f},
+        {1100, 1000, 900, 1.0f},                                   // no length
+        {INT32_MIN + 199, INT32_MAX - 100, INT32_MIN + 899, 0.3f}, // across the wrap
+    };
+    for (const Fraction& c : fractions)
+        EXPECT_FLOAT_EQ(run_time_fraction(c.tick, c.start, c.end), c.fraction) << c.tick << " " << c.start;
+}

@@ -1,0 +1,122 @@
+// The player as a user starts it: the tavrix program of this build run as a child process with an
+// argument vector, offscreen, on the virtual clock (TAVRIX_FRAME_MS).
+#include "tests/support/child_process.h"
+#include "tests/support/lws_writer.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string scene_text(int last_frame) {
+    LwsWriter writer;
+    lws_begin(&writer);
+    lws_timing(&writer, 0, last_frame, 1, 30);
+    lws_line(&writer, "BackdropColor 0.05 0.08 0.2");
+    lws_null_object(&writer, "Null");
+    lws_camera(&writer, "Camera");
+    return lws_finish(&writer);
+}
+
+} // namespace
+
+class ShowTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string tavrix = child_build_path("tavrix");
+    std::string pack = child_build_path("tools/tavrix-pack");
+    std::vector<std::string> environment;
+
+    void SetUp() override {
+        if (!file_exists(tavrix) || !file_exists(pack)) GTEST_SKIP() << "tavrix or tavrix-pack is not built";
+        // Nothing of a drive C: on this machine may stand in for the show's content.
+        dir.write("drive-c/.keep", "");
+        environment = {"TAVRIX_DRIVE_C=" + dir.at("drive-c"), "TAVRIX_FRAME_MS=100"};
+    }
+
+    ChildRun play(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> all = {tavrix};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> env = environment;
+        env.insert(env.end(), extra.begin(), extra.end());
+        return child_run(all, env, dir.path(), dir.path());
+    }
+};
+
+TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int exit_code;
+        std::string out; // a part of the standard output ("" to skip)
+        std::string err; // a part of the standard error stream ("" to skip)
+    } cases[] = {
+        {{"--help"}, {}, 0, "Usage: tavrix [OPTION]...", ""},
+        {{"--help"}, {}, 0, "TAVRIX_FRAME_MS=N", ""},
+        {{"--version"}, {}, 0, "tavrix " TAVRIX_VERSION "\n", ""},
+        {{"--bogus"}, {}, 2, "", "tavrix: unknown option '--bogus'\nUsage: tavrix"},
+        {{"--resolution"}, {}, 2, "", "option '--resolution' needs a value"},
+        {{"--resolution", "123x4"}, {}, 2, "", "unsupported resolution '123x4'"},
+        {{"--resolution=800x601"}, {}, 2, "", "unsupported resolution '800x601'"},
+        {{"--windowed=yes"}, {}, 2, "", "option '--windowed' takes no value"},
+        {{"--no-launcher"}, {"TAVRIX_FRAME_MS=fast"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
+        {{"--no-launcher"}, {"TAVRIX_FRAME_MS=0"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
+        // No video system: the show (or the launcher) cannot open its window.
+        {{"--no-launcher", "--windowed"},
+         {"SDL_VIDEODRIVER=no-such-driver"},
+         1,
+         "",
+         "Cannot start the video system"},
+        {{}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "", "Cannot open the launcher window"},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.arguments.empty() ? "(no options)" : c.arguments[0];
+        ChildRun run = play(c.arguments, c.environment);
+        EXPECT_EQ(run.exit_code, c.exit_code) << name << "\n" << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << name << " printed:\n" << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << name << " said:\n" << run.err;
+    }
+}
+
+TEST_F(ShowTest, TheBuiltInShowPlaysFromItsArchiveToTheEnd) {
+    // Three scenes in the eight built-in places: the overlay in slot 0, a one-second and a
+    // half-second scene taking turns, and the music, all packed into Moonrise.TVX.
+    dir.write("show/Demo/scns/0.lws", scene_text(300));
+    for (int slot = 1; slot <= 7; slot++)
+        dir.write("show/Demo/scns/" + std::to_string(slot) + ".lws", scene_text(slot % 2 == 1 ? 30 : 15));
+    dir.write("show/Demo/music/night-cruise.mp3",
+              read_file_bytes(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_22050_mono.mp3"));
+    ChildRun packed = child_run({pack, "create", dir.at("Moonrise.TVX"), dir.at("show")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+
+    ChildRun run = play({"--no-launcher", "--windowed", "--resolution", "640x480"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::vector<std::string> expected;
+    for (int slot = 0; slot < 8; slot++) {
+        expected.push_back("");
+        expected.push_back("Loading scene " + std::to_string(slot + 1) + " of 8 (c:\\Demo\\scns\\" +
+                           std::to_string(slot) + ".lws)");
+        expected.push_back("0.000000 seconds"); // the virtual clock stands still while loading
+    }
+    for (const char* line : {"", "Initializing window..", "Managing textures..", "", "Loading audio file..",
+                             "", "Drawing..", "", "Removing from memory.."})
+        expected.push_back(line);
+    for (int slot = 0; slot < 8; slot++)
+        expected.push_back("scene " + std::to_string(slot + 1) + " of 8 (c:\\Demo\\scns\\" +
+                           std::to_string(slot) + ".lws)");
+    for (const char* line : {"textures..", "misc..", "", "Done.", ""}) expected.push_back(line);
+    EXPECT_EQ(lines_of(run.err), expected) << run.err;
+    EXPECT_EQ(run.out, "");
+}
