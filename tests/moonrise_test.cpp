@@ -100,7 +100,9 @@ TEST_F(MoonriseTest, SceneChangesFallOnTheMusicsPhrases) {
     for (int slot = 1; slot < SHOW_SLOTS; slot++) {
         SCOPED_TRACE(slot);
         const Scene* s = scenes[slot];
-        if (slot >= 2) EXPECT_DOUBLE_EQ(start_ms, 1000.0 * sections[slot].start_seconds);
+        if (slot >= 2) {
+            EXPECT_DOUBLE_EQ(start_ms, 1000.0 * sections[slot].start_seconds);
+        }
         start_ms +=
             std::trunc((s->last_frame - s->first_frame) / s->frames_per_second * (1000.0f / s->frame_step));
     }
