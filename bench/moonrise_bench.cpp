@@ -55,7 +55,8 @@ bool bench_show_open(void) {
     }
     uint8_t* image = nullptr;
     uint32_t size = 0;
-    if (archive_write_image(sources.data(), static_cast<int32_t>(sources.size()), &image, &size) != 0) return false;
+    if (archive_write_image(sources.data(), static_cast<int32_t>(sources.size()), &image, &size) != 0)
+        return false;
     bool opened = archive_open_memory(image, size) == 0;
     block_free(image);
     if (!opened) return false;
@@ -86,7 +87,8 @@ void bench_frame(Scene* scene, Scene* overlay, float seconds) {
     scene->scroll_offset = -0.5f * std::fmod(seconds, 2.0f);
     scene_render(scene);
     glClear(GL_DEPTH_BUFFER_BIT);
-    overlay->time_fraction = std::fmod(seconds, SHOW_OVERLAY_SECONDS) / (overlay->last_frame / overlay->frames_per_second);
+    overlay->time_fraction =
+        std::fmod(seconds, SHOW_OVERLAY_SECONDS) / (overlay->last_frame / overlay->frames_per_second);
     scene_render(overlay);
     glFinish();
 }
@@ -104,10 +106,15 @@ void BM_SceneFrame(benchmark::State& state) {
         bench_frame(scene, bench_show.scenes[0], static_cast<float>(frame++) / 60.0f);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["triangles"] = show_scene_drawn_triangles(scene) + show_scene_drawn_triangles(bench_show.scenes[0]);
+    state.counters["triangles"] =
+        show_scene_drawn_triangles(scene) + show_scene_drawn_triangles(bench_show.scenes[0]);
     state.SetLabel(show_scene_info()[slot].title);
 }
-BENCHMARK(BM_SceneFrame)->DenseRange(1, SHOW_SLOTS - 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SceneFrame)
+    ->DenseRange(1, SHOW_SLOTS - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 void BM_ShowBuild(benchmark::State& state) {
     size_t bytes = 0;

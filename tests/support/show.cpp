@@ -19,22 +19,22 @@ enum Shape { TCB = 0, HERMITE = 1, BEZIER = 2, LINEAR_SPAN = 3, STEPPED = 4, BEZ
 enum Channel { X = 0, Y = 1, Z = 2, HEADING = 3, PITCH = 4, BANK = 5, SCALE_X = 6, SCALE_Y = 7, SCALE_Z = 8 };
 
 const ShowSceneInfo SCENES[SHOW_SLOTS] = {
-    {0, "Title", SHOW_OVERLAY_SECONDS,
+    {0, "Title", SHOW_OVERLAY_SECONDS, 5.0f,
      "\"MOON RISE\" in thin extruded letters in the top left corner and a band of light along the bottom, "
      "fading in and out over the other scenes"},
-    {1, "Horizon", 18.0f,
+    {1, "Horizon", 18.0f, 9.0f,
      "a dark sea under the stars; the moon comes up over the horizon and lays a path of light on the water"},
-    {2, "Harbour lights", 12.0f,
+    {2, "Harbour lights", 12.0f, 3.0f,
      "riding along the pier as its lamps flicker on one by one; moored boats bob and roll, their pennants "
      "flap"},
-    {3, "Lighthouse", 12.0f, "round the lighthouse on its rock as its beam sweeps the night"},
-    {4, "Old town", 12.0f,
+    {3, "Lighthouse", 12.0f, 3.0f, "round the lighthouse on its rock as its beam sweeps the night"},
+    {4, "Old town", 12.0f, 3.0f,
      "up a street of brick houses with lit windows; neon signs scroll and a tram stops at the crossing"},
-    {5, "Metamorphosis", 12.0f,
+    {5, "Metamorphosis", 12.0f, 9.0f,
      "a stone mask on the quay smiles and falls asleep while a buoy swells into a little moon"},
-    {6, "Clouds", 12.0f,
+    {6, "Clouds", 12.0f, 3.0f,
      "over the rooftops, clouds drift past the moon; a gilded weather vane turns in the wind"},
-    {7, "Moonrise", 12.0f,
+    {7, "Moonrise", 12.0f, 3.0f,
      "the full moon climbs over the harbour; the view closes in and everything fades into the night"},
 };
 

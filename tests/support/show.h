@@ -19,12 +19,16 @@
 constexpr int SHOW_SLOTS = 8;
 constexpr int SHOW_FRAMES_PER_SECOND = 30;
 // The overlay's own time runs while it is drawn: from 17 to 80 s of the show.
+constexpr float SHOW_OVERLAY_START = 17.0f;
 constexpr float SHOW_OVERLAY_SECONDS = 63.0f;
 
 struct ShowSceneInfo {
     int slot;
     const char* title;
     float seconds; // play length: (last frame - first frame) / frames per second
+    // The moment of the scene's picture in docs/ (seconds into its play time). Slot 0's is a
+    // moment of the overlay's own time, drawn over the scene that plays then.
+    float still;
     const char* about;
 };
 
