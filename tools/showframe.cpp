@@ -1,0 +1,160 @@
+// tavrix-showframe: renders one frame of a scene of the show offscreen and saves it as a PNG
+// file, for looking at the content while it is made and for the pictures in docs/.
+//
+// tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] SLOT SECONDS OUT.png
+//
+// The scene of SLOT (c:\Demo\scns\SLOT.lws) is loaded from the archive (Moonrise.TVX in the
+// current folder unless --archive names another) and drawn as the run driver draws it, SECONDS
+// into its play time; --overlay draws slot 0 over it at that point of the overlay's own time.
+// Exit codes: 0 done, 1 failed, 2 wrong command line.
+#include "image/texture.h"
+#include "platform/gl_offscreen.h"
+#include "scene/render.h"
+#include "scene/scene_load.h"
+#include "storage/archive.h"
+#include "storage/block.h"
+
+#include <GL/gl.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+static const char USAGE[] =
+    "usage: tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] SLOT SECONDS OUT.png\n"
+    "       tavrix-showframe --help\n";
+
+static const char HELP[] =
+    "Renders one frame of a scene of the show offscreen (OpenGL through SDL; with\n"
+    "SDL_VIDEODRIVER=offscreen no display is needed) and writes it as a PNG file.\n"
+    "\n"
+    "  SLOT              the scene: c:\\Demo\\scns\\SLOT.lws, 0 to 7\n"
+    "  SECONDS           how far into the scene's play time (its own time, from 0)\n"
+    "  OUT.png           the file to write\n"
+    "  --archive FILE    the archive to read from (default: Moonrise.TVX)\n"
+    "  --size WxH        the frame's size (default: 640x480)\n"
+    "  --overlay SECONDS also draw the title overlay (slot 0) over it, SECONDS into its time\n"
+    "\n"
+    "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
+
+struct FrameRequest {
+    const char* archive = "Moonrise.TVX";
+    int width = 640;
+    int height = 480;
+    float overlay = -1.0f;
+    int slot = -1;
+    float seconds = 0.0f;
+    const char* out = nullptr;
+};
+
+static void no_progress(int) {}
+
+static bool frame_parse(int argc, char** argv, FrameRequest* r) {
+    std::vector<const char*> free;
+    for (int i = 1; i < argc; i++) {
+        bool has_value = i + 1 < argc;
+        if (strcmp(argv[i], "--archive") == 0 && has_value) {
+            r->archive = argv[++i];
+        } else if (strcmp(argv[i], "--size") == 0 && has_value) {
+            if (sscanf(argv[++i], "%dx%d", &r->width, &r->height) != 2 || r->width < 1 || r->height < 1)
+                return false;
+        } else if (strcmp(argv[i], "--overlay") == 0 && has_value) {
+            r->overlay = static_cast<float>(atof(argv[++i]));
+        } else if (argv[i][0] == '-' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
+            return false;
+        } else {
+            free.push_back(argv[i]);
+        }
+    }
+    if (free.size() != 3) return false;
+    r->slot = atoi(free[0]);
+    r->seconds = static_cast<float>(atof(free[1]));
+    r->out = free[2];
+    return r->slot >= 0 && r->slot <= 7;
+}
+
+static Scene* frame_load(int slot) {
+    Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    char path[64];
+    snprintf(path, sizeof path, "c:\\Demo\\scns\\%d.lws", slot);
+    if (scene == nullptr || scene_load(scene, path, no_progress) != 0) {
+        fprintf(stderr, "tavrix-showframe: %s does not load\n", path);
+        return nullptr;
+    }
+    return scene;
+}
+
+// The scene at `seconds` of its play time, as the run driver draws it: time fraction from the
+// play length, scroll offset from the same two-second sawtooth.
+static void frame_draw(Scene* scene, float seconds) {
+    float length =
+        (scene->last_frame - scene->first_frame) / scene->frames_per_second * (1.0f / scene->frame_step);
+    scene->time_fraction = length > 0.0f ? seconds / length : 0.0f;
+    scene->scroll_offset = -0.5f * std::fmod(seconds, 2.0f);
+    glDepthFunc(GL_LEQUAL);
+    glDepthRange(0.0, 1.0);
+    glEnable(GL_DEPTH_TEST);
+    scene_render(scene);
+}
+
+static int frame_save(const FrameRequest& r) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, r.width, r.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL's rows start at the bottom, PNG's at the top.
+    int stride = r.width * 3;
+    if (stbi_write_png(r.out, r.width, r.height, 3,
+                       pixels.data() + static_cast<size_t>(stride) * (r.height - 1), -stride) == 0) {
+        fprintf(stderr, "tavrix-showframe: cannot write %s\n", r.out);
+        return 1;
+    }
+    return 0;
+}
+
+static int frame_run(const FrameRequest& r) {
+    if (gl_offscreen_open(r.width, r.height) != 0) return 1;
+    texture_init();
+    int status = 1;
+    Scene* scene = nullptr;
+    Scene* overlay = nullptr;
+    if (archive_open(r.archive) == 0 && (scene = frame_load(r.slot)) != nullptr &&
+        (r.overlay < 0.0f || (overlay = frame_load(0)) != nullptr)) {
+        texture_upload_all();
+        texture_free_pixels();
+        glViewport(0, 0, r.width, r.height);
+        glClearColor(scene->backdrop_color[0], scene->backdrop_color[1], scene->backdrop_color[2], 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        frame_draw(scene, r.seconds);
+        if (overlay != nullptr) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            frame_draw(overlay, r.overlay);
+        }
+        glFinish();
+        status = frame_save(r);
+    }
+    if (scene != nullptr) scene_release(scene);
+    if (overlay != nullptr) scene_release(overlay);
+    texture_delete_all();
+    archive_close();
+    block_free_all();
+    gl_offscreen_close();
+    return status;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(HELP, stdout);
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    FrameRequest request;
+    if (!frame_parse(argc, argv, &request)) {
+        fputs(USAGE, stderr);
+        return 2;
+    }
+    return frame_run(request);
+}
