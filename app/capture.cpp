@@ -349,6 +349,10 @@ static void capture_report(void) {
         log_message("Frames and music written to %s", settings->path);
 }
 
+int64_t capture_frames_written(void) {
+    return capture.frame;
+}
+
 int capture_show(const CaptureSettings* settings) {
     int checked = capture_check(settings);
     if (checked != 0) return checked;

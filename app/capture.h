@@ -73,3 +73,6 @@ int64_t capture_frame_limit(CaptureRate rate, int64_t ms);
 // 0 when the output was written; -2 for settings out of range (logged); -1 when the output
 // could not be opened or written, ffmpeg failed, or the show's window could not be set up.
 int capture_show(const CaptureSettings* settings);
+
+// Frames written by the last capture_show (also by one that failed part way).
+int64_t capture_frames_written(void);
