@@ -9,6 +9,8 @@
 #include "storage/block.h"
 #include "storage/pak.h"
 
+#include "tests/support/corpus_locate.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -26,11 +28,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The shared corpus, or the folder named by TAVRIX_CORPUS where the build's default is wrong (a
-// checkout that does not sit beside it).
+// A file of the shared corpus; empty when there is no corpus.
 Bytes read_corpus(const std::string& relative) {
-    const char* folder = getenv("TAVRIX_CORPUS");
-    std::string root = (folder != nullptr && folder[0] != '\0') ? folder : TAVRIX_CORPUS_DIR;
+    std::string root = corpus_locate_dir();
+    if (root.empty()) return Bytes();
     std::ifstream in(root + "/" + relative, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

@@ -4,7 +4,7 @@
 #include "scene/envelope.h"
 #include "scene/scene_load.h"
 #include "storage/block.h"
-#include "tests/support/corpus.h"
+#include "tests/support/corpus_locate.h"
 #include "tests/support/test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -60,10 +60,11 @@ BENCHMARK(BM_EnvelopeEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {2, 5, 20}});
 
 // The largest corpus scene of version 3 or later (LightWave 6 and on), by file size.
 static std::string bench_largest_scene(void) {
-    std::string folder = corpus_path("LWS");
+    std::string corpus = corpus_locate_dir();
     std::string best;
     uintmax_t best_size = 0;
-    if (folder.empty()) return best;
+    if (corpus.empty()) return best;
+    std::string folder = corpus + "/LWS";
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() != ".lws") continue;
         std::ifstream in(entry.path());

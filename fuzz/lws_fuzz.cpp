@@ -4,18 +4,22 @@
 // After the read, the scene is initialised and every envelope it holds is evaluated at awkward
 // times, then everything is released.
 #include "app/settings.h"
+#include "image/texture.h"
 #include "platform/log.h"
 #include "scene/lws.h"
 #include "scene/scene_load.h"
 #include "storage/block.h"
 #include "storage/text.h"
+#include "tests/support/lwo2_writer.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,12 +30,20 @@ static void fuzz_remove_folder(void) {
     fs::remove_all(fuzz_folder, error);
 }
 
+static void fuzz_write_cube(const std::string& path) {
+    std::vector<uint8_t> bytes = lwo2_cube_file();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 static int fuzz_setup(void) {
     char pattern[] = "/tmp/tavrix-lws-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr) abort();
     fuzz_folder = pattern;
     atexit(fuzz_remove_folder);
     fs::create_directories(fuzz_folder + "/Sub");
+    fuzz_write_cube(fuzz_folder + "/a.lwo");
+    fuzz_write_cube(fuzz_folder + "/Sub/b.lwo");
     if (chdir(fuzz_folder.c_str()) != 0) abort();
     setenv("TAVRIX_DRIVE_C", fuzz_folder.c_str(), 1);
     settings_set_file((fuzz_folder + "/Tavrix.ini").c_str());
@@ -77,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_evaluate_scene(scene);
     scene_release(scene);
     lws_set_source(nullptr, nullptr);
+    texture_delete_all(); // it links clip records of the blocks about to go
     block_free_all();
     return 0;
 }

@@ -449,6 +449,7 @@ int object_release(ObjectRecord* object) {
         object_free(&map.polygon_uvs);
         object_free(&map.vertices);
         object_free(&map.vertex_points);
+        object_free(&map.vertex_normals);
     }
     for (int32_t i = 0; object->surfaces != nullptr && i < object->surface_count; i++) {
         object_free(&object->surfaces[i].indices);

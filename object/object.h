@@ -64,6 +64,10 @@ struct UvMapSlot {
     // copies; i itself for the first point_count. Drawing takes the normals of smooth surfaces
     // drawn from the map through it, since the extra vertices have no normals of their own.
     int32_t* vertex_points;
+    // vertex_count triples, built by preparation when the object has normals (else null): the
+    // rest-shape normal of the point each vertex copies, so that a smooth or sphere-mapped
+    // surface drawn from the map has a normal for every vertex it indexes.
+    float* vertex_normals;
 };
 
 struct SurfaceRecord {

@@ -197,6 +197,23 @@ static int prepare_all_normals(ObjectRecord* object) {
     return failed ? -1 : 0;
 }
 
+// The normals of the expanded UV maps' vertices, from the points they copy. Like the vertices
+// themselves they keep the rest shape: a surface drawn from a map does not follow morphs.
+static int prepare_uv_normals(ObjectRecord* object) {
+    int failed = 0;
+    for (int32_t m = 0; m < object->uv_map_count && !failed; m++) {
+        UvMapSlot* map = &object->uv_maps[m];
+        if (map->vertex_points == nullptr) continue;
+        map->vertex_normals = static_cast<float*>(
+            lwo2_alloc(static_cast<uint32_t>(map->vertex_count), 3 * sizeof(float), &failed));
+        for (int32_t v = 0; v < map->vertex_count && !failed; v++) {
+            memcpy(&map->vertex_normals[3 * v], &object->normals[3 * map->vertex_points[v]],
+                   3 * sizeof(float));
+        }
+    }
+    return failed ? -1 : 0;
+}
+
 static float* prepare_copy(const float* source, int32_t point_count, int* failed) {
     float* copy =
         static_cast<float*>(lwo2_alloc(static_cast<uint32_t>(point_count), 3 * sizeof(float), failed));
@@ -220,7 +237,8 @@ int object_prepare(ObjectRecord* object) {
         if (surface->smooth || surface->reflective) object->needs_normals = 1;
         if (prepare_surface(object, s) != 0) return -1;
     }
-    if (object->needs_normals && prepare_all_normals(object) != 0) return -1;
+    if (object->needs_normals && (prepare_all_normals(object) != 0 || prepare_uv_normals(object) != 0))
+        return -1;
     object->base_points = prepare_copy(object->points, object->point_count, &failed);
     if (object->needs_normals)
         object->base_normals = prepare_copy(object->normals, object->point_count, &failed);

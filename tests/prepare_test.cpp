@@ -234,3 +234,38 @@ TEST_F(PlanarTest, OnlyPlanarImagesGetCoordinates) {
         EXPECT_EQ(pair(surface.tex_coords, 0), (std::vector<float>{0, 0}));
     }
 }
+
+TEST_F(PrepareTest, TheExtraVerticesOfAUvMapCarryTheNormalOfThePointTheyCopy) {
+    // A bent quad: triangle (0 1 2) faces +z, (0 2 3) leans; point 0 has a per-polygon UV, so
+    // both of its corners get extra vertices 5 and 6 (point 4 is used by no polygon).
+    TextureRecord image = {};
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth ? "smooth" : "flat");
+        reset();
+        Lwo2Writer w;
+        w.tags({"A"}).layer().points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}, {5, 5, 5}});
+        w.uv_map("uv", {{0, {0, 0}}, {1, {1, 0}}, {2, {1, 1}}, {3, {0, 1}}}).polygons({{0, 1, 2, 3}});
+        w.polygon_uv_map("uv", {{0, 0, 0.5f, 0.5f}});
+        ASSERT_EQ(walk(w.finish()), 0);
+        SurfaceRecord& surface = object.surfaces[0];
+        surface.image = &image;
+        surface.projection = PROJECTION_UV;
+        surface.smooth = smooth ? 1 : 0;
+        text_copy(surface.uv_map_name, TEXT_SIZE, "uv");
+        object.unit_scale = 1.0f; // object_load's part, the walk alone leaves it
+        ASSERT_EQ(object_prepare(&object), 0);
+        const UvMapSlot& map = object.uv_maps[0];
+        ASSERT_EQ(map.vertex_count, 7);
+        if (!smooth) {
+            EXPECT_EQ(map.vertex_normals, nullptr);
+            continue;
+        }
+        ASSERT_NE(map.vertex_normals, nullptr);
+        for (int32_t v = 0; v < map.vertex_count; v++) {
+            EXPECT_EQ(triple(map.vertex_normals, v), triple(object.normals, map.vertex_points[v])) << v;
+        }
+        EXPECT_NE(triple(object.normals, 0), triple(object.normals, 1)); // the test tells points apart
+        EXPECT_EQ(object_release(&object), 0);
+        EXPECT_EQ(map.vertex_normals, nullptr);
+    }
+}

@@ -1,14 +1,19 @@
 #include "scene/scene_load.h"
 
 #include "app/settings.h"
+#include "image/texture.h"
 #include "platform/clock.h"
 #include "storage/block.h"
 #include "storage/text.h"
+#include "tests/support/corpus_locate.h"
+#include "tests/support/lwo2_writer.h"
 #include "tests/support/lws_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,7 @@ class SceneLoadTest : public ::testing::Test {
     }
     void TearDown() override {
         clock_set_real();
+        texture_delete_all(); // it links clip records of the blocks about to go
         block_free_all();
         settings_set_file(nullptr);
     }
@@ -177,4 +183,133 @@ TEST_F(SceneLoadTest, SceneLookupsStayInsideTheTables) {
     EXPECT_EQ(scene_add_item(scene, 4), nullptr);
     EXPECT_EQ(scene_add_object(scene, nullptr), -2);
     EXPECT_EQ(scene->item_count, 2);
+}
+
+// The corpus scenes of LightWave 6 to 8 (version 3) and 9 and later (version 5) load with their
+// object, named relative to the scene's folder; the LightWave 5 scene loads what it can.
+TEST_F(SceneLoadTest, CorpusScenes) {
+    std::string corpus = corpus_locate_dir();
+    if (corpus.empty()) GTEST_SKIP() << "no ../shared/corpus beside this checkout";
+    ScopedCwd cwd(corpus + "/LWS");
+    int loaded = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(".")) {
+        if (entry.path().extension() != ".lws") continue;
+        std::string name = entry.path().filename().string();
+        std::ifstream in(entry.path());
+        std::string magic;
+        int version = 0;
+        in >> magic >> version;
+        texture_delete_all();
+        block_free_all();
+        log.clear();
+        scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+        ASSERT_EQ(scene_load(scene, name.c_str(), nullptr), 0) << name;
+        EXPECT_EQ(scene->frames_per_second, 30.0f) << name;
+        EXPECT_EQ(scene->zoom_factor, 3.2f) << name;
+        ASSERT_NE(scene->lights, nullptr) << name;
+        ASSERT_NE(scene->cameras, nullptr) << name;
+        EXPECT_STREQ(scene->lights->light->name, "Light") << name;
+        EXPECT_EQ(scene->lights->light->type, LIGHT_DISTANT) << name;
+        EXPECT_STREQ(scene->cameras->camera->name, "Camera") << name;
+        if (version < 3) {
+            // Its objects and motions use keywords of its own: the light and camera are read.
+            EXPECT_EQ(scene->item_count, 2) << name;
+            EXPECT_EQ(scene->object_count, 0) << name;
+            EXPECT_TRUE(log.contains("written before LightWave 6")) << name;
+            continue;
+        }
+        loaded++;
+        ASSERT_EQ(scene->item_count, 3) << name;
+        ASSERT_EQ(scene->object_count, 1) << name;
+        for (int i = 0; i < 3; i++) EXPECT_EQ(scene->item_table[i]->parent_index, 0) << name;
+        ObjectRecord* cube = scene->object_table[0];
+        EXPECT_STREQ(cube->path, "simple_cube.lwo") << name;
+        EXPECT_GT(cube->point_count, 0) << name;
+        EXPECT_GT(cube->triangle_count, 0) << name;
+        EXPECT_EQ(scene->objects->channel_count, 9) << name;
+        EXPECT_EQ(scene->cameras->channel_count, 6) << name;
+        EXPECT_EQ(scene->unit_scale, 40.0f) << name; // 10 / GridSize 1 x ViewZoomFactor 4
+        EXPECT_EQ(scene->frame_width, 640) << name;
+        EXPECT_EQ(seconds_lines(), 1) << name;
+        EXPECT_EQ(scene_release(scene), 0);
+        EXPECT_EQ(cube->points, nullptr) << name;
+    }
+    EXPECT_EQ(loaded, 13);
+}
+
+TEST_F(SceneLoadTest, CorpusEnvelopesAreReadAsWritten) {
+    std::string corpus = corpus_locate_dir();
+    if (corpus.empty()) GTEST_SKIP() << "no ../shared/corpus beside this checkout";
+    ScopedCwd cwd(corpus + "/LWS");
+    ASSERT_EQ(scene_load(scene, "move_y_pre_ofrep_post_osc.lws", nullptr), 0);
+    const Envelope& y = scene->objects->channels[1];
+    ASSERT_EQ(y.key_count, 3);
+    EXPECT_EQ(y.pre_behavior, BEHAVIOR_OFFSET_REPEAT);
+    EXPECT_EQ(y.post_behavior, BEHAVIOR_OSCILLATE);
+    EXPECT_NEAR(envelope_evaluate(&y, 1.7f), 0.98909872770309448, 1e-6);
+    EXPECT_NEAR(envelope_evaluate(&y, 1.0f), 0.0, 1e-6);
+    EXPECT_EQ(scene->first_frame, -240.0f);
+    // Before the first key, offset repeat moves the curve down by one range per cycle.
+    EXPECT_NEAR(envelope_evaluate(&y, -1.7f + 0.0f), envelope_evaluate(&y, 0.0f) - 0.98909872770309448, 1e-5);
+}
+
+// Scenes over objects written in the test: Objects/cube.lwo under the test's folder.
+class SceneObjectsTest : public SceneLoadTest {
+  protected:
+    void SetUp() override {
+        SceneLoadTest::SetUp();
+        dir.write("Objects/cube.lwo", lwo2_cube_file());
+    }
+    int load(const std::vector<std::string>& lines, SceneProgress progress = nullptr) {
+        std::string path = dir.write("scene.lws", scene_of(lines));
+        ScopedCwd cwd(dir.path());
+        return scene_load(scene, path.c_str(), progress);
+    }
+};
+
+TEST_F(SceneObjectsTest, AnObjectLoadedTwiceGivesTwoRecords) {
+    ASSERT_EQ(load({"ViewZoomFactor 1", "GridSize 5", "LoadObjectLayer 1 Objects/cube.lwo", "AddNullObject N",
+                    "LoadObjectLayer 1 Objects/cube.lwo"},
+                   slow_progress),
+              0);
+    ASSERT_EQ(scene->object_count, 3);
+    ObjectRecord* first = scene->object_table[0];
+    ObjectRecord* second = scene->object_table[2];
+    EXPECT_NE(first, second);
+    EXPECT_NE(first->points, second->points);
+    ASSERT_EQ(first->point_count, second->point_count);
+    EXPECT_EQ(std::vector<float>(first->points, first->points + 3 * first->point_count),
+              std::vector<float>(second->points, second->points + 3 * second->point_count));
+    EXPECT_EQ(first->unit_scale, 2.0f);
+    EXPECT_EQ(scene->item_table[2]->object, second);
+    // Progress counts object files only: the null object reports nothing.
+    EXPECT_EQ(progress_calls, std::vector<int>({0, 50, 100}));
+}
+
+TEST_F(SceneObjectsTest, MorphTargetsAreMarked) {
+    ASSERT_EQ(load({"LoadObjectLayer 1 Objects/cube.lwo", "MorphTarget 2",
+                    "LoadObjectLayer 1 Objects/cube.lwo", "LoadObjectLayer 1 Objects/cube.lwo"}),
+              0);
+    std::vector<int> marked;
+    for (int i = 0; i < scene->object_count; i++) marked.push_back(scene->object_table[i]->is_morph_target);
+    EXPECT_EQ(marked, std::vector<int>({0, 1, 0}));
+}
+
+TEST_F(SceneObjectsTest, ReleasingAFailedSceneReleasesTheObjectsItLoaded) {
+    ASSERT_EQ(
+        load({"LoadObjectLayer 1 Objects/cube.lwo", "AddNullObject N", "LoadObjectLayer 1 Objects/cube.lwo",
+              "LoadObjectLayer 1 Objects/none.lwo", "LoadObjectLayer 1 Objects/cube.lwo"}),
+        -1);
+    EXPECT_TRUE(log.contains("Error : can not load Objects\\none.lwo !"));
+    ASSERT_EQ(scene->object_count, 3);
+    ObjectRecord* loaded[2] = {scene->object_table[0], scene->object_table[2]};
+    for (ObjectRecord* object : loaded) ASSERT_NE(object->points, nullptr);
+    int held = block_held_count();
+    EXPECT_EQ(scene_release(scene), 0);
+    for (ObjectRecord* object : loaded) {
+        EXPECT_EQ(object->points, nullptr);
+        EXPECT_EQ(object->triangles, nullptr);
+    }
+    EXPECT_LT(block_held_count(), held);
+    EXPECT_EQ(scene->item_count, 4); // the records stay until all blocks go
 }

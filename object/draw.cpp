@@ -1,0 +1,259 @@
+#include "object/draw.h"
+
+#include "object/morph.h"
+
+#include <GL/gl.h>
+
+int object_transform_apply(const ItemTransform* transform, float factor) {
+    if (transform == nullptr) return STATUS_MISSING_ARGUMENT;
+    const ItemTransform* t = transform;
+    glTranslatef(t->position[0], t->position[1], t->position[2]);
+    // Heading and pitch turn the other way than OpenGL's positive angles once z is mirrored.
+    glRotatef(-t->heading, 0.0f, 1.0f, 0.0f);
+    glRotatef(-t->pitch, 1.0f, 0.0f, 0.0f);
+    glRotatef(t->bank, 0.0f, 0.0f, 1.0f);
+    glTranslatef(t->pivot_offset[0], t->pivot_offset[1], t->pivot_offset[2]);
+    glScalef(factor * t->scale[0], factor * t->scale[1], factor * t->scale[2]);
+    return STATUS_OK;
+}
+
+// The projection the surface is drawn with: a UV surface whose map was never found has no
+// vertices to draw from and no coordinates, so it is drawn as one without an image.
+static int32_t draw_projection(const SurfaceRecord* surface) {
+    if (surface->projection != PROJECTION_UV) return surface->projection;
+    const UvMapSlot* map = surface->uv_map;
+    return map != nullptr && map->vertices != nullptr ? PROJECTION_UV : PROJECTION_NONE;
+}
+
+// A UV-mapped image needs its map for coordinates; a sphere map makes its own from the normals.
+static int draw_has_coordinates(const SurfaceRecord* surface) {
+    return surface->projection != PROJECTION_UV || draw_projection(surface) == PROJECTION_UV;
+}
+
+static void draw_reset_state(void) {
+    glDisable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_BLEND);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+}
+
+static void draw_sphere_map(void) {
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+}
+
+// A UV surface takes everything per vertex from its map; the others take the object's points
+// and their own coordinates (zero except for planar mapping, so a textured surface without a
+// projection has coordinates to read rather than those some earlier surface left set).
+static void draw_arrays(const ObjectRecord* object, const SurfaceRecord* surface, int32_t projection) {
+    if (projection == PROJECTION_UV) {
+        const UvMapSlot* map = surface->uv_map;
+        glVertexPointer(3, GL_FLOAT, 0, map->vertices);
+        glTexCoordPointer(2, GL_FLOAT, 0, map->tex_coords);
+        // The extra vertices have no entry in the object's normals: the map carries the normal
+        // of the point each vertex copies.
+        glNormalPointer(GL_FLOAT, 0, map->vertex_normals);
+        return;
+    }
+    glVertexPointer(3, GL_FLOAT, 0, object->points);
+    glTexCoordPointer(2, GL_FLOAT, 0, surface->tex_coords);
+}
+
+// The scroll moves texture coordinates by the scene's offset; it needs the texture matrix that
+// only surfaces with a projection push.
+static void draw_scroll(const ObjectRecord* object, const TextureRecord* image, int32_t projection) {
+    if (projection == PROJECTION_NONE) return;
+    float d = object->scroll_offset;
+    switch (image->scroll) {
+    case SCROLL_NONE:
+        glTranslatef(0.0f, 0.0f, 0.0f);
+        break;
+    case SCROLL_UP:
+        glTranslatef(0.0f, d, 0.0f);
+        break;
+    case SCROLL_DOWN:
+        glTranslatef(0.0f, -d, 0.0f);
+        break;
+    case SCROLL_LEFT:
+        glTranslatef(-d, 0.0f, 0.0f);
+        break;
+    case SCROLL_RIGHT:
+        glTranslatef(d, 0.0f, 0.0f);
+        break;
+    default:
+        break;
+    }
+}
+
+static void draw_texture(const ObjectRecord* object, const SurfaceRecord* surface, int32_t projection) {
+    if (surface->reflective && surface->reflection_image == nullptr && surface->image != nullptr) {
+        // A reflective surface with one image shows it as a sphere-mapped environment.
+        glEnable(GL_TEXTURE_2D);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glBindTexture(GL_TEXTURE_2D, surface->image->gl_name);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        draw_sphere_map();
+        return;
+    }
+    if (!surface->textured || surface->image == nullptr || !draw_has_coordinates(surface)) return;
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, surface->image->gl_name);
+    draw_scroll(object, surface->image, projection);
+    if (surface->smooth) glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+// OpenGL has the tracked material follow the current colour from the moment colour material is
+// enabled; Mesa applies the colour only when it differs from the current one, so a surface drawn
+// in the colour that is current already (on the next frame, after the default material was set
+// again) would keep the default material. The tracked material is given the colour first.
+static void draw_color(const uint8_t color[3]) {
+    GLint face = GL_FRONT_AND_BACK;
+    GLint parameter = GL_AMBIENT_AND_DIFFUSE;
+    glGetIntegerv(GL_COLOR_MATERIAL_FACE, &face);
+    glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &parameter);
+    const GLfloat rgba[4] = {color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, 1.0f};
+    glMaterialfv(static_cast<GLenum>(face), static_cast<GLenum>(parameter), rgba);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor3ub(color[0], color[1], color[2]);
+}
+
+void surface_state_begin(const ObjectRecord* object, int32_t index) {
+    if (object == nullptr || index < 0 || index >= object->surface_count) return;
+    const SurfaceRecord* surface = &object->surfaces[index];
+    int32_t projection = draw_projection(surface);
+    draw_reset_state();
+    if (projection != PROJECTION_NONE) {
+        glMatrixMode(GL_TEXTURE); // stays selected until surface_state_end
+        glPushMatrix();
+    }
+    if (surface->smooth) {
+        glEnable(GL_LIGHTING);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glShadeModel(GL_SMOOTH);
+        glEnable(GL_POLYGON_SMOOTH);
+    }
+    if (surface->transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+    }
+    draw_arrays(object, surface, projection);
+    draw_texture(object, surface, projection);
+    if (projection == PROJECTION_NONE || surface->smooth) draw_color(surface->color);
+    if (object->opacity != 1.0f) {
+        // Replaces the additive blend of a transparent surface and the colour above.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4f(1.0f, 1.0f, 1.0f, object->opacity);
+    }
+}
+
+void surface_state_end(const ObjectRecord* object, int32_t index) {
+    if (object == nullptr || index < 0 || index >= object->surface_count) return;
+    int32_t projection = draw_projection(&object->surfaces[index]);
+    if (projection == PROJECTION_UV) glNormalPointer(GL_FLOAT, 0, object->normals);
+    if (projection == PROJECTION_NONE) return;
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+static void draw_triangles(const SurfaceRecord* surface) {
+    glDrawElements(GL_TRIANGLES, 3 * surface->triangle_count, GL_UNSIGNED_INT, surface->indices);
+}
+
+static void draw_reflection_layers(const ObjectRecord* object) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE); // added over what pass 0 drew
+    glEnable(GL_TEXTURE_2D);
+    draw_sphere_map();
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glDisable(GL_COLOR_MATERIAL);
+    if (object->opacity != 1.0f) glColor4f(1.0f, 1.0f, 1.0f, object->opacity);
+    for (int32_t i = 0; i < object->surface_count; i++) {
+        const SurfaceRecord* surface = &object->surfaces[i];
+        // UV surfaces index their map's vertices, which the object's points do not have.
+        if (surface->reflection_image == nullptr || surface->projection == PROJECTION_UV) continue;
+        if (surface->smooth)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+        glVertexPointer(3, GL_FLOAT, 0, object->points);
+        glNormalPointer(GL_FLOAT, 0, object->normals);
+        glBindTexture(GL_TEXTURE_2D, surface->reflection_image->gl_name);
+        draw_triangles(surface);
+    }
+}
+
+void object_draw_surfaces(ObjectRecord* object, int kind) {
+    if (object == nullptr) return;
+    glNormalPointer(GL_FLOAT, 0, object->normals);
+    if (kind == SURFACE_KIND_REFLECTION) {
+        draw_reflection_layers(object);
+        return;
+    }
+    if (kind != SURFACE_KIND_OPAQUE && kind != SURFACE_KIND_TRANSPARENT) return;
+    int want_transparent = kind == SURFACE_KIND_TRANSPARENT;
+    for (int32_t i = 0; i < object->surface_count; i++) {
+        if ((object->surfaces[i].transparent != 0) != want_transparent) continue;
+        surface_state_begin(object, i);
+        draw_triangles(&object->surfaces[i]);
+        surface_state_end(object, i);
+    }
+}
+
+// Normals of length unit_scale come out of the unit-scale factor at length 1; only another scale
+// or morphed normals (sums of full normals) need renormalising.
+static void draw_normalize(const ObjectRecord* object) {
+    const float* scale = object->transform.scale;
+    if (scale[0] == 1.0f && scale[1] == 1.0f && scale[2] == 1.0f && object->morph_count <= 0)
+        glDisable(GL_NORMALIZE);
+    else
+        glEnable(GL_NORMALIZE);
+}
+
+static void draw_clamp_opacity(ObjectRecord* object) {
+    if (object->opacity < 0.0f) object->opacity = 0.0f;
+    if (object->opacity > 1.0f) object->opacity = 1.0f;
+}
+
+int object_draw(ObjectRecord* object, int pass) {
+    if (object == nullptr) return STATUS_MISSING_ARGUMENT;
+    if (object->is_morph_target) return STATUS_MORPH_TARGET;
+    if (pass == DRAW_PASS_OPAQUE) {
+        object_apply_morphs(object);
+        draw_clamp_opacity(object);
+    }
+    draw_normalize(object);
+    // With z negated the file's front faces wind the other way: culling OpenGL's front faces
+    // removes the file's back faces.
+    glCullFace(GL_FRONT);
+    glDisable(GL_DITHER);
+    if (object->cull_back_faces)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    if (pass == DRAW_PASS_OPAQUE) {
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        object_draw_surfaces(object, SURFACE_KIND_OPAQUE);
+    } else if (pass == DRAW_PASS_BLENDED) {
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_LEQUAL);
+        object_draw_surfaces(object, SURFACE_KIND_TRANSPARENT);
+        object_draw_surfaces(object, SURFACE_KIND_REFLECTION);
+        glDepthMask(GL_TRUE);
+    }
+    return STATUS_OK;
+}
