@@ -16,6 +16,7 @@
 #include "platform/window.h"
 #include "tests/support/lwo2_writer.h"
 #include "tests/support/lws_writer.h"
+#include "tests/support/render_content.h"
 #include "tests/support/test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -76,20 +77,26 @@ static LwsEnvelopeText bench_ramp(float from, float to, float seconds) {
     return envelope;
 }
 
-// Slot 0 a short title-less overlay, then seven scenes of 10 s at 30 frames a second.
+// Slot 0 a short overlay, then seven scenes of 10 s at 30 frames a second, each turning the
+// object once round its heading in front of the camera, lit by one distant light from behind it.
 static std::string bench_scene(const std::string& object, int slot) {
     LwsWriter writer;
     lws_begin(&writer);
     lws_timing(&writer, 0, slot == 0 ? 30 : 300, 1, 30);
+    lws_grid(&writer, 1.0f, 5.0f);
+    lws_pair(&writer, "FrameSize", 640, 480);
+    lws_value(&writer, "ZoomFactor", 3.2f);
     lws_triple(&writer, "BackdropColor", 0.02f, 0.03f, 0.08f + 0.02f * static_cast<float>(slot));
+    lws_triple(&writer, "AmbientColor", 1, 1, 1);
+    lws_value(&writer, "AmbientIntensity", 0.2f);
     lws_object(&writer, object);
     std::vector<LwsEnvelopeText> channels = {
-        lws_constant(0),           lws_constant(0),    lws_constant(1.2f),
+        lws_constant(0),           lws_constant(0),    lws_constant(2.0f),
         bench_ramp(0, 6.283f, 10), lws_constant(0.6f), lws_constant(0),
         lws_constant(1),           lws_constant(1),    lws_constant(1)};
     lws_motion(&writer, "ObjectMotion", channels);
-    lws_light(&writer, "Moon");
-    lws_camera(&writer, "Camera");
+    scene_light(&writer, "Moon", 0, 0.9f, 0.9f, 1.0f, 1.0f, placed_at(0, 0, 0, 0.3f, 0.2f));
+    scene_camera(&writer);
     return lws_finish(&writer);
 }
 
@@ -218,12 +225,13 @@ static void BM_Play800x600(benchmark::State& state) {
 BENCHMARK(BM_Play800x600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
-    // No display is needed, as in a capture; the log's lines would only hide the results.
+    // No display is needed, as in a capture. The log's lines would hide the results; with
+    // TAVRIX_BENCH_LOG set they are shown, to see what the show loaded.
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const char* audio = getenv("SDL_AUDIODRIVER");
     if (audio == nullptr || audio[0] == '\0') setenv("SDL_AUDIODRIVER", "dummy", 1);
-    log_set_echo(0);
+    log_set_echo(getenv("TAVRIX_BENCH_LOG") != nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
