@@ -14,7 +14,16 @@ static struct {
     BlockEntry* first;
     BlockEntry* last_added;
     BlockState state;
+    BlockHeapAlloc heap_alloc; // null: malloc
 } blocks;
+
+void block_set_heap(BlockHeapAlloc heap_alloc) {
+    blocks.heap_alloc = heap_alloc;
+}
+
+static void* block_heap_alloc(size_t size) {
+    return blocks.heap_alloc != nullptr ? blocks.heap_alloc(size) : malloc(size);
+}
 
 void block_init(void) {
     if (blocks.first != nullptr) return;
@@ -38,11 +47,11 @@ static void block_append(BlockEntry* entry) {
 }
 
 void* block_alloc(uint32_t size) {
-    void* block = malloc(size);
+    void* block = block_heap_alloc(size);
     if (block == nullptr) return nullptr;
     // Without an entry the block could never be returned by block_free_all: give it back and
     // answer as if the heap had no room.
-    BlockEntry* entry = static_cast<BlockEntry*>(malloc(sizeof(BlockEntry)));
+    BlockEntry* entry = static_cast<BlockEntry*>(block_heap_alloc(sizeof(BlockEntry)));
     if (entry == nullptr) {
         free(block);
         return nullptr;
@@ -93,7 +102,9 @@ int32_t block_held_count(void) {
     return count;
 }
 
-BlockState block_state(void) { return blocks.state; }
+BlockState block_state(void) {
+    return blocks.state;
+}
 
 void* block_at(int32_t index) {
     BlockEntry* entry = blocks.first;

@@ -9,12 +9,13 @@
 // release the next append walks the list once to find its tail. Single-threaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum BlockState : int32_t {
-    BLOCK_RESET = 0,           // after block_init on an empty list, and after block_free_all
+    BLOCK_RESET = 0,            // after block_init on an empty list, and after block_free_all
     BLOCK_AFTER_ALLOCATION = 1, // the last operation appended; last_added is the tail
-    BLOCK_AFTER_RELEASE = 2,   // the last operation was block_free; last_added may be stale
+    BLOCK_AFTER_RELEASE = 2,    // the last operation was block_free; last_added may be stale
 };
 
 // Resets the list when no block is held; does nothing at all while blocks are held.
@@ -31,8 +32,13 @@ void block_free(void* block);
 // Returns every block still held; the list starts afresh afterwards.
 void block_free_all(void);
 
+// The heap block_alloc draws blocks and list entries from; null restores malloc. Lets tests make
+// the heap fail at a chosen call.
+typedef void* (*BlockHeapAlloc)(size_t size);
+void block_set_heap(BlockHeapAlloc heap_alloc);
+
 // Introspection, for tests and leak reports.
 int32_t block_held_count(void);
 BlockState block_state(void);
-void* block_at(int32_t index);   // the index-th held block in list order, or null
+void* block_at(int32_t index);             // the index-th held block in list order, or null
 uint32_t block_size_of(const void* block); // requested size of a held block, 0 when not held

@@ -2,13 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 class BlockTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { block_free_all(); }
-    void TearDown() override { block_free_all(); }
+    void TearDown() override {
+        block_set_heap(nullptr);
+        block_free_all();
+    }
 };
+
+// A heap that fails at one chosen call (1-based) and counts the calls; the blocks it hands out
+// come from malloc, so the leak checker sees any that are lost.
+static struct {
+    int calls;
+    int fail_at;
+} failing_heap;
+
+static void* failing_heap_alloc(size_t size) {
+    failing_heap.calls++;
+    return failing_heap.calls == failing_heap.fail_at ? nullptr : malloc(size);
+}
 
 TEST_F(BlockTest, AllocationsAreZeroFilledAndListedInOrder) {
     uint8_t* a = static_cast<uint8_t*>(block_alloc(64));
@@ -85,4 +101,22 @@ TEST_F(BlockTest, FreeAllResetsAndInitLeavesHeldBlocksAlone) {
     EXPECT_EQ(block_at(0), fresh);
     block_init();
     EXPECT_EQ(block_held_count(), 1);
+}
+
+TEST_F(BlockTest, AHeapWithoutRoomForTheBlockOrItsEntryGivesNullAndKeepsTheList) {
+    // Call 1 is the block, call 2 its list entry; a block without an entry is given back.
+    for (int fail_at : {1, 2}) {
+        block_free_all();
+        void* kept = block_alloc(8);
+        failing_heap = {0, fail_at};
+        block_set_heap(failing_heap_alloc);
+        EXPECT_EQ(block_alloc(32), nullptr) << fail_at;
+        EXPECT_EQ(failing_heap.calls, fail_at) << fail_at;
+        EXPECT_EQ(block_held_count(), 1) << fail_at;
+        void* next = block_alloc(16);
+        EXPECT_NE(next, nullptr) << fail_at;
+        EXPECT_EQ(block_at(0), kept) << fail_at;
+        EXPECT_EQ(block_at(1), next) << fail_at;
+        block_set_heap(nullptr);
+    }
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -290,6 +291,29 @@ TEST_F(RunTest, AnUnloadedSceneShowsRedForALittleOverTwoSecondsWithItsTextThenIs
         else
             EXPECT_EQ(frame.line0_ink + frame.line1_ink, 0);
     }
+}
+
+// A heap with no room for the second Scene record asked for (slot 1's).
+static int scene_records_refused;
+static void* heap_without_a_scene(size_t size) {
+    if (size == sizeof(Scene) && ++scene_records_refused == 2) return nullptr;
+    return malloc(size);
+}
+
+TEST_F(RunTest, ASceneWithoutMemoryForItsRecordIsReportedAndPlaysAsUnloaded) {
+    const Timing one_second = {0, 30, 1, 30};
+    add_scene(0, &one_second);
+    std::string starved = add_scene(1, &one_second);
+    add_scene(2, &one_second);
+    scene_records_refused = 0;
+    block_set_heap(heap_without_a_scene);
+    int status = run_show();
+    block_set_heap(nullptr);
+    ASSERT_EQ(status, 0);
+    const std::string message = "Not enough memory for scene " + starved;
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), message), log.lines.end());
+    std::vector<std::pair<int, int>> expected = {{RED, 22}, {2, 11}};
+    EXPECT_EQ(runs_of(probe.frames), expected);
 }
 
 TEST_F(RunTest, AnEmptyPlaylistShowsRedUntilEscapeAndTheShutdownStillRuns) {
