@@ -2,10 +2,12 @@
 //
 // Options are rows of one table: each names its value (if it takes one) and a handler that
 // writes the options record, so a new option is one row and one small function.
+#include "app/capture.h"
 #include "app/launcher.h"
 #include "app/run.h"
 #include "app/show.h"
 #include "platform/window.h"
+#include "storage/text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,8 +22,14 @@ struct MainOptions {
     int launcher; // 1: the launcher runs first
     int width;
     int height;
+    const char* resolution; // as given, e.g. "800x600"; null: the default
     int fullscreen;
     int stats;
+    int capture;              // 0, CAPTURE_VIDEO or CAPTURE_FRAMES
+    const char* capture_path; // the MP4 file or the frames folder
+    CaptureRate rate;         // of a capture
+    int32_t duration_ms;      // of a capture; 0: the whole show
+    const char* capture_only; // an option that only a capture takes, when one was given
 };
 
 enum MainResult {
@@ -64,17 +72,54 @@ static int main_stats(MainOptions* options, const char*) {
     return MAIN_GO_ON;
 }
 
+// Any "WxH" is read here; which sizes are accepted depends on the mode (main_check).
 static int main_resolution(MainOptions* options, const char* value) {
-    static const int offered[][2] = {{640, 480}, {800, 600}, {1024, 768}};
-    for (const int* size : offered) {
-        char name[16];
-        snprintf(name, sizeof name, "%dx%d", size[0], size[1]);
-        if (strcmp(value, name) != 0) continue;
-        options->width = size[0];
-        options->height = size[1];
-        return MAIN_GO_ON;
+    int width = 0;
+    int height = 0;
+    char rest = '\0';
+    options->resolution = value;
+    if (sscanf(value, "%5dx%5d%c", &width, &height, &rest) != 2) width = height = 0;
+    options->width = width;
+    options->height = height;
+    return MAIN_GO_ON;
+}
+
+static int main_capture_mode(MainOptions* options, int mode, const char* path) {
+    if (options->capture != 0 && options->capture != mode) {
+        fprintf(stderr, "tavrix: choose one of --capture and --capture-frames\n");
+        return MAIN_MISUSE;
     }
-    fprintf(stderr, "tavrix: unsupported resolution '%s' (choose 640x480, 800x600 or 1024x768)\n", value);
+    if (path[0] == '\0') {
+        fprintf(stderr, "tavrix: a capture needs the name of its output\n");
+        return MAIN_MISUSE;
+    }
+    options->capture = mode;
+    options->capture_path = path;
+    return MAIN_GO_ON;
+}
+
+static int main_capture(MainOptions* options, const char* value) {
+    return main_capture_mode(options, CAPTURE_VIDEO, value);
+}
+
+static int main_capture_frames(MainOptions* options, const char* value) {
+    return main_capture_mode(options, CAPTURE_FRAMES, value);
+}
+
+static int main_fps(MainOptions* options, const char* value) {
+    options->capture_only = "--fps";
+    if (capture_parse_rate(value, &options->rate) == 0) return MAIN_GO_ON;
+    fprintf(stderr, "tavrix: --fps takes 1 to 1000 frames a second, as 60, 29.97 or 60000/1001, not '%s'\n",
+            value);
+    return MAIN_MISUSE;
+}
+
+static int main_duration(MainOptions* options, const char* value) {
+    options->capture_only = "--duration";
+    if (capture_parse_seconds(value, &options->duration_ms) == 0) return MAIN_GO_ON;
+    fprintf(stderr,
+            "tavrix: --duration takes seconds of show time, more than 0 and at most 86400, not '%s'\n",
+            value);
     return MAIN_MISUSE;
 }
 
@@ -82,9 +127,15 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--help", nullptr, main_help, "show this text and exit"},
     {"--version", nullptr, main_version, "show the version and exit"},
     {"--no-launcher", nullptr, main_no_launcher, "start the show at once, without the launcher"},
-    {"--resolution", "WxH", main_resolution, "640x480, 800x600 (default) or 1024x768"},
+    {"--resolution", "WxH", main_resolution,
+     "640x480, 800x600 (default) or 1024x768; a capture takes any size"},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
     {"--stats", nullptr, main_stats, "draw the frame rate, the scene's name and the mode over the picture"},
+    {"--capture", "FILE.mp4", main_capture,
+     "play the whole show offscreen into a video (H.264, AAC) with ffmpeg"},
+    {"--capture-frames", "DIR", main_capture_frames, "the same as numbered PNG files and music.wav in DIR"},
+    {"--fps", "N", main_fps, "frames a second of a capture: 60 (default), 25, 29.97, 60000/1001 ..."},
+    {"--duration", "SECONDS", main_duration, "capture only the show's first SECONDS (default: all of it)"},
 };
 
 static void main_usage(FILE* out) {
@@ -98,9 +149,16 @@ static void main_usage(FILE* out) {
     }
     fprintf(out,
             "\nKeys during the show: Escape ends it, L toggles outlines, S saves the frame as Tavrix.tga.\n"
+            "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
+            "SDL_VIDEODRIVER names another video driver) at 800x600 unless --resolution says\n"
+            "otherwise (16x16 to 8192x8192, even sides for a video), on a clock that moves on\n"
+            "exactly one frame per frame, so two runs give the same frames. The music is decoded in\n"
+            "step with the frames. --capture runs the program ffmpeg (Debian package ffmpeg);\n"
+            "--capture-frames writes frame-000000.png, frame-000001.png ... and music.wav.\n"
             "\nEnvironment:\n"
             "  TAVRIX_FRAME_MS=N      a virtual clock that moves on N milliseconds (1 to 60000) per\n"
-            "                         frame: the show plays the same way at any speed\n"
+            "                         frame: the show plays the same way at any speed (a capture\n"
+            "                         has a clock of its own and does not use it)\n"
             "  TAVRIX_DRIVE_C=DIR     the folder that stands for the drive C: of content paths\n"
             "                         (any drive letter); without it a drive is the root folder\n");
 }
@@ -158,13 +216,63 @@ static long main_frame_ms(void) {
     return ms;
 }
 
+// Options that depend on each other, once all are read.
+static int main_check(const MainOptions* options) {
+    static const int offered[][2] = {{640, 480}, {800, 600}, {1024, 768}};
+    if (options->capture == 0 && options->capture_only != nullptr) {
+        fprintf(stderr, "tavrix: %s goes with --capture or --capture-frames\n", options->capture_only);
+        return MAIN_MISUSE;
+    }
+    if (options->resolution == nullptr) return MAIN_GO_ON;
+    int width = options->width;
+    int height = options->height;
+    if (options->capture != 0) {
+        int even = options->capture != CAPTURE_VIDEO || (width % 2 == 0 && height % 2 == 0);
+        if (width >= CAPTURE_SIDE_MIN && width <= CAPTURE_SIDE_MAX && height >= CAPTURE_SIDE_MIN &&
+            height <= CAPTURE_SIDE_MAX && even)
+            return MAIN_GO_ON;
+        fprintf(stderr,
+                "tavrix: a capture takes a size from 16x16 to 8192x8192 (even sides for a video), not '%s'\n",
+                options->resolution);
+        return MAIN_MISUSE;
+    }
+    for (const int* size : offered) {
+        if (width == size[0] && height == size[1]) return MAIN_GO_ON;
+    }
+    fprintf(stderr, "tavrix: unsupported resolution '%s' (choose 640x480, 800x600 or 1024x768)\n",
+            options->resolution);
+    return MAIN_MISUSE;
+}
+
+static int main_run_capture(const MainOptions* options) {
+    CaptureSettings settings = {};
+    settings.mode = options->capture;
+    if (!text_copy(settings.path, sizeof settings.path, options->capture_path)) {
+        fprintf(stderr, "tavrix: the output path is too long (at most %d characters)\n",
+                CAPTURE_PATH_SIZE - 1);
+        return 2;
+    }
+    settings.width = options->width;
+    settings.height = options->height;
+    settings.rate = options->rate;
+    settings.duration_ms = options->duration_ms;
+    // No display is needed: the window is an offscreen one unless the caller chose a driver.
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    run_set_stats(options->stats);
+    return capture_show(&settings) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    MainOptions options = {1, 800, 600, 1, 0};
+    MainOptions options = {
+        1, CAPTURE_WIDTH_DEFAULT, CAPTURE_HEIGHT_DEFAULT, nullptr, 1, 0, 0, nullptr, {60, 1}, 0, nullptr};
     int parsed = main_parse(argc, argv, &options);
+    if (parsed == MAIN_GO_ON) parsed = main_check(&options);
     if (parsed == MAIN_DONE) return 0;
     if (parsed == MAIN_MISUSE) return 2;
     long frame_ms = main_frame_ms();
     if (frame_ms < 0) return 2;
+    if (options.capture != 0) return main_run_capture(&options);
     if (frame_ms > 0) run_set_frame_ms(static_cast<int32_t>(frame_ms));
     run_set_stats(options.stats);
     if (!options.launcher) {

@@ -79,6 +79,12 @@ int log_progress(int value) {
     return 0;
 }
 
+void log_progress_bar(int percent, const char* text) {
+    if (percent < 0) percent = 0;
+    if (percent > 100) percent = 100;
+    log_draw_bar(percent, text != nullptr ? text : "");
+}
+
 void overlay_set_drawer(OverlayDrawer drawer) { log_state.overlay_drawer = drawer; }
 
 void overlay_text(int x, int line, const char* format, ...) {

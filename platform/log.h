@@ -35,6 +35,11 @@ int log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // launcher only "wait.." and the terminal bar are shown.
 int log_progress(int value);
 
+// The terminal bar alone, percent filled (clamped to 0..100) with text after it, for long work
+// run from the command line (a capture); the launcher is not told. The next message clears it.
+// Nothing is drawn when the standard error stream is not a terminal.
+void log_progress_bar(int percent, const char* text);
+
 // Formats a status text for the picture at a horizontal pixel position and a text line.
 void overlay_text(int x, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 

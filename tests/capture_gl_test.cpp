@@ -1,0 +1,323 @@
+// The capture modes as a user runs them: the tavrix program of this build as a child process with
+// an argument vector, on a fixture show packed into Moonrise.TVX, its output checked with
+// ffprobe and ffmpeg (also run with argument vectors) or read back directly.
+#include "tests/support/child_process.h"
+#include "tests/support/lws_writer.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Slot s of the fixture show clears to (s / 10, 0.25, 0.5), so every frame tells its scene.
+float backdrop_red(int slot) {
+    return static_cast<float>(slot) / 10.0f;
+}
+
+std::string scene_text(int slot, int last_frame) {
+    LwsWriter writer;
+    lws_begin(&writer);
+    lws_timing(&writer, 0, last_frame, 1, 30);
+    lws_triple(&writer, "BackdropColor", backdrop_red(slot), 0.25f, 0.5f);
+    lws_null_object(&writer, "Null");
+    lws_camera(&writer, "Camera");
+    return lws_finish(&writer);
+}
+
+// The program on PATH, as a shell would find it; "" when there is none.
+std::string find_program(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        fs::path candidate = fs::path(folder) / name;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+    return "";
+}
+
+// "key=value" lines of ffprobe's default writer without section wrappers.
+std::map<std::string, std::string> probe_values(const std::string& text) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Png {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    Rgb at(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Png load_png(const std::string& path) {
+    Png png;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
+    if (pixels == nullptr) return png;
+    png.rgb.assign(pixels, pixels + static_cast<size_t>(png.width) * static_cast<size_t>(png.height) * 3);
+    stbi_image_free(pixels);
+    return png;
+}
+
+bool near(Rgb pixel, float r, float g, float b) {
+    auto close = [](int value, float wanted) {
+        return std::abs(value - static_cast<int>(wanted * 255.0f + 0.5f)) <= 1;
+    };
+    return close(pixel.r, r) && close(pixel.g, g) && close(pixel.b, b);
+}
+
+bool row_is_backdrop(const Png& png, int y, int slot) {
+    for (int x = 0; x < png.width; x++) {
+        if (!near(png.at(x, y), backdrop_red(slot), 0.25f, 0.5f)) return false;
+    }
+    return true;
+}
+
+std::string frame_name(int frame) {
+    char name[32];
+    snprintf(name, sizeof name, "frame-%06d.png", frame);
+    return name;
+}
+
+// 16-bit stereo samples of a WAV file written by the player (44-byte header).
+std::vector<int16_t> wav_samples(const std::string& path) {
+    std::vector<uint8_t> bytes = read_file_bytes(path);
+    std::vector<int16_t> samples;
+    for (size_t i = 44; i + 1 < bytes.size(); i += 2)
+        samples.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+    return samples;
+}
+
+} // namespace
+
+class CaptureTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string tavrix = child_build_path("tavrix");
+    std::string pack = child_build_path("tools/tavrix-pack");
+    std::vector<std::string> environment;
+
+    // Slot 0 the overlay (10 s, never reached: the show is 5.5 s long), then 1 s and 0.5 s scenes
+    // taking turns, and half a second of a 440 Hz tone as the music.
+    void SetUp() override {
+        if (!file_exists(tavrix) || !file_exists(pack)) GTEST_SKIP() << "tavrix or tavrix-pack is not built";
+        dir.write("drive-c/.keep", "");
+        environment = {"TAVRIX_DRIVE_C=" + dir.at("drive-c")};
+        dir.write("show/Demo/scns/0.lws", scene_text(0, 300));
+        for (int slot = 1; slot <= 7; slot++)
+            dir.write("show/Demo/scns/" + std::to_string(slot) + ".lws",
+                      scene_text(slot, slot % 2 == 1 ? 30 : 15));
+        dir.write("show/Demo/music/night-cruise.mp3",
+                  read_file_bytes(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_44100_stereo.mp3"));
+        ChildRun packed =
+            child_run({pack, "create", dir.at("Moonrise.TVX"), dir.at("show")}, {}, "", dir.path());
+        ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    }
+
+    ChildRun play(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> all = {tavrix};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> env = environment;
+        env.insert(env.end(), extra.begin(), extra.end());
+        return child_run(all, env, dir.path(), dir.path());
+    }
+
+    ChildRun tool(const std::string& program, const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return child_run(all, {}, dir.path(), dir.path());
+    }
+
+    void write_program(const std::string& relative, const std::string& script) {
+        std::string path = dir.write(relative, script);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+};
+
+// The whole show at 10 fps: 1 s and 0.5 s scenes each also draw the frame on which they end, so
+// 4 x 11 + 3 x 6 = 62 frames, and the capture ends with the show. Music for exactly those frames.
+TEST_F(CaptureTest, FramesOfTheWholeShowWithItsMusicTheSameEveryRun) {
+    std::vector<std::string> options = {"--fps", "10", "--resolution", "320x240", "--stats"};
+    std::vector<std::string> first = options;
+    first.insert(first.begin(), {"--capture-frames", "first"});
+    ChildRun run = play(first);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("Captured 62 frames (6.20 s of the show)"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Frames and music written to first"), std::string::npos) << run.err;
+    for (int frame = 0; frame < 62; frame++)
+        ASSERT_TRUE(file_exists(dir.at("first/" + frame_name(frame)))) << frame;
+    EXPECT_FALSE(file_exists(dir.at("first/" + frame_name(62))));
+
+    // Top row first, red, green, blue: the text of the statistics is at the top, the bottom
+    // rows are the backdrop. Slot 1 plays frames 0 to 10, slot 2 starts with frame 11.
+    Png picture = load_png(dir.at("first/" + frame_name(0)));
+    ASSERT_EQ(picture.width, 320);
+    ASSERT_EQ(picture.height, 240);
+    bool text_on_top = false;
+    for (int y = 0; y < 20; y++) text_on_top = text_on_top || !row_is_backdrop(picture, y, 1);
+    EXPECT_TRUE(text_on_top);
+    for (int y = 200; y < 240; y++) ASSERT_TRUE(row_is_backdrop(picture, y, 1)) << "row " << y;
+    EXPECT_TRUE(row_is_backdrop(load_png(dir.at("first/" + frame_name(10))), 239, 1));
+    EXPECT_TRUE(row_is_backdrop(load_png(dir.at("first/" + frame_name(11))), 239, 2));
+    EXPECT_TRUE(row_is_backdrop(load_png(dir.at("first/" + frame_name(61))), 239, 7));
+
+    // 6.2 s of music, starting with frame 0: the half-second tone is heard from the start and
+    // is over after its half second, then silence.
+    std::vector<int16_t> music = wav_samples(dir.at("first/music.wav"));
+    ASSERT_EQ(music.size(), 62u * 4410 * 2);
+    size_t first_sound = music.size();
+    size_t last_sound = 0;
+    for (size_t i = 0; i < music.size(); i++) {
+        if (music[i] == 0) continue;
+        if (first_sound == music.size()) first_sound = i;
+        last_sound = i;
+    }
+    EXPECT_LT(first_sound / 2, 44100u / 20);
+    EXPECT_GT(last_sound / 2, 44100u * 45 / 100);
+    EXPECT_LT(last_sound / 2, 44100u * 55 / 100);
+
+    std::vector<std::string> second = options;
+    second.insert(second.begin(), {"--capture-frames", "second"});
+    ASSERT_EQ(play(second).exit_code, 0);
+    for (int frame = 0; frame < 62; frame++) {
+        ASSERT_EQ(read_file_bytes(dir.at("first/" + frame_name(frame))),
+                  read_file_bytes(dir.at("second/" + frame_name(frame))))
+            << frame;
+    }
+    EXPECT_EQ(read_file_bytes(dir.at("first/music.wav")), read_file_bytes(dir.at("second/music.wav")));
+}
+
+// The check: the first 3 seconds at 320 x 240 and 10 fps are 30 frames of H.264 and
+// 3 seconds of AAC, and a second run decodes to the same frames. SDL_VIDEODRIVER is empty:
+// the program chooses the offscreen driver itself.
+TEST_F(CaptureTest, VideoOfTheFirstThreeSeconds) {
+    std::string ffprobe = find_program("ffprobe");
+    std::string ffmpeg = find_program("ffmpeg");
+    if (ffprobe.empty() || ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        ChildRun run = play({"--capture", name, "--fps", "10", "--duration", "3", "--resolution", "320x240"},
+                            {"SDL_VIDEODRIVER="});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("Video written to ") + name), std::string::npos) << run.err;
+        EXPECT_FALSE(file_exists(dir.at(std::string(name) + ".part")));
+    }
+    ChildRun video = tool(ffprobe, {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                    "stream=codec_name,width,height,pix_fmt,nb_read_frames,avg_frame_rate",
+                                    "-of", "default=noprint_wrappers=1", "a.mp4"});
+    ASSERT_EQ(video.exit_code, 0) << video.err;
+    std::map<std::string, std::string> v = probe_values(video.out);
+    EXPECT_EQ(v["codec_name"], "h264");
+    EXPECT_EQ(v["pix_fmt"], "yuv420p");
+    EXPECT_EQ(v["width"], "320");
+    EXPECT_EQ(v["height"], "240");
+    EXPECT_EQ(v["avg_frame_rate"], "10/1");
+    EXPECT_EQ(v["nb_read_frames"], "30");
+
+    ChildRun audio = tool(ffprobe, {"-v", "error", "-select_streams", "a:0", "-show_entries",
+                                    "stream=codec_name,sample_rate,channels,duration", "-of",
+                                    "default=noprint_wrappers=1", "a.mp4"});
+    ASSERT_EQ(audio.exit_code, 0) << audio.err;
+    std::map<std::string, std::string> a = probe_values(audio.out);
+    EXPECT_EQ(a["codec_name"], "aac");
+    EXPECT_EQ(a["sample_rate"], "44100");
+    EXPECT_EQ(a["channels"], "2");
+    EXPECT_NEAR(atof(a["duration"].c_str()), 3.0, 0.05) << audio.out;
+
+    std::vector<std::string> hashes;
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        ChildRun decoded = tool(ffmpeg, {"-v", "error", "-i", name, "-map", "0:v:0", "-f", "framemd5", "-"});
+        ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+        hashes.push_back(decoded.out);
+    }
+    int frames = 0;
+    std::istringstream lines(hashes[0]);
+    for (std::string line; std::getline(lines, line);) frames += !line.empty() && line[0] != '#';
+    EXPECT_EQ(frames, 30) << hashes[0];
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// Without ffmpeg, or with one that fails at either of its two runs, the capture says what went
+// wrong, exits with 1 and leaves an earlier file of the output's name as it was.
+TEST_F(CaptureTest, FfmpegMissingOrFailing) {
+    write_program("dies/ffmpeg", "#!/bin/sh\necho 'fake ffmpeg: refusing' >&2\nexit 3\n");
+    write_program("no-mux/ffmpeg", "#!/bin/sh\ncase \" $* \" in *' copy '*) echo 'fake ffmpeg: no mux' >&2; "
+                                   "exit 4;; esac\ncat >/dev/null\nexit 0\n");
+    struct Case {
+        std::string path;
+        std::string message;
+        bool loads; // the show was loaded before the failure
+    } cases[] = {
+        {"/nonexistent-folder",
+         "Cannot start ffmpeg: it is not installed or not on PATH (install the Debian package ffmpeg)",
+         false},
+        {dir.at("dies") + ":/usr/bin:/bin", "ffmpeg failed while encoding the video (exit status 3", true},
+        {dir.at("no-mux") + ":/usr/bin:/bin", "ffmpeg failed while adding the music (exit status 4", true},
+    };
+    for (const Case& c : cases) {
+        dir.write("old.mp4", "an earlier capture");
+        ChildRun run =
+            play({"--capture", "old.mp4", "--fps", "10", "--duration", "1", "--resolution", "320x240"},
+                 {"PATH=" + c.path});
+        EXPECT_EQ(run.exit_code, 1) << c.path << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.path << "\n" << run.err;
+        EXPECT_EQ(run.err.find("Loading scene") != std::string::npos, c.loads) << c.path << "\n" << run.err;
+        std::vector<uint8_t> old = read_file_bytes(dir.at("old.mp4"));
+        EXPECT_EQ(std::string(old.begin(), old.end()), "an earlier capture") << c.path;
+        EXPECT_FALSE(file_exists(dir.at("old.mp4.part"))) << c.path;
+    }
+}
+
+TEST_F(CaptureTest, OptionsAndOutputsThatCannotBeUsed) {
+    dir.write("a-file", "");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {{"--capture", "x.mp4", "--fps", "0"}, 2, "--fps takes 1 to 1000 frames a second"},
+        {{"--capture", "x.mp4", "--fps", "60fps"}, 2, "not '60fps'"},
+        {{"--capture", "x.mp4", "--duration", "0"}, 2, "--duration takes seconds of show time"},
+        {{"--capture", "x.mp4", "--resolution", "321x240"}, 2, "even sides for a video), not '321x240'"},
+        {{"--capture-frames", "f", "--resolution", "8x8"}, 2, "from 16x16 to 8192x8192"},
+        {{"--capture", "x.mp4", "--resolution", "wide"}, 2, "not 'wide'"},
+        {{"--fps", "30"}, 2, "--fps goes with --capture or --capture-frames"},
+        {{"--duration", "3", "--no-launcher"}, 2, "--duration goes with --capture"},
+        {{"--capture", "x.mp4", "--capture-frames", "f"}, 2, "choose one of --capture and --capture-frames"},
+        {{"--capture", ""}, 2, "a capture needs the name of its output"},
+        {{"--capture", "no-such-folder/x.mp4"}, 1, "Cannot write file no-such-folder/x.mp4.part"},
+        {{"--capture-frames", "a-file/frames"}, 1, "Cannot make the folder a-file/frames"},
+    };
+    for (const Case& c : cases) {
+        ChildRun run = play(c.arguments);
+        std::string name = c.arguments[0] + " " + c.arguments[1];
+        EXPECT_EQ(run.exit_code, c.exit_code) << name << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << name << " said:\n" << run.err;
+        EXPECT_EQ(run.err.find("Loading scene"), std::string::npos) << name;
+    }
+    ChildRun help = play({"--help"});
+    EXPECT_NE(help.out.find("--capture FILE.mp4"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--capture-frames DIR"), std::string::npos) << help.out;
+}
