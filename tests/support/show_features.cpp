@@ -277,36 +277,37 @@ std::string show_feature_names(ShowFeatureSet set) {
 
 // The command that draws slot's picture in docs/: the scene at its still moment, and for slot 0
 // the overlay at its own moment over the scene that plays at that point of the show.
-static std::string show_frame_command(int slot) {
+// The second of the show at which slot's picture is taken: the scenes play one after another
+// from 0 s, and the overlay's own time starts at SHOW_OVERLAY_START.
+static int show_frame_second(int slot) {
     const ShowSceneInfo* info = show_scene_info();
-    int scene = slot;
     float seconds = info[slot].still;
-    char overlay[32] = "";
-    if (slot == 0) {
-        snprintf(overlay, sizeof overlay, "--overlay %g ", static_cast<double>(seconds));
-        seconds += SHOW_OVERLAY_START;
-        for (scene = 1; scene + 1 < SHOW_SLOTS && seconds >= info[scene].seconds; scene++) {
-            seconds -= info[scene].seconds;
-        }
-    }
-    char command[160];
-    snprintf(command, sizeof command,
-             "build/tools/tavrix-showframe --archive build/Moonrise.TVX %s%d %g docs/moonrise-%d.png",
-             overlay, scene, static_cast<double>(seconds), slot);
-    return command;
+    if (slot == 0) return static_cast<int>(SHOW_OVERLAY_START + seconds);
+    for (int before = 1; before < slot; before++) seconds += info[before].seconds;
+    return static_cast<int>(seconds);
 }
+
+// Ten frames a second keep each scene change within a tenth of a second of its second (a
+// scene gives way on the first frame after its end) without thousands of files.
+constexpr int SHOW_CAPTURE_FPS = 10;
 
 static std::string show_frames_markdown(void) {
     std::string md = "\n## Frames\n\n"
-                     "One frame of each scene at 640 x 480, drawn offscreen by the player's renderer "
-                     "(Mesa's llvmpipe) from the built archive with `tavrix-showframe`, run in the source "
-                     "folder after a build in `build/`, with `SDL_VIDEODRIVER=offscreen`:\n\n"
-                     "| slot | frame | command |\n|---|---|---|\n";
+                     "One frame of each scene at 640 x 480, taken from the show by the player's capture "
+                     "mode (offscreen, Mesa's llvmpipe). In the build folder, "
+                     "`./tavrix --capture-frames frames --fps 10 --resolution 640x480` writes "
+                     "`frames/frame-NNNNNN.png` for every tenth of a second of the show; each picture is "
+                     "the frame of the second named here, copied to `docs/moonrise-<slot>.png`. From 17 "
+                     "to 80 s the title is drawn over the scene that plays.\n\n"
+                     "| slot | frame | second of the show | captured file |\n|---|---|---|---|\n";
     const ShowSceneInfo* info = show_scene_info();
     for (int slot = 0; slot < SHOW_SLOTS; slot++) {
         std::string png = "moonrise-" + std::to_string(slot) + ".png";
-        md += "| " + std::to_string(slot) + " | ![" + info[slot].title + "](" + png + ") | `" +
-              show_frame_command(slot) + "` |\n";
+        int second = show_frame_second(slot);
+        char file[32];
+        snprintf(file, sizeof file, "frame-%06d.png", second * SHOW_CAPTURE_FPS);
+        md += "| " + std::to_string(slot) + " | ![" + info[slot].title + "](" + png + ") | " +
+              std::to_string(second) + " | `" + file + "` |\n";
     }
     return md;
 }
