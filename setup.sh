@@ -8,7 +8,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   # window, OpenGL, fonts, launcher
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libimgui-dev
-  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
+  libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libstb-dev
   # images, settings, music
   libjpeg62-turbo-dev libjpeg-turbo-progs libinih-dev libopenmpt-dev libmpg123-dev
   # tests, benchmarks, fuzzing and their yardsticks
