@@ -63,7 +63,10 @@ static std::string lws_key_line(const LwsKey& key) {
     }
     std::string line =
         "  Key " + lws_number(key.value) + " " + lws_number(key.time) + " " + std::to_string(key.shape);
-    for (float value : p) line += " " + lws_number(value);
+    for (float value : p) {
+        line += ' ';
+        line += lws_number(value);
+    }
     return line;
 }
 
