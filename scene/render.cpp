@@ -35,18 +35,38 @@ static float render_channel(const SceneItem* item, int n, float missing) {
     return envelope_evaluate(channel, render_state.time);
 }
 
+// Where the item stands at the scene time, in the file's axes: channels 0..2 x scale, and
+// heading, pitch and bank (channels 3..5) in degrees. Items, lights and the camera each move it to
+// drawing axes their own way.
+struct RenderPose {
+    float position[3];
+    float heading;
+    float pitch;
+    float bank;
+};
+
+static RenderPose render_pose(const SceneItem* item, float scale) {
+    RenderPose pose;
+    for (int i = 0; i < 3; i++) pose.position[i] = render_channel(item, i, RENDER_NO_POSITION) * scale;
+    pose.heading = render_channel(item, 3, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
+    pose.pitch = render_channel(item, 4, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
+    pose.bank = render_channel(item, 5, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
+    return pose;
+}
+
 static float render_envelope_or(const Envelope* envelope, float constant) {
     return envelope != nullptr ? envelope_evaluate(envelope, render_state.time) : constant;
 }
 
 void item_transform_compute(ItemTransform* transform, const SceneItem* item, float scale) {
     if (transform == nullptr || item == nullptr) return;
-    transform->position[0] = render_channel(item, 0, RENDER_NO_POSITION) * scale;
-    transform->position[1] = render_channel(item, 1, RENDER_NO_POSITION) * scale;
-    transform->position[2] = -(render_channel(item, 2, RENDER_NO_POSITION) * scale);
-    transform->pitch = render_channel(item, 4, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-    transform->heading = render_channel(item, 3, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-    transform->bank = render_channel(item, 5, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
+    RenderPose pose = render_pose(item, scale);
+    transform->position[0] = pose.position[0];
+    transform->position[1] = pose.position[1];
+    transform->position[2] = -pose.position[2];
+    transform->pitch = pose.pitch;
+    transform->heading = pose.heading;
+    transform->bank = pose.bank;
     for (int i = 0; i < 3; i++) transform->scale[i] = render_channel(item, 6 + i, RENDER_NO_SCALE);
     transform->pivot_offset[0] = -item->pivot[0];
     transform->pivot_offset[1] = -item->pivot[1];
@@ -190,11 +210,11 @@ static void render_camera(const Scene* scene) {
     const SceneItem* item = scene->cameras;
     if (item == nullptr || item->camera == nullptr) return; // seen from the origin
     SceneCamera* camera = item->camera;
-    float s = scene->unit_scale;
-    for (int i = 0; i < 3; i++) camera->position[i] = render_channel(item, i, RENDER_NO_POSITION) * s;
-    camera->pitch = render_channel(item, 4, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-    camera->heading = render_channel(item, 3, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-    camera->bank = render_channel(item, 5, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
+    RenderPose pose = render_pose(item, scene->unit_scale);
+    for (int i = 0; i < 3; i++) camera->position[i] = pose.position[i]; // z as stored
+    camera->pitch = pose.pitch;
+    camera->heading = pose.heading;
+    camera->bank = pose.bank;
     camera_view_apply(camera);
     int32_t depth = render_walk(scene, item);
     for (int32_t d = 0; d < depth; d++) {
@@ -217,12 +237,13 @@ static void render_lights(const Scene* scene) {
     for (const SceneItem* item = scene->lights; item != nullptr; item = item->next, n++) {
         SceneLight* light = item->light;
         if (light == nullptr) continue;
-        light->position[0] = render_channel(item, 0, RENDER_NO_POSITION) * s;
-        light->position[1] = render_channel(item, 1, RENDER_NO_POSITION) * s;
-        light->position[2] = -(render_channel(item, 2, RENDER_NO_POSITION) * s);
-        light->heading = render_channel(item, 3, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-        light->pitch = render_channel(item, 4, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-        light->bank = render_channel(item, 5, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
+        RenderPose pose = render_pose(item, s);
+        light->position[0] = pose.position[0];
+        light->position[1] = pose.position[1];
+        light->position[2] = -pose.position[2];
+        light->heading = pose.heading;
+        light->pitch = pose.pitch;
+        light->bank = pose.bank;
         light->gl_light = GL_LIGHT0 + n;
         if (light->intensity_envelope != nullptr)
             light->intensity = envelope_evaluate(light->intensity_envelope, render_state.time);

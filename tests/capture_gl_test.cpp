@@ -1,9 +1,8 @@
 // The capture modes as a user runs them: the tavrix program of this build as a child process with
 // an argument vector, on a fixture show packed into Moonrise.TVX, its output checked with
 // ffprobe and ffmpeg (also run with argument vectors) or read back directly.
-#include "tests/support/child_process.h"
 #include "tests/support/lws_writer.h"
-#include "tests/support/test_support.h"
+#include "tests/support/player_fixture.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -113,36 +112,20 @@ std::vector<int16_t> wav_samples(const std::string& path) {
 
 } // namespace
 
-class CaptureTest : public ::testing::Test {
+class CaptureTest : public PlayerTest {
   protected:
-    TempDir dir;
-    std::string tavrix = child_build_path("tavrix");
-    std::string pack = child_build_path("tools/tavrix-pack");
-    std::vector<std::string> environment;
-
     // Slot 0 the overlay (10 s, never reached: the show is 5.5 s long), then 1 s and 0.5 s scenes
     // taking turns, and half a second of a 440 Hz tone as the music.
     void SetUp() override {
-        if (!file_exists(tavrix) || !file_exists(pack)) GTEST_SKIP() << "tavrix or tavrix-pack is not built";
-        dir.write("drive-c/.keep", "");
-        environment = {"TAVRIX_DRIVE_C=" + dir.at("drive-c")};
+        PlayerTest::SetUp();
+        if (IsSkipped()) return;
         dir.write("show/Demo/scns/0.lws", scene_text(0, 300));
         for (int slot = 1; slot <= 7; slot++)
             dir.write("show/Demo/scns/" + std::to_string(slot) + ".lws",
                       scene_text(slot, slot % 2 == 1 ? 30 : 15));
         dir.write("show/Demo/music/night-cruise.mp3",
                   read_file_bytes(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_44100_stereo.mp3"));
-        ChildRun packed =
-            child_run({pack, "create", dir.at("Moonrise.TVX"), dir.at("show")}, {}, "", dir.path());
-        ASSERT_EQ(packed.exit_code, 0) << packed.err;
-    }
-
-    ChildRun play(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> all = {tavrix};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> env = environment;
-        env.insert(env.end(), extra.begin(), extra.end());
-        return child_run(all, env, dir.path(), dir.path());
+        pack_show();
     }
 
     ChildRun tool(const std::string& program, const std::vector<std::string>& arguments) {

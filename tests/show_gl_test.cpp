@@ -1,8 +1,7 @@
 // The player as a user starts it: the tavrix program of this build run as a child process with an
 // argument vector, offscreen, on the virtual clock (TAVRIX_FRAME_MS).
-#include "tests/support/child_process.h"
 #include "tests/support/lws_writer.h"
-#include "tests/support/test_support.h"
+#include "tests/support/player_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,26 +31,11 @@ std::string scene_text(int last_frame) {
 
 } // namespace
 
-class ShowTest : public ::testing::Test {
+class ShowTest : public PlayerTest {
   protected:
-    TempDir dir;
-    std::string tavrix = child_build_path("tavrix");
-    std::string pack = child_build_path("tools/tavrix-pack");
-    std::vector<std::string> environment;
-
     void SetUp() override {
-        if (!file_exists(tavrix) || !file_exists(pack)) GTEST_SKIP() << "tavrix or tavrix-pack is not built";
-        // Nothing of a drive C: on this machine may stand in for the show's content.
-        dir.write("drive-c/.keep", "");
-        environment = {"TAVRIX_DRIVE_C=" + dir.at("drive-c"), "TAVRIX_FRAME_MS=100"};
-    }
-
-    ChildRun play(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> all = {tavrix};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> env = environment;
-        env.insert(env.end(), extra.begin(), extra.end());
-        return child_run(all, env, dir.path(), dir.path());
+        PlayerTest::SetUp();
+        environment.push_back("TAVRIX_FRAME_MS=100");
     }
 };
 
@@ -98,8 +82,7 @@ TEST_F(ShowTest, TheBuiltInShowPlaysFromItsArchiveToTheEnd) {
         dir.write("show/Demo/scns/" + std::to_string(slot) + ".lws", scene_text(slot % 2 == 1 ? 30 : 15));
     dir.write("show/Demo/music/night-cruise.mp3",
               read_file_bytes(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_22050_mono.mp3"));
-    ChildRun packed = child_run({pack, "create", dir.at("Moonrise.TVX"), dir.at("show")}, {}, "", dir.path());
-    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    ASSERT_NO_FATAL_FAILURE(pack_show());
 
     ChildRun run = play({"--no-launcher", "--windowed", "--resolution", "640x480"});
     EXPECT_EQ(run.exit_code, 0);
