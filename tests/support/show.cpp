@@ -40,8 +40,6 @@ const ShowSceneInfo SCENES[SHOW_SLOTS] = {
 
 const float BACKDROP[3] = {0.02f, 0.03f, 0.08f};
 
-// ---- envelopes and motion ----
-
 LwsKey key(float time, float value, int shape = TCB) {
     LwsKey k;
     k.time = time;
@@ -113,8 +111,6 @@ Motion camera_path(const std::vector<Stop>& stops) {
     return m;
 }
 
-// ---- scene description ----
-
 struct SceneObject {
     std::string object; // object name, or empty for a null object
     std::string null_name;
@@ -177,8 +173,6 @@ void light(SceneSpec* scene, const std::string& name, int type, Vec3 position, V
     l.intensity = intensity;
     scene->lights.push_back(l);
 }
-
-// ---- scene text ----
 
 void write_object(LwsWriter* w, const SceneObject& o) {
     if (o.object.empty()) {
@@ -260,8 +254,6 @@ std::string scene_text(const SceneSpec& s) {
     lws_line(&w, "GridNumber 40");
     return lws_finish(&w);
 }
-
-// ---- the scenes ----
 
 // The moon and its halo; returns the moon's item.
 int moon(SceneSpec* s, Vec3 position) {

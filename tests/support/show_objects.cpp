@@ -73,8 +73,6 @@ uint16_t glowing(ShowMesh* mesh, Lwo2Surface s) {
     return show_mesh_surface(mesh, s);
 }
 
-// ---- sky and sea ----
-
 float sea_height(float x, float z) {
     return 0.2f * std::sin(0.35f * x + 0.2f * z) + 0.14f * std::sin(-0.23f * x + 0.41f * z + 1.3f) +
            0.09f * std::sin(0.9f * x + 0.7f * z + 0.4f) + 0.06f * std::sin(1.7f * x - 1.3f * z);
@@ -225,8 +223,6 @@ ShowMesh object_shooting_star(void) {
     return m;
 }
 
-// ---- the title overlay ----
-
 struct Stroke {
     std::vector<Vec3> line;
     bool closed;
@@ -326,8 +322,6 @@ ShowMesh object_band(void) {
     show_mesh_quad(&m, s, {0, 0, 0}, {4.3f, 0, 0}, {0, 0.08f, 0}, {0, 0, -1});
     return m;
 }
-
-// ---- the harbour ----
 
 const float DECK = 1.2f; // height of the pier's deck above the water
 
@@ -434,8 +428,6 @@ ShowMesh object_flag(void) {
     show_mesh_face(&m, cloth, {a, b, c}, {0, 0, -1});
     return m;
 }
-
-// ---- towns ----
 
 // A row of town houses across the harbour, fronts facing -z: brick fronts with windows, flat
 // roofs, a church spire.
@@ -552,8 +544,6 @@ ShowMesh neon_sign(const std::string& name, const std::string& image) {
     return m;
 }
 
-// ---- the lighthouse ----
-
 // The rock: a flattened dome of granite, lumpy, 9 across.
 ShowMesh object_rock(void) {
     ShowMesh m;
@@ -621,8 +611,6 @@ ShowMesh object_beam(void) {
         });
     return m;
 }
-
-// ---- the quay ----
 
 // The quay: a paved top from behind the viewer (z -14) to its edge at z 5, the wall dropping
 // from there into the sea, and two bollards at the edge.
@@ -796,8 +784,6 @@ ShowMesh buoy_shape(bool moon) {
     }
     return m;
 }
-
-// ---- the rooftops ----
 
 // A long roof in the foreground, ridge along x at height 6, with a brick front below and two
 // chimneys on the ridge.
