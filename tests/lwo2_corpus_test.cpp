@@ -78,12 +78,8 @@ TEST_F(CorpusTest, EveryObjectLoadsOrIsRefusedWithItsReason) {
         {"LWO/LWO2/uvtest.lwo", -18, image},
         {"LWO/LWO2/hierarchy.lwo", -17, layers},
         {"LWO/LWO2/hierarchy_smoothed.lwo", -17, layers},
-        {"LWO/LWOB/ConcavePolygon.lwo", -19, not_lwo2},
-        {"LWO/LWOB/MappingModes/bluewithcylindrictexz.lwo", -19, not_lwo2},
-        {"LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", -19, not_lwo2},
-        {"LWO/LWOB/sphere_with_mat_gloss_50pc.lwo", -19, not_lwo2},
-        {"LWO/LXOB_Modo/CrazyEngine.lxo", -19, not_lwo2},
-        {"LWO/LXOB_Modo/sphereWithVertMap.lxo", -19, not_lwo2},
+        {"blender/LWO/box/box1-uv.lwo", -18, image}, // PNG
+        {"blender/LWO/box/box2-uv.lwo", -17, layers},
         {"blender/LWO2/box/box1-uv.lwo", -18, image},
         {"blender/LWO2/box/box2-uv.lwo", -17, layers},
         {"blender/LWO2/box/box3-uv-layers.lwo", -17, layers},
@@ -109,6 +105,10 @@ TEST_F(CorpusTest, EveryObjectLoadsOrIsRefusedWithItsReason) {
         }
         reset();
         std::vector<uint8_t> bytes = read_file_bytes(file.string());
+        // Every form but LWO2 (LWOB, LWO3, Modo's LXOB) is refused for what it is.
+        const Expected other_form = {"", -19, not_lwo2};
+        if (bytes.size() >= 12 && std::string(bytes.begin() + 8, bytes.begin() + 12) != "LWO2")
+            expected = &other_form;
         int code = walk(bytes, file.string().c_str());
         if (expected != nullptr) {
             EXPECT_EQ(code, expected->code);
