@@ -6,12 +6,12 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/encoder.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "platform/png.h"
 #include "platform/window.h"
-#include "storage/block.h"
-#include "storage/status.h"
-#include "storage/wav.h"
+#include "core/block.h"
+#include "core/status.h"
+#include "platform/wav.h"
 
 #include <GL/gl.h>
 #include <cerrno>

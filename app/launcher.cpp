@@ -3,7 +3,7 @@
 #include "app/artwork.h"
 #include "app/show.h"
 #include "platform/launcher_ui.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "platform/window.h"
 
 struct LauncherResolution {

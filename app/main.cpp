@@ -5,9 +5,11 @@
 #include "app/capture.h"
 #include "app/launcher.h"
 #include "app/run.h"
+#include "app/settings.h"
 #include "app/show.h"
 #include "platform/window.h"
-#include "storage/text.h"
+#include "core/text.h"
+#include "storage/file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -272,6 +274,9 @@ int main(int argc, char** argv) {
     if (parsed == MAIN_MISUSE) return 2;
     long frame_ms = main_frame_ms();
     if (frame_ms < 0) return 2;
+    char root[TEXT_SIZE];
+    settings_read(SETTINGS_LW_PATH, root);
+    file_set_root(root);
     if (options.capture != 0) return main_run_capture(&options);
     if (frame_ms > 0) run_set_frame_ms(static_cast<int32_t>(frame_ms));
     run_set_stats(options.stats);

@@ -1,9 +1,9 @@
 #include "app/music.h"
 
 #include "platform/audio.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "storage/file.h"
-#include "storage/text.h"
+#include "core/text.h"
 
 static struct {
     char path[TEXT_SIZE]; // e.g. "c:\Demo\music.mp3"; empty: no music

@@ -1,6 +1,6 @@
 #include "app/playlist.h"
 
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <cstring>
 

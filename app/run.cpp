@@ -7,13 +7,13 @@
 #include "image/screenshot.h"
 #include "image/texture.h"
 #include "platform/clock.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "platform/window.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 
 #include <GL/gl.h>
 #include <cmath>

@@ -1,9 +1,9 @@
 #include "app/settings.h"
 
-#include "platform/host_path.h"
+#include "storage/host_path.h"
 #include "platform/profile.h"
-#include "storage/status.h"
-#include "storage/text.h"
+#include "core/status.h"
+#include "core/text.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "app/playlist.h"
 #include "app/run.h"
 #include "storage/archive.h"
-#include "storage/block.h"
+#include "core/block.h"
 
 const char* const SHOW_TITLE = "Moon Rise - Lumen Tide & Harbour Owls";
 const char* const SHOW_PRODUCTION_LINE = "Moon Rise, a real-time LightWave show by Lumen Tide & Harbour Owls";

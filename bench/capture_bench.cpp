@@ -12,7 +12,7 @@
 #include "app/run.h"
 #include "app/show.h"
 #include "platform/clock.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "platform/window.h"
 #include "tests/support/lwo2_writer.h"
 #include "tests/support/lws_writer.h"

@@ -7,9 +7,9 @@
 // tiny-file case shows that fixed cost on its own.
 #include "image/jpeg.h"
 #include "image/tga.h"
-#include "platform/log.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/corpus_locate.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/test_support.h"

@@ -13,8 +13,8 @@
 #include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/show.h"
 #include "tests/support/show_features.h"
 

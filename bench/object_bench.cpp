@@ -10,9 +10,9 @@
 // Run from the Release build: build/bench/object_bench.
 #include "image/texture.h"
 #include "object/lwo2.h"
-#include "platform/log.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/corpus_locate.h"
 #include "tests/support/lwo2_writer.h"
 

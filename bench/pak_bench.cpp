@@ -6,7 +6,7 @@
 //   pak_bench --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 //             --benchmark_report_aggregates_only=true
 // and compare the "_max" rows: the repetition least disturbed by other work, on both sides.
-#include "storage/block.h"
+#include "core/block.h"
 #include "storage/pak.h"
 
 #include "tests/support/corpus_locate.h"

@@ -34,7 +34,7 @@
 #include "platform/gl_offscreen.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/render_content.h"
 #include "tests/support/test_support.h"
 

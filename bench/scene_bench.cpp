@@ -1,9 +1,9 @@
 // Envelope evaluations per second by span shape and key count, and the time to load the largest
 // scene of the corpus (with its object) through scene_load.
-#include "platform/log.h"
+#include "core/log.h"
 #include "scene/envelope.h"
 #include "scene/scene_load.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/corpus_locate.h"
 #include "tests/support/test_support.h"
 

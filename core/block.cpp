@@ -1,4 +1,4 @@
-#include "storage/block.h"
+#include "core/block.h"
 
 #include <cstdlib>
 #include <cstring>

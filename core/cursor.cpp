@@ -1,4 +1,4 @@
-#include "storage/cursor.h"
+#include "core/cursor.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "platform/log.h"
+#include "core/log.h"
 
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <cstdarg>
 #include <cstdio>

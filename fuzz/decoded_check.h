@@ -4,7 +4,7 @@
 #pragma once
 
 #include "image/texture.h"
-#include "storage/block.h"
+#include "core/block.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // every fatal library error, and a failure must leave no block held.
 #include "fuzz/decoded_check.h"
 #include "image/jpeg.h"
-#include "platform/log.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // registry, which looks for the files), vertex maps and preparation, then the release.
 #include "image/texture.h"
 #include "object/lwo2.h"
-#include "platform/log.h"
-#include "storage/block.h"
+#include "core/log.h"
+#include "core/block.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,13 +3,13 @@
 // written once, so "a.lwo" and "Sub/b.lwo" load and every other path fails like a missing file.
 // After the read, the scene is initialised and every envelope it holds is evaluated at awkward
 // times, then everything is released.
-#include "app/settings.h"
 #include "image/texture.h"
-#include "platform/log.h"
+#include "storage/file.h"
+#include "core/log.h"
 #include "scene/lws.h"
 #include "scene/scene_load.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/lwo2_writer.h"
 
 #include <cstdint>
@@ -46,7 +46,7 @@ static int fuzz_setup(void) {
     fuzz_write_cube(fuzz_folder + "/Sub/b.lwo");
     if (chdir(fuzz_folder.c_str()) != 0) abort();
     setenv("TAVRIX_DRIVE_C", fuzz_folder.c_str(), 1);
-    settings_set_file((fuzz_folder + "/Tavrix.ini").c_str());
+    file_set_root("");
     log_set_echo(0);
     return 1;
 }

@@ -2,8 +2,8 @@
 // pixel block it took, and a success must come with a block of exactly width x height x 4.
 #include "fuzz/decoded_check.h"
 #include "image/tga.h"
-#include "platform/log.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/text.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "image/screenshot.h"
 
-#include "platform/log.h"
-#include "storage/block.h"
+#include "core/log.h"
+#include "core/block.h"
 #include "storage/file.h"
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <GL/gl.h>
 

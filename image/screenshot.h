@@ -6,7 +6,7 @@
 // other depth than 24 bits.
 #pragma once
 
-#include "storage/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 

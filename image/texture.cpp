@@ -2,9 +2,9 @@
 
 #include "image/jpeg.h"
 #include "image/tga.h"
-#include "platform/log.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/block.h"
+#include "core/text.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

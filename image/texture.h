@@ -11,7 +11,7 @@
 // readers; drawing and scrolling by the objects.
 #pragma once
 
-#include "storage/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 #include "object/prepare.h"
 #include "object/surface.h"
 #include "object/vmap.h"
-#include "platform/log.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/block.h"
+#include "core/text.h"
 
 #include <cstdio>
 #include <cstring>

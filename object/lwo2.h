@@ -14,7 +14,7 @@
 #pragma once
 
 #include "object/object.h"
-#include "storage/cursor.h"
+#include "core/cursor.h"
 #include "storage/file.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "image/texture.h"
-#include "storage/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 

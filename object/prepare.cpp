@@ -2,7 +2,7 @@
 
 #include "object/lwo2.h"
 #include "object/vmap.h"
-#include "storage/block.h"
+#include "core/block.h"
 
 #include <cmath>
 #include <cstring>

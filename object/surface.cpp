@@ -1,9 +1,9 @@
 #include "object/surface.h"
 
 #include "image/texture.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "storage/file.h"
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <cstring>
 

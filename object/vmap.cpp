@@ -1,8 +1,8 @@
 #include "object/vmap.h"
 
-#include "platform/log.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/block.h"
+#include "core/text.h"
 
 #include <cstring>
 

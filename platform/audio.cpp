@@ -1,6 +1,6 @@
 #include "platform/audio.h"
 
-#include "platform/log.h"
+#include "core/log.h"
 
 #include <SDL.h>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "platform/encoder.h"
 
 #include "platform/audio.h"
-#include "platform/log.h"
-#include "storage/status.h"
-#include "storage/text.h"
-#include "storage/wav.h"
+#include "core/log.h"
+#include "core/status.h"
+#include "core/text.h"
+#include "platform/wav.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "platform/gl_offscreen.h"
 
-#include "platform/log.h"
+#include "core/log.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 #include "platform/launcher_ui.h"
 
-#include "platform/log.h"
-#include "storage/status.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/status.h"
+#include "core/text.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

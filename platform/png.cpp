@@ -1,7 +1,7 @@
 #include "platform/png.h"
 
-#include "platform/log.h"
-#include "storage/status.h"
+#include "core/log.h"
+#include "core/status.h"
 
 #include <stb_image_write.h>
 

@@ -1,6 +1,6 @@
 #include "platform/profile.h"
 
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "storage/wav.h"
+#include "platform/wav.h"
 
-#include "platform/log.h"
-#include "storage/status.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/status.h"
+#include "core/text.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "platform/window.h"
 
-#include "platform/log.h"
+#include "core/log.h"
 
 #include <GL/glu.h>
 #include <SDL.h>

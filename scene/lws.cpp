@@ -1,9 +1,9 @@
 #include "scene/lws.h"
 
 #include "object/lwo2.h"
-#include "platform/log.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/block.h"
+#include "core/text.h"
 
 #include <cstdarg>
 #include <cstdio>

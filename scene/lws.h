@@ -14,7 +14,7 @@
 #pragma once
 
 #include "scene/scene.h"
-#include "storage/cursor.h"
+#include "core/cursor.h"
 #include "storage/file.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "object/object.h"
 #include "scene/envelope.h"
-#include "storage/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 

@@ -1,11 +1,12 @@
 #include "scene/scene_load.h"
 
 #include "object/lwo2.h"
-#include "platform/clock.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "scene/lws.h"
 #include "storage/file.h"
-#include "storage/text.h"
+#include "core/text.h"
+
+#include <chrono>
 
 static struct {
     FileBuffer file; // the text of the scene being loaded
@@ -13,6 +14,13 @@ static struct {
 
 static constexpr float SCENE_DEFAULT_ZOOM = 3.2f;
 static constexpr float SECONDS_PER_MS = 0.001f;
+
+// Load times are wall-clock time on the monotonic clock, whatever clock the show runs on: a
+// capture's virtual clock stands still while loading.
+static int32_t scene_load_now_ms(void) {
+    using namespace std::chrono;
+    return static_cast<int32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 static void scene_set_defaults(Scene* scene) {
     scene->item_count = 0;
@@ -40,7 +48,7 @@ static int scene_open(Scene* scene, const char* path) {
 
 int scene_load(Scene* scene, const char* path, SceneProgress progress) {
     if (scene == nullptr || path == nullptr) return -2;
-    int32_t start = clock_ticks();
+    int32_t start = scene_load_now_ms();
     scene->load_time_ms = start;
     text_copy(scene->path, sizeof scene->path, path);
     int status = scene_open(scene, path);
@@ -60,7 +68,7 @@ int scene_load(Scene* scene, const char* path, SceneProgress progress) {
     file_release(&scene_load_state.file);
     // Unsigned difference: the tick counter may wrap around during a load.
     scene->load_time_ms =
-        static_cast<int32_t>(static_cast<uint32_t>(clock_ticks()) - static_cast<uint32_t>(start));
+        static_cast<int32_t>(static_cast<uint32_t>(scene_load_now_ms()) - static_cast<uint32_t>(start));
     log_message("%f seconds", static_cast<double>(static_cast<float>(scene->load_time_ms) * SECONDS_PER_MS));
     return 0;
 }

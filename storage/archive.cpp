@@ -1,11 +1,11 @@
 #include "storage/archive.h"
 
-#include "platform/host_path.h"
-#include "platform/log.h"
-#include "storage/block.h"
-#include "storage/cursor.h"
+#include "storage/host_path.h"
+#include "core/log.h"
+#include "core/block.h"
+#include "core/cursor.h"
 #include "storage/pak.h"
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <cstdarg>
 #include <cstdio>

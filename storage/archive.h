@@ -11,7 +11,7 @@
 // stays open for the others. This module only reads archives; archive_write builds them.
 #pragma once
 
-#include "storage/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 

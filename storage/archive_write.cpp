@@ -1,10 +1,10 @@
 #include "storage/archive_write.h"
 
-#include "platform/log.h"
+#include "core/log.h"
 #include "storage/archive.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "storage/pak.h"
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cstdio>

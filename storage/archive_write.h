@@ -6,7 +6,7 @@
 // is shorter than its bytes and stored (method 0) otherwise. Nothing here reads archives.
 #pragma once
 
-#include "storage/status.h"
+#include "core/status.h"
 
 #include <cstdint>
 

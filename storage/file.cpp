@@ -1,14 +1,25 @@
 #include "storage/file.h"
 
-#include "app/settings.h"
-#include "platform/host_path.h"
-#include "platform/log.h"
+#include "storage/host_path.h"
+#include "core/log.h"
 #include "storage/archive.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 
 #include <cstdio>
 #include <cstring>
+
+static struct {
+    char root[TEXT_SIZE]; // content root, e.g. "D:\\LightWave"; "" when none
+} file_state;
+
+void file_set_root(const char* root) {
+    if (root == nullptr || !text_copy(file_state.root, sizeof file_state.root, root)) file_state.root[0] = '\0';
+}
+
+const char* file_root(void) {
+    return file_state.root;
+}
 
 static void file_empty(FileBuffer* buffer) {
     buffer->size = 0;
@@ -36,9 +47,7 @@ static int file_rewrite_path(const char* path, char* out) {
 
 // Content root, a backslash, and the rewritten path; 0 when that does not fit.
 static int file_root_path(const char* rewritten, char* out) {
-    char root[TEXT_SIZE];
-    settings_read(SETTINGS_LW_PATH, root);
-    text_copy(out, TEXT_SIZE, root);
+    text_copy(out, TEXT_SIZE, file_state.root);
     if (!text_append(out, TEXT_SIZE, "\\")) return 0;
     return text_append(out, TEXT_SIZE, rewritten);
 }

@@ -1,14 +1,20 @@
 // File loading: every file the player reads comes through file_load, whole, in one memory block.
 //
 // Search order: the path as asked for on the file system, then the open archive, then the path
-// under the content root (settings key LWPath) on the file system. A file present on disk always
+// under the content root (file_set_root; the program hands it the settings key LWPath at start-up)
+// on the file system. A file present on disk always
 // wins over an archive member of the same name. With an archive open, the content root is tried
 // in the archive, never on disk.
 #pragma once
 
-#include "storage/status.h"
+#include "core/status.h"
 
 #include <cstdint>
+
+// The content root tried after the path as asked for; null or "" for none, and one longer than
+// TEXT_MAX characters is dropped (a cut root would name another folder). Kept until changed.
+void file_set_root(const char* root);
+const char* file_root(void);
 
 struct FileBuffer {
     char path[TEXT_SIZE]; // the path asked for, as rewritten by file_load; for file_save, the file

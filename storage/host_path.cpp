@@ -1,6 +1,6 @@
-#include "platform/host_path.h"
+#include "storage/host_path.h"
 
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "storage/pak.h"
 
-#include "storage/block.h"
-#include "storage/cursor.h"
+#include "core/block.h"
+#include "core/cursor.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 // only in the sanitized build (the CI's).
 #include "storage/archive.h"
 
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/pak_reference.h"
 #include "tests/support/test_support.h"
 

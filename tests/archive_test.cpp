@@ -1,9 +1,9 @@
 #include "storage/archive.h"
 
 #include "storage/archive_write.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "storage/pak.h"
-#include "storage/text.h"
+#include "core/text.h"
 #include "tests/support/pak_reference.h"
 #include "tests/support/test_support.h"
 

@@ -1,6 +1,6 @@
-#include "storage/cursor.h"
+#include "core/cursor.h"
 
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 

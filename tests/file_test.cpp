@@ -1,10 +1,9 @@
 #include "storage/file.h"
 
-#include "app/settings.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +18,13 @@ protected:
     FileBuffer buffer = {};
 
     void SetUp() override {
-        settings_set_file(dir.at("Tavrix.ini").c_str());
+        file_set_root("");
         block_free_all();
     }
     void TearDown() override {
-        settings_set_file(nullptr);
         block_free_all();
     }
-    void set_root(const std::string& root) { dir.write("Tavrix.ini", "[GUI]\nLWPath=" + root + "\n"); }
+    void set_root(const std::string& root) { file_set_root(root.c_str()); }
     int load(char* path) { return file_load(&buffer, path); }
     std::string contents() const { return std::string(reinterpret_cast<char*>(buffer.data), buffer.size); }
 };

@@ -1,4 +1,4 @@
-#include "platform/host_path.h"
+#include "storage/host_path.h"
 
 #include "tests/support/test_support.h"
 

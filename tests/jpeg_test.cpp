@@ -1,7 +1,7 @@
 #include "image/jpeg.h"
 
 #include "image/texture.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/corpus_locate.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/test_support.h"

@@ -1,17 +1,17 @@
 // The launcher driven in code: a script gives the pointer's position and button for each frame
 // the launcher draws (the toolkit then sees it as the mouse), and may push window events.
 #include "app/launcher.h"
+#include "storage/file.h"
 
 #include "app/music.h"
 #include "app/playlist.h"
 #include "app/run.h"
-#include "app/settings.h"
 #include "app/show.h"
 #include "platform/clock.h"
 #include "platform/launcher_ui.h"
-#include "platform/log.h"
+#include "core/log.h"
 #include "platform/window.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/lws_writer.h"
 #include "tests/support/test_support.h"
 
@@ -109,7 +109,7 @@ class LauncherTest : public ::testing::Test {
     TempDir dir;
 
     void SetUp() override {
-        settings_set_file(dir.at("Tavrix.ini").c_str());
+        file_set_root("");
         script.steps.clear();
         script.next = 0;
         script.show_calls = 0;
@@ -128,7 +128,6 @@ class LauncherTest : public ::testing::Test {
         clock_set_real();
         playlist_clear();
         block_free_all();
-        settings_set_file(nullptr);
     }
 };
 

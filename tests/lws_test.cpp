@@ -1,8 +1,8 @@
 #include "scene/lws.h"
+#include "storage/file.h"
 
-#include "app/settings.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/lws_writer.h"
 #include "tests/support/test_support.h"
 
@@ -39,7 +39,7 @@ class LwsTest : public ::testing::Test {
     std::string text;
 
     void SetUp() override {
-        settings_set_file(dir.at("Tavrix.ini").c_str());
+        file_set_root("");
         fresh();
     }
     // A new zero-filled scene named like the text, a clear log.
@@ -53,7 +53,6 @@ class LwsTest : public ::testing::Test {
     void TearDown() override {
         lws_set_source(nullptr, nullptr);
         block_free_all();
-        settings_set_file(nullptr);
     }
     void use(const std::string& scene_text) {
         text = scene_text;

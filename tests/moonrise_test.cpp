@@ -1,11 +1,11 @@
 // The bundled show as the build packed it: Moonrise.TVX plays from the archive alone, holds
 // exactly what the generator makes, keeps its scenes in step with the music and under the
 // triangle budget, and shows every feature its table claims.
-#include "app/settings.h"
 #include "image/texture.h"
+#include "storage/file.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/night_cruise.h"
 #include "tests/support/show.h"
 #include "tests/support/show_features.h"
@@ -48,7 +48,7 @@ class MoonriseTest : public ::testing::Test {
         std::filesystem::copy_file(TAVRIX_MOONRISE_ARCHIVE, dir.at("Moonrise.TVX"));
         cwd = std::make_unique<ScopedCwd>(dir.path());
         drive = std::make_unique<ScopedEnv>("TAVRIX_DRIVE_C", dir.at("c").c_str());
-        settings_set_file(dir.at("Tavrix.ini").c_str());
+        file_set_root("");
         block_free_all();
         texture_init();
         ASSERT_EQ(archive_open("Moonrise.TVX"), 0);
@@ -57,7 +57,6 @@ class MoonriseTest : public ::testing::Test {
         texture_delete_all();
         archive_close();
         block_free_all();
-        settings_set_file(nullptr);
     }
 
     // Loads every slot as the run driver does; the log then holds only the load times.

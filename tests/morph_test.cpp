@@ -1,6 +1,6 @@
 #include "object/morph.h"
 
-#include "storage/text.h"
+#include "core/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/music.h"
 #include "platform/audio.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/night_cruise.h"
 #include "tests/support/test_support.h"
 

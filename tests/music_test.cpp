@@ -1,7 +1,7 @@
 #include "app/music.h"
 
 #include "platform/audio.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/module_writer.h"
 #include "tests/support/test_support.h"
 

@@ -1,6 +1,6 @@
 #include "storage/pak.h"
 
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/pak_reference.h"
 
 #include <gtest/gtest.h>

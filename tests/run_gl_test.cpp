@@ -2,15 +2,15 @@
 // a backdrop of its own (green = slot / 8, blue 1), so the centre pixel of each finished frame
 // says which scene was drawn, and red says the invalid-scene screen was.
 #include "app/run.h"
+#include "storage/file.h"
 
 #include "app/music.h"
 #include "app/playlist.h"
-#include "app/settings.h"
 #include "app/show.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/lwo2_writer.h"
 #include "tests/support/lws_writer.h"
 #include "tests/support/test_support.h"
@@ -146,7 +146,7 @@ class RunTest : public ::testing::Test {
     LogCapture log;
 
     void SetUp() override {
-        settings_set_file(dir.at("Tavrix.ini").c_str());
+        file_set_root("");
         playlist_clear();
         music_set_path("");
         clock_set_virtual(START);
@@ -168,7 +168,6 @@ class RunTest : public ::testing::Test {
         clock_set_real();
         playlist_clear();
         block_free_all();
-        settings_set_file(nullptr);
     }
 
     // Adds a slot playing a scene with this timing (or a missing file when timing is null).
@@ -377,14 +376,14 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
     ASSERT_EQ(run_show(), 0);
     std::vector<std::string> expected = {"",
                                          "Loading scene 1 of 3 (" + p0 + ")",
-                                         "0.000000 seconds",
+                                         "N seconds",
                                          "",
                                          "Loading scene 2 of 3 (" + p1 + ")",
                                          "Error while opening " + p1 + " !",
                                          "Error : " + p1 + " can not be opened !",
                                          "",
                                          "Loading scene 3 of 3 (" + p2 + ")",
-                                         "0.000000 seconds",
+                                         "N seconds",
                                          "",
                                          "Initializing window..",
                                          "Managing textures..",
@@ -402,7 +401,7 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
                                          "",
                                          "Done.",
                                          ""};
-    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(log_without_times(log.lines), expected);
     ASSERT_GE(log.progress.size(), 2u);
     EXPECT_EQ(log.progress[log.progress.size() - 2], "100 %");
     EXPECT_EQ(log.progress.back(), "wait..");

@@ -1,10 +1,10 @@
 #include "scene/scene_load.h"
 
-#include "app/settings.h"
 #include "image/texture.h"
 #include "platform/clock.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
+#include "storage/file.h"
 #include "tests/support/corpus_locate.h"
 #include "tests/support/lwo2_writer.h"
 #include "tests/support/lws_writer.h"
@@ -21,9 +21,9 @@ namespace {
 
 std::vector<int> progress_calls;
 
-// Loading "takes" 1234 ms on the virtual clock.
+// Loading "takes" ten minutes on the virtual clock, which the load time must not count.
 void slow_progress(int percent) {
-    if (progress_calls.empty()) clock_advance(1234);
+    if (progress_calls.empty()) clock_advance(600000);
     progress_calls.push_back(percent);
 }
 
@@ -43,7 +43,7 @@ class SceneLoadTest : public ::testing::Test {
     Scene* scene = nullptr;
 
     void SetUp() override {
-        settings_set_file(dir.at("Tavrix.ini").c_str());
+        file_set_root("");
         block_free_all();
         clock_set_virtual(5000);
         scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
@@ -53,7 +53,6 @@ class SceneLoadTest : public ::testing::Test {
         clock_set_real();
         texture_delete_all(); // it links clip records of the blocks about to go
         block_free_all();
-        settings_set_file(nullptr);
     }
     int seconds_lines() const {
         int count = 0;
@@ -96,8 +95,10 @@ TEST_F(SceneLoadTest, ALoadSetsTheDefaultsAndLogsItsTime) {
     scene->scroll_offset = 4.0f;
     scene->lines_mode = 1;
     ASSERT_EQ(scene_load(scene, path.c_str(), slow_progress), 0);
-    EXPECT_EQ(scene->load_time_ms, 1234);
-    EXPECT_EQ(log.lines, std::vector<std::string>({"1.234000 seconds"}));
+    // Wall-clock time: the virtual clock's ten minutes are not in it.
+    EXPECT_GE(scene->load_time_ms, 0);
+    EXPECT_LT(scene->load_time_ms, 600000);
+    EXPECT_EQ(log_without_times(log.lines), std::vector<std::string>({"N seconds"}));
     EXPECT_EQ(progress_calls, std::vector<int>({0}));
     EXPECT_EQ(scene->zoom_factor, 3.2f); // no ZoomFactor line
     EXPECT_EQ(scene->scroll_offset, 0.0f);

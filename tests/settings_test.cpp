@@ -1,6 +1,6 @@
 #include "app/settings.h"
 
-#include "storage/status.h"
+#include "core/status.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

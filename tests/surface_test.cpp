@@ -1,6 +1,6 @@
 #include "object/surface.h"
+#include "storage/file.h"
 
-#include "app/settings.h"
 #include "image/texture.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
@@ -25,10 +25,9 @@ class SurfaceTest : public ObjectFixture {
 
     void SetUp() override {
         ObjectFixture::SetUp();
-        settings_set_file(dir.at("Tavrix.ini").c_str());
+        file_set_root("");
     }
     void TearDown() override {
-        settings_set_file(nullptr);
         archive_close();
         ObjectFixture::TearDown();
     }
@@ -369,7 +368,7 @@ TEST_F(SurfaceTest, ImagesNamedByAnotherMachinesPathAreFoundNearTheObject) {
         SCOPED_TRACE(c.what);
         TempDir layout;
         for (const char* present : c.present) layout.write(present, tga_pixel());
-        dir.write("Tavrix.ini", "[GUI]\nLWPath=" + layout.at("root") + "\n");
+        file_set_root(layout.at("root").c_str());
         reset();
         Lwo2ImageBlock b;
         b.projection = 0;

@@ -4,7 +4,7 @@
 #include "image/texture.h"
 #include "image/tga.h"
 #include "platform/gl_offscreen.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tga_writer.h"
 

@@ -1,6 +1,6 @@
 #include "image/texture.h"
 
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tga_writer.h"

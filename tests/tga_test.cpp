@@ -1,6 +1,6 @@
 #include "image/tga.h"
 
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/test_support.h"
 #include "tests/support/tga_writer.h"
 

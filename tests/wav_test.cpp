@@ -1,5 +1,5 @@
 // The WAV writer: a file that grows share by share and whose sizes are right when it is closed.
-#include "storage/wav.h"
+#include "platform/wav.h"
 
 #include "tests/support/test_support.h"
 

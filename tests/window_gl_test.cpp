@@ -1,7 +1,7 @@
 #include "platform/window.h"
 
-#include "platform/log.h"
-#include "storage/text.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "tests/support/test_support.h"
 
 #include <GL/gl.h>

@@ -12,7 +12,7 @@
 #include "scene/render.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
-#include "storage/block.h"
+#include "core/block.h"
 
 #include <GL/gl.h>
 #include <stb_image_write.h>

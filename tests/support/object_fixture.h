@@ -5,8 +5,8 @@
 
 #include "image/texture.h"
 #include "object/lwo2.h"
-#include "storage/block.h"
-#include "storage/text.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "tests/support/lwo2_writer.h"
 #include "tests/support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include "platform/gl_offscreen.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
-#include "storage/block.h"
+#include "core/block.h"
 #include "tests/support/golden.h"
 #include "tests/support/lwo2_writer.h"
 #include "tests/support/lws_writer.h"

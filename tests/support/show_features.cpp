@@ -1,7 +1,7 @@
 #include "tests/support/show_features.h"
 
 #include "storage/file.h"
-#include "storage/text.h"
+#include "core/text.h"
 #include "tests/support/show.h"
 
 #include <cstdio>

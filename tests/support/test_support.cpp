@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -103,3 +104,10 @@ ScopedCwd::ScopedCwd(const std::string& path) {
 }
 
 ScopedCwd::~ScopedCwd() { fs::current_path(old_); }
+
+std::vector<std::string> log_without_times(const std::vector<std::string>& lines) {
+    static const std::regex time_line("[0-9]+\\.[0-9]+ seconds");
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(std::regex_match(line, time_line) ? "N seconds" : line);
+    return out;
+}

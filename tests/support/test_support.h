@@ -2,7 +2,7 @@
 // that removes itself, and small file helpers.
 #pragma once
 
-#include "platform/log.h"
+#include "core/log.h"
 
 #include <cstdint>
 #include <string>
@@ -49,6 +49,10 @@ private:
 };
 
 std::vector<uint8_t> read_file_bytes(const std::string& path);
+
+// The lines with every load-time line ("0.012000 seconds") written as "N seconds": load times
+// are wall-clock time and differ from run to run.
+std::vector<std::string> log_without_times(const std::vector<std::string>& lines);
 bool file_exists(const std::string& path);
 
 // Sets an environment variable for the life of the object, restoring the old value after.
