@@ -2,7 +2,6 @@
 
 #include "app/playlist.h"
 #include "app/run.h"
-#include "app/show.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/encoder.h"
@@ -12,6 +11,7 @@
 #include "core/block.h"
 #include "core/status.h"
 #include "platform/wav.h"
+#include "scene/view.h"
 
 #include <GL/gl.h>
 #include <cerrno>
@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 const char* const CAPTURE_MUSIC_NAME = "music.wav";
+const char* const CAPTURE_SIZE_RULE = "16x16 to 8192x8192 (even sides for a video)";
 
 constexpr int CAPTURE_INTEGER_DIGITS = 7; // up to 9999999 before the point or the slash
 constexpr int CAPTURE_DECIMALS = 3;       // "29.97", "23.976"
@@ -133,6 +134,14 @@ int64_t capture_frame_limit(CaptureRate rate, int64_t ms) {
     return (ms * rate.num + per - 1) / per;
 }
 
+int capture_size_check(int32_t mode, int32_t width, int32_t height) {
+    if (width < ENCODER_SIDE_MIN || width > ENCODER_SIDE_MAX || height < ENCODER_SIDE_MIN ||
+        height > ENCODER_SIDE_MAX)
+        return STATUS_FAILED;
+    if (mode == CAPTURE_VIDEO && (width % 2 != 0 || height % 2 != 0)) return STATUS_FAILED;
+    return 0;
+}
+
 static int capture_fail_check(const char* problem) {
     log_message("Cannot capture: %s", problem);
     return STATUS_MISSING_ARGUMENT;
@@ -143,11 +152,8 @@ static int capture_check(const CaptureSettings* settings) {
     if (settings->mode != CAPTURE_VIDEO && settings->mode != CAPTURE_FRAMES)
         return capture_fail_check("no capture mode");
     if (settings->path[0] == '\0') return capture_fail_check("no output path");
-    if (settings->width < CAPTURE_SIDE_MIN || settings->width > CAPTURE_SIDE_MAX ||
-        settings->height < CAPTURE_SIDE_MIN || settings->height > CAPTURE_SIDE_MAX)
-        return capture_fail_check("the size is outside 16 x 16 to 8192 x 8192");
-    if (settings->mode == CAPTURE_VIDEO && (settings->width % 2 != 0 || settings->height % 2 != 0))
-        return capture_fail_check("a video needs an even width and height");
+    if (capture_size_check(settings->mode, settings->width, settings->height) != 0)
+        return capture_fail_check("the size is outside 16x16 to 8192x8192, or odd for a video");
     const CaptureRate rate = settings->rate;
     if (rate.num <= 0 || rate.den <= 0 || rate.num > CAPTURE_RATE_PART_MAX ||
         rate.den > CAPTURE_RATE_PART_MAX || rate.num < CAPTURE_FPS_MIN * rate.den ||
@@ -238,7 +244,7 @@ static int64_t capture_expected_frames(void) {
     int64_t ms = 0;
     for (int i = 1; i < count; i++) {
         const PlaylistSlot* slot = playlist_slot(i);
-        ms += slot->loaded && slot->scene != nullptr ? run_play_length(slot->scene) : RUN_INVALID_SHOW_MS;
+        ms += slot->loaded && slot->scene != nullptr ? scene_play_length(slot->scene) : RUN_INVALID_SHOW_MS;
     }
     int64_t frames = capture_frame_limit(capture.settings.rate, ms) + (count > 1 ? count - 1 : 1);
     if (capture.limit > 0 && capture.limit < frames) frames = capture.limit;
@@ -353,7 +359,8 @@ int64_t capture_frames_written(void) {
     return capture.frame;
 }
 
-int capture_show(const CaptureSettings* settings) {
+int capture_show(const CaptureSettings* settings, CaptureShow play) {
+    if (play == nullptr) return STATUS_MISSING_ARGUMENT;
     int checked = capture_check(settings);
     if (checked != 0) return checked;
     capture = {};
@@ -366,7 +373,7 @@ int capture_show(const CaptureSettings* settings) {
         return STATUS_FAILED;
     }
     capture_setup();
-    int shown = show_start();
+    int shown = play();
     capture_restore();
     // The show's shutdown returned the buffers with every other block; only a window that could
     // not be set up leaves them held.

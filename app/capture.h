@@ -14,7 +14,8 @@
 // music as music.wav into a folder (made when missing; files of the same names are replaced).
 //
 // This module does not parse the command line beyond the texts of a rate and a duration, does
-// not choose what the show plays and does not open the window itself (window_run does).
+// not choose what the show plays (its caller hands it the show to run) and does not open the
+// window itself (window_run does).
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,6 @@ struct CaptureRate {
 };
 
 constexpr int CAPTURE_PATH_SIZE = 1024;
-constexpr int CAPTURE_WIDTH_DEFAULT = 800; // the show's own default size
-constexpr int CAPTURE_HEIGHT_DEFAULT = 600;
-constexpr int CAPTURE_SIDE_MIN = 16;
-constexpr int CAPTURE_SIDE_MAX = 8192;
 constexpr int64_t CAPTURE_RATE_PART_MAX = 1000000; // largest numerator or denominator of a rate
 constexpr int64_t CAPTURE_FPS_MIN = 1;
 constexpr int64_t CAPTURE_FPS_MAX = 1000;             // beyond this, frames would share their millisecond
@@ -66,13 +63,21 @@ int64_t capture_frame_sample(CaptureRate rate, int64_t frame);
 // Frames that start before ms of show time: the smallest k with k / rate >= ms / 1000.
 int64_t capture_frame_limit(CaptureRate rate, int64_t ms);
 
-// Runs the whole show (show_start) as a capture and writes its output. Settings are checked
-// first (mode, path, a size from CAPTURE_SIDE_MIN to CAPTURE_SIDE_MAX, even for a video, the rate,
-// a duration from 0 to a day); the output is opened before anything is loaded, so a missing ffmpeg
-// or a folder that cannot be written is reported at once. The clock is the real one afterwards.
-// 0 when the output was written; -2 for settings out of range (logged); -1 when the output
-// could not be opened or written, ffmpeg failed, or the show's window could not be set up.
-int capture_show(const CaptureSettings* settings);
+// 0 when a capture of that mode can be width x height: 16 x 16 to 8192 x 8192 (the encoder's
+// limits), even sides for a video (its colour is kept for 2 x 2 pixels); -1 otherwise.
+int capture_size_check(int32_t mode, int32_t width, int32_t height);
+// The rule of capture_size_check in words, for messages.
+extern const char* const CAPTURE_SIZE_RULE;
+
+// Runs the show (play, which runs it on the window module and returns 0 when its window could be
+// set up) as a capture and writes its output. Settings are checked first (mode, path, size, the
+// rate, a duration from 0 to a day); the output is opened before anything is loaded, so a missing
+// ffmpeg or a folder that cannot be written is reported at once. The clock is the real one
+// afterwards. 0 when the output was written; -2 for settings out of range or a null play
+// (logged); -1 when the output could not be opened or written, ffmpeg failed, or the show's
+// window could not be set up.
+typedef int (*CaptureShow)(void);
+int capture_show(const CaptureSettings* settings, CaptureShow play);
 
 // Frames written by the last capture_show (also by one that failed part way).
 int64_t capture_frames_written(void);

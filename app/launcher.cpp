@@ -2,24 +2,18 @@
 
 #include "app/artwork.h"
 #include "app/show.h"
-#include "platform/launcher_ui.h"
+#include "build_info.h"
 #include "core/log.h"
+#include "platform/launcher_ui.h"
 #include "platform/window.h"
 
-struct LauncherResolution {
-    int32_t control;
-    int width;
-    int height;
-};
-
-static const LauncherResolution LAUNCHER_RESOLUTIONS[] = {
+const LauncherResolution LAUNCHER_RESOLUTIONS[LAUNCHER_RESOLUTION_COUNT] = {
     {LAUNCHER_640X480, 640, 480},
     {LAUNCHER_800X600, 800, 600},
     {LAUNCHER_1024X768, 1024, 768},
 };
 
-// Dialog units; the first eight controls and the five credits are the original dialog's, the log
-// list below them is where the user reads why a scene failed.
+// Dialog units. The log list below the choices is where the user reads why a scene failed.
 static const DialogControl LAUNCHER_CONTROLS[] = {
     {LAUNCHER_FULL_SCREEN, DIALOG_CHECK_BOX, "Full-screen", 220, 40, 56, 14, 0},
     {LAUNCHER_START, DIALOG_BUTTON, "Start", 220, 119, 56, 14, 0},
@@ -38,48 +32,42 @@ static const DialogControl LAUNCHER_CONTROLS[] = {
 };
 
 static struct {
-    int preselected; // 0: the defaults below apply
-    int width;
-    int height;
-    int fullscreen;
-    LauncherShow show;
+    int started;              // Start was pressed in this run of the dialog
+    LauncherChoices* chosen;  // where Start writes the choices, or null
     DialogTemplate dialog;
     uint8_t picture[LAUNCHER_PICTURE_WIDTH * LAUNCHER_PICTURE_HEIGHT * 4];
     uint8_t icon[ARTWORK_ICON_SIZE * ARTWORK_ICON_SIZE * 4];
 } launcher;
 
-void launcher_preselect(int width, int height, int fullscreen) {
-    launcher.preselected = 1;
-    launcher.width = width;
-    launcher.height = height;
-    launcher.fullscreen = fullscreen ? 1 : 0;
-}
-
-void launcher_set_show(LauncherShow show) {
-    launcher.show = show;
+int launcher_offers(int32_t width, int32_t height) {
+    for (const LauncherResolution& resolution : LAUNCHER_RESOLUTIONS) {
+        if (resolution.width == width && resolution.height == height) return 1;
+    }
+    return 0;
 }
 
 void launcher_hide(void) {
     launcher_ui_hide();
 }
 
-void launcher_init(void) {
-    int width = launcher.preselected ? launcher.width : 800;
-    int height = launcher.preselected ? launcher.height : 600;
-    launcher_ui_set_checked(LAUNCHER_FULL_SCREEN, launcher.preselected ? launcher.fullscreen : 1);
+void launcher_set_enabled(int enabled) {
+    launcher_ui_set_enabled(enabled);
+}
+
+void launcher_init(const LauncherChoices* preselected) {
+    launcher_ui_set_checked(LAUNCHER_FULL_SCREEN, preselected->fullscreen ? 1 : 0);
     for (const LauncherResolution& resolution : LAUNCHER_RESOLUTIONS) {
-        if (resolution.width == width && resolution.height == height)
+        if (resolution.width == preselected->width && resolution.height == preselected->height)
             launcher_ui_set_checked(resolution.control, 1);
     }
     launcher_ui_enable(LAUNCHER_START, 1);
     log_message("%s", SHOW_PRODUCTION_LINE);
-    // __DATE__ is "Mmm dd yyyy" with the day padded by a space, __TIME__ "hh:mm:ss".
-    log_message("Build date: %s, %s", __DATE__, __TIME__);
+    log_message("Build date: %s, %s", TAVRIX_BUILD_DATE, TAVRIX_BUILD_TIME);
     log_message("Thanks for your comments and remarks");
     log_message("Welcome!!");
 }
 
-void launcher_start(void) {
+void launcher_start(LauncherChoices* chosen) {
     DisplaySettings* display = display_settings();
     display->fullscreen = launcher_ui_checked(LAUNCHER_FULL_SCREEN) ? 1 : 0;
     for (const LauncherResolution& resolution : LAUNCHER_RESOLUTIONS) {
@@ -88,20 +76,17 @@ void launcher_start(void) {
         display->height = resolution.height;
         break;
     }
-    if (launcher.show != nullptr)
-        launcher.show();
-    else
-        show_start();
+    if (chosen != nullptr) *chosen = LauncherChoices{display->width, display->height, display->fullscreen};
 }
 
-// The click handler: the button gives way to the progress text, the show runs, and once it is
-// over the launcher closes.
+// The click handler: the button gives way to the progress text, and the dialog's loop ends so
+// that the caller can run the show.
 static void launcher_command(int32_t control_id) {
     if (control_id != LAUNCHER_START) return;
     launcher_ui_show(LAUNCHER_START, 0);
     launcher_ui_show(LAUNCHER_PROGRESS, 1);
-    launcher_ui_repaint();
-    launcher_start();
+    launcher_start(launcher.chosen);
+    launcher.started = 1;
     launcher_ui_quit();
 }
 
@@ -120,12 +105,24 @@ static const DialogTemplate* launcher_dialog(void) {
     return dialog;
 }
 
-int launcher_run(void) {
+int launcher_run(const LauncherChoices* preselected, LauncherChoices* chosen) {
     if (launcher_ui_open(launcher_dialog(), launcher_command) != 0) return -1;
-    window_set_launcher_enable(launcher_ui_set_enabled);
-    launcher_init();
+    launcher.started = 0;
+    launcher.chosen = chosen;
+    launcher_init(preselected);
     launcher_ui_run();
-    window_set_launcher_enable(nullptr);
+    launcher.chosen = nullptr;
+    if (launcher.started) return LAUNCHER_STARTED;
     launcher_ui_close();
-    return 0;
+    return LAUNCHER_CLOSED;
+}
+
+void launcher_finish(const char* outcome) {
+    if (outcome != nullptr && launcher_ui_is_open()) {
+        launcher_ui_set_text(LAUNCHER_PROGRESS, outcome);
+        launcher_ui_set_enabled(1);
+        launcher_ui_reveal();
+        launcher_ui_run();
+    }
+    launcher_ui_close();
 }

@@ -1,14 +1,20 @@
-// Entry point and command line of the player.
+// Entry point, command line, and the one place that composes the program: it reads the settings
+// and finds the program's data, then runs the launcher (which hands back the user's choices), the
+// show, or a capture of it, and turns what happened into the exit code.
 //
 // Options are rows of one table: each names its value (if it takes one) and a handler that
 // writes the options record, so a new option is one row and one small function.
 #include "app/capture.h"
+#include "app/data.h"
 #include "app/launcher.h"
 #include "app/run.h"
 #include "app/settings.h"
 #include "app/show.h"
-#include "platform/window.h"
+#include "build_info.h"
+#include "core/log.h"
 #include "core/text.h"
+#include "platform/launcher_ui.h"
+#include "platform/window.h"
 #include "storage/file.h"
 
 #include <cerrno>
@@ -32,6 +38,7 @@ struct MainOptions {
     CaptureRate rate;         // of a capture
     int32_t duration_ms;      // of a capture; 0: the whole show
     const char* capture_only; // an option that only a capture takes, when one was given
+    const char* archive;      // --archive: the show's archive; null: looked for (app/data.h)
 };
 
 enum MainResult {
@@ -39,6 +46,24 @@ enum MainResult {
     MAIN_DONE = 1,   // the option did its work (help, version): exit 0
     MAIN_MISUSE = 2, // a usage error, reported: exit 2
 };
+
+// How the program ends; --help lists them.
+enum MainExit {
+    MAIN_EXIT_PLAYED = 0,  // the show played (or the launcher was closed before Start, or --help)
+    MAIN_EXIT_FAILED = 1,  // the show could not run: no window, no launcher, a capture not written
+    MAIN_EXIT_USAGE = 2,   // the command line or the environment was wrong
+};
+
+// The files the program brings along, found in its data folders (app/data.h).
+static const char* const MAIN_FONT = "DejaVuSans-Bold.ttf";
+static const char* const MAIN_LAUNCHER_FONT = "DejaVuSans.ttf";
+
+static struct {
+    char archive[DATA_PATH_SIZE]; // where the show's archive was found, or its bare name
+    char font[DATA_PATH_SIZE];
+    char launcher_font[DATA_PATH_SIZE];
+    const char* chosen_archive; // --archive, or null
+} main_data;
 
 struct MainOption {
     const char* name;
@@ -66,6 +91,11 @@ static int main_no_launcher(MainOptions* options, const char*) {
 
 static int main_windowed(MainOptions* options, const char*) {
     options->fullscreen = 0;
+    return MAIN_GO_ON;
+}
+
+static int main_archive(MainOptions* options, const char* value) {
+    options->archive = value;
     return MAIN_GO_ON;
 }
 
@@ -130,8 +160,9 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--version", nullptr, main_version, "show the version and exit"},
     {"--no-launcher", nullptr, main_no_launcher, "start the show at once, without the launcher"},
     {"--resolution", "WxH", main_resolution,
-     "640x480, 800x600 (default) or 1024x768; a capture takes any size"},
+     "640x480, 800x600 (default) or 1024x768; a capture takes 16x16 to 8192x8192"},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
+    {"--archive", "FILE", main_archive, "play the show from this archive instead of Moonrise.TVX"},
     {"--stats", nullptr, main_stats, "draw the frame rate, the scene's name and the mode over the picture"},
     {"--capture", "FILE.mp4", main_capture,
      "play the whole show offscreen into a video (H.264, AAC) with ffmpeg"},
@@ -162,7 +193,12 @@ static void main_usage(FILE* out) {
             "                         frame: the show plays the same way at any speed (a capture\n"
             "                         has a clock of its own and does not use it)\n"
             "  TAVRIX_DRIVE_C=DIR     the folder that stands for the drive C: of content paths\n"
-            "                         (any drive letter); without it a drive is the root folder\n");
+            "                         (any drive letter); without it a drive is the root folder\n"
+            "\nFiles: the show's archive Moonrise.TVX and the fonts are looked for beside the program,\n"
+            "in ../share/tavrix from its folder, then in the current folder. Tavrix.ini beside the\n"
+            "program, section [GUI], key LWPath, names a content root tried for files not found.\n"
+            "\nExit codes: 0 the show played (or the launcher was closed before Start), 1 the show\n"
+            "could not run (no window, no launcher, a capture not written), 2 wrong command line.\n");
 }
 
 static const MainOption* main_find(const char* name, size_t length) {
@@ -220,30 +256,50 @@ static long main_frame_ms(void) {
 
 // Options that depend on each other, once all are read.
 static int main_check(const MainOptions* options) {
-    static const int offered[][2] = {{640, 480}, {800, 600}, {1024, 768}};
     if (options->capture == 0 && options->capture_only != nullptr) {
         fprintf(stderr, "tavrix: %s goes with --capture or --capture-frames\n", options->capture_only);
         return MAIN_MISUSE;
     }
     if (options->resolution == nullptr) return MAIN_GO_ON;
-    int width = options->width;
-    int height = options->height;
     if (options->capture != 0) {
-        int even = options->capture != CAPTURE_VIDEO || (width % 2 == 0 && height % 2 == 0);
-        if (width >= CAPTURE_SIDE_MIN && width <= CAPTURE_SIDE_MAX && height >= CAPTURE_SIDE_MIN &&
-            height <= CAPTURE_SIDE_MAX && even)
-            return MAIN_GO_ON;
-        fprintf(stderr,
-                "tavrix: a capture takes a size from 16x16 to 8192x8192 (even sides for a video), not '%s'\n",
+        if (capture_size_check(options->capture, options->width, options->height) == 0) return MAIN_GO_ON;
+        fprintf(stderr, "tavrix: a capture takes a size from %s, not '%s'\n", CAPTURE_SIZE_RULE,
                 options->resolution);
         return MAIN_MISUSE;
     }
-    for (const int* size : offered) {
-        if (width == size[0] && height == size[1]) return MAIN_GO_ON;
-    }
+    if (launcher_offers(options->width, options->height)) return MAIN_GO_ON;
     fprintf(stderr, "tavrix: unsupported resolution '%s' (choose 640x480, 800x600 or 1024x768)\n",
             options->resolution);
     return MAIN_MISUSE;
+}
+
+// The settings' content root for the file loader, and the fonts for the window and the launcher.
+static void main_setup(void) {
+    char root[TEXT_SIZE];
+    settings_read(SETTINGS_LW_PATH, root);
+    file_set_root(root);
+    if (data_find(MAIN_FONT, main_data.font) == 0) window_set_font(main_data.font);
+    if (data_find(MAIN_LAUNCHER_FONT, main_data.launcher_font) == 0) launcher_ui_set_font(main_data.launcher_font);
+}
+
+// Where the show's archive is, said in the log (where the launcher shows it too).
+static void main_find_archive(void) {
+    if (main_data.chosen_archive != nullptr) {
+        text_copy(main_data.archive, sizeof main_data.archive, main_data.chosen_archive);
+        log_message("Archive: %s", main_data.archive);
+        return;
+    }
+    if (data_find(SHOW_ARCHIVE_NAME, main_data.archive) == 0) {
+        log_message("Archive: %s", main_data.archive);
+        return;
+    }
+    data_report_missing(SHOW_ARCHIVE_NAME);
+    text_copy(main_data.archive, sizeof main_data.archive, SHOW_ARCHIVE_NAME);
+}
+
+static int main_show(void) {
+    main_find_archive();
+    return show_start(main_data.archive, launcher_hide);
 }
 
 static int main_run_capture(const MainOptions* options) {
@@ -252,7 +308,7 @@ static int main_run_capture(const MainOptions* options) {
     if (!text_copy(settings.path, sizeof settings.path, options->capture_path)) {
         fprintf(stderr, "tavrix: the output path is too long (at most %d characters)\n",
                 CAPTURE_PATH_SIZE - 1);
-        return 2;
+        return MAIN_EXIT_USAGE;
     }
     settings.width = options->width;
     settings.height = options->height;
@@ -262,31 +318,52 @@ static int main_run_capture(const MainOptions* options) {
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
     run_set_stats(options->stats);
-    return capture_show(&settings) == 0 ? 0 : 1;
+    return capture_show(&settings, main_show) == 0 ? MAIN_EXIT_PLAYED : MAIN_EXIT_FAILED;
 }
 
-int main(int argc, char** argv) {
-    MainOptions options = {
-        1, CAPTURE_WIDTH_DEFAULT, CAPTURE_HEIGHT_DEFAULT, nullptr, 1, 0, 0, nullptr, {60, 1}, 0, nullptr};
+static int main_play(const MainOptions* options) {
+    DisplaySettings* display = display_settings();
+    display->width = options->width;
+    display->height = options->height;
+    display->fullscreen = options->fullscreen;
+    return main_show() == 0 ? MAIN_EXIT_PLAYED : MAIN_EXIT_FAILED;
+}
+
+// The launcher hands back the user's choices and stays on screen while the show loads and plays
+// (disabled while the show's window is up); a show that could not run brings it back with the
+// log that says why, until the user closes it.
+static int main_play_with_launcher(const MainOptions* options) {
+    LauncherChoices preselected = {options->width, options->height, options->fullscreen};
+    int chosen = launcher_run(&preselected, nullptr);
+    if (chosen < 0) return MAIN_EXIT_FAILED;
+    if (chosen == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
+    window_set_launcher_enable(launcher_set_enabled);
+    int code = main_show() == 0 ? MAIN_EXIT_PLAYED : MAIN_EXIT_FAILED;
+    window_set_launcher_enable(nullptr);
+    launcher_finish(code == MAIN_EXIT_PLAYED ? nullptr : "failed");
+    return code;
+}
+
+// The build names the entry point: main for the program, another name where a test runs the
+// whole program in its own process.
+#ifndef TAVRIX_MAIN
+#define TAVRIX_MAIN main
+#endif
+
+int TAVRIX_MAIN(int argc, char** argv) {
+    MainOptions options = {1,       LAUNCHER_DEFAULT_WIDTH, LAUNCHER_DEFAULT_HEIGHT, nullptr, 1, 0, 0, nullptr,
+                           {60, 1}, 0,                      nullptr,                 nullptr};
     int parsed = main_parse(argc, argv, &options);
     if (parsed == MAIN_GO_ON) parsed = main_check(&options);
-    if (parsed == MAIN_DONE) return 0;
-    if (parsed == MAIN_MISUSE) return 2;
+    if (parsed == MAIN_DONE) return MAIN_EXIT_PLAYED;
+    if (parsed == MAIN_MISUSE) return MAIN_EXIT_USAGE;
     long frame_ms = main_frame_ms();
-    if (frame_ms < 0) return 2;
-    char root[TEXT_SIZE];
-    settings_read(SETTINGS_LW_PATH, root);
-    file_set_root(root);
+    if (frame_ms < 0) return MAIN_EXIT_USAGE;
+    main_setup();
+    main_data.chosen_archive = options.archive;
     if (options.capture != 0) return main_run_capture(&options);
     if (frame_ms > 0) run_set_frame_ms(static_cast<int32_t>(frame_ms));
     run_set_stats(options.stats);
-    if (!options.launcher) {
-        DisplaySettings* display = display_settings();
-        display->width = options.width;
-        display->height = options.height;
-        display->fullscreen = options.fullscreen;
-        return show_start() == 0 ? 0 : 1;
-    }
-    launcher_preselect(options.width, options.height, options.fullscreen);
-    return launcher_run() == 0 ? 0 : 1;
+    if (!options.launcher) return main_play(&options);
+    return main_play_with_launcher(&options);
 }

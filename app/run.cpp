@@ -1,34 +1,30 @@
 #include "app/run.h"
 
-#include "app/launcher.h"
 #include "app/music.h"
 #include "app/playlist.h"
-#include "app/show.h"
 #include "image/screenshot.h"
 #include "image/texture.h"
 #include "platform/clock.h"
 #include "core/log.h"
 #include "platform/window.h"
-#include "scene/render.h"
 #include "scene/scene_load.h"
+#include "scene/view.h"
 #include "storage/archive.h"
 #include "core/block.h"
+#include "core/status.h"
 #include "core/text.h"
 
 #include <GL/gl.h>
-#include <cmath>
 
 const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga";
 
-// Longest play length kept: 2^30 ms, about 12 days; anything longer is not a show.
-constexpr double RUN_PLAY_LENGTH_MAX = 1073741824.0;
-constexpr float RUN_SCROLL_PER_MS = 0.0005f;
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
 
 static struct {
     RunState state;
-    int stats;        // 1: overlay texts over the picture
-    int32_t frame_ms; // > 0: virtual clock moved on by this much per frame
+    int stats;              // 1: overlay texts over the picture
+    int32_t frame_ms;       // > 0: virtual clock moved on by this much per frame
+    void (*shutdown)(void); // the caller's first step of the shutdown, or null
 } run;
 
 RunState* run_state(void) {
@@ -58,35 +54,19 @@ static int32_t run_tick_diff(int32_t later, int32_t earlier) {
     return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
-static int run_timing_usable(const Scene* scene) {
-    return std::isfinite(scene->frames_per_second) && scene->frames_per_second > 0.0f &&
-           std::isfinite(scene->frame_step) && scene->frame_step > 0.0f;
-}
-
-int32_t run_play_length(const Scene* scene) {
-    if (scene == nullptr || !run_timing_usable(scene)) return 0;
-    // Single precision as the scene's fields are, then cut towards zero.
-    float seconds = (scene->last_frame - scene->first_frame) / scene->frames_per_second;
-    double length = static_cast<double>(seconds * (1000.0f / scene->frame_step));
-    if (!(length > 0.0)) return 0;
-    if (length > RUN_PLAY_LENGTH_MAX) length = RUN_PLAY_LENGTH_MAX;
-    return static_cast<int32_t>(length);
-}
-
-float run_time_fraction(int32_t tick, int32_t start, int32_t end) {
-    int32_t done = run_tick_diff(tick, start);
-    int32_t length = run_tick_diff(end, start);
-    if (length <= 0) return done > 0 ? 1.0f : 0.0f;
-    return static_cast<float>(done) / static_cast<float>(length);
-}
-
 // A scene whose timing gives no length would end at once; say why while the user reads the log.
 static void run_check_timing(const Scene* scene) {
-    if (run_timing_usable(scene)) return;
+    if (scene_timing_usable(scene)) return;
     log_message(
         "Warning : %s: FramesPerSecond %g and PreviewFrameStep %g give no play length, it ends at once",
         scene->path, static_cast<double>(scene->frames_per_second), static_cast<double>(scene->frame_step));
 }
+
+static void on_window_created(void);
+static void on_frame(void);
+static void on_shutdown(void);
+static void on_key(unsigned int virtual_key);
+static void advance_scene(void);
 
 static void run_load_slot(PlaylistSlot* slot, int index) {
     log_message("");
@@ -103,7 +83,9 @@ static void run_load_slot(PlaylistSlot* slot, int index) {
     run_check_timing(slot->scene);
 }
 
-void load_all_scenes(void) {
+// Gives every slot a zero-filled Scene block (the slot owns it until on_shutdown's block_free_all)
+// and loads it; a slot whose scene failed keeps loaded = 0 and is shown as the red screen.
+static void load_all_scenes(void) {
     run.state.lines_mode = 0;
     run.state.scene_count = playlist_count();
     playlist_set_current(0);
@@ -123,14 +105,16 @@ void scene_load_progress(int percent) {
     log_progress(percent / count + static_cast<int>(done));
 }
 
-int run_show(void) {
+int run_show(const RunHooks* hooks) {
+    if (hooks == nullptr || hooks->title == nullptr) return STATUS_MISSING_ARGUMENT;
     run_reset();
+    run.shutdown = hooks->shutdown;
     texture_init();
     load_all_scenes();
     log_message("");
     log_message("Initializing window..");
     DisplaySettings* display = display_settings();
-    text_copy(display->title, sizeof display->title, SHOW_TITLE);
+    text_copy(display->title, sizeof display->title, hooks->title);
     set_created_callback(on_window_created);
     set_frame_callback(on_frame);
     set_shutdown_callback(on_shutdown);
@@ -138,13 +122,13 @@ int run_show(void) {
     return window_run();
 }
 
-void on_window_created(void) {
-    log_progress(666);
+static void on_window_created(void) {
+    log_progress(LOG_PROGRESS_WAIT);
     log_message("Managing textures..");
     texture_upload_all();
     texture_free_pixels();
     run.state.frame_tick = 0;
-    run.state.cycle_base = run_tick_add(clock_ticks(), RUN_SCROLL_CYCLE_MS);
+    run.state.cycle_base = run_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
     run.state.invalid_deadline = 0;
     playlist_set_current(1);
     run.state.shown_fps = 0;
@@ -167,7 +151,8 @@ int count_frame(int32_t tick) {
     return frames;
 }
 
-void advance_scene(void) {
+// Moves to the next slot; past the last one the show ends (request_quit).
+static void advance_scene(void) {
     if (playlist_count() == 0) return;
     int index = 0;
     playlist_next(&index);
@@ -178,7 +163,8 @@ void advance_scene(void) {
     run.state.invalid_deadline = 0;
 }
 
-void set_text_state(void) {
+// Depth cleared, blending, lighting, texturing and smoothing off, colour (1, 1, 0.9, 1).
+static void set_text_state(void) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
     glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
@@ -187,12 +173,6 @@ void set_text_state(void) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_POLYGON_SMOOTH);
     glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
-}
-
-static void run_depth_test(void) {
-    glDepthFunc(GL_LEQUAL);
-    glDepthRange(0.0, 1.0);
-    glEnable(GL_DEPTH_TEST);
 }
 
 // The red screen of an empty playlist or an unloaded scene; its text shows with or without
@@ -218,7 +198,8 @@ static int run_overlay_due(int32_t tick) {
     return since_first > RUN_OVERLAY_FROM_MS && since_first < RUN_OVERLAY_UNTIL_MS;
 }
 
-// Slot 0 over the picture of the playing scene; null when slot 0 holds no loaded scene.
+// Slot 0 over the picture of the playing scene; null when slot 0 holds no loaded scene. Its
+// play started with the overlay's first frame, and it keeps playing past its end.
 static Scene* run_draw_overlay(int32_t tick) {
     PlaylistSlot* slot = playlist_slot(0);
     if (slot == nullptr || !slot->loaded || slot->scene == nullptr) return nullptr;
@@ -228,19 +209,20 @@ static Scene* run_draw_overlay(int32_t tick) {
     if (run.state.overlay_start_tick == 0) {
         run.state.overlay_start_tick = clock_ticks();
         overlay->play_start_tick = tick;
-        overlay->play_end_tick = run_tick_add(tick, run_play_length(overlay));
+        overlay->play_end_tick = run_tick_add(tick, scene_play_length(overlay));
     }
-    glClear(GL_DEPTH_BUFFER_BIT);
-    run_depth_test();
-    overlay->time_fraction = run_time_fraction(tick, run.state.overlay_start_tick, overlay->play_end_tick);
-    scene_render(overlay);
+    int32_t start = run.state.overlay_start_tick;
+    SceneClock clock = {run_tick_diff(tick, start), run_tick_diff(overlay->play_end_tick, start), 0, 0, 1};
+    SceneView view = {};
+    scene_view_compute(&view, overlay, &clock);
+    scene_view_draw(&view);
     playlist_set_current(playing);
     return overlay;
 }
 
 // Timing of the playing scene for the frame at tick; the scene change this may cause takes
 // effect with the next frame, this one still draws the scene.
-static void run_time_scene(Scene* scene, int32_t tick) {
+static void run_time_scene(Scene* scene, int32_t tick, SceneView* view) {
     if (run.state.frame_tick == 0 && run.state.first_frame_tick == 0) run.state.first_frame_tick = tick;
     run.state.frame_tick = tick;
     int frames = count_frame(tick);
@@ -248,23 +230,20 @@ static void run_time_scene(Scene* scene, int32_t tick) {
     if (scene->play_start_tick != 0 && run_tick_diff(tick, scene->play_end_tick) >= 0) advance_scene();
     if (scene->play_start_tick == 0) {
         scene->play_start_tick = tick;
-        scene->play_end_tick = run_tick_add(tick, run_play_length(scene));
+        scene->play_end_tick = run_tick_add(tick, scene_play_length(scene));
     }
-    scene->time_fraction = run_time_fraction(tick, scene->play_start_tick, scene->play_end_tick);
-    // Truncating remainder: it takes the sign of cycle_base - tick, so after the first two
-    // seconds the offset runs from 0 down to -0.9995 and jumps back every cycle.
-    int32_t remainder = run_tick_diff(run.state.cycle_base, tick) % RUN_SCROLL_CYCLE_MS;
-    scene->scroll_offset = static_cast<float>(remainder) * RUN_SCROLL_PER_MS;
-    scene->lines_mode = run.state.lines_mode;
+    int32_t created = run_tick_add(run.state.cycle_base, -SCENE_SCROLL_CYCLE_MS);
+    SceneClock clock = {run_tick_diff(tick, scene->play_start_tick),
+                        run_tick_diff(scene->play_end_tick, scene->play_start_tick), run_tick_diff(tick, created),
+                        run.state.lines_mode, 0};
+    scene_view_compute(view, scene, &clock);
 }
 
 static void run_draw_scene(Scene* scene) {
-    glClearColor(scene->backdrop_color[0], scene->backdrop_color[1], scene->backdrop_color[2], 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    run_depth_test();
     int32_t tick = clock_ticks();
-    run_time_scene(scene, tick);
-    scene_render(scene);
+    SceneView view = {};
+    run_time_scene(scene, tick, &view);
+    scene_view_draw(&view);
     const Scene* last = scene;
     if (run_overlay_due(tick)) {
         const Scene* overlay = run_draw_overlay(tick);
@@ -286,7 +265,7 @@ static void run_finish_frame(void) {
     screenshot_take(RUN_SCREENSHOT_PATH, display->width, display->height);
 }
 
-void on_frame(void) {
+static void on_frame(void) {
     if (run.frame_ms > 0) clock_advance(run.frame_ms);
     PlaylistSlot* slot = playlist_count() > 0 ? playlist_current_slot() : nullptr;
     if (slot == nullptr) {
@@ -300,7 +279,7 @@ void on_frame(void) {
     run_finish_frame();
 }
 
-void on_key(unsigned int virtual_key) {
+static void on_key(unsigned int virtual_key) {
     if (virtual_key == RUN_KEY_LINES)
         run.state.lines_mode = run.state.lines_mode ? 0 : 1;
     else if (virtual_key == RUN_KEY_SCREENSHOT)
@@ -329,8 +308,10 @@ static void run_forget_scenes(void) {
     }
 }
 
-void on_shutdown(void) {
-    launcher_hide();
+// Stops the music, releases every scene's objects, the textures, the archive and all memory
+// blocks, and clears the slots' scene references, which would name released blocks otherwise.
+static void on_shutdown(void) {
+    if (run.shutdown != nullptr) run.shutdown();
     window_set_overlay(0);
     music_stop();
     run_release_scenes();

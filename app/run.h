@@ -14,8 +14,6 @@
 // playlist does) and keeps no frame rate of its own: frames come as fast as the window loop runs.
 #pragma once
 
-#include "scene/scene.h"
-
 #include <cstdint>
 
 // The driver's working state for one run; run_show starts it from zero.
@@ -38,7 +36,6 @@ struct RunState {
 constexpr int32_t RUN_OVERLAY_FROM_MS = 17000; // slot 0 is drawn strictly between these two
 constexpr int32_t RUN_OVERLAY_UNTIL_MS = 80000;
 constexpr int32_t RUN_INVALID_SHOW_MS = 2000;     // an unloaded scene's red screen
-constexpr int32_t RUN_SCROLL_CYCLE_MS = 2000;     // one tooth of the scroll sawtooth
 constexpr int32_t RUN_VIRTUAL_START = 1000000;    // where a virtual clock set up here starts
 constexpr unsigned int RUN_KEY_LINES = 0x4C;      // virtual-key code of L
 constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
@@ -58,37 +55,20 @@ void run_set_stats(int on);
 // at any speed. 0 (the default): the clock is left as it is.
 void run_set_frame_ms(int32_t ms);
 
-// Loads every slot, opens the window and plays the show; returns when it is over.
-// 0; -1 when the window cannot be set up (then nothing is released: the program ends).
-int run_show(void);
+// What the show needs from whoever starts it.
+struct RunHooks {
+    const char* title;      // the show window's title
+    void (*shutdown)(void); // called first at the show's shutdown, while its window is up (the
+                            // launcher hides itself then); null: nothing
+};
 
-// Gives every slot a zero-filled Scene block (the slot owns it until on_shutdown's block_free_all)
-// and loads it; a slot whose scene failed keeps loaded = 0 and is shown as the red screen.
-void load_all_scenes(void);
+// Loads every slot, opens the window and plays the show; returns when it is over.
+// 0; -1 when the window cannot be set up (then nothing is released: the program ends); -2 when
+// hooks or its title is null.
+int run_show(const RunHooks* hooks);
+
 // scene_load's progress: the share of the current scene in the whole loading, to log_progress.
 void scene_load_progress(int percent);
 
-void on_window_created(void);
-void on_frame(void);
-// Stops the music, releases every scene's objects, the textures, the archive and all memory
-// blocks, and clears the slots' scene references, which would name released blocks otherwise.
-void on_shutdown(void);
-void on_key(unsigned int virtual_key);
-
 // Frames counted in the second that just ended, or 0. The first call of a run reports 1.
 int count_frame(int32_t tick);
-// Moves to the next slot; past the last one the show ends (request_quit).
-void advance_scene(void);
-// Depth cleared, blending, lighting, texturing and smoothing off, colour (1, 1, 0.9, 1).
-void set_text_state(void);
-
-// The scene's play length D in milliseconds: (last_frame - first_frame) / frames_per_second x
-// (1000 / frame_step), cut towards zero. A frames_per_second or frame_step that is not a positive
-// number gives no length (0), as does a range that runs backwards; a length beyond 2^30 ms
-// (12 days) is cut to that.
-int32_t run_play_length(const Scene* scene);
-
-// (tick - start) / (end - start) in single precision, not clamped. With no length left
-// (end at or before start) the scene is at its start on its first tick (0) and at its end after
-// it (1), never a division by zero.
-float run_time_fraction(int32_t tick, int32_t start, int32_t end);

@@ -14,10 +14,10 @@
 #include "platform/clock.h"
 #include "core/log.h"
 #include "platform/window.h"
-#include "tests/support/lwo2_writer.h"
-#include "tests/support/lws_writer.h"
-#include "tests/support/render_content.h"
-#include "tests/support/test_support.h"
+#include "content/writer/lwo2_writer.h"
+#include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
+#include "content/writer/workdir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,6 +128,11 @@ static BenchShow& bench_show(void) {
     return show;
 }
 
+// The bundled show's start-up with the archive of the folder the benchmark runs in.
+static int bench_show_start(void) {
+    return show_start(SHOW_ARCHIVE_NAME, nullptr);
+}
+
 static int bench_seconds(void) {
     const char* text = getenv("TAVRIX_BENCH_SECONDS");
     int seconds = text != nullptr ? atoi(text) : 0;
@@ -146,7 +151,7 @@ static void BM_Capture640x480(benchmark::State& state) {
     settings.duration_ms = bench_seconds() * 1000;
     for (auto _ : state) {
         double start = bench_now();
-        if (capture_show(&settings) != 0) {
+        if (capture_show(&settings, bench_show_start) != 0) {
             state.SkipWithError("the capture failed (is ffmpeg installed?)");
             return;
         }
@@ -198,7 +203,7 @@ static void BM_Play800x600(benchmark::State& state) {
         window_set_capture_callback(bench_count_frame);
         bench_play.start = bench_now();
         bench_play.last = bench_play.start;
-        int result = show_start();
+        int result = bench_show_start();
         window_set_capture_callback(nullptr);
         if (result != 0) {
             state.SkipWithError("the show's window could not be opened");

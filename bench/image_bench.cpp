@@ -10,10 +10,10 @@
 #include "core/log.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "tests/support/corpus_locate.h"
-#include "tests/support/jpeg_writer.h"
-#include "tests/support/test_support.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/corpus_locate.h"
+#include "content/writer/jpeg_writer.h"
+#include "content/writer/workdir.h"
+#include "content/writer/tga_writer.h"
 
 #include <benchmark/benchmark.h>
 

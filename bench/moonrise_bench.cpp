@@ -9,14 +9,14 @@
 // SDL_VIDEODRIVER defaults to offscreen here.
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
-#include "scene/render.h"
 #include "scene/scene_load.h"
+#include "scene/view.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "tests/support/show.h"
-#include "tests/support/show_features.h"
+#include "content/show/show.h"
+#include "content/show/show_features.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -75,21 +75,16 @@ bool bench_show_open(void) {
     return true;
 }
 
-// One frame as the run driver draws it: clear to the backdrop, the scene at seconds, then the
-// overlay over it with a fresh depth buffer.
-void bench_frame(Scene* scene, Scene* overlay, float seconds) {
-    glClearColor(scene->backdrop_color[0], scene->backdrop_color[1], scene->backdrop_color[2], 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-    float length = scene->last_frame / scene->frames_per_second;
-    scene->time_fraction = std::fmod(seconds, length) / length;
-    scene->scroll_offset = -0.5f * std::fmod(seconds, 2.0f);
-    scene_render(scene);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    overlay->time_fraction =
-        std::fmod(seconds, SHOW_OVERLAY_SECONDS) / (overlay->last_frame / overlay->frames_per_second);
-    scene_render(overlay);
+// One frame as the show draws it, ms into the scene's play (looping) and the overlay's.
+void bench_frame(Scene* scene, Scene* overlay, int32_t ms) {
+    int32_t length = scene_play_length(scene);
+    SceneClock clock = {length > 0 ? ms % length : 0, length, ms, 0, 0};
+    SceneView view = {};
+    scene_view_compute(&view, scene, &clock);
+    scene_view_draw(&view);
+    SceneClock over = {ms, scene_play_length(overlay), ms, 0, 1};
+    scene_view_compute(&view, overlay, &over);
+    scene_view_draw(&view);
     glFinish();
 }
 
@@ -103,7 +98,7 @@ void BM_SceneFrame(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         // A new moment every frame, 60 frames a second of show time, as the show plays.
-        bench_frame(scene, bench_show.scenes[0], static_cast<float>(frame++) / 60.0f);
+        bench_frame(scene, bench_show.scenes[0], frame++ * 1000 / 60);
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["triangles"] =

@@ -13,8 +13,8 @@
 #include "core/log.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "tests/support/corpus_locate.h"
-#include "tests/support/lwo2_writer.h"
+#include "content/writer/corpus_locate.h"
+#include "content/writer/lwo2_writer.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>

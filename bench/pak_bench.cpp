@@ -9,7 +9,7 @@
 #include "core/block.h"
 #include "storage/pak.h"
 
-#include "tests/support/corpus_locate.h"
+#include "content/writer/corpus_locate.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

@@ -34,9 +34,10 @@
 #include "platform/gl_offscreen.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
+#include "scene/view.h"
 #include "core/block.h"
-#include "tests/support/render_content.h"
-#include "tests/support/test_support.h"
+#include "content/writer/render_content.h"
+#include "content/writer/workdir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -219,11 +220,24 @@ static std::string bench_scene_text(void) {
     return lws_finish(&w);
 }
 
-// Our frame: the run driver's set-up, scene_render, and the wait for the last pixel.
+// Our frame as the show draws it (scene_view_draw: the clear, the depth test, scene_render), or
+// scene_render alone, and the wait for the last pixel.
 static void bench_render(int clear) {
-    if (clear) scene_frame_setup(bench.scene, BENCH_TIME_FRACTION, 0.0f, 0);
-    scene_render(bench.scene);
+    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0};
+    if (clear)
+        scene_view_draw(&view);
+    else
+        scene_render(bench.scene);
     glFinish();
+}
+
+// The clear and depth test of scene_view_draw, for the replay.
+static void bench_clear(void) {
+    const float* b = bench.scene->backdrop_color;
+    glClearColor(b[0], b[1], b[2], 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
 }
 
 static void bench_copy(std::vector<float>* out, const float* values, size_t count) {
@@ -371,7 +385,7 @@ static void bench_replay_state(const ReplayDraw& d) {
 // The captured frame again: fixed matrices and lights, the same arrays, states and draw calls.
 static void bench_replay(int clear) {
     const ReplayFrame* r = &bench.replay;
-    if (clear) scene_frame_setup(bench.scene, BENCH_TIME_FRACTION, 0.0f, 0);
+    if (clear) bench_clear();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(r->projection);

@@ -4,8 +4,8 @@
 #include "scene/envelope.h"
 #include "scene/scene_load.h"
 #include "core/block.h"
-#include "tests/support/corpus_locate.h"
-#include "tests/support/test_support.h"
+#include "content/writer/corpus_locate.h"
+#include "content/writer/workdir.h"
 
 #include <benchmark/benchmark.h>
 

@@ -62,7 +62,7 @@ static void log_draw_bar(int percent, const char* text) {
 int log_progress(int value) {
     char text[32];
     const LauncherWindow* window = log_state.launcher;
-    if (value == 666) {
+    if (value == LOG_PROGRESS_WAIT) {
         text_copy(text, sizeof text, "wait..");
         log_draw_bar(100, text);
     } else {

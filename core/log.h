@@ -31,7 +31,11 @@ const LauncherWindow* launcher_window(void);
 // Formats and sends one message. 0; -2 when format is null. "" is the blank separator line.
 int log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Shows a percentage (clamped to 0..100, "%d %%") or, for 666, "wait..". Always 0; without a
+// The progress value that shows "wait.." instead of a percentage: the upload of the textures,
+// whose length nothing measures.
+constexpr int LOG_PROGRESS_WAIT = 666;
+
+// Shows a percentage (clamped to 0..100, "%d %%") or, for LOG_PROGRESS_WAIT, "wait..". Always 0; without a
 // launcher only "wait.." and the terminal bar are shown.
 int log_progress(int value);
 

@@ -10,7 +10,7 @@
 #include "scene/scene_load.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "tests/support/lwo2_writer.h"
+#include "content/writer/lwo2_writer.h"
 
 #include <cstdint>
 #include <cstdio>

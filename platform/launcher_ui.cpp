@@ -13,7 +13,8 @@
 
 // A sans-serif face close to the dialog's Arial 8 pt at 2 pixels per dialog unit; without it
 // the toolkit's own font is used.
-static const char* const LAUNCHER_UI_FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Where the font is when nobody named another: Debian's package fonts-dejavu-core.
+static const char* const LAUNCHER_UI_FONT_DEFAULT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr float LAUNCHER_UI_FONT_PIXELS = 13.0f;
 
 struct LauncherUiControl {
@@ -46,7 +47,12 @@ static struct {
     LauncherInputHook hook;
     LauncherPointer pointer;
     LauncherWindow sink;
+    char font[4096]; // the font file; "" for LAUNCHER_UI_FONT_DEFAULT
 } ui;
+
+void launcher_ui_set_font(const char* path) {
+    if (path == nullptr || !text_copy(ui.font, sizeof ui.font, path)) ui.font[0] = '\0';
+}
 
 static int launcher_ui_find(int32_t id) {
     if (ui.dialog == nullptr || id == 0) return -1;
@@ -354,10 +360,11 @@ static void launcher_ui_start_toolkit(void) {
     style.WindowPadding = ImVec2(0.0f, 0.0f);
     style.WindowBorderSize = 0.0f;
     style.WindowRounding = 0.0f;
-    SDL_RWops* font = SDL_RWFromFile(LAUNCHER_UI_FONT_PATH, "rb");
+    const char* path = ui.font[0] != '\0' ? ui.font : LAUNCHER_UI_FONT_DEFAULT;
+    SDL_RWops* font = SDL_RWFromFile(path, "rb");
     if (font != nullptr) {
         SDL_RWclose(font);
-        io.Fonts->AddFontFromFileTTF(LAUNCHER_UI_FONT_PATH, LAUNCHER_UI_FONT_PIXELS);
+        io.Fonts->AddFontFromFileTTF(path, LAUNCHER_UI_FONT_PIXELS);
     }
     ImGui_ImplSDL2_InitForOpenGL(ui.window, ui.context);
     ImGui_ImplOpenGL2_Init();
@@ -461,9 +468,22 @@ void launcher_ui_enable(int32_t id, int enabled) {
     if (index >= 0) ui.controls[index].enabled = enabled ? 1 : 0;
 }
 
+void launcher_ui_set_text(int32_t id, const char* text) {
+    int index = launcher_ui_find(id);
+    if (index >= 0 && text != nullptr) text_copy(ui.controls[index].text, sizeof ui.controls[index].text, text);
+}
+
 const char* launcher_ui_text(int32_t id) {
     int index = launcher_ui_find(id);
     return index < 0 ? "" : ui.controls[index].text;
+}
+
+void launcher_ui_reveal(void) {
+    if (ui.window == nullptr) return;
+    SDL_ShowWindow(ui.window);
+    SDL_RaiseWindow(ui.window);
+    ui.visible = 1;
+    ui.log_scroll = 1;
 }
 
 void launcher_ui_hide(void) {

@@ -6,14 +6,14 @@
 // LAUNCHER_UI_PX_PER_DLU_X x LAUNCHER_UI_PX_PER_DLU_Y pixels. All radio buttons of a dialog form
 // one group. A click on a push button is handed to the command handler after the frame that saw
 // it, outside of drawing, so the handler may run for as long as it likes (the whole show runs in
-// the Start click) while log messages and progress steps repaint the launcher.
+// the show's loading) while log messages and progress steps repaint the launcher.
 //
 // The loop waits for events (SDL_WaitEvent) and draws only when something happened. Repaints from
 // inside the show make the launcher's context current for the frame and give the show its own
 // context back after it. Input to a disabled launcher is ignored.
 //
 // This module knows nothing of the show: what the controls mean is the caller's business. It
-// offers no keyboard navigation, as the dialog it stands for had none.
+// offers no keyboard navigation: the dialog has three choices and one button, all for the mouse.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +66,10 @@ struct DialogTemplate {
 
 typedef void (*LauncherCommand)(int32_t control_id);
 
+// The TrueType font of the dialog's texts, read when the dialog opens (null: Debian's
+// DejaVuSans.ttf; a font that cannot be read: the toolkit's own).
+void launcher_ui_set_font(const char* path);
+
 // Opens the dialog centred on the desktop, shows it, paints it and registers it as the log
 // channel's launcher. The template must outlive the dialog. 0; -2 (an argument missing or more
 // controls than the module holds); -1 when the window or its context cannot be made ("Cannot open
@@ -90,10 +94,12 @@ void launcher_ui_show(int32_t id, int shown);
 int launcher_ui_shown(int32_t id);
 void launcher_ui_enable(int32_t id, int enabled);
 const char* launcher_ui_text(int32_t id); // "" for an unknown id
+void launcher_ui_set_text(int32_t id, const char* text);
 
-// The whole window: hidden (the show is over) and enabled (off while the show window is up; this
-// is the window module's launcher hook).
+// The whole window: hidden (the show is over) or shown again, and enabled (off while the show
+// window is up; this is the window module's launcher hook).
 void launcher_ui_hide(void);
+void launcher_ui_reveal(void);
 void launcher_ui_set_enabled(int enabled);
 int launcher_ui_is_open(void);
 int launcher_ui_visible(void);

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include "core/log.h"
+#include "core/text.h"
 
 #include <GL/glu.h>
 #include <SDL.h>
@@ -8,10 +9,11 @@
 #include <SDL_ttf.h>
 #include <cstring>
 
-static const char* const WINDOW_FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Where the font is when nobody named another: Debian's package fonts-dejavu-core.
+static const char* const WINDOW_FONT_DEFAULT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int WINDOW_FONT_PIXELS = 16;
 constexpr int WINDOW_FONT_LISTS = 256;  // one list per byte value; 255 stays empty
-constexpr int WINDOW_FONT_GLYPHS = 255; // character codes 0..254, as the original font had
+constexpr int WINDOW_FONT_GLYPHS = 255; // character codes 0..254: byte 255 draws nothing
 // Largest glyph bitmap kept. Glyphs of a 16-pixel face are about 20 pixels on each side; a
 // larger one (there is none in DejaVu Sans Bold) would be cut to this, never overrun the buffer.
 constexpr int WINDOW_GLYPH_MAX = 64;
@@ -32,7 +34,13 @@ static struct {
     WindowKeyCallback key;
     WindowLauncherEnable launcher_enable;
     int quit;
+    char font_path[4096]; // "" for WINDOW_FONT_DEFAULT
 } window_state;
+
+void window_set_font(const char* path) {
+    if (path == nullptr || !text_copy(window_state.font_path, sizeof window_state.font_path, path))
+        window_state.font_path[0] = '\0';
+}
 
 DisplaySettings* display_settings(void) {
     return &window_display;
@@ -87,7 +95,8 @@ void window_set_projection(int width, int height) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    // The original passed single-precision values; 0.1f widens to 0.10000000149011612.
+    // The near plane is the single-precision 0.1f, widened to 0.10000000149011612: the depth
+    // range that the stored scenes were lit and checked with.
     float aspect = static_cast<float>(width) / static_cast<float>(height);
     gluPerspective(45.0, static_cast<double>(aspect), static_cast<double>(0.1f), 10000000.0);
     window_display.width = width;
@@ -174,9 +183,10 @@ static void window_font_create(void) {
         log_message("Cannot start the font library (%s)", TTF_GetError());
         return;
     }
-    TTF_Font* font = TTF_OpenFont(WINDOW_FONT_PATH, WINDOW_FONT_PIXELS);
+    const char* path = window_state.font_path[0] != '\0' ? window_state.font_path : WINDOW_FONT_DEFAULT;
+    TTF_Font* font = TTF_OpenFont(path, WINDOW_FONT_PIXELS);
     if (font == nullptr) {
-        log_message("Cannot open the font %s (%s)", WINDOW_FONT_PATH, TTF_GetError());
+        log_message("Cannot open the font %s (%s)", path, TTF_GetError());
     } else {
         window_state.font_base = glGenLists(WINDOW_FONT_LISTS);
         if (window_state.font_base == 0)
@@ -237,7 +247,7 @@ static void window_release(void) {
 }
 
 // (screen - size) / 2 by an arithmetic shift, rounding down: a window wider than the desktop
-// gets a negative position, as the original placed it.
+// gets a negative position, so that its middle stays on the desktop's middle.
 static int window_centre(int screen, int size) {
     return (screen - size) >> 1;
 }
@@ -379,7 +389,7 @@ static void window_event(const SDL_WindowEvent* event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         window_resize(event->data1, event->data2);
         break;
-    // Minimising reported a 0 x 0 client size to the original; the size comes back on restore.
+    // A minimised window has a 0 x 0 client area; the size comes back on restore.
     case SDL_WINDOWEVENT_MINIMIZED:
         window_resize(0, 0);
         break;

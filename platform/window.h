@@ -7,12 +7,13 @@
 // they are called at fixed points, all on the calling thread.
 //
 // Keys reach the key callback as Windows virtual-key codes (letters their upper-case ASCII code,
-// digits theirs, F1 0x70, Left 0x25 ...), so the show's key handling reads like its original.
-// Escape is never passed on: it ends the loop. Auto-repeated key presses are passed on again, as
-// the original's key-down messages were.
+// digits theirs, F1 0x70, Left 0x25 ...), the codes the show's key handling is written in.
+// Escape is never passed on: it ends the loop. Auto-repeated key presses are passed on again, so
+// a key held down repeats its action.
 //
-// The font is DejaVu Sans Bold at 16 pixels (SDL2_ttf), 255 glyphs (character codes 0..254 in
-// the Windows-1252 character set) in display lists drawn with glBitmap. Overlay texts of the log
+// The font (window_set_font; by default Debian's DejaVuSans-Bold.ttf) is drawn at 16 pixels
+// (SDL2_ttf), 255 glyphs (character codes 0..254 in the Windows-1252 character set) in display
+// lists drawn with glBitmap. Overlay texts of the log
 // channel are drawn with it only while window_set_overlay is on.
 //
 // This module does not pace frames, does not set up the model-view matrix (the scene renderer
@@ -71,6 +72,10 @@ void window_set_launcher_enable(WindowLauncherEnable enable);
 
 // The size in pixels of the window's drawable, or 0 x 0 when no window is open.
 void window_drawable_size(int* width, int* height);
+
+// The TrueType file of the overlay font, read when the window opens (null: the default). A
+// font that cannot be read leaves the show without overlay texts, with a message.
+void window_set_font(const char* path);
 
 // 1: overlay_text draws its texts with the font; 0 (the default): they are discarded.
 void window_set_overlay(int on);

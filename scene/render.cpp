@@ -5,10 +5,9 @@
 
 #include <GL/gl.h>
 
-// The renderer's working state: the time of the scene being drawn and the scratch space of the
-// ancestor walk, reused by every walk.
+// The renderer's scratch space: the ancestor walk's, reused by every walk. The scene time is an
+// argument of every function that evaluates an envelope, never kept here.
 struct RenderState {
-    float time; // seconds, for every envelope of one scene_render call
     float unit_scale;
     int32_t depth;                                     // ancestors collected by the last walk
     ItemTransform ancestors[RENDER_ANCESTOR_CAPACITY]; // immediate parent first
@@ -28,11 +27,11 @@ float scene_render_time(const Scene* scene) {
 
 // Channel n of the item at the scene time, or missing when the item has no such channel (fewer
 // channels than n + 1, or one without keys).
-static float render_channel(const SceneItem* item, int n, float missing) {
+static float render_channel(const SceneItem* item, int n, float missing, float time) {
     if (item->channels == nullptr || n >= item->channel_count) return missing;
     const Envelope* channel = &item->channels[n];
     if (channel->keys == nullptr || channel->key_count <= 0) return missing;
-    return envelope_evaluate(channel, render_state.time);
+    return envelope_evaluate(channel, time);
 }
 
 // Where the item stands at the scene time, in the file's axes: channels 0..2 x scale, and
@@ -45,29 +44,29 @@ struct RenderPose {
     float bank;
 };
 
-static RenderPose render_pose(const SceneItem* item, float scale) {
+static RenderPose render_pose(const SceneItem* item, float scale, float time) {
     RenderPose pose;
-    for (int i = 0; i < 3; i++) pose.position[i] = render_channel(item, i, RENDER_NO_POSITION) * scale;
-    pose.heading = render_channel(item, 3, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-    pose.pitch = render_channel(item, 4, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
-    pose.bank = render_channel(item, 5, RENDER_NO_POSITION) * DEGREES_PER_RADIAN;
+    for (int i = 0; i < 3; i++) pose.position[i] = render_channel(item, i, RENDER_NO_POSITION, time) * scale;
+    pose.heading = render_channel(item, 3, RENDER_NO_POSITION, time) * DEGREES_PER_RADIAN;
+    pose.pitch = render_channel(item, 4, RENDER_NO_POSITION, time) * DEGREES_PER_RADIAN;
+    pose.bank = render_channel(item, 5, RENDER_NO_POSITION, time) * DEGREES_PER_RADIAN;
     return pose;
 }
 
-static float render_envelope_or(const Envelope* envelope, float constant) {
-    return envelope != nullptr ? envelope_evaluate(envelope, render_state.time) : constant;
+static float render_envelope_or(const Envelope* envelope, float constant, float time) {
+    return envelope != nullptr ? envelope_evaluate(envelope, time) : constant;
 }
 
-void item_transform_compute(ItemTransform* transform, const SceneItem* item, float scale) {
+void item_transform_compute(ItemTransform* transform, const SceneItem* item, float scale, float time) {
     if (transform == nullptr || item == nullptr) return;
-    RenderPose pose = render_pose(item, scale);
+    RenderPose pose = render_pose(item, scale, time);
     transform->position[0] = pose.position[0];
     transform->position[1] = pose.position[1];
     transform->position[2] = -pose.position[2];
     transform->pitch = pose.pitch;
     transform->heading = pose.heading;
     transform->bank = pose.bank;
-    for (int i = 0; i < 3; i++) transform->scale[i] = render_channel(item, 6 + i, RENDER_NO_SCALE);
+    for (int i = 0; i < 3; i++) transform->scale[i] = render_channel(item, 6 + i, RENDER_NO_SCALE, time);
     transform->pivot_offset[0] = -item->pivot[0];
     transform->pivot_offset[1] = -item->pivot[1];
     transform->pivot_offset[2] = item->pivot[2];
@@ -86,11 +85,11 @@ static float render_aspect(const Scene* scene) {
     return 4.0f / 3.0f;
 }
 
-void projection_setup(const Scene* scene) {
+void projection_setup(const Scene* scene, float time) {
     if (scene == nullptr) return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    float zoom = render_envelope_or(scene->zoom_envelope, scene->zoom_factor);
+    float zoom = render_envelope_or(scene->zoom_envelope, scene->zoom_factor, time);
     if (zoom == 0.0f) zoom = RENDER_DEFAULT_ZOOM;
     float w = render_aspect(scene) / zoom;
     glFrustum(-w, w, -1.0f / zoom, 1.0f / zoom, 1.0, RENDER_FAR_PLANE);
@@ -185,7 +184,7 @@ static int render_met(const SceneItem* item, int32_t count) {
 // The walk follows the parents through the item table; meeting an item again (the item itself
 // included) means the chain loops, and a looping chain places nothing, as a parent that names
 // itself does. A chain longer than the stack keeps its nearest ancestors.
-static int32_t render_walk(const Scene* scene, const SceneItem* item) {
+static int32_t render_walk(const Scene* scene, const SceneItem* item, float time) {
     int32_t count = 0;
     render_state.depth = 0;
     render_state.chain[count++] = item;
@@ -196,7 +195,7 @@ static int32_t render_walk(const Scene* scene, const SceneItem* item) {
     int32_t depth = count - 1 < RENDER_ANCESTOR_CAPACITY ? count - 1 : RENDER_ANCESTOR_CAPACITY;
     for (int32_t d = 0; d < depth; d++) {
         item_transform_compute(&render_state.ancestors[d], render_state.chain[d + 1],
-                               render_state.unit_scale);
+                               render_state.unit_scale, time);
     }
     render_state.depth = depth;
     return depth;
@@ -206,17 +205,17 @@ static int32_t render_walk(const Scene* scene, const SceneItem* item) {
 // out to the farthest, so that the view is the inverse of the whole chain (parent of parent,
 // parent, camera) and a camera in a hierarchy sees what an object placed at its spot in the
 // same hierarchy would face. Ancestors' scale and pivot do not move the camera.
-static void render_camera(const Scene* scene) {
+static void render_camera(const Scene* scene, float time) {
     const SceneItem* item = scene->cameras;
     if (item == nullptr || item->camera == nullptr) return; // seen from the origin
     SceneCamera* camera = item->camera;
-    RenderPose pose = render_pose(item, scene->unit_scale);
+    RenderPose pose = render_pose(item, scene->unit_scale, time);
     for (int i = 0; i < 3; i++) camera->position[i] = pose.position[i]; // z as stored
     camera->pitch = pose.pitch;
     camera->heading = pose.heading;
     camera->bank = pose.bank;
     camera_view_apply(camera);
-    int32_t depth = render_walk(scene, item);
+    int32_t depth = render_walk(scene, item, time);
     for (int32_t d = 0; d < depth; d++) {
         const ItemTransform* t = &render_state.ancestors[d];
         glRotatef(-t->bank, 0.0f, 0.0f, 1.0f);
@@ -228,7 +227,7 @@ static void render_camera(const Scene* scene) {
 
 // Lights in list order take GL_LIGHT0, GL_LIGHT1, ...; from the ninth on they get numbers past
 // GL_LIGHT7, which light_setup refuses, so only the first eight light the scene.
-static void render_lights(const Scene* scene) {
+static void render_lights(const Scene* scene, float time) {
     for (int i = 0; i < 8; i++) glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
     ambient_setup(scene->ambient_color[0], scene->ambient_color[1], scene->ambient_color[2],
                   scene->ambient_intensity);
@@ -237,7 +236,7 @@ static void render_lights(const Scene* scene) {
     for (const SceneItem* item = scene->lights; item != nullptr; item = item->next, n++) {
         SceneLight* light = item->light;
         if (light == nullptr) continue;
-        RenderPose pose = render_pose(item, s);
+        RenderPose pose = render_pose(item, s, time);
         light->position[0] = pose.position[0];
         light->position[1] = pose.position[1];
         light->position[2] = -pose.position[2];
@@ -246,7 +245,7 @@ static void render_lights(const Scene* scene) {
         light->bank = pose.bank;
         light->gl_light = GL_LIGHT0 + n;
         if (light->intensity_envelope != nullptr)
-            light->intensity = envelope_evaluate(light->intensity_envelope, render_state.time);
+            light->intensity = envelope_evaluate(light->intensity_envelope, time);
         light_setup(light);
     }
 }
@@ -263,31 +262,31 @@ static void render_default_material(void) {
 }
 
 // Endomorph weights, then the morph-target blend, then the dissolve, once per frame.
-static void render_shape(const Scene* scene, const SceneItem* item, ObjectRecord* object) {
+static void render_shape(const Scene* scene, const SceneItem* item, ObjectRecord* object, float time) {
     int32_t forms =
         item->morf_form_count < SCENE_MORF_FORM_CAPACITY ? item->morf_form_count : SCENE_MORF_FORM_CAPACITY;
     for (int32_t f = 0; f < forms; f++) {
         const MorfForm* form = &item->morf_forms[f];
-        object_set_morph_weight(object, form->name, render_envelope_or(form->envelope, 0.0f));
+        object_set_morph_weight(object, form->name, render_envelope_or(form->envelope, 0.0f, time));
     }
     if (item->morph_target > 0 && !object->is_null_object) {
-        float amount = render_envelope_or(item->morph_amount_envelope, item->morph_amount);
+        float amount = render_envelope_or(item->morph_amount_envelope, item->morph_amount, time);
         ObjectRecord* target = scene_morph_target(scene, item);
         if (target != nullptr) object_morph_blend(object, target, amount);
     }
     if (item->has_dissolve)
-        object_set_opacity(object, 1.0f - render_envelope_or(item->dissolve_envelope, item->dissolve));
+        object_set_opacity(object, 1.0f - render_envelope_or(item->dissolve_envelope, item->dissolve, time));
 }
 
 // One object item in one pass: its ancestors from the farthest down to the immediate parent,
 // then, unless it is a null object (placed only for its children), itself at the unit scale.
-static void render_object(const Scene* scene, const SceneItem* item, int pass) {
+static void render_object(const Scene* scene, const SceneItem* item, int pass, float time) {
     ObjectRecord* object = item->object;
     glPushMatrix();
-    int32_t depth = render_walk(scene, item);
+    int32_t depth = render_walk(scene, item, time);
     for (int32_t d = depth - 1; d >= 0; d--) object_transform_apply(&render_state.ancestors[d], 1.0f);
     if (!object->is_null_object) {
-        item_transform_compute(&object->transform, item, scene->unit_scale);
+        item_transform_compute(&object->transform, item, scene->unit_scale, time);
         object->scroll_offset = scene->scroll_offset;
         object_transform_apply(&object->transform, scene->unit_scale);
         object_draw(object, pass);
@@ -295,27 +294,27 @@ static void render_object(const Scene* scene, const SceneItem* item, int pass) {
     glPopMatrix();
 }
 
-static void render_objects(const Scene* scene, int pass) {
+static void render_objects(const Scene* scene, int pass, float time) {
     for (const SceneItem* item = scene->objects; item != nullptr; item = item->next) {
         if (item->object == nullptr) continue;
-        if (pass == DRAW_PASS_OPAQUE) render_shape(scene, item, item->object);
-        render_object(scene, item, pass);
+        if (pass == DRAW_PASS_OPAQUE) render_shape(scene, item, item->object, time);
+        render_object(scene, item, pass, time);
     }
 }
 
 int scene_render(Scene* scene) {
     if (scene == nullptr) return STATUS_MISSING_ARGUMENT;
     glPolygonMode(GL_FRONT_AND_BACK, scene->lines_mode ? GL_LINE : GL_FILL);
-    render_state.time = scene_render_time(scene);
+    float time = scene_render_time(scene);
     render_state.unit_scale = scene->unit_scale;
-    projection_setup(scene);
+    projection_setup(scene, time);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    render_camera(scene);
-    render_lights(scene);
+    render_camera(scene, time);
+    render_lights(scene, time);
     render_default_material();
-    render_objects(scene, DRAW_PASS_OPAQUE);
-    render_objects(scene, DRAW_PASS_BLENDED);
+    render_objects(scene, DRAW_PASS_OPAQUE, time);
+    render_objects(scene, DRAW_PASS_BLENDED, time);
     for (const SceneItem* item = scene->lights; item != nullptr; item = item->next)
         light_disable(item->light);
     return STATUS_OK;

@@ -1,11 +1,11 @@
 // Scene rendering: draws one loaded scene for the current frame with fixed-function OpenGL.
 //
-// The run driver has cleared the frame, set the depth test and written the scene's per-frame
-// fields (time_fraction, scroll_offset, lines_mode) before it calls scene_render. The renderer
-// turns the fraction into a scene time, evaluates every envelope it needs at that time, sets the
-// projection from the zoom and the frame size, places the camera, up to eight lights and the
-// item hierarchy, sets endomorph weights, morph blends and opacity, and draws every object in
-// two passes (opaque, then transparent and reflection layers).
+// The caller (scene_view_draw) has cleared the frame, set the depth test and written the
+// scene's per-frame fields (time_fraction, scroll_offset, lines_mode) before it calls
+// scene_render. The renderer turns the fraction into a scene time, evaluates every envelope it
+// needs at that time, sets the projection from the zoom and the frame size, places the camera,
+// up to eight lights and the item hierarchy, sets endomorph weights, morph blends and opacity,
+// and draws every object in two passes (opaque, then transparent and reflection layers).
 //
 // Lights keep the axes the content was lit with. The prepared vertex normals point to the side of
 // a polygon that back-face culling removes, and each light type meets that its own way: a
@@ -26,8 +26,8 @@
 //   default zoom RENDER_DEFAULT_ZOOM.
 //
 // Everything is evaluated afresh on every call: nothing is cached between frames or passes, and
-// nothing is allocated. The renderer keeps only scratch space (the ancestor stack) and the time
-// of the scene it draws. It does not clear, swap, pace frames or load anything.
+// nothing is allocated. The renderer keeps only scratch space (the ancestor stack). It does not
+// clear, swap, pace frames or load anything: scene/view.h draws a scene as a frame shows it.
 #pragma once
 
 #include "scene/scene.h"
@@ -45,16 +45,16 @@ int scene_render(Scene* scene);
 // whatever its first frame. 0 when scene is null.
 float scene_render_time(const Scene* scene);
 
-// Fills transform from the item's channels at the time of the scene being drawn (the last
-// scene_render's, 0 before any): position channels 0, 1, 2 x scale with z negated, heading,
-// pitch and bank in degrees, scale channels 6, 7, 8, and the pivot (already x unit scale) moved
-// to drawing axes and negated. Null transform or item: nothing.
-void item_transform_compute(ItemTransform* transform, const SceneItem* item, float scale);
+// Fills transform from the item's channels at time (seconds of scene time): position channels
+// 0, 1, 2 x scale with z negated, heading, pitch and bank in degrees, scale channels 6, 7, 8, and
+// the pivot (already x unit scale) moved to drawing axes and negated. Null transform or item:
+// nothing.
+void item_transform_compute(ItemTransform* transform, const SceneItem* item, float scale, float time);
 
-// Loads the perspective of the zoom (its envelope at the time of the scene being drawn, else
+// Loads the perspective of the zoom (its envelope at time, in seconds of scene time, else
 // zoom_factor) and the frame aspect into the projection matrix, which stays selected:
 // glFrustum(-w, w, -1 / zoom, 1 / zoom, 1, RENDER_FAR_PLANE) with w = aspect / zoom. Null: nothing.
-void projection_setup(const Scene* scene);
+void projection_setup(const Scene* scene, float time);
 
 // Multiplies the current matrix by the inverse of the camera's placement: bank, pitch, heading,
 // then the position (whose z was stored without negation). 0; -2 when camera is null.

@@ -227,9 +227,10 @@ static int32_t pak_new_node(void) {
     return index;
 }
 
-// Follows each code from the root, making the branches it needs. Odd tables read as the
-// format's first unpacker read them: a later code that ends on a node already reached makes
-// that node its leaf, and a leaf stays one even when a longer code passes through it.
+// Follows each code from the root, making the branches it needs. Odd tables (codes that are
+// prefixes of others) occur in stored archives and must unpack to the bytes they were packed
+// from: a later code that ends on a node already reached makes that node its leaf, and a leaf
+// stays one even when a longer code passes through it.
 static void pak_build_tree(void) {
     pak.node_count = PAK_FIRST_NODE;
     int32_t root = pak_new_node();

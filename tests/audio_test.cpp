@@ -1,6 +1,6 @@
 #include "platform/audio.h"
 
-#include "tests/support/module_writer.h"
+#include "content/writer/module_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

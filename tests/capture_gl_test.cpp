@@ -1,7 +1,7 @@
 // The capture modes as a user runs them: the tavrix program of this build as a child process with
 // an argument vector, on a fixture show packed into Moonrise.TVX, its output checked with
 // ffprobe and ffmpeg (also run with argument vectors) or read back directly.
-#include "tests/support/lws_writer.h"
+#include "content/writer/lws_writer.h"
 #include "tests/support/player_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "image/texture.h"
 #include "core/block.h"
-#include "tests/support/corpus_locate.h"
-#include "tests/support/jpeg_writer.h"
+#include "content/writer/corpus_locate.h"
+#include "content/writer/jpeg_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

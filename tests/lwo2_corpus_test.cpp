@@ -2,7 +2,7 @@
 // goes through the loader: the one-layer FACE objects with JPEG or no images load and match
 // their own chunks; the others are refused with the code and message for what they hold.
 #include "object/lwo2.h"
-#include "tests/support/corpus_locate.h"
+#include "content/writer/corpus_locate.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>

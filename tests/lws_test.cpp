@@ -3,7 +3,7 @@
 
 #include "core/block.h"
 #include "core/text.h"
-#include "tests/support/lws_writer.h"
+#include "content/writer/lws_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "core/block.h"
-#include "tests/support/night_cruise.h"
-#include "tests/support/show.h"
-#include "tests/support/show_features.h"
+#include "content/show/night_cruise.h"
+#include "content/show/show.h"
+#include "content/show/show_features.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

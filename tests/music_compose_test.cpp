@@ -1,7 +1,7 @@
 #include "app/music.h"
 #include "platform/audio.h"
 #include "core/block.h"
-#include "tests/support/night_cruise.h"
+#include "content/show/night_cruise.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -217,9 +217,10 @@ TEST_F(RenderTest, ACameraTwoLevelsDeepSeesWhatItsChainPlacesItToSee) {
 
     std::vector<float> view = modelview();
     ItemTransform b = {}, a = {}, camera = {};
-    item_transform_compute(&b, scene->item_table[0], scene->unit_scale);
-    item_transform_compute(&a, scene->item_table[1], scene->unit_scale);
-    item_transform_compute(&camera, scene->cameras, scene->unit_scale);
+    float time = scene_render_time(scene);
+    item_transform_compute(&b, scene->item_table[0], scene->unit_scale, time);
+    item_transform_compute(&a, scene->item_table[1], scene->unit_scale, time);
+    item_transform_compute(&camera, scene->cameras, scene->unit_scale, time);
     glLoadIdentity();
     for (const ItemTransform* t : {&b, &a, &camera}) object_transform_apply(t, 1.0f);
     std::vector<float> placement = modelview();
@@ -259,7 +260,7 @@ TEST_F(RenderTest, TheProjectionComesFromTheZoomAndTheFrameSize) {
         scene->zoom_factor = c.zoom;
         scene->zoom_envelope = const_cast<Envelope*>(c.envelope);
         glViewport(0, 0, c.viewport[0], c.viewport[1]);
-        projection_setup(scene.get());
+        projection_setup(scene.get(), 0.0f);
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         EXPECT_EQ(mode, GL_PROJECTION);

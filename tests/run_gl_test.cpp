@@ -11,10 +11,13 @@
 #include "platform/window.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "tests/support/lwo2_writer.h"
-#include "tests/support/lws_writer.h"
+#include "object/object.h"
+#include "scene/scene.h"
+#include "scene/view.h"
+#include "content/writer/lwo2_writer.h"
+#include "content/writer/lws_writer.h"
 #include "tests/support/test_support.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -31,6 +34,7 @@
 
 namespace {
 
+const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr};
 constexpr int32_t START = 500000; // the virtual clock at window creation
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
@@ -184,7 +188,7 @@ TEST_F(RunTest, SlotsOneToSevenPlayInOrderWithSlotZeroOverSeventeenToEightySecon
     const Timing twelve = {0, 360, 1, 30};  // 12 s
     add_scene(0, &overlay);
     for (int slot = 1; slot <= 7; slot++) add_scene(slot, &twelve);
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
 
     // Each scene starts on a frame, is drawn until the frame at its end (that one included) and
     // hands over with the next frame; the show ends on the frame where slot 7 ends.
@@ -220,7 +224,7 @@ TEST_F(RunTest, ScrollOffsetFallsOverTheFirstTwoSecondsThenIsASawtoothBelowZero)
     add_scene(0, &long_scene);
     add_scene(1, &long_scene);
     probe.limit = 60;
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     // The window was created at START; cycle_base is 2000 ms later.
     struct Case {
         int32_t since_created;
@@ -256,7 +260,7 @@ TEST_F(RunTest, PlayLengthFollowsTheFrameRangeAndNoTimingDividesByZero) {
         const Timing other = {0, 30, 1, 30};
         add_scene(0, &other);
         add_scene(1, &c.timing);
-        ASSERT_EQ(run_show(), 0);
+        ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
         ASSERT_EQ(static_cast<int>(probe.frames.size()), c.frames);
         EXPECT_EQ(probe.frames.back().tick - probe.frames.front().tick, c.length_ms > 0 ? c.length_ms : 100);
         for (const Frame& frame : probe.frames) {
@@ -277,7 +281,7 @@ TEST_F(RunTest, AnUnloadedSceneShowsRedForALittleOverTwoSecondsWithItsTextThenIs
     add_scene(0, &one_second);
     add_scene(1, nullptr);
     add_scene(2, &one_second);
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     // Red from the first frame T (deadline T + 2000) to the first frame after the deadline.
     std::vector<std::pair<int, int>> expected = {{RED, 22}, {2, 11}};
     EXPECT_EQ(runs_of(probe.frames), expected);
@@ -306,7 +310,7 @@ TEST_F(RunTest, ASceneWithoutMemoryForItsRecordIsReportedAndPlaysAsUnloaded) {
     add_scene(2, &one_second);
     scene_records_refused = 0;
     block_set_heap(heap_without_a_scene);
-    int status = run_show();
+    int status = run_show(&SHOW_HOOKS);
     block_set_heap(nullptr);
     ASSERT_EQ(status, 0);
     const std::string message = "Not enough memory for scene " + starved;
@@ -319,7 +323,7 @@ TEST_F(RunTest, AnEmptyPlaylistShowsRedUntilEscapeAndTheShutdownStillRuns) {
     probe.on_frame = [](const Frame&) {
         if (probe.frames.size() == 30) push_key(SDLK_ESCAPE);
     };
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     ASSERT_EQ(probe.frames.size(), 30u);
     for (const Frame& frame : probe.frames) EXPECT_EQ(frame.drawn, RED);
     std::vector<std::string> shutdown = {"", "Removing from memory..", "textures..", "misc..", "", "Done.",
@@ -343,7 +347,7 @@ TEST_F(RunTest, LKeyTogglesLinesModeAndSKeySavesTheNextFrameOverThePreviousFile)
         if (n == 8 || n == 25) push_key(SDLK_s);
         if (n == 9 || n == 26) shots.push_back(read_file_bytes(dir.at("Tavrix.tga")));
     };
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     ASSERT_EQ(probe.frames.size(), 42u);
     for (size_t i = 0; i < probe.frames.size(); i++) {
         int on = i >= 3 && i < 6;
@@ -373,7 +377,7 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
     std::string p2 = add_scene(2, &one_second);
     music_set_path(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_22050_mono.mp3");
     probe.limit = 1;
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     std::vector<std::string> expected = {"",
                                          "Loading scene 1 of 3 (" + p0 + ")",
                                          "N seconds",
@@ -451,7 +455,7 @@ TEST_F(RunTest, TexturesAreUploadedBeforeTheFirstFrameAndEveryBlockGoesBackAtThe
         seen.is_texture = glIsTexture(seen.name);
         seen.pixels = square->clips[0].pixels;
     };
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     EXPECT_NE(seen.name, 0u);
     EXPECT_EQ(seen.is_texture, 1);
     EXPECT_EQ(seen.pixels, nullptr); // released once uploaded
@@ -466,7 +470,7 @@ TEST_F(RunTest, AShowPlaysOnUnchangedWhileTheTickCounterPassesItsSignedLimit) {
     add_scene(0, &one_second);
     add_scene(1, &ten_seconds);
     add_scene(2, &one_second);
-    ASSERT_EQ(run_show(), 0);
+    ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     std::vector<std::pair<int, int>> expected = {{1, 101}, {2, 11}};
     EXPECT_EQ(runs_of(probe.frames), expected);
 }
@@ -476,7 +480,7 @@ TEST_F(RunTest, AWindowThatCannotBeMadeEndsTheShowAtOnceWithoutTheShutdown) {
     add_scene(0, &one_second);
     {
         ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
-        EXPECT_EQ(run_show(), -1);
+        EXPECT_EQ(run_show(&SHOW_HOOKS), -1);
     }
     EXPECT_TRUE(probe.frames.empty());
     EXPECT_FALSE(log.contains("Removing from memory.."));
@@ -540,10 +544,10 @@ TEST_F(RunTest, PlayLengthAndFractionAnswerEveryTiming) {
         scene.last_frame = c.last;
         scene.frame_step = c.step;
         scene.frames_per_second = c.fps;
-        EXPECT_EQ(run_play_length(&scene), c.ms)
+        EXPECT_EQ(scene_play_length(&scene), c.ms)
             << c.first << ".." << c.last << " step " << c.step << " at " << c.fps;
     }
-    EXPECT_EQ(run_play_length(nullptr), 0);
+    EXPECT_EQ(scene_play_length(nullptr), 0);
 
     struct Fraction {
         int32_t tick, start, end;
@@ -557,6 +561,11 @@ TEST_F(RunTest, PlayLengthAndFractionAnswerEveryTiming) {
         {1100, 1000, 900, 1.0f},                                   // no length
         {INT32_MIN + 199, INT32_MAX - 100, INT32_MIN + 899, 0.3f}, // across the wrap
     };
+    // Ticks wrap around: the driver hands over the differences as the counter's arithmetic gives them.
+    auto diff = [](int32_t later, int32_t earlier) {
+        return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+    };
     for (const Fraction& c : fractions)
-        EXPECT_FLOAT_EQ(run_time_fraction(c.tick, c.start, c.end), c.fraction) << c.tick << " " << c.start;
+        EXPECT_FLOAT_EQ(scene_time_fraction(diff(c.tick, c.start), diff(c.end, c.start)), c.fraction)
+            << c.tick << " " << c.start;
 }

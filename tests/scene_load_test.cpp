@@ -5,9 +5,9 @@
 #include "core/block.h"
 #include "core/text.h"
 #include "storage/file.h"
-#include "tests/support/corpus_locate.h"
-#include "tests/support/lwo2_writer.h"
-#include "tests/support/lws_writer.h"
+#include "content/writer/corpus_locate.h"
+#include "content/writer/lwo2_writer.h"
+#include "content/writer/lws_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

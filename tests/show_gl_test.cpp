@@ -1,6 +1,7 @@
 // The player as a user starts it: the tavrix program of this build run as a child process with an
 // argument vector, offscreen, on the virtual clock (TAVRIX_FRAME_MS).
-#include "tests/support/lws_writer.h"
+#include "build_info.h"
+#include "content/writer/lws_writer.h"
 #include "tests/support/player_fixture.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST_F(ShowTest, TheBuiltInShowPlaysFromItsArchiveToTheEnd) {
 
     ChildRun run = play({"--no-launcher", "--windowed", "--resolution", "640x480"});
     EXPECT_EQ(run.exit_code, 0);
-    std::vector<std::string> expected;
+    std::vector<std::string> expected = {"Archive: " + dir.at("Moonrise.TVX")};
     for (int slot = 0; slot < 8; slot++) {
         expected.push_back("");
         expected.push_back("Loading scene " + std::to_string(slot + 1) + " of 8 (c:\\Demo\\scns\\" +

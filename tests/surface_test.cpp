@@ -5,7 +5,7 @@
 #include "storage/archive.h"
 #include "storage/archive_write.h"
 #include "tests/support/object_fixture.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 

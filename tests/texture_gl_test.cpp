@@ -6,7 +6,7 @@
 #include "platform/gl_offscreen.h"
 #include "core/block.h"
 #include "tests/support/test_support.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/block.h"
 #include "tests/support/test_support.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 

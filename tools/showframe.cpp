@@ -9,7 +9,7 @@
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
-#include "scene/render.h"
+#include "scene/view.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "core/block.h"
@@ -88,17 +88,14 @@ static Scene* frame_load(int slot) {
     return scene;
 }
 
-// The scene at `seconds` of its play time, as the run driver draws it: time fraction from the
-// play length, scroll offset from the same two-second sawtooth.
-static void frame_draw(Scene* scene, float seconds) {
-    float length =
-        (scene->last_frame - scene->first_frame) / scene->frames_per_second * (1.0f / scene->frame_step);
-    scene->time_fraction = length > 0.0f ? seconds / length : 0.0f;
-    scene->scroll_offset = -0.5f * std::fmod(seconds, 2.0f);
-    glDepthFunc(GL_LEQUAL);
-    glDepthRange(0.0, 1.0);
-    glEnable(GL_DEPTH_TEST);
-    scene_render(scene);
+// The scene `seconds` into its play time as the show draws it; its textures scroll as if the
+// show's clock had started with the scene.
+static void frame_draw(Scene* scene, float seconds, int over) {
+    int32_t ms = static_cast<int32_t>(std::lround(seconds * 1000.0f));
+    SceneClock clock = {ms, scene_play_length(scene), ms, 0, over};
+    SceneView view = {};
+    scene_view_compute(&view, scene, &clock);
+    scene_view_draw(&view);
 }
 
 static int frame_save(const FrameRequest& r) {
@@ -126,13 +123,8 @@ static int frame_run(const FrameRequest& r) {
         texture_upload_all();
         texture_free_pixels();
         glViewport(0, 0, r.width, r.height);
-        glClearColor(scene->backdrop_color[0], scene->backdrop_color[1], scene->backdrop_color[2], 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        frame_draw(scene, r.seconds);
-        if (overlay != nullptr) {
-            glClear(GL_DEPTH_BUFFER_BIT);
-            frame_draw(overlay, r.overlay);
-        }
+        frame_draw(scene, r.seconds, 0);
+        if (overlay != nullptr) frame_draw(overlay, r.overlay, 1);
         glFinish();
         status = frame_save(r);
     }

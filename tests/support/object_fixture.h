@@ -7,7 +7,7 @@
 #include "object/lwo2.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "tests/support/lwo2_writer.h"
+#include "content/writer/lwo2_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

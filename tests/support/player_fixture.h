@@ -25,16 +25,17 @@ class PlayerTest : public ::testing::Test {
         environment = {"TAVRIX_DRIVE_C=" + dir.at("drive-c")};
     }
 
-    // Packs everything under dir/show into dir/Moonrise.TVX, where the player looks for its show.
+    // Packs everything under dir/show into dir/Moonrise.TVX, the archive play() names.
     void pack_show() {
         ChildRun packed =
             child_run({pack, "create", dir.at("Moonrise.TVX"), dir.at("show")}, {}, "", dir.path());
         ASSERT_EQ(packed.exit_code, 0) << packed.err;
     }
 
-    // Runs the player in dir with arguments and the extra environment entries.
+    // Runs the player in dir with arguments and the extra environment entries. Its archive is
+    // dir/Moonrise.TVX, whether packed or not, never the one the build put beside the program.
     ChildRun play(const std::vector<std::string>& arguments, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> all = {tavrix};
+        std::vector<std::string> all = {tavrix, "--archive", dir.at("Moonrise.TVX")};
         all.insert(all.end(), arguments.begin(), arguments.end());
         std::vector<std::string> env = environment;
         env.insert(env.end(), extra.begin(), extra.end());

@@ -9,13 +9,14 @@
 #include "platform/gl_offscreen.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
+#include "scene/view.h"
 #include "core/block.h"
 #include "tests/support/golden.h"
-#include "tests/support/lwo2_writer.h"
-#include "tests/support/lws_writer.h"
-#include "tests/support/render_content.h"
+#include "content/writer/lwo2_writer.h"
+#include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
 #include "tests/support/test_support.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +74,10 @@ class RenderFixture : public ::testing::Test {
         return scene;
     }
 
-    // One frame as the run driver draws it: the backdrop and depth set-up, the per-frame fields,
-    // scene_render.
+    // One frame of the scene alone, drawn as the show draws it (scene_view_draw).
     static void draw(Scene* scene, float time_fraction = 0.0f, float scroll_offset = 0.0f, int lines_mode = 0) {
-        scene_frame_setup(scene, time_fraction, scroll_offset, lines_mode);
-        EXPECT_EQ(scene_render(scene), 0);
+        SceneView view = {scene, time_fraction, scroll_offset, lines_mode, 0};
+        EXPECT_EQ(scene_view_draw(&view), 0);
     }
 
     // The frame as it stands, bottom row first, 3 bytes a pixel.

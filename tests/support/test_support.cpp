@@ -1,13 +1,6 @@
 #include "tests/support/test_support.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 static void capture_append(void* user, const char* text) {
     static_cast<LogCapture*>(user)->lines.emplace_back(text);
@@ -38,72 +31,6 @@ void LogCapture::clear() {
     progress.clear();
     repaints = 0;
 }
-
-TempDir::TempDir() {
-    const char* base = getenv("TAVRIX_TEST_TMP");
-    fs::path root = (base != nullptr && base[0] != '\0') ? fs::path(base) : fs::temp_directory_path();
-    fs::create_directories(root);
-    std::string pattern = (root / "tavrix-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        perror("mkdtemp");
-        abort();
-    }
-    path_ = fs::canonical(name.data()).string();
-}
-
-TempDir::~TempDir() {
-    std::error_code error;
-    fs::remove_all(path_, error);
-}
-
-std::string TempDir::at(const std::string& relative) const { return path_ + "/" + relative; }
-
-std::string TempDir::write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-    fs::path full = at(relative);
-    fs::create_directories(full.parent_path());
-    std::ofstream out(full, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return full.string();
-}
-
-std::string TempDir::write(const std::string& relative, const std::string& text) const {
-    return write(relative, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-std::vector<uint8_t> read_file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool file_exists(const std::string& path) { return fs::exists(path); }
-
-ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = getenv(name);
-    had_old_ = old != nullptr;
-    if (had_old_) old_ = old;
-    if (value != nullptr) {
-        setenv(name, value, 1);
-    } else {
-        unsetenv(name);
-    }
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (had_old_) {
-        setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-        unsetenv(name_.c_str());
-    }
-}
-
-ScopedCwd::ScopedCwd(const std::string& path) {
-    old_ = fs::current_path().string();
-    fs::current_path(path);
-}
-
-ScopedCwd::~ScopedCwd() { fs::current_path(old_); }
 
 std::vector<std::string> log_without_times(const std::vector<std::string>& lines) {
     static const std::regex time_line("[0-9]+\\.[0-9]+ seconds");

@@ -9,7 +9,7 @@
 // place them.
 #pragma once
 
-#include "tests/support/show_mesh.h"
+#include "content/show/show_mesh.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tests/support/jpeg_writer.h"
+#include "content/writer/jpeg_writer.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "tests/support/show_pictures.h"
+#include "content/show/show_pictures.h"
 
-#include "tests/support/jpeg_writer.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/jpeg_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tests/support/show_mesh.h"
+#include "content/show/show_mesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tests/support/module_writer.h"
+#include "content/writer/module_writer.h"
 
 #include <cmath>
 #include <cstring>

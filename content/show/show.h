@@ -11,7 +11,7 @@
 // folder that TAVRIX_DRIVE_C names.
 #pragma once
 
-#include "tests/support/show_pictures.h"
+#include "content/show/show_pictures.h"
 
 #include <string>
 #include <vector>

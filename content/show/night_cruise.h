@@ -10,7 +10,7 @@
 // This module does not write files and does not encode MP3; tools/music.cpp does.
 #pragma once
 
-#include "tests/support/module_writer.h"
+#include "content/writer/module_writer.h"
 
 #include <cstdint>
 #include <vector>

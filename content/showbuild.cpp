@@ -5,8 +5,8 @@
 // tavrix-showbuild --markdown  prints the show's scene list and feature table (docs/moonrise.md)
 //
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
-#include "tests/support/show.h"
-#include "tests/support/show_features.h"
+#include "content/show/show.h"
+#include "content/show/show_features.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "tests/support/show_objects.h"
+#include "content/show/show_objects.h"
 
-#include "tests/support/show_pictures.h"
+#include "content/show/show_pictures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tests/support/tga_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,4 @@
-#include "tests/support/render_content.h"
-
-#include <GL/gl.h>
+#include "content/writer/render_content.h"
 
 #include <cmath>
 
@@ -168,16 +166,4 @@ void scene_light(LwsWriter* w, const std::string& name, int file_type, float r, 
     lws_triple(w, "LightColor", r, g, b);
     lws_value(w, "LightIntensity", intensity);
     lws_line(w, "LightType " + std::to_string(file_type));
-}
-
-void scene_frame_setup(Scene* scene, float time_fraction, float scroll_offset, int lines_mode) {
-    const float* b = scene->backdrop_color;
-    glClearColor(b[0], b[1], b[2], 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDepthFunc(GL_LEQUAL);
-    glDepthRange(0.0, 1.0);
-    glEnable(GL_DEPTH_TEST);
-    scene->time_fraction = time_fraction;
-    scene->scroll_offset = scroll_offset;
-    scene->lines_mode = lines_mode;
 }

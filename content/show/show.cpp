@@ -1,7 +1,7 @@
-#include "tests/support/show.h"
+#include "content/show/show.h"
 
-#include "tests/support/lws_writer.h"
-#include "tests/support/show_objects.h"
+#include "content/writer/lws_writer.h"
+#include "content/show/show_objects.h"
 
 #include <cmath>
 #include <cstdio>

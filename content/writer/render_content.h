@@ -6,10 +6,9 @@
 // Polygons are listed clockwise as seen from their front, LightWave's rule.
 #pragma once
 
-#include "scene/scene.h"
-#include "tests/support/lwo2_writer.h"
-#include "tests/support/lws_writer.h"
-#include "tests/support/tga_writer.h"
+#include "content/writer/lwo2_writer.h"
+#include "content/writer/lws_writer.h"
+#include "content/writer/tga_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -84,8 +83,3 @@ void scene_camera(LwsWriter* w, const Placement& p = Placement());
 // LightType as the file writes it: 0 distant, 1 point, 2 spot.
 void scene_light(LwsWriter* w, const std::string& name, int file_type, float r, float g, float b,
                  float intensity, const Placement& p);
-
-// The run driver's set-up of one frame of scene: clear to its backdrop, the depth test with
-// GL_LEQUAL over the whole depth range, and the per-frame fields the renderer reads. Needs a
-// current OpenGL context; scene_render comes next.
-void scene_frame_setup(Scene* scene, float time_fraction, float scroll_offset, int lines_mode);

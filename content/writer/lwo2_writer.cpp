@@ -1,4 +1,4 @@
-#include "tests/support/lwo2_writer.h"
+#include "content/writer/lwo2_writer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 // player's limits; show_mesh_triangles only counts what the player will make of the polygons.
 #pragma once
 
-#include "tests/support/lwo2_writer.h"
+#include "content/writer/lwo2_writer.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // or renders it through the player's audio layer to a 16-bit stereo WAV file for the MP3 encoder.
 // Every run writes the same bytes.
 #include "platform/audio.h"
-#include "tests/support/night_cruise.h"
+#include "content/show/night_cruise.h"
 
 #include <cerrno>
 #include <cmath>

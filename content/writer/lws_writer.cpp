@@ -1,4 +1,4 @@
-#include "tests/support/lws_writer.h"
+#include "content/writer/lws_writer.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "tests/support/show_features.h"
+#include "content/show/show_features.h"
 
 #include "storage/file.h"
 #include "core/text.h"
-#include "tests/support/show.h"
+#include "content/show/show.h"
 
 #include <cstdio>
 #include <cstring>

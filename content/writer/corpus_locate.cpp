@@ -1,4 +1,4 @@
-#include "tests/support/corpus_locate.h"
+#include "content/writer/corpus_locate.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tests/support/night_cruise.h"
+#include "content/show/night_cruise.h"
 
 #include "platform/audio.h"
 
