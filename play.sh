@@ -4,8 +4,8 @@
 #
 #   bash play.sh BUILD_FOLDER [VIDEO]
 #
-# The program runs inside the build folder, where the build put Moonrise.TVX. Without a display
-# the video goes to VIDEO, by default moonrise.mp4 in the folder this script was started from.
+# The program finds Moonrise.TVX beside itself, where the build put it, so it runs from any
+# folder. Without a display the video goes to VIDEO, by default moonrise.mp4 in the current folder.
 set -euo pipefail
 
 if [[ $# -lt 1 || $# -gt 2 || $1 == -h || $1 == --help ]]; then
@@ -15,7 +15,6 @@ if [[ $# -lt 1 || $# -gt 2 || $1 == -h || $1 == --help ]]; then
 fi
 build=$1
 video=${2:-moonrise.mp4}
-if [[ $video != /* ]]; then video="$PWD/$video"; fi
 
 if [[ ! -x "$build/tavrix" ]]; then
     echo "play.sh: $build/tavrix is missing: build first (cmake -S . -B $build && cmake --build $build -j2)" >&2
@@ -26,11 +25,10 @@ if [[ ! -f "$build/Moonrise.TVX" ]]; then
     exit 1
 fi
 
-cd "$build"
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
-    exec ./tavrix
+    exec "$build/tavrix"
 fi
 
 echo "play.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): capturing the show to a video" >&2
-./tavrix --capture "$video"
+"$build/tavrix" --capture "$video"
 echo "The show is in $video"

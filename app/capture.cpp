@@ -2,15 +2,15 @@
 
 #include "app/playlist.h"
 #include "app/run.h"
+#include "core/block.h"
+#include "core/log.h"
+#include "core/status.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/encoder.h"
-#include "core/log.h"
 #include "platform/png.h"
-#include "platform/window.h"
-#include "core/block.h"
-#include "core/status.h"
 #include "platform/wav.h"
+#include "platform/window.h"
 #include "scene/view.h"
 
 #include <GL/gl.h>

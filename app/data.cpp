@@ -5,15 +5,14 @@
 #include "core/text.h"
 #include "storage/host_path.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 static const char* const DATA_SHARE = "../share/tavrix/";
 
 // Scratch space for the folder list: three paths of 4 KiB are too much for the stack of a call.
-static struct {
-    char folders[DATA_FOLDER_COUNT][DATA_PATH_SIZE];
-} data;
+static struct { char folders[DATA_FOLDER_COUNT][DATA_PATH_SIZE]; } data;
 
 // "/opt/tavrix/bin/tavrix" gives "/opt/tavrix/bin/"; 0, or -1 when the path is unknown.
 static int data_program_folder(char* out) {
@@ -44,7 +43,12 @@ int data_find(const char* name, char* out) {
     for (const char* folder : data.folders) {
         if (folder[0] == '\0') continue;
         text_copy(out, DATA_PATH_SIZE, folder);
-        if (text_append(out, DATA_PATH_SIZE, name) && access(out, R_OK) == 0) return 0;
+        if (!text_append(out, DATA_PATH_SIZE, name) || access(out, R_OK) != 0) continue;
+        // "/usr/bin/../share/tavrix/x" reads better as "/usr/share/tavrix/x" in the log.
+        char* real = realpath(out, nullptr);
+        if (real != nullptr) text_copy(out, DATA_PATH_SIZE, real);
+        free(real);
+        return 0;
     }
     out[0] = '\0';
     return STATUS_NOT_FOUND;

@@ -32,8 +32,8 @@ static const DialogControl LAUNCHER_CONTROLS[] = {
 };
 
 static struct {
-    int started;              // Start was pressed in this run of the dialog
-    LauncherChoices* chosen;  // where Start writes the choices, or null
+    int started;             // Start was pressed in this run of the dialog
+    LauncherChoices* chosen; // where Start writes the choices, or null
     DialogTemplate dialog;
     uint8_t picture[LAUNCHER_PICTURE_WIDTH * LAUNCHER_PICTURE_HEIGHT * 4];
     uint8_t icon[ARTWORK_ICON_SIZE * ARTWORK_ICON_SIZE * 4];

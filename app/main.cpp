@@ -49,9 +49,9 @@ enum MainResult {
 
 // How the program ends; --help lists them.
 enum MainExit {
-    MAIN_EXIT_PLAYED = 0,  // the show played (or the launcher was closed before Start, or --help)
-    MAIN_EXIT_FAILED = 1,  // the show could not run: no window, no launcher, a capture not written
-    MAIN_EXIT_USAGE = 2,   // the command line or the environment was wrong
+    MAIN_EXIT_PLAYED = 0, // the show played (or the launcher was closed before Start, or --help)
+    MAIN_EXIT_FAILED = 1, // the show could not run: no window, no launcher, a capture not written
+    MAIN_EXIT_USAGE = 2,  // the command line or the environment was wrong
 };
 
 // The files the program brings along, found in its data folders (app/data.h).
@@ -279,7 +279,8 @@ static void main_setup(void) {
     settings_read(SETTINGS_LW_PATH, root);
     file_set_root(root);
     if (data_find(MAIN_FONT, main_data.font) == 0) window_set_font(main_data.font);
-    if (data_find(MAIN_LAUNCHER_FONT, main_data.launcher_font) == 0) launcher_ui_set_font(main_data.launcher_font);
+    if (data_find(MAIN_LAUNCHER_FONT, main_data.launcher_font) == 0)
+        launcher_ui_set_font(main_data.launcher_font);
 }
 
 // Where the show's archive is, said in the log (where the launcher shows it too).
@@ -351,8 +352,18 @@ static int main_play_with_launcher(const MainOptions* options) {
 #endif
 
 int TAVRIX_MAIN(int argc, char** argv) {
-    MainOptions options = {1,       LAUNCHER_DEFAULT_WIDTH, LAUNCHER_DEFAULT_HEIGHT, nullptr, 1, 0, 0, nullptr,
-                           {60, 1}, 0,                      nullptr,                 nullptr};
+    MainOptions options = {1,
+                           LAUNCHER_DEFAULT_WIDTH,
+                           LAUNCHER_DEFAULT_HEIGHT,
+                           nullptr,
+                           1,
+                           0,
+                           0,
+                           nullptr,
+                           {60, 1},
+                           0,
+                           nullptr,
+                           nullptr};
     int parsed = main_parse(argc, argv, &options);
     if (parsed == MAIN_GO_ON) parsed = main_check(&options);
     if (parsed == MAIN_DONE) return MAIN_EXIT_PLAYED;

@@ -1,9 +1,9 @@
 #include "app/music.h"
 
-#include "platform/audio.h"
 #include "core/log.h"
-#include "storage/file.h"
 #include "core/text.h"
+#include "platform/audio.h"
+#include "storage/file.h"
 
 static struct {
     char path[TEXT_SIZE]; // e.g. "c:\Demo\music.mp3"; empty: no music

@@ -2,17 +2,17 @@
 
 #include "app/music.h"
 #include "app/playlist.h"
+#include "core/block.h"
+#include "core/log.h"
+#include "core/status.h"
+#include "core/text.h"
 #include "image/screenshot.h"
 #include "image/texture.h"
 #include "platform/clock.h"
-#include "core/log.h"
 #include "platform/window.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
-#include "core/block.h"
-#include "core/status.h"
-#include "core/text.h"
 
 #include <GL/gl.h>
 
@@ -234,8 +234,8 @@ static void run_time_scene(Scene* scene, int32_t tick, SceneView* view) {
     }
     int32_t created = run_tick_add(run.state.cycle_base, -SCENE_SCROLL_CYCLE_MS);
     SceneClock clock = {run_tick_diff(tick, scene->play_start_tick),
-                        run_tick_diff(scene->play_end_tick, scene->play_start_tick), run_tick_diff(tick, created),
-                        run.state.lines_mode, 0};
+                        run_tick_diff(scene->play_end_tick, scene->play_start_tick),
+                        run_tick_diff(tick, created), run.state.lines_mode, 0};
     scene_view_compute(view, scene, &clock);
 }
 

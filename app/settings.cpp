@@ -1,9 +1,9 @@
 #include "app/settings.h"
 
-#include "storage/host_path.h"
-#include "platform/profile.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "platform/profile.h"
+#include "storage/host_path.h"
 
 #include <cstring>
 
@@ -13,7 +13,9 @@ static struct {
     char file[4096]; // "" means the file beside the program
 } settings_state;
 
-void settings_set_file(const char* path) { text_copy(settings_state.file, sizeof settings_state.file, path); }
+void settings_set_file(const char* path) {
+    text_copy(settings_state.file, sizeof settings_state.file, path);
+}
 
 // "/opt/tavrix/bin/tavrix" gives "/opt/tavrix/bin/Tavrix.ini"; built afresh on every read.
 static int settings_file_path(char* out, size_t out_size) {

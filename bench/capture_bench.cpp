@@ -11,13 +11,13 @@
 #include "app/playlist.h"
 #include "app/run.h"
 #include "app/show.h"
-#include "platform/clock.h"
-#include "core/log.h"
-#include "platform/window.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
 #include "content/writer/render_content.h"
 #include "content/writer/workdir.h"
+#include "core/log.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,15 +5,15 @@
 // loader (and for JPEG the copy into the temporary file), as texture registration pays them.
 // djpeg runs as a process per iteration, so its figure includes starting the program; the
 // tiny-file case shows that fixed cost on its own.
-#include "image/jpeg.h"
-#include "image/tga.h"
-#include "core/log.h"
-#include "core/block.h"
-#include "core/text.h"
 #include "content/writer/corpus_locate.h"
 #include "content/writer/jpeg_writer.h"
-#include "content/writer/workdir.h"
 #include "content/writer/tga_writer.h"
+#include "content/writer/workdir.h"
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "image/jpeg.h"
+#include "image/tga.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,16 +7,16 @@
 // frame rate as items_per_second; it is the time of clearing, drawing and finishing a frame
 // (glFinish), without a buffer swap, in wall-clock time since llvmpipe draws on threads of its own.
 // SDL_VIDEODRIVER defaults to offscreen here.
+#include "content/show/show.h"
+#include "content/show/show_features.h"
+#include "core/block.h"
+#include "core/text.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
-#include "core/block.h"
-#include "core/text.h"
-#include "content/show/show.h"
-#include "content/show/show_features.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -8,13 +8,13 @@
 // object_release, assimp's ReadFileFromMemory and FreeScene.
 //
 // Run from the Release build: build/bench/object_bench.
-#include "image/texture.h"
-#include "object/lwo2.h"
-#include "core/log.h"
-#include "core/block.h"
-#include "core/text.h"
 #include "content/writer/corpus_locate.h"
 #include "content/writer/lwo2_writer.h"
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "image/texture.h"
+#include "object/lwo2.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>

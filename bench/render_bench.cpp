@@ -28,6 +28,9 @@
 // Run from the Release build: build/bench/render_bench (SDL_VIDEODRIVER=offscreen is set when
 // unset). BM_AlternateFrames gives our frame rate as a share of the replay's, measured frame by
 // frame in turns, which holds up better on a shared machine than the separate runs.
+#include "content/writer/render_content.h"
+#include "content/writer/workdir.h"
+#include "core/block.h"
 #include "image/texture.h"
 #include "object/draw.h"
 #include "object/morph.h"
@@ -35,9 +38,6 @@
 #include "scene/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
-#include "core/block.h"
-#include "content/writer/render_content.h"
-#include "content/writer/workdir.h"
 
 #include <benchmark/benchmark.h>
 

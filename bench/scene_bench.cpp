@@ -1,11 +1,11 @@
 // Envelope evaluations per second by span shape and key count, and the time to load the largest
 // scene of the corpus (with its object) through scene_load.
+#include "content/writer/corpus_locate.h"
+#include "content/writer/workdir.h"
+#include "core/block.h"
 #include "core/log.h"
 #include "scene/envelope.h"
 #include "scene/scene_load.h"
-#include "core/block.h"
-#include "content/writer/corpus_locate.h"
-#include "content/writer/workdir.h"
 
 #include <benchmark/benchmark.h>
 

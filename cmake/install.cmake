@@ -22,9 +22,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
-# The runtime libraries come from the programs themselves (dpkg-shlibdeps); ffmpeg is what a
+# The runtime libraries come from the programs themselves (dpkg-shlibdeps), but for what SDL loads
+# at run time: EGL for the offscreen window of a capture, and Mesa's drivers. ffmpeg is what a
 # capture to video runs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
 set(CPACK_GENERATOR DEB)
 include(CPack)

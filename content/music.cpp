@@ -1,8 +1,8 @@
 // tavrix-music: composes the show's music "night-cruise" and writes it as an XM tracker module,
 // or renders it through the player's audio layer to a 16-bit stereo WAV file for the MP3 encoder.
 // Every run writes the same bytes.
-#include "platform/audio.h"
 #include "content/show/night_cruise.h"
+#include "platform/audio.h"
 
 #include <cerrno>
 #include <cmath>

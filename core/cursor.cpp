@@ -13,7 +13,9 @@ uint32_t cursor_left(const Cursor* cursor) {
     return cursor->position < cursor->size ? cursor->size - cursor->position : 0;
 }
 
-int cursor_has(const Cursor* cursor, uint32_t count) { return count <= cursor_left(cursor) ? 1 : 0; }
+int cursor_has(const Cursor* cursor, uint32_t count) {
+    return count <= cursor_left(cursor) ? 1 : 0;
+}
 
 static void cursor_fail(Cursor* cursor) {
     cursor->position = cursor->size;

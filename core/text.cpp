@@ -28,7 +28,9 @@ int text_append(char* dst, size_t dst_size, const char* src) {
     return text_copy(dst + used, dst_size - used, src);
 }
 
-static char text_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+static char text_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 int text_equal_nocase(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return 0;

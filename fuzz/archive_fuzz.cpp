@@ -1,9 +1,9 @@
 // Fuzzes the archive reader: the input is the whole archive image. A few fixed names and the
 // names of the first entries are extracted and looked up, so both the entry walk and the member
 // data (stored and PAK1) are reached; the sanitizers catch any read past the image.
+#include "core/block.h"
 #include "core/log.h"
 #include "storage/archive.h"
-#include "core/block.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // A broken promise aborts, which libFuzzer reports as a crash. Releases every block after.
 #pragma once
 
-#include "image/texture.h"
 #include "core/block.h"
+#include "image/texture.h"
 
 #include <cstdint>
 #include <cstdlib>

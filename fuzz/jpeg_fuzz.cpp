@@ -1,9 +1,9 @@
 // JPEG decoding over arbitrary bytes, read from a memory stream: the recovery point must take
 // every fatal library error, and a failure must leave no block held.
-#include "fuzz/decoded_check.h"
-#include "image/jpeg.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "fuzz/decoded_check.h"
+#include "image/jpeg.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The whole object load from memory: chunk walk, surfaces, clips (image names go to the texture
 // registry, which looks for the files), vertex maps and preparation, then the release.
+#include "core/block.h"
+#include "core/log.h"
 #include "image/texture.h"
 #include "object/lwo2.h"
-#include "core/log.h"
-#include "core/block.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,14 +3,14 @@
 // written once, so "a.lwo" and "Sub/b.lwo" load and every other path fails like a missing file.
 // After the read, the scene is initialised and every envelope it holds is evaluated at awkward
 // times, then everything is released.
-#include "image/texture.h"
-#include "storage/file.h"
+#include "content/writer/lwo2_writer.h"
+#include "core/block.h"
 #include "core/log.h"
+#include "core/text.h"
+#include "image/texture.h"
 #include "scene/lws.h"
 #include "scene/scene_load.h"
-#include "core/block.h"
-#include "core/text.h"
-#include "content/writer/lwo2_writer.h"
+#include "storage/file.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,8 +3,8 @@
 //         beside the tests; both must give the same verdict and the same bytes.
 //   odd:  an input, packed and unpacked again; it must come back unchanged.
 // A difference aborts, so libFuzzer keeps the input.
-#include "core/log.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "storage/pak.h"
 #include "tests/support/pak_reference.h"
 

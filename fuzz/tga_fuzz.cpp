@@ -1,9 +1,9 @@
 // The TGA decoder over arbitrary bytes: it must never read past the input or write past the
 // pixel block it took, and a success must come with a block of exactly width x height x 4.
-#include "fuzz/decoded_check.h"
-#include "image/tga.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "fuzz/decoded_check.h"
+#include "image/tga.h"
 
 #include <cstdint>
 

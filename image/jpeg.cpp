@@ -1,7 +1,7 @@
 #include "image/jpeg.h"
 
-#include "core/log.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "storage/file.h"
 
 #include <csetjmp>

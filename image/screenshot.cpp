@@ -1,9 +1,9 @@
 #include "image/screenshot.h"
 
-#include "core/log.h"
 #include "core/block.h"
-#include "storage/file.h"
+#include "core/log.h"
 #include "core/text.h"
+#include "storage/file.h"
 
 #include <GL/gl.h>
 

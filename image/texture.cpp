@@ -1,10 +1,11 @@
 #include "image/texture.h"
 
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "image/jpeg.h"
 #include "image/tga.h"
-#include "core/log.h"
-#include "core/block.h"
-#include "core/text.h"
+#include "storage/path.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -28,14 +29,15 @@ int texture_init(void) {
     return 0;
 }
 
-// The file loader may have given an earlier record's path a drive since it was normalised, so
-// each is normalised again before the comparison.
+// Two names of one image are the same file whatever their case, drive letter and separators; the
+// loader may also have given an earlier record's path a drive since it was registered.
 static TextureRecord* texture_find_image(const char* path) {
+    char wanted[TEXT_SIZE];
     char earlier[TEXT_SIZE];
+    path_key(path, wanted);
     for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
-        text_copy(earlier, sizeof earlier, record->path);
-        texture_normalize_path(earlier);
-        if (strcmp(earlier, path) == 0) return record;
+        path_key(record->path, earlier);
+        if (strcmp(earlier, wanted) == 0) return record;
     }
     return nullptr;
 }

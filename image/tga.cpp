@@ -1,8 +1,8 @@
 #include "image/tga.h"
 
-#include "core/log.h"
 #include "core/block.h"
 #include "core/cursor.h"
+#include "core/log.h"
 #include "storage/file.h"
 
 #include <algorithm>

@@ -109,17 +109,28 @@ static void draw_texture(const ObjectRecord* object, const SurfaceRecord* surfac
     if (surface->smooth) glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
+// The colour-material mode in effect (OpenGL's default until object_draw_prepare reads it).
+static struct {
+    GLenum face = GL_FRONT_AND_BACK;
+    GLenum parameter = GL_AMBIENT_AND_DIFFUSE;
+} draw_state;
+
+void object_draw_prepare(void) {
+    GLint face = GL_FRONT_AND_BACK;
+    GLint parameter = GL_AMBIENT_AND_DIFFUSE;
+    glGetIntegerv(GL_COLOR_MATERIAL_FACE, &face);
+    glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &parameter);
+    draw_state.face = static_cast<GLenum>(face);
+    draw_state.parameter = static_cast<GLenum>(parameter);
+}
+
 // OpenGL has the tracked material follow the current colour from the moment colour material is
 // enabled; Mesa applies the colour only when it differs from the current one, so a surface drawn
 // in the colour that is current already (on the next frame, after the default material was set
 // again) would keep the default material. The tracked material is given the colour first.
 static void draw_color(const uint8_t color[3]) {
-    GLint face = GL_FRONT_AND_BACK;
-    GLint parameter = GL_AMBIENT_AND_DIFFUSE;
-    glGetIntegerv(GL_COLOR_MATERIAL_FACE, &face);
-    glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &parameter);
     const GLfloat rgba[4] = {color[0] / 255.0f, color[1] / 255.0f, color[2] / 255.0f, 1.0f};
-    glMaterialfv(static_cast<GLenum>(face), static_cast<GLenum>(parameter), rgba);
+    glMaterialfv(draw_state.face, draw_state.parameter, rgba);
     glEnable(GL_COLOR_MATERIAL);
     glColor3ub(color[0], color[1], color[2]);
 }

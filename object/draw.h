@@ -40,6 +40,12 @@ enum SurfaceKind : int {
 // itself. 0; -2 when transform is null.
 int object_transform_apply(const ItemTransform* transform, float factor);
 
+// Reads the colour-material mode (face and parameter) that the surfaces' colours are given to
+// along with the current colour: whoever draws text between frames may have changed it. The
+// renderer calls it once per scene it draws, before the objects; until the first call OpenGL's
+// defaults are taken. Needs a current context.
+void object_draw_prepare(void);
+
 // Draws one pass (DrawPass) of the object; any other pass draws nothing. 0; -2 when object is
 // null; -14 when it is a morph target (it is only blended towards).
 int object_draw(ObjectRecord* object, int pass);

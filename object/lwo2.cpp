@@ -1,11 +1,11 @@
 #include "object/lwo2.h"
 
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
 #include "object/prepare.h"
 #include "object/surface.h"
 #include "object/vmap.h"
-#include "core/log.h"
-#include "core/block.h"
-#include "core/text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -13,8 +13,8 @@
 // attribute but colour, sides, smoothing, transparency and image blocks.
 #pragma once
 
-#include "object/object.h"
 #include "core/cursor.h"
+#include "object/object.h"
 #include "storage/file.h"
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 // as in the file, z negated. The bounding box and the texture centre and size stay as in the file.
 #pragma once
 
-#include "image/texture.h"
 #include "core/status.h"
+#include "image/texture.h"
 
 #include <cstdint>
 

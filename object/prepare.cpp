@@ -1,8 +1,8 @@
 #include "object/prepare.h"
 
+#include "core/block.h"
 #include "object/lwo2.h"
 #include "object/vmap.h"
-#include "core/block.h"
 
 #include <cmath>
 #include <cstring>

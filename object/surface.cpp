@@ -1,9 +1,10 @@
 #include "object/surface.h"
 
-#include "image/texture.h"
 #include "core/log.h"
-#include "storage/file.h"
 #include "core/text.h"
+#include "image/texture.h"
+#include "storage/file.h"
+#include "storage/path.h"
 
 #include <cstring>
 
@@ -186,50 +187,7 @@ int texture_block_read(Lwo2Reader* reader, Cursor* block, int32_t surface) {
 }
 
 void clip_convert_name(char* name) {
-    if (name[0] != '.' && name[0] != '\0') {
-        for (char* c = name + 1; *c != '\0'; c++) {
-            if (*c == '/') *c = '\\';
-            if (*c == '.') break;
-        }
-    }
-    if (name[0] == '\0' || name[1] != '\\') return;
-    size_t length = strlen(name);
-    if (length >= static_cast<size_t>(TEXT_MAX)) length = TEXT_MAX - 1; // the last character goes
-    memmove(name + 2, name + 1, length - 1);
-    name[length + 1] = '\0';
-    name[2] = '\\';
-}
-
-// The folder part of path (up to and with its last separator) into out; "" without one.
-static char clip_folder(const char* path, char* out) {
-    const char* slash = strrchr(path, '/');
-    const char* backslash = strrchr(path, '\\');
-    const char* last = (slash == nullptr || (backslash != nullptr && backslash > slash)) ? backslash : slash;
-    out[0] = '\0';
-    if (last == nullptr) return '/';
-    text_copy_n(out, TEXT_SIZE, path, static_cast<size_t>(last - path) + 1);
-    return *last;
-}
-
-// The folder that holds folder (a path ending with a separator, or ""), ending with one.
-static void clip_parent(const char* folder, char separator, char* out) {
-    size_t length = strlen(folder);
-    if (length == 0) {
-        const char up[4] = {'.', '.', separator, '\0'};
-        text_copy(out, TEXT_SIZE, up);
-        return;
-    }
-    size_t end = length - 1; // the folder's own trailing separator
-    while (end > 0 && folder[end - 1] != '/' && folder[end - 1] != '\\') end--;
-    // A root ("/", "C:\") has no parent: its Images folder is its own.
-    if (end == 0 && (length == 1 || folder[length - 2] == ':')) end = length;
-    text_copy_n(out, TEXT_SIZE, folder, end);
-}
-
-// Joins up to three parts into out; 0 when the result does not fit.
-static int clip_join(char* out, const char* a, const char* b, const char* c) {
-    text_copy(out, TEXT_SIZE, a);
-    return text_append(out, TEXT_SIZE, b) && text_append(out, TEXT_SIZE, c);
+    path_from_lightwave(name);
 }
 
 // Images are often named by paths of the machine that made the object. When name is not found
@@ -240,17 +198,16 @@ static void clip_locate(const Lwo2Reader* reader, char* name) {
     char probe[TEXT_SIZE];
     text_copy(probe, sizeof probe, name);
     if (file_find(probe) == 0) return;
-    const char* base = name + strlen(name);
-    while (base > name && base[-1] != '/' && base[-1] != '\\' && base[-1] != ':') base--;
+    const char* base = path_base(name);
     if (*base == '\0') return;
     char folder[TEXT_SIZE];
     char parent[TEXT_SIZE];
-    char separator = clip_folder(reader->file->path, folder);
-    clip_parent(folder, separator, parent);
+    char separator = path_folder(reader->file->path, folder);
+    path_parent(folder, separator, parent);
     const char images[8] = {'I', 'm', 'a', 'g', 'e', 's', separator, '\0'};
     const char* candidates[5][2] = {{folder, ""}, {folder, images}, {parent, images}, {"", ""}, {"", images}};
     for (const auto& candidate : candidates) {
-        if (!clip_join(probe, candidate[0], candidate[1], base) || file_find(probe) != 0) continue;
+        if (!path_join(probe, candidate[0], candidate[1], base) || file_find(probe) != 0) continue;
         // Two lines: three paths would not fit in one message.
         log_message("Warning : %s names the image %s, which is not there", reader->file->path, name);
         log_message("Warning : %s is used in its place", probe);

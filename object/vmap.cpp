@@ -1,7 +1,7 @@
 #include "object/vmap.h"
 
-#include "core/log.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "core/text.h"
 
 #include <cstring>

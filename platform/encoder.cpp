@@ -1,9 +1,9 @@
 #include "platform/encoder.h"
 
-#include "platform/audio.h"
 #include "core/log.h"
 #include "core/status.h"
 #include "core/text.h"
+#include "platform/audio.h"
 #include "platform/wav.h"
 
 #include <cerrno>

@@ -470,7 +470,8 @@ void launcher_ui_enable(int32_t id, int enabled) {
 
 void launcher_ui_set_text(int32_t id, const char* text) {
     int index = launcher_ui_find(id);
-    if (index >= 0 && text != nullptr) text_copy(ui.controls[index].text, sizeof ui.controls[index].text, text);
+    if (index >= 0 && text != nullptr)
+        text_copy(ui.controls[index].text, sizeof ui.controls[index].text, text);
 }
 
 const char* launcher_ui_text(int32_t id) {

@@ -1,9 +1,10 @@
 #include "scene/lws.h"
 
-#include "object/lwo2.h"
-#include "core/log.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "core/text.h"
+#include "object/lwo2.h"
+#include "storage/path.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -317,9 +318,8 @@ static int lws_on_frames_per_second(void) {
     return 0;
 }
 
-// The object path of a LoadObjectLayer line, converted the way the content was laid out: a
-// relative path gets backslashes up to its first dot (not one that starts with "."), and a path
-// whose second character then is a backslash gets a second one after its first character.
+// The object path of a LoadObjectLayer line, converted as LightWave's names are
+// (path_from_lightwave).
 static void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
     const char* rest = line;
     for (int spaces = 0; spaces < fields && rest != nullptr; spaces++) {
@@ -327,17 +327,7 @@ static void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
         if (rest != nullptr) rest++;
     }
     text_copy(out, TEXT_SIZE, rest != nullptr ? rest : "");
-    if (out[0] == '.') return;
-    for (int i = 1; out[i] != '\0' && out[i] != '.'; i++) {
-        if (out[i] == '/') out[i] = '\\';
-    }
-    if (out[0] != '\0' && out[1] == '\\') {
-        size_t length = strlen(out);
-        if (length >= static_cast<size_t>(TEXT_MAX)) length = TEXT_MAX - 1; // the last character goes
-        memmove(out + 2, out + 1, length - 1);
-        out[length + 1] = '\0';
-        out[1] = '\\';
-    }
+    path_from_lightwave(out);
 }
 
 static void lws_report_object(void) {

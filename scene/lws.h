@@ -13,8 +13,8 @@
 // number), AddLight, AddCamera and AddNullObject; it is stepped over.
 #pragma once
 
-#include "scene/scene.h"
 #include "core/cursor.h"
+#include "scene/scene.h"
 #include "storage/file.h"
 
 #include <cstdint>

@@ -194,8 +194,8 @@ static int32_t render_walk(const Scene* scene, const SceneItem* item, float time
     }
     int32_t depth = count - 1 < RENDER_ANCESTOR_CAPACITY ? count - 1 : RENDER_ANCESTOR_CAPACITY;
     for (int32_t d = 0; d < depth; d++) {
-        item_transform_compute(&render_state.ancestors[d], render_state.chain[d + 1],
-                               render_state.unit_scale, time);
+        item_transform_compute(&render_state.ancestors[d], render_state.chain[d + 1], render_state.unit_scale,
+                               time);
     }
     render_state.depth = depth;
     return depth;
@@ -313,6 +313,7 @@ int scene_render(Scene* scene) {
     render_camera(scene, time);
     render_lights(scene, time);
     render_default_material();
+    object_draw_prepare();
     render_objects(scene, DRAW_PASS_OPAQUE, time);
     render_objects(scene, DRAW_PASS_BLENDED, time);
     for (const SceneItem* item = scene->lights; item != nullptr; item = item->next)

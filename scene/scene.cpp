@@ -1,7 +1,7 @@
 #include "scene/scene.h"
 
-#include "core/log.h"
 #include "core/block.h"
+#include "core/log.h"
 
 static SceneItem** scene_list_of(Scene* scene, int32_t kind) {
     switch (kind) {

@@ -1,10 +1,10 @@
 #include "scene/scene_load.h"
 
-#include "object/lwo2.h"
 #include "core/log.h"
+#include "core/text.h"
+#include "object/lwo2.h"
 #include "scene/lws.h"
 #include "storage/file.h"
-#include "core/text.h"
 
 #include <chrono>
 

@@ -28,7 +28,8 @@ float scene_time_fraction(int32_t played_ms, int32_t length_ms) {
 
 float scene_scroll_offset(int32_t scroll_ms) {
     // The difference wraps as the tick counter does; the truncating remainder takes its sign.
-    int32_t left = static_cast<int32_t>(static_cast<uint32_t>(SCENE_SCROLL_CYCLE_MS) - static_cast<uint32_t>(scroll_ms));
+    int32_t left =
+        static_cast<int32_t>(static_cast<uint32_t>(SCENE_SCROLL_CYCLE_MS) - static_cast<uint32_t>(scroll_ms));
     return static_cast<float>(left % SCENE_SCROLL_CYCLE_MS) * SCENE_SCROLL_PER_MS;
 }
 

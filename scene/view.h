@@ -15,25 +15,25 @@
 
 #include <cstdint>
 
-constexpr int32_t SCENE_SCROLL_CYCLE_MS = 2000;   // one tooth of the scroll sawtooth
-constexpr float SCENE_SCROLL_PER_MS = 0.0005f;    // a whole texture per cycle
+constexpr int32_t SCENE_SCROLL_CYCLE_MS = 2000;        // one tooth of the scroll sawtooth
+constexpr float SCENE_SCROLL_PER_MS = 0.0005f;         // a whole texture per cycle
 constexpr double SCENE_PLAY_LENGTH_MAX = 1073741824.0; // 2^30 ms, about 12 days: longer is no show
 
 struct SceneView {
-    Scene* scene;         // null: nothing to draw
-    float time_fraction;  // share of the play length that has played; not clamped
-    float scroll_offset;  // texture scroll of this frame
-    int32_t lines_mode;   // 1: polygons as outlines
-    int32_t over;         // 1: drawn over the picture (only depth is cleared), 0: a frame of its own
+    Scene* scene;        // null: nothing to draw
+    float time_fraction; // share of the play length that has played; not clamped
+    float scroll_offset; // texture scroll of this frame
+    int32_t lines_mode;  // 1: polygons as outlines
+    int32_t over;        // 1: drawn over the picture (only depth is cleared), 0: a frame of its own
 };
 
 // Where a scene stands on the show's clock.
 struct SceneClock {
-    int32_t played_ms;  // since the scene started to play (wraps with the tick counter)
-    int32_t length_ms;  // of its play, from its start to its end
-    int32_t scroll_ms;  // since the show's clock started (its window was made)
+    int32_t played_ms; // since the scene started to play (wraps with the tick counter)
+    int32_t length_ms; // of its play, from its start to its end
+    int32_t scroll_ms; // since the show's clock started (its window was made)
     int32_t lines_mode;
-    int32_t over;       // 1: an overlay, which keeps the scroll offset and lines mode it has
+    int32_t over; // 1: an overlay, which keeps the scroll offset and lines mode it has
 };
 
 // 1 when frames_per_second and frame_step are positive numbers, which a play length needs.

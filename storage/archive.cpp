@@ -1,11 +1,12 @@
 #include "storage/archive.h"
 
-#include "storage/host_path.h"
-#include "core/log.h"
 #include "core/block.h"
 #include "core/cursor.h"
-#include "storage/pak.h"
+#include "core/log.h"
 #include "core/text.h"
+#include "storage/host_path.h"
+#include "storage/pak.h"
+#include "storage/path.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -89,18 +90,7 @@ int archive_open_memory(const uint8_t* data, uint32_t size) {
 }
 
 void archive_normalize_name(char* name) {
-    if (name == nullptr) return;
-    char copy[TEXT_SIZE];
-    text_copy(copy, sizeof copy, name);
-    const char* from = (copy[0] != '\0' && copy[1] == ':') ? copy + 2 : copy;
-    size_t i = 0;
-    for (; from[i] != '\0'; i++) {
-        char c = from[i];
-        if (c == '\\') c = '/';
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        name[i] = c;
-    }
-    name[i] = '\0';
+    if (name != nullptr) path_key(name, name);
 }
 
 static int archive_signature_ok(void) {

@@ -1,10 +1,10 @@
 #include "storage/archive_write.h"
 
-#include "core/log.h"
-#include "storage/archive.h"
 #include "core/block.h"
-#include "storage/pak.h"
+#include "core/log.h"
 #include "core/text.h"
+#include "storage/archive.h"
+#include "storage/pak.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,20 +1,23 @@
 #include "storage/file.h"
 
-#include "storage/host_path.h"
-#include "core/log.h"
-#include "storage/archive.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "core/text.h"
+#include "storage/archive.h"
+#include "storage/host_path.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 static struct {
     char root[TEXT_SIZE]; // content root, e.g. "D:\\LightWave"; "" when none
 } file_state;
 
 void file_set_root(const char* root) {
-    if (root == nullptr || !text_copy(file_state.root, sizeof file_state.root, root)) file_state.root[0] = '\0';
+    if (root == nullptr || !text_copy(file_state.root, sizeof file_state.root, root))
+        file_state.root[0] = '\0';
 }
 
 const char* file_root(void) {
@@ -52,23 +55,35 @@ static int file_root_path(const char* rewritten, char* out) {
     return text_append(out, TEXT_SIZE, rewritten);
 }
 
+// A file that cannot be measured (a folder, a pipe) or that reads fewer bytes than it measured
+// (a device, a file cut while it is read) is refused: its bytes would be taken for the whole file.
 static int file_read_stream(FileBuffer* buffer, FILE* file) {
     long length = -1;
     if (fseek(file, 0, SEEK_END) == 0) length = ftell(file);
-    fseek(file, 0, SEEK_SET);
-    void* block = (length >= 0 && static_cast<unsigned long>(length) <= UINT32_MAX)
+    if (length < 0 || fseek(file, 0, SEEK_SET) != 0) {
+        fclose(file);
+        file_empty(buffer);
+        log_message("Error while reading %s ! (it is not a file that can be read)", buffer->path);
+        return STATUS_FAILED;
+    }
+    void* block = static_cast<unsigned long>(length) <= UINT32_MAX
                       ? block_alloc(static_cast<uint32_t>(length))
                       : nullptr;
     if (block == nullptr) {
         fclose(file);
         file_empty(buffer);
         log_message("Not enough memory");
-        return -5;
+        return STATUS_NO_MEMORY;
     }
-    // A short read is not detected: bytes not read stay zero.
     size_t got = fread(block, 1, static_cast<size_t>(length), file);
-    (void)got;
     fclose(file);
+    if (got != static_cast<size_t>(length)) {
+        block_free(block);
+        file_empty(buffer);
+        log_message("Error while reading %s ! (%lu of %ld bytes could be read)", buffer->path,
+                    static_cast<unsigned long>(got), length);
+        return STATUS_FAILED;
+    }
     buffer->data = static_cast<uint8_t*>(block);
     buffer->size = static_cast<uint32_t>(length);
     return 0;
@@ -137,6 +152,19 @@ int file_find(char* path) {
     return (rooted_fits && file_on_disk(rooted)) ? 0 : -3;
 }
 
+// Whatever a failed write left is removed (a regular file only: a device such as /dev/full is
+// not the file's own), so a cut file never stands where a whole one is expected.
+static int file_save_failed(const FileBuffer* buffer, int error) {
+    log_message("Cannot write file");
+    log_message("(%s could not be written whole: %s)", buffer->path, strerror(error));
+    char host[4096];
+    struct stat info;
+    if (host_path_map(buffer->path, host, sizeof host) == 1 && stat(host, &info) == 0 &&
+        S_ISREG(info.st_mode))
+        remove(host);
+    return STATUS_CANNOT_CREATE;
+}
+
 int file_save(const FileBuffer* buffer) {
     if (buffer == nullptr || (buffer->data == nullptr && buffer->size > 0)) return -2;
     FILE* file = host_open(buffer->path, "wb");
@@ -144,8 +172,11 @@ int file_save(const FileBuffer* buffer) {
         log_message("Cannot write file");
         return -4;
     }
-    if (buffer->size > 0) fwrite(buffer->data, 1, buffer->size, file);
-    fclose(file);
+    errno = 0;
+    size_t written = buffer->size > 0 ? fwrite(buffer->data, 1, buffer->size, file) : 0;
+    int error = written != buffer->size ? errno : 0;
+    if (fclose(file) != 0 && error == 0) error = errno;
+    if (written != buffer->size || error != 0) return file_save_failed(buffer, error != 0 ? error : EIO);
     return 0;
 }
 

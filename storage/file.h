@@ -26,9 +26,10 @@ struct FileBuffer {
 // backslash gains "C:" (\scenes\a.lws -> C:\scenes\a.lws) and a drive letter without a backslash
 // gains one (D:objects\a.lwo -> D:\objects\a.lwo). A rewritten or root-prefixed path longer
 // than TEXT_MAX characters is not found, and path is then left as it was.
-// Returns 0; -2 (buffer or path missing); -3 (not found, no archive); -5 (no memory);
-// -6 (not found, an archive is open). Every failure but -2 leaves the buffer empty with its
-// path set. Release with file_release.
+// Returns 0; -1 (found on disk but not readable whole: a folder, a device, a file that reads
+// shorter than its size; "Error while reading %s !"); -2 (buffer or path missing); -3 (not found,
+// no archive); -5 (no memory); -6 (not found, an archive is open). Every failure but -2 leaves the buffer
+// empty with its path set. Release with file_release.
 int file_load(FileBuffer* buffer, char* path);
 
 // 0 when file_load would find path by the same search (path rewritten in place the same way),
@@ -37,7 +38,9 @@ int file_load(FileBuffer* buffer, char* path);
 int file_find(char* path);
 
 // Writes size bytes of data to the file named by path (created or truncated). No search, no
-// rewriting. 0; -2 (buffer missing); -4 (cannot create: "Cannot write file").
+// rewriting. 0; -2 (buffer missing); -4 ("Cannot write file": it cannot be created, or not every
+// byte could be written or flushed, a full disk for example; then a second line names the file
+// and the reason, and the cut file is removed).
 int file_save(const FileBuffer* buffer);
 
 // Releases the buffer's block and empties it. 0, also for an empty buffer; -2 when missing.

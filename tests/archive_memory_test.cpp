@@ -30,7 +30,7 @@ extern "C" const char* __asan_default_options() {
 namespace {
 
 class ArchiveMemoryTest : public ::testing::Test {
-protected:
+  protected:
     LogCapture log;
 
     void SetUp() override {

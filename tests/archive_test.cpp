@@ -1,9 +1,9 @@
 #include "storage/archive.h"
 
-#include "storage/archive_write.h"
 #include "core/block.h"
-#include "storage/pak.h"
 #include "core/text.h"
+#include "storage/archive_write.h"
+#include "storage/pak.h"
 #include "tests/support/pak_reference.h"
 #include "tests/support/test_support.h"
 
@@ -85,7 +85,7 @@ Bytes packed(const Bytes& input) {
 const Bytes TEXTURE = bytes_of(std::string(300, 'w') + std::string(100, 'x') + "wall");
 
 class ArchiveTest : public ::testing::Test {
-protected:
+  protected:
     LogCapture log;
 
     void TearDown() override {

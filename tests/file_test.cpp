@@ -139,6 +139,37 @@ TEST_F(FileTest, SaveWritesTheBufferAndReportsWhenItCannot) {
     EXPECT_EQ(log.lines[0], "Cannot write file");
 }
 
+// A full disk: the device takes the file but not its bytes. The save is a failure that names the
+// file and the reason, not a cut file reported as written.
+TEST_F(FileTest, ASaveThatCannotWriteEveryByteFails) {
+    if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::vector<uint8_t> bytes(100000, 7);
+    FileBuffer out = {};
+    strcpy(out.path, "/dev/full");
+    out.data = bytes.data();
+    out.size = static_cast<uint32_t>(bytes.size());
+    EXPECT_EQ(file_save(&out), -4);
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0], "Cannot write file");
+    EXPECT_EQ(log.lines[1], "(/dev/full could not be written whole: No space left on device)");
+    EXPECT_TRUE(file_exists("/dev/full")); // a device is not removed
+}
+
+// What is on disk but cannot be read whole is an error naming the file, never a shorter file
+// taken for the whole. sysfs gives its files the size of a page and fewer bytes when read.
+TEST_F(FileTest, AFileThatReadsShorterThanItsSizeIsRefused) {
+    const std::string online = "/sys/devices/system/cpu/online";
+    if (!file_exists(online)) GTEST_SKIP() << "no sysfs";
+    char path[TEXT_SIZE];
+    strcpy(path, online.c_str());
+    EXPECT_EQ(load(path), -1);
+    EXPECT_EQ(buffer.data, nullptr);
+    EXPECT_EQ(buffer.size, 0u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].rfind("Error while reading " + online + " ! (", 0), 0u) << log.lines[0];
+    EXPECT_EQ(block_held_count(), 0);
+}
+
 TEST_F(FileTest, FindAnswersLikeLoadWithoutReadingOrLogging) {
     ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
     dir.write("Images/Wood.TGA", "w");

@@ -7,7 +7,7 @@
 #include <string>
 
 class HostPathTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     void SetUp() override {
         dir.write("Demo/scns/0.lws", "scene");

@@ -1,9 +1,9 @@
 #include "image/jpeg.h"
 
-#include "image/texture.h"
-#include "core/block.h"
 #include "content/writer/corpus_locate.h"
 #include "content/writer/jpeg_writer.h"
+#include "core/block.h"
+#include "image/texture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -59,7 +59,12 @@ TEST_F(LauncherTest, StartHandsBackTheChosenResolutionAndFullScreenAndStaysOpen)
         int width, height, fullscreen;
     } cases[] = {
         {"the defaults", DEFAULTS, {}, 800, 600, 1},
-        {"640x480 and full screen unchecked", DEFAULTS, {LAUNCHER_640X480, LAUNCHER_FULL_SCREEN}, 640, 480, 0},
+        {"640x480 and full screen unchecked",
+         DEFAULTS,
+         {LAUNCHER_640X480, LAUNCHER_FULL_SCREEN},
+         640,
+         480,
+         0},
         {"1024x768 windowed from the command line", {1024, 768, 0}, {}, 1024, 768, 0},
         {"1024x768 clicked after 640x480", DEFAULTS, {LAUNCHER_640X480, LAUNCHER_1024X768}, 1024, 768, 1},
     };
@@ -148,14 +153,16 @@ TEST_F(LauncherTest, AfterAFailedShowItComesBackWithTheOutcomeUntilClosed) {
     log_message("Cannot create the 800 x 600 OpenGL window (no display)");
     std::string seen_outcome;
     int seen_visible = 0;
-    launcher_script_when([] { return true; }, [&] {
-        seen_outcome = launcher_ui_text(LAUNCHER_PROGRESS);
-        seen_visible = launcher_ui_visible();
-        launcher_script_push_close();
-    });
+    launcher_script_when([] { return true; },
+                         [&] {
+                             seen_outcome = launcher_ui_text(LAUNCHER_PROGRESS);
+                             seen_visible = launcher_ui_visible();
+                             launcher_script_push_close();
+                         });
     launcher_finish("failed");
     EXPECT_EQ(seen_outcome, "failed");
     EXPECT_EQ(seen_visible, 1);
-    EXPECT_TRUE(launcher_script_has_line(launcher_script_lines(), "Cannot create the 800 x 600 OpenGL window"));
+    EXPECT_TRUE(
+        launcher_script_has_line(launcher_script_lines(), "Cannot create the 800 x 600 OpenGL window"));
     EXPECT_FALSE(launcher_ui_is_open());
 }

@@ -1,8 +1,8 @@
 // Every LightWave object of the shared corpus (files written by LightWave, Modo and Blender)
 // goes through the loader: the one-layer FACE objects with JPEG or no images load and match
 // their own chunks; the others are refused with the code and message for what they hold.
-#include "object/lwo2.h"
 #include "content/writer/corpus_locate.h"
+#include "object/lwo2.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>

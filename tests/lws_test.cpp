@@ -1,9 +1,9 @@
 #include "scene/lws.h"
 #include "storage/file.h"
 
+#include "content/writer/lws_writer.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "content/writer/lws_writer.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

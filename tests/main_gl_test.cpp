@@ -3,11 +3,11 @@
 // Drive C is a temporary folder holding the show's eight scene files; the clock is virtual.
 #include "app/launcher.h"
 #include "app/show.h"
+#include "content/writer/lws_writer.h"
 #include "core/block.h"
 #include "platform/clock.h"
 #include "platform/launcher_ui.h"
 #include "platform/window.h"
-#include "content/writer/lws_writer.h"
 #include "tests/support/launcher_script.h"
 #include "tests/support/test_support.h"
 
@@ -115,7 +115,8 @@ TEST_F(MainTest, AShowWindowThatCannotOpenEndsWithCodeOneAndTheLauncherShowsWhy)
     });
     EXPECT_EQ(run_main({"--windowed"}), 1);
     EXPECT_EQ(seen_by_show.frames, 0);
-    EXPECT_TRUE(launcher_script_has_line(launcher_script_lines(), "Cannot create the 20000 x 20000 OpenGL window"));
+    EXPECT_TRUE(
+        launcher_script_has_line(launcher_script_lines(), "Cannot create the 20000 x 20000 OpenGL window"));
     EXPECT_FALSE(launcher_ui_is_open());
 }
 

@@ -1,14 +1,14 @@
 // The bundled show as the build packed it: Moonrise.TVX plays from the archive alone, holds
 // exactly what the generator makes, keeps its scenes in step with the music and under the
 // triangle budget, and shows every feature its table claims.
-#include "image/texture.h"
-#include "storage/file.h"
-#include "scene/scene_load.h"
-#include "storage/archive.h"
-#include "core/block.h"
 #include "content/show/night_cruise.h"
 #include "content/show/show.h"
 #include "content/show/show_features.h"
+#include "core/block.h"
+#include "image/texture.h"
+#include "scene/scene_load.h"
+#include "storage/archive.h"
+#include "storage/file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "app/music.h"
-#include "platform/audio.h"
-#include "core/block.h"
 #include "content/show/night_cruise.h"
+#include "core/block.h"
+#include "platform/audio.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "app/music.h"
 
-#include "platform/audio.h"
-#include "core/block.h"
 #include "content/writer/module_writer.h"
+#include "core/block.h"
+#include "platform/audio.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

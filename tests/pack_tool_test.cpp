@@ -1,7 +1,7 @@
 // tavrix-pack as a user runs it: the program built beside this test (build/tools/) is started
 // with an argument vector, and the archives it writes are read back with the player's loader.
-#include "storage/archive.h"
 #include "core/block.h"
+#include "storage/archive.h"
 #include "storage/file.h"
 #include "tests/support/test_support.h"
 
@@ -36,7 +36,7 @@ struct ToolRun {
 };
 
 class PackToolTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
 
     void SetUp() override {

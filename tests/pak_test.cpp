@@ -19,7 +19,7 @@ Bytes bytes_of(const std::string& text) {
 }
 
 class PakTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { block_free_all(); }
 
     // pak_pack into a vector; the status is kept in last_status.

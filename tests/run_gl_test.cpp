@@ -7,17 +7,17 @@
 #include "app/music.h"
 #include "app/playlist.h"
 #include "app/show.h"
-#include "platform/clock.h"
-#include "platform/window.h"
+#include "content/writer/lwo2_writer.h"
+#include "content/writer/lws_writer.h"
+#include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "core/text.h"
 #include "object/object.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 #include "scene/scene.h"
 #include "scene/view.h"
-#include "content/writer/lwo2_writer.h"
-#include "content/writer/lws_writer.h"
 #include "tests/support/test_support.h"
-#include "content/writer/tga_writer.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -1,13 +1,13 @@
 #include "scene/scene_load.h"
 
-#include "image/texture.h"
-#include "platform/clock.h"
-#include "core/block.h"
-#include "core/text.h"
-#include "storage/file.h"
 #include "content/writer/corpus_locate.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
+#include "core/block.h"
+#include "core/text.h"
+#include "image/texture.h"
+#include "platform/clock.h"
+#include "storage/file.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "image/screenshot.h"
 
-#include "image/tga.h"
 #include "core/block.h"
+#include "image/tga.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

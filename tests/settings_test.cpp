@@ -8,7 +8,7 @@
 #include <string>
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { settings_set_file(nullptr); }
     TempDir dir;
 

@@ -1,11 +1,11 @@
 #include "object/surface.h"
 #include "storage/file.h"
 
+#include "content/writer/tga_writer.h"
 #include "image/texture.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
 #include "tests/support/object_fixture.h"
-#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Runs with SDL_VIDEODRIVER=offscreen: the registry and the screenshot reader against Mesa's
 // real OpenGL, not a mock.
+#include "content/writer/tga_writer.h"
+#include "core/block.h"
 #include "image/screenshot.h"
 #include "image/texture.h"
 #include "image/tga.h"
 #include "platform/gl_offscreen.h"
-#include "core/block.h"
 #include "tests/support/test_support.h"
-#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 

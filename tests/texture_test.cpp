@@ -1,9 +1,9 @@
 #include "image/texture.h"
 
-#include "core/block.h"
 #include "content/writer/jpeg_writer.h"
-#include "tests/support/test_support.h"
 #include "content/writer/tga_writer.h"
+#include "core/block.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "image/tga.h"
 
+#include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "tests/support/test_support.h"
-#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 

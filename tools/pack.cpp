@@ -8,10 +8,10 @@
 // extract ARCHIVE MEMBER OUTFILE
 //
 // Exit codes: 0 done (for verify: every member intact), 1 failed, 2 wrong command line.
-#include "storage/archive.h"
-#include "storage/archive_write.h"
 #include "core/block.h"
 #include "core/text.h"
+#include "storage/archive.h"
+#include "storage/archive_write.h"
 
 #include <algorithm>
 #include <cstdio>

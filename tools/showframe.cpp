@@ -7,12 +7,12 @@
 // current folder unless --archive names another) and drawn as the run driver draws it, SECONDS
 // into its play time; --overlay draws slot 0 over it at that point of the overlay's own time.
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
+#include "core/block.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
-#include "scene/view.h"
 #include "scene/scene_load.h"
+#include "scene/view.h"
 #include "storage/archive.h"
-#include "core/block.h"
 
 #include <GL/gl.h>
 #include <stb_image_write.h>

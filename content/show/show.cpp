@@ -1,7 +1,7 @@
 #include "content/show/show.h"
 
-#include "content/writer/lws_writer.h"
 #include "content/show/show_objects.h"
+#include "content/writer/lws_writer.h"
 
 #include <cmath>
 #include <cstdio>

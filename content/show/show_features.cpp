@@ -1,8 +1,8 @@
 #include "content/show/show_features.h"
 
-#include "storage/file.h"
-#include "core/text.h"
 #include "content/show/show.h"
+#include "core/text.h"
+#include "storage/file.h"
 
 #include <cstdio>
 #include <cstring>

@@ -27,7 +27,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, error);
 }
 
-std::string TempDir::at(const std::string& relative) const { return path_ + "/" + relative; }
+std::string TempDir::at(const std::string& relative) const {
+    return path_ + "/" + relative;
+}
 
 std::string TempDir::write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
     fs::path full = at(relative);
@@ -46,7 +48,9 @@ std::vector<uint8_t> read_file_bytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool file_exists(const std::string& path) { return fs::exists(path); }
+bool file_exists(const std::string& path) {
+    return fs::exists(path);
+}
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     const char* old = getenv(name);
@@ -72,4 +76,6 @@ ScopedCwd::ScopedCwd(const std::string& path) {
     fs::current_path(path);
 }
 
-ScopedCwd::~ScopedCwd() { fs::current_path(old_); }
+ScopedCwd::~ScopedCwd() {
+    fs::current_path(old_);
+}

@@ -10,7 +10,7 @@
 // A fresh folder under TAVRIX_TEST_TMP (or the system's temporary folder), removed with its
 // contents.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -23,7 +23,7 @@ public:
     std::string write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
     std::string write(const std::string& relative, const std::string& text) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -33,13 +33,13 @@ bool file_exists(const std::string& path);
 
 // Sets an environment variable for the life of the object, restoring the old value after.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string name_;
     std::string old_;
     bool had_old_;
@@ -47,12 +47,12 @@ private:
 
 // Changes the current directory for the life of the object.
 class ScopedCwd {
-public:
+  public:
     explicit ScopedCwd(const std::string& path);
     ~ScopedCwd();
     ScopedCwd(const ScopedCwd&) = delete;
     ScopedCwd& operator=(const ScopedCwd&) = delete;
 
-private:
+  private:
     std::string old_;
 };

@@ -3,11 +3,11 @@
 // through the chunk walk alone, whose own status codes object_load folds into -1.
 #pragma once
 
-#include "image/texture.h"
-#include "object/lwo2.h"
+#include "content/writer/lwo2_writer.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "content/writer/lwo2_writer.h"
+#include "image/texture.h"
+#include "object/lwo2.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -5,18 +5,18 @@
 // The content helpers (meshes, object specs, scene text) are in tests/support/render_content.h.
 #pragma once
 
+#include "content/writer/lwo2_writer.h"
+#include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
+#include "content/writer/tga_writer.h"
+#include "core/block.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
-#include "core/block.h"
 #include "tests/support/golden.h"
-#include "content/writer/lwo2_writer.h"
-#include "content/writer/lws_writer.h"
-#include "content/writer/render_content.h"
 #include "tests/support/test_support.h"
-#include "content/writer/tga_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ class RenderFixture : public ::testing::Test {
     }
 
     // One frame of the scene alone, drawn as the show draws it (scene_view_draw).
-    static void draw(Scene* scene, float time_fraction = 0.0f, float scroll_offset = 0.0f, int lines_mode = 0) {
+    static void draw(Scene* scene, float time_fraction = 0.0f, float scroll_offset = 0.0f,
+                     int lines_mode = 0) {
         SceneView view = {scene, time_fraction, scroll_offset, lines_mode, 0};
         EXPECT_EQ(scene_view_draw(&view), 0);
     }

@@ -10,14 +10,18 @@ static void capture_progress(void* user, const char* text) {
     static_cast<LogCapture*>(user)->progress.emplace_back(text);
 }
 
-static void capture_repaint(void* user) { static_cast<LogCapture*>(user)->repaints++; }
+static void capture_repaint(void* user) {
+    static_cast<LogCapture*>(user)->repaints++;
+}
 
 LogCapture::LogCapture() : window_{capture_append, capture_progress, capture_repaint, this} {
     previous_ = launcher_window();
     set_launcher_window(&window_);
 }
 
-LogCapture::~LogCapture() { set_launcher_window(previous_); }
+LogCapture::~LogCapture() {
+    set_launcher_window(previous_);
+}
 
 bool LogCapture::contains(const std::string& text) const {
     for (const std::string& line : lines) {
@@ -35,6 +39,7 @@ void LogCapture::clear() {
 std::vector<std::string> log_without_times(const std::vector<std::string>& lines) {
     static const std::regex time_line("[0-9]+\\.[0-9]+ seconds");
     std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(std::regex_match(line, time_line) ? "N seconds" : line);
+    for (const std::string& line : lines)
+        out.push_back(std::regex_match(line, time_line) ? "N seconds" : line);
     return out;
 }

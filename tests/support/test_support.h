@@ -11,7 +11,7 @@
 
 // Registers itself as the launcher window while it exists and records lines and progress texts.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -25,7 +25,7 @@ public:
     bool contains(const std::string& text) const;
     void clear();
 
-private:
+  private:
     LauncherWindow window_;
     const LauncherWindow* previous_;
 };

@@ -1,0 +1,68 @@
+#include "storage/path.h"
+
+#include "core/text.h"
+
+#include <cstring>
+
+void path_from_lightwave(char* path) {
+    if (path[0] != '.' && path[0] != '\0') {
+        for (char* c = path + 1; *c != '\0'; c++) {
+            if (*c == '/') *c = '\\';
+            if (*c == '.') break;
+        }
+    }
+    if (path[0] == '\0' || path[1] != '\\') return;
+    size_t length = strlen(path);
+    if (length >= static_cast<size_t>(TEXT_MAX)) length = TEXT_MAX - 1; // the last character goes
+    memmove(path + 2, path + 1, length - 1);
+    path[length + 1] = '\0';
+    path[2] = '\\';
+}
+
+void path_key(const char* path, char* out) {
+    char copy[TEXT_SIZE];
+    text_copy(copy, sizeof copy, path);
+    const char* from = (copy[0] != '\0' && copy[1] == ':') ? copy + 2 : copy;
+    size_t i = 0;
+    for (; from[i] != '\0'; i++) {
+        char c = from[i];
+        if (c == '\\') c = '/';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        out[i] = c;
+    }
+    out[i] = '\0';
+}
+
+const char* path_base(const char* path) {
+    const char* base = path + strlen(path);
+    while (base > path && base[-1] != '/' && base[-1] != '\\' && base[-1] != ':') base--;
+    return base;
+}
+
+char path_folder(const char* path, char* out) {
+    const char* slash = strrchr(path, '/');
+    const char* backslash = strrchr(path, '\\');
+    const char* last = (slash == nullptr || (backslash != nullptr && backslash > slash)) ? backslash : slash;
+    out[0] = '\0';
+    if (last == nullptr) return '/';
+    text_copy_n(out, TEXT_SIZE, path, static_cast<size_t>(last - path) + 1);
+    return *last;
+}
+
+void path_parent(const char* folder, char separator, char* out) {
+    size_t length = strlen(folder);
+    if (length == 0) {
+        const char up[4] = {'.', '.', separator, '\0'};
+        text_copy(out, TEXT_SIZE, up);
+        return;
+    }
+    size_t end = length - 1; // the folder's own trailing separator
+    while (end > 0 && folder[end - 1] != '/' && folder[end - 1] != '\\') end--;
+    if (end == 0 && (length == 1 || folder[length - 2] == ':')) end = length;
+    text_copy_n(out, TEXT_SIZE, folder, end);
+}
+
+int path_join(char* out, const char* a, const char* b, const char* c) {
+    text_copy(out, TEXT_SIZE, a);
+    return text_append(out, TEXT_SIZE, b) && text_append(out, TEXT_SIZE, c);
+}
