@@ -1,8 +1,9 @@
-// tavrix-pack as a user runs it: the program built beside this test (build/tools/) is started
+// tavrix-pack as a user runs it: the program built beside this test (the build folder) is started
 // with an argument vector, and the archives it writes are read back with the player's loader.
 #include "core/block.h"
 #include "storage/archive.h"
 #include "storage/file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string tool_path() {
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "tavrix-pack")
-        .string();
+    return child_build_path("tavrix-pack");
 }
 
 struct ToolRun {

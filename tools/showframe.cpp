@@ -3,11 +3,13 @@
 //
 // tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] SLOT SECONDS OUT.png
 //
-// The scene of SLOT (c:\Demo\scns\SLOT.lws) is loaded from the archive (Moonrise.TVX in the
-// current folder unless --archive names another) and drawn as the run driver draws it, SECONDS
+// The scene of SLOT (c:\Demo\scns\SLOT.lws) is loaded from the archive (Moonrise.TVX where the
+// player finds it, unless --archive names another) and drawn as the run driver draws it, SECONDS
 // into its play time; --overlay draws slot 0 over it at that point of the overlay's own time.
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
 #include "core/block.h"
+#include "app/data.h"
+#include "app/show.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
 #include "scene/scene_load.h"
@@ -35,14 +37,15 @@ static const char HELP[] =
     "  SLOT              the scene: c:\\Demo\\scns\\SLOT.lws, 0 to 7\n"
     "  SECONDS           how far into the scene's play time (its own time, from 0)\n"
     "  OUT.png           the file to write\n"
-    "  --archive FILE    the archive to read from (default: Moonrise.TVX)\n"
+    "  --archive FILE    the archive to read from (default: Moonrise.TVX beside the program,\n"
+    "                    in ../share/tavrix from its folder, or in the current folder)\n"
     "  --size WxH        the frame's size (default: 640x480)\n"
     "  --overlay SECONDS also draw the title overlay (slot 0) over it, SECONDS into its time\n"
     "\n"
     "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
 
 struct FrameRequest {
-    const char* archive = "Moonrise.TVX";
+    const char* archive = nullptr; // null: found as the player finds it
     int width = 640;
     int height = 480;
     float overlay = -1.0f;
@@ -118,7 +121,10 @@ static int frame_run(const FrameRequest& r) {
     int status = 1;
     Scene* scene = nullptr;
     Scene* overlay = nullptr;
-    if (archive_open(r.archive) == 0 && (scene = frame_load(r.slot)) != nullptr &&
+    char found[DATA_PATH_SIZE];
+    const char* archive = r.archive;
+    if (archive == nullptr) archive = data_find(SHOW_ARCHIVE_NAME, found) == 0 ? found : SHOW_ARCHIVE_NAME;
+    if (archive_open(archive) == 0 && (scene = frame_load(r.slot)) != nullptr &&
         (r.overlay < 0.0f || (overlay = frame_load(0)) != nullptr)) {
         texture_upload_all();
         texture_free_pixels();

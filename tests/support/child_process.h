@@ -13,7 +13,7 @@ struct ChildRun {
 };
 
 // A program built beside the test programs: relative to the build tree's top folder
-// ("tavrix", "tools/tavrix-pack").
+// ("tavrix", "tavrix-pack").
 std::string child_build_path(const std::string& relative);
 
 // Runs arguments[0] with arguments, in folder (empty: the current one), with environment

@@ -15,7 +15,7 @@ class PlayerTest : public ::testing::Test {
   protected:
     TempDir dir;
     std::string tavrix = child_build_path("tavrix");
-    std::string pack = child_build_path("tools/tavrix-pack");
+    std::string pack = child_build_path("tavrix-pack");
     std::vector<std::string> environment; // added to every run of the player
 
     void SetUp() override {
