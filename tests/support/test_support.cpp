@@ -1,7 +1,5 @@
 #include "tests/support/test_support.h"
 
-#include <regex>
-
 static void capture_append(void* user, const char* text) {
     static_cast<LogCapture*>(user)->lines.emplace_back(text);
 }
@@ -36,10 +34,22 @@ void LogCapture::clear() {
     repaints = 0;
 }
 
+// "12.345000 seconds": digits, a point, digits and the word.
+static bool is_time_line(const std::string& line) {
+    const std::string word = " seconds";
+    if (line.size() <= word.size() || line.compare(line.size() - word.size(), word.size(), word) != 0)
+        return false;
+    std::string number = line.substr(0, line.size() - word.size());
+    size_t point = number.find('.');
+    if (point == std::string::npos || point == 0 || point + 1 == number.size()) return false;
+    for (size_t i = 0; i < number.size(); i++) {
+        if (i != point && (number[i] < '0' || number[i] > '9')) return false;
+    }
+    return true;
+}
+
 std::vector<std::string> log_without_times(const std::vector<std::string>& lines) {
-    static const std::regex time_line("[0-9]+\\.[0-9]+ seconds");
     std::vector<std::string> out;
-    for (const std::string& line : lines)
-        out.push_back(std::regex_match(line, time_line) ? "N seconds" : line);
+    for (const std::string& line : lines) out.push_back(is_time_line(line) ? "N seconds" : line);
     return out;
 }
