@@ -15,13 +15,21 @@
 #include "storage/archive.h"
 
 #include <GL/gl.h>
+#include <cstring>
 
 const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga";
 
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
 
+// The lines that said why a slot's scene did not load, for its red screen and the summary after
+// the show.
+constexpr int RUN_ERROR_LINES = 3;
+
 static struct {
     RunState state;
+    char errors[PLAYLIST_CAPACITY][RUN_ERROR_LINES][TEXT_SIZE];
+    int32_t loaded; // slots whose scene loaded
+    int32_t failed; // slots whose scene did not
     int stats;              // 1: overlay texts over the picture
     int32_t frame_ms;       // > 0: virtual clock moved on by this much per frame
     void (*shutdown)(void); // the caller's first step of the shutdown, or null
@@ -68,19 +76,45 @@ static void on_shutdown(void);
 static void on_key(unsigned int virtual_key);
 static void advance_scene(void);
 
+// The first lines logged since message number first that are not blank.
+static void run_keep_errors(int index, int32_t first) {
+    int kept = 0;
+    for (int32_t n = first; n < log_count() && kept < RUN_ERROR_LINES; n++) {
+        const char* line = log_recent(n);
+        if (line != nullptr && line[0] != '\0') text_copy(run.errors[index][kept++], TEXT_SIZE, line);
+    }
+}
+
 static void run_load_slot(PlaylistSlot* slot, int index) {
     log_message("");
     log_message("Loading scene %d of %d (%s)", index + 1, run.state.scene_count, slot->path);
+    int32_t first = log_count();
     slot->scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     slot->loaded = 0;
     run.state.loading_index = index;
     if (slot->scene == nullptr) {
         log_message("Not enough memory for scene %s", slot->path);
+    } else if (scene_load(slot->scene, slot->path, scene_load_progress) == 0) {
+        slot->loaded = 1;
+        run.loaded++;
+        run_check_timing(slot->scene);
         return;
     }
-    if (scene_load(slot->scene, slot->path, scene_load_progress) != 0) return;
-    slot->loaded = 1;
-    run_check_timing(slot->scene);
+    run.failed++;
+    run_keep_errors(index, first);
+}
+
+int run_scenes_loaded(void) {
+    return run.loaded;
+}
+
+int run_scenes_failed(void) {
+    return run.failed;
+}
+
+const char* run_scene_error(int slot, int line) {
+    if (slot < 0 || slot >= PLAYLIST_CAPACITY || line < 0 || line >= RUN_ERROR_LINES) return "";
+    return run.errors[slot][line];
 }
 
 // Gives every slot a zero-filled Scene block (the slot owns it until on_shutdown's block_free_all)
@@ -108,6 +142,9 @@ void scene_load_progress(int percent) {
 int run_show(const RunHooks* hooks) {
     if (hooks == nullptr || hooks->title == nullptr) return STATUS_MISSING_ARGUMENT;
     run_reset();
+    memset(run.errors, 0, sizeof run.errors);
+    run.loaded = 0;
+    run.failed = 0;
     run.shutdown = hooks->shutdown;
     texture_init();
     load_all_scenes();
@@ -176,13 +213,18 @@ static void set_text_state(void) {
 }
 
 // The red screen of an empty playlist or an unloaded scene; its text shows with or without
-// statistics, since it tells the user where to look.
-static void run_invalid_screen(void) {
+// statistics: the scene and the first lines that said why, where the user looks.
+static void run_invalid_screen(const PlaylistSlot* slot, int index) {
     glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     set_text_state();
     window_set_overlay(1);
-    overlay_text(8, 0, "invalid scene (check log window)");
+    if (slot == nullptr) {
+        overlay_text(8, 0, "invalid scene: the playlist is empty");
+        return;
+    }
+    overlay_text(8, 0, "invalid scene %s", slot->path);
+    for (int line = 0; line < RUN_ERROR_LINES; line++) overlay_text(8, line + 1, "%s", run.errors[index][line]);
 }
 
 static void run_skip_invalid(void) {
@@ -269,9 +311,9 @@ static void on_frame(void) {
     if (run.frame_ms > 0) clock_advance(run.frame_ms);
     PlaylistSlot* slot = playlist_count() > 0 ? playlist_current_slot() : nullptr;
     if (slot == nullptr) {
-        run_invalid_screen();
+        run_invalid_screen(nullptr, 0);
     } else if (!slot->loaded || slot->scene == nullptr) {
-        run_invalid_screen();
+        run_invalid_screen(slot, playlist_current_index());
         run_skip_invalid();
     } else {
         run_draw_scene(slot->scene);
@@ -308,6 +350,17 @@ static void run_forget_scenes(void) {
     }
 }
 
+// After the show, where it is read last (the terminal, or the launcher that comes back): which
+// scenes did not load, and the first line that said why.
+static void run_report_failures(void) {
+    if (run.failed == 0) return;
+    log_message("%d of %d scenes did not load:", run.failed, run.state.scene_count);
+    for (int i = 0; i < run.state.scene_count && i < PLAYLIST_CAPACITY; i++) {
+        const PlaylistSlot* slot = playlist_slot(i);
+        if (slot != nullptr && run.errors[i][0][0] != '\0') log_message("  %s: %s", slot->path, run.errors[i][0]);
+    }
+}
+
 // Stops the music, releases every scene's objects, the textures, the archive and all memory
 // blocks, and clears the slots' scene references, which would name released blocks otherwise.
 static void on_shutdown(void) {
@@ -324,4 +377,5 @@ static void on_shutdown(void) {
     log_message("");
     log_message("Done.");
     log_message("");
+    run_report_failures();
 }

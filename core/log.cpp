@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 static struct {
@@ -11,7 +12,50 @@ static struct {
     OverlayDrawer overlay_drawer;
     int echo_off;        // zero-initialised state means echo on
     int bar_shown;       // a progress bar is on the terminal's current line
+    int32_t count;       // messages sent
+    char recent[LOG_RECENT_LINES][LOG_MESSAGE_MAX + 1]; // message n is in recent[n % LOG_RECENT_LINES]
+    LogHold* hold;       // the innermost hold, or null
 } log_state;
+
+int32_t log_count(void) { return log_state.count; }
+
+const char* log_recent(int32_t number) {
+    if (number < 0 || number >= log_state.count || number < log_state.count - LOG_RECENT_LINES) return nullptr;
+    return log_state.recent[number % LOG_RECENT_LINES];
+}
+
+void log_hold_begin(LogHold* hold) {
+    if (hold == nullptr) return;
+    hold->count = 0;
+    hold->outer = log_state.hold;
+    log_state.hold = hold;
+}
+
+void log_hold_end(LogHold* hold, int send) {
+    if (hold == nullptr || log_state.hold != hold) return;
+    log_state.hold = hold->outer;
+    if (!send) return;
+    int32_t kept = hold->count < LOG_HOLD_LINES ? hold->count : LOG_HOLD_LINES;
+    for (int32_t i = 0; i < kept; i++) log_message("%s", hold->lines[i]);
+    if (hold->count > kept) log_message("(and %d more lines)", hold->count - kept);
+}
+
+const char* log_hold_reason(const LogHold* hold) {
+    int32_t kept = hold->count < LOG_HOLD_LINES ? hold->count : LOG_HOLD_LINES;
+    for (int32_t i = 0; i < kept; i++) {
+        if (hold->lines[i][0] != '\0' && strncmp(hold->lines[i], "Warning", 7) != 0) return hold->lines[i];
+    }
+    return kept > 0 ? hold->lines[0] : "";
+}
+
+// 1 when a hold took the message.
+static int log_held(const char* message) {
+    LogHold* hold = log_state.hold;
+    if (hold == nullptr) return 0;
+    if (hold->count < LOG_HOLD_LINES) text_copy(hold->lines[hold->count], LOG_MESSAGE_MAX + 1, message);
+    if (hold->count < INT32_MAX) hold->count++;
+    return 1;
+}
 
 void set_launcher_window(const LauncherWindow* window) { log_state.launcher = window; }
 
@@ -39,6 +83,9 @@ int log_message(const char* format, ...) {
     va_start(args, format);
     vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    if (log_held(message)) return 0;
+    text_copy(log_state.recent[log_state.count % LOG_RECENT_LINES], LOG_MESSAGE_MAX + 1, message);
+    if (log_state.count < INT32_MAX) log_state.count++;
     log_echo_line(message);
     const LauncherWindow* window = log_state.launcher;
     if (window != nullptr) {

@@ -53,3 +53,31 @@ void overlay_set_drawer(OverlayDrawer drawer);
 
 // Standard-error echo of messages and the terminal progress bar: on by default.
 void log_set_echo(int on);
+
+// Messages sent so far (held ones count when they are sent on): a caller that compares the count before and
+// after a call knows whether the call said why it failed, and adds a line of its own only when
+// it did not. The newest LOG_RECENT_LINES messages can be read back by their number.
+constexpr int LOG_RECENT_LINES = 32;
+int32_t log_count(void);
+// Message number (0 is the first message of the run), or null when it is no longer kept or was
+// never sent.
+const char* log_recent(int32_t number);
+
+// A held stretch: messages are kept back instead of shown, so that a caller can say in one line
+// of its own why something is left out (content the user named, in the forgiving mode) and drop
+// the lines that said it, or send them on when all went well. Holds nest; the innermost one takes
+// the messages, and what it sends on goes to the next one out. The record lives on the caller's
+// stack from log_hold_begin to log_hold_end.
+constexpr int LOG_HOLD_LINES = 8;
+struct LogHold {
+    char lines[LOG_HOLD_LINES][LOG_MESSAGE_MAX + 1];
+    int32_t count; // messages held (beyond LOG_HOLD_LINES they are counted, not kept)
+    LogHold* outer;
+};
+void log_hold_begin(LogHold* hold);
+// Ends the hold; with send 1 the lines kept are sent on (followed by a line that counts those
+// that were not kept), with 0 they are dropped.
+void log_hold_end(LogHold* hold, int send);
+// Why what was held failed: the first line kept that is not a warning ("Warning ..."), else the
+// first line, else "".
+const char* log_hold_reason(const LogHold* hold);

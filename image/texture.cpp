@@ -49,6 +49,10 @@ static int texture_is_linked(const TextureRecord* wanted) {
     return 0;
 }
 
+int texture_is_registered(const TextureRecord* record) {
+    return record != nullptr && texture_is_linked(record);
+}
+
 static void texture_append(TextureRecord* record) {
     if (registry.first == nullptr) {
         registry.first = record;
@@ -104,9 +108,11 @@ int texture_register(TextureRecord* record) {
     record->scroll = texture_scroll_kind(record->path);
     record->image_kind = texture_image_kind(record->path);
     if (record->image_kind == IMAGE_NONE) return STATUS_FAILED;
+    int32_t said = log_count();
     int status = record->image_kind == IMAGE_TGA ? texture_read_tga(record) : texture_read_jpeg(record);
     if (status != 0) {
-        log_message("Error while reading %s !", record->path);
+        // The readers and the loader say what is wrong; this line only when none did.
+        if (log_count() == said) log_message("Error while reading %s !", record->path);
         return STATUS_FAILED;
     }
     texture_append(record);

@@ -50,6 +50,9 @@ int texture_init(void);
 // read: the reader's lines, then "Error while reading %s !"); -2 (null).
 int texture_register(TextureRecord* record);
 
+// 1 when record is linked into the registry (registered, possibly as an alias), else 0.
+int texture_is_registered(const TextureRecord* record);
+
 // Creates the OpenGL texture of every record that still has its pixels and no alias (the
 // context must be current), then gives every alias its earlier record's name. Returns 0.
 int texture_upload_all(void);

@@ -381,6 +381,18 @@ int lwo2_walk(Lwo2Reader* reader) {
     return lwo2_check_corners(reader);
 }
 
+static struct {
+    int forgiving;
+} lwo2_state;
+
+void object_set_forgiving(int on) {
+    lwo2_state.forgiving = on ? 1 : 0;
+}
+
+int object_forgiving(void) {
+    return lwo2_state.forgiving;
+}
+
 // The state object_load starts from, whatever the record held.
 static void object_reset(ObjectRecord* object, const char* path, float unit_scale) {
     text_copy(object->path, sizeof object->path, path);
@@ -407,10 +419,12 @@ int object_load(ObjectRecord* object, const char* path, float unit_scale) {
     object_reset(object, path, unit_scale);
     char file_path[TEXT_SIZE];
     text_copy(file_path, sizeof file_path, path);
+    int32_t said = log_count();
     FileBuffer* file = static_cast<FileBuffer*>(block_alloc(sizeof(FileBuffer)));
     if (file == nullptr || file_load(file, file_path) != 0) {
         block_free(file);
-        log_message("Error while loading %s !", file_path);
+        // The loader said why already unless the buffer's block itself was missing.
+        if (log_count() == said) log_message("Error while loading %s !", file_path);
         return -16;
     }
     int status = object_read(object, file);

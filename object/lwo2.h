@@ -43,6 +43,14 @@ struct Lwo2Reader {
     int32_t triangle_capacity;
 };
 
+// How loads treat content they cannot use. Strict (the default, the bundled show's rules): an
+// image that cannot be used refuses its object (-18), and a scene refuses an object that does
+// not load. Forgiving (content the user names): the surfaces of such an image are drawn without
+// it, and a scene keeps an object that does not load as a null item, each with one warning
+// naming what is left out, where, and why. Kept until changed.
+void object_set_forgiving(int on);
+int object_forgiving(void);
+
 // Loads path into object (zero-filled by its allocator). 0; -2 (object or path null); -16 (the
 // file cannot be loaded: "Error while loading %s !"); -1 (reading or preparation failed).
 // What was read before a failure stays in the record until object_release.

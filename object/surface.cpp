@@ -131,6 +131,14 @@ static int block_image(Lwo2Reader* reader, Cursor* sub, SurfaceRecord* surface, 
     uint32_t index = lwo2_vx(sub);
     if (sub->failed || index == 0 || index > static_cast<uint32_t>(object->clip_count)) return 0;
     TextureRecord* clip = &object->clips[index - 1];
+    if (object_forgiving() && (clip->path[0] == '\0' || !texture_is_registered(clip))) {
+        // An image that could not be used has been reported with its clip; one that never had a
+        // name is reported here. Either way the surface is drawn without it.
+        if (clip->path[0] == '\0')
+            log_message("Warning : %s: a surface names clip %u, which has no image; it is drawn without one",
+                        reader->file->path, index);
+        return 0;
+    }
     if (clip->path[0] == '\0') {
         log_message("Error : %s has a problem with 1 texture !", reader->file->path);
         return -18;
@@ -216,6 +224,20 @@ static void clip_locate(const Lwo2Reader* reader, char* name) {
     }
 }
 
+// The image is left out, with one warning that says why, when it cannot be used: its surfaces
+// are drawn without it (block_image sees the clip unregistered).
+static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, const char* name) {
+    LogHold hold;
+    log_hold_begin(&hold);
+    int status = texture_register(record);
+    log_hold_end(&hold, status == 0);
+    if (status == 0) return 0;
+    const char* reason = log_hold_reason(&hold);
+    log_message("Warning : %s: the image %s is left out (drawn without it): %s", reader->file->path, name,
+                reason[0] != '\0' ? reason : "it is not a picture the player reads");
+    return 0;
+}
+
 static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
     char name[TEXT_SIZE];
     lwo2_text(sub, name);
@@ -229,6 +251,7 @@ static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, ui
     clip_convert_name(name);
     clip_locate(reader, name);
     text_copy(record->path, sizeof record->path, name);
+    if (object_forgiving()) return clip_register_forgiving(reader, record, name);
     if (texture_register(record) != 0) {
         // The registry refuses other formats without a word; say so, since the file was found.
         if (strstr(record->path, ".tga") == nullptr && strstr(record->path, ".jpg") == nullptr) {

@@ -337,6 +337,28 @@ static void lws_report_object(void) {
     lws_state.progress(static_cast<int>(percent));
 }
 
+// An object that does not load stays as a null item, so that its children and its motion still
+// play; one warning says which object, in which scene, and why (the first thing its load said).
+static int lws_load_forgiving(ObjectRecord* object, const char* path) {
+    LogHold hold;
+    log_hold_begin(&hold);
+    int status = object_load(object, path, lws_state.scene->unit_scale);
+    log_hold_end(&hold, status == 0);
+    if (status != 0) {
+        object_release(object);
+        *object = ObjectRecord{};
+        text_copy(object->path, sizeof object->path, path);
+        object->is_null_object = 1;
+        object->unit_scale = lws_state.scene->unit_scale;
+        const char* reason = log_hold_reason(&hold);
+        log_message("Warning : %s: the object %s is left out (a null item stands in): %s",
+                    lws_file_name(lws_reader()), path, reason[0] != '\0' ? reason : "it cannot be read");
+    }
+    scene_add_object(lws_state.scene, object);
+    lws_report_object();
+    return 0;
+}
+
 static int lws_on_load_object(void) {
     char path[TEXT_SIZE];
     // The path may hold spaces, so it is the raw rest of the line after the keyword, the layer
@@ -350,8 +372,10 @@ static int lws_on_load_object(void) {
     ObjectRecord* object = static_cast<ObjectRecord*>(lws_new_record(sizeof(ObjectRecord)));
     if (object == nullptr) return lws_no_memory();
     item->object = object;
+    if (object_forgiving()) return lws_load_forgiving(object, path);
+    int32_t said = log_count();
     if (object_load(object, path, lws_state.scene->unit_scale) != 0) {
-        log_message("Error : can not load %s !", path);
+        if (log_count() == said) log_message("Error : can not load %s !", path);
         return -1;
     }
     scene_add_object(lws_state.scene, object);

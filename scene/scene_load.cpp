@@ -39,8 +39,9 @@ static int scene_open(Scene* scene, const char* path) {
         log_message("(the scene path is longer than %d characters)", TEXT_MAX);
         return -15;
     }
+    int32_t said = log_count();
     if (file_load(&scene_load_state.file, file_path) != 0) {
-        log_message("Error : %s can not be opened !", scene->path);
+        if (log_count() == said) log_message("Error : %s can not be opened !", scene->path);
         return -15;
     }
     return 0;
@@ -55,14 +56,17 @@ int scene_load(Scene* scene, const char* path, SceneProgress progress) {
     if (status != 0) return status;
     lws_set_source(scene, &scene_load_state.file);
     scene_set_defaults(scene);
+    // A failure below has been said where it was found (an object, an image, memory); these lines
+    // come only when nothing was.
+    int32_t said = log_count();
     if (lws_read(progress) != 0) {
         file_release(&scene_load_state.file);
-        log_message("Error : there is a parsing problem with %s !", scene->path);
+        if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
         return -1;
     }
     if (scene_init(scene) != 0) {
         file_release(&scene_load_state.file);
-        log_message("Error : there is an initialization problem with %s !", scene->path);
+        if (log_count() == said) log_message("Error : there is an initialization problem with %s !", scene->path);
         return -1;
     }
     file_release(&scene_load_state.file);

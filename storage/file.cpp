@@ -48,8 +48,10 @@ static int file_rewrite_path(const char* path, char* out) {
     return text_copy(out, TEXT_SIZE, rewritten);
 }
 
-// Content root, a backslash, and the rewritten path; 0 when that does not fit.
+// Content root, a backslash, and the rewritten path; 0 when that does not fit, and when there is no
+// root and the path has a drive already: "\C:\Demo\a.lws" names nothing.
 static int file_root_path(const char* rewritten, char* out) {
+    if (file_state.root[0] == '\0' && rewritten[0] != '\0' && rewritten[1] == ':') return 0;
     text_copy(out, TEXT_SIZE, file_state.root);
     if (!text_append(out, TEXT_SIZE, "\\")) return 0;
     return text_append(out, TEXT_SIZE, rewritten);
@@ -89,18 +91,18 @@ static int file_read_stream(FileBuffer* buffer, FILE* file) {
     return 0;
 }
 
+// The member is asked for once, by the name it is there under (tried quietly first), so a
+// failure is reported once: the archive says what is missing or damaged, and a line of this
+// module's own follows only when the archive said nothing.
 static int file_from_archive(FileBuffer* buffer, const char* rewritten, const char* rooted, int rooted_fits) {
+    const char* name =
+        (!archive_contains(rewritten) && rooted_fits && archive_contains(rooted)) ? rooted : rewritten;
     void* block = nullptr;
     uint32_t length = 0;
-    int status = archive_extract(&block, rewritten, &length);
-    if (status != 0 && rooted_fits) {
-        block = nullptr;
-        length = 0;
-        status = archive_extract(&block, rooted, &length);
-    }
-    if (status != 0) {
+    int32_t said = log_count();
+    if (archive_extract(&block, name, &length) != 0) {
         file_empty(buffer);
-        log_message("Error while getting %s from archive file !", rewritten);
+        if (log_count() == said) log_message("Error while getting %s from archive file !", rewritten);
         return -6;
     }
     buffer->data = static_cast<uint8_t*>(block);

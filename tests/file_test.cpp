@@ -232,16 +232,10 @@ TEST_F(FileArchiveTest, TheDiskComesFirstThenTheArchiveThenTheRootInTheArchive) 
     } cases[] = {
         {"c:\\Demo\\scns\\0.lws", 0, "on disk", {}},
         {"\\textures\\wall.tga", 0, nullptr, {}},
-        {"textures\\stone.tga",
-         0,
-         "under the root in the archive",
-         {"Missing file (textures\\stone.tga) in archive !"}},
-        {"objects\\ship.lwo",
-         -6,
-         nullptr,
-         {"Missing file (objects\\ship.lwo) in archive !",
-          "Missing file (D:\\content\\objects\\ship.lwo) in archive !",
-          "Error while getting objects\\ship.lwo from archive file !"}},
+        // Found by its second name: nothing to report.
+        {"textures\\stone.tga", 0, "under the root in the archive", {}},
+        // A failure is reported once, by the archive, with the name the content gave.
+        {"objects\\ship.lwo", -6, nullptr, {"Missing file (objects\\ship.lwo) in archive !"}},
     };
     ScopedCwd cwd(dir.path());
     for (const Case& c : cases) {
@@ -276,8 +270,7 @@ TEST_F(FileArchiveTest, AWrongSignatureIsReportedOnceThenTheDiskIsSearched) {
     ScopedCwd cwd(dir.path());
     char path[TEXT_SIZE] = "missing.lws";
     EXPECT_EQ(load(path), -6);
-    EXPECT_EQ(log.lines, std::vector<std::string>({"Wrong archive signature on archive file (missing.lws)",
-                                                   "Error while getting missing.lws from archive file !"}));
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Wrong archive signature on archive file (missing.lws)"}));
     EXPECT_EQ(archive_is_open(), 0);
     char scene[TEXT_SIZE] = "scene.lws";
     EXPECT_EQ(load(scene), 0);

@@ -202,14 +202,14 @@ TEST_F(JpegTest, TheTemporaryFileMustOpenAndTakeTheWholeImage) {
     EXPECT_EQ(block_held_count(), 0);
 }
 
-TEST_F(JpegTest, RegistryAddsItsLineAfterTheDecoderFails) {
+// The decoder said why; the registry adds no line of its own to that.
+TEST_F(JpegTest, ADecoderFailureIsReportedOnce) {
     ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
     dir.write("broken.jpg", "this is no picture");
     strcpy(record.path, "\\Broken.JPG");
     EXPECT_EQ(texture_register(&record), STATUS_FAILED);
-    ASSERT_EQ(log.lines.size(), 2u);
+    ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Error while decompressing JPEG image with C:\\broken.jpg !");
-    EXPECT_EQ(log.lines[1], "Error while reading C:\\broken.jpg !");
     EXPECT_EQ(texture_init(), 0); // nothing was linked
 }
 

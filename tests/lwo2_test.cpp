@@ -31,13 +31,12 @@ TEST_F(Lwo2Test, MissingArgumentsAreRefused) {
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(Lwo2Test, AMissingFileFailsWithTheLoadersMessageFirst) {
+TEST_F(Lwo2Test, AMissingFileFailsWithTheLoadersMessageAlone) {
     TempDir dir;
     std::string path = dir.at("nowhere/ship.lwo");
     EXPECT_EQ(object_load(&object, path.c_str(), 1.0f), -16);
-    ASSERT_EQ(log.lines.size(), 2u);
+    ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Error while opening " + path + " !");
-    EXPECT_EQ(log.lines[1], "Error while loading " + path + " !");
     EXPECT_EQ(block_held_count(), 0);
 }
 

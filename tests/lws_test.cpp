@@ -607,7 +607,8 @@ TEST_F(LwsTest, ObjectPathsAreConverted) {
     for (const Case& c : cases) {
         fresh();
         EXPECT_EQ(read(scene_of({c.line, "FramesPerSecond 24"}, c.version)), -1) << c.line;
-        EXPECT_EQ(log.lines.back(), std::string("Error : can not load ") + c.path + " !") << c.line;
+        // The file loader names the object as the scene does, once.
+        EXPECT_EQ(log.lines.back(), std::string("Error while opening ") + c.path + " !") << c.line;
         // The item stays; the object record is not in the object table; reading stopped.
         EXPECT_EQ(scene->item_count, 1);
         EXPECT_EQ(scene->object_count, 0);

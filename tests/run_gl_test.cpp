@@ -287,11 +287,13 @@ TEST_F(RunTest, AnUnloadedSceneShowsRedForALittleOverTwoSecondsWithItsTextThenIs
     EXPECT_EQ(runs_of(probe.frames), expected);
     // Timing never started on the red frames: the first drawn scene sets the show's first tick.
     EXPECT_EQ(run_state()->first_frame_tick, START + 2300);
-    // The red screen says where to look even without statistics; scenes show no text then.
+    // The red screen names the scene and, on the line below, why it did not load, even without
+    // statistics; scenes show no text then.
     for (const Frame& frame : probe.frames) {
-        if (frame.drawn == RED)
+        if (frame.drawn == RED) {
             EXPECT_GT(frame.line0_ink, 40);
-        else
+            EXPECT_GT(frame.line1_ink, 40);
+        } else
             EXPECT_EQ(frame.line0_ink + frame.line1_ink, 0);
     }
 }
@@ -384,7 +386,6 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
                                          "",
                                          "Loading scene 2 of 3 (" + p1 + ")",
                                          "Error while opening " + p1 + " !",
-                                         "Error : " + p1 + " can not be opened !",
                                          "",
                                          "Loading scene 3 of 3 (" + p2 + ")",
                                          "N seconds",
@@ -404,8 +405,16 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
                                          "misc..",
                                          "",
                                          "Done.",
-                                         ""};
+                                         "",
+                                         // Read last: what did not load, and why.
+                                         "1 of 3 scenes did not load:",
+                                         "  " + p1 + ": Error while opening " + p1 + " !"};
     EXPECT_EQ(log_without_times(log.lines), expected);
+    EXPECT_EQ(run_scenes_loaded(), 2);
+    EXPECT_EQ(run_scenes_failed(), 1);
+    EXPECT_EQ(run_scene_error(1, 0), "Error while opening " + p1 + " !");
+    EXPECT_STREQ(run_scene_error(1, 1), "");
+    EXPECT_STREQ(run_scene_error(0, 0), "");
     ASSERT_GE(log.progress.size(), 2u);
     EXPECT_EQ(log.progress[log.progress.size() - 2], "100 %");
     EXPECT_EQ(log.progress.back(), "wait..");

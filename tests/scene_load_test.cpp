@@ -73,8 +73,7 @@ TEST_F(SceneLoadTest, ScenesThatCannotBeOpened) {
     std::string missing = dir.at("nowhere.lws");
     EXPECT_EQ(scene_load(scene, missing.c_str(), nullptr), -15);
     EXPECT_STREQ(scene->path, missing.c_str());
-    EXPECT_EQ(log.lines, std::vector<std::string>({"Error while opening " + missing + " !",
-                                                   "Error : " + missing + " can not be opened !"}));
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Error while opening " + missing + " !"}));
 
     // A path that does not fit is refused, not cut into the name of some other file.
     log.clear();
@@ -121,12 +120,8 @@ TEST_F(SceneLoadTest, AMissingObjectFailsTheSceneWithMessagesInOrder) {
     ScopedCwd cwd(dir.path());
     int before = block_held_count();
     EXPECT_EQ(scene_load(scene, path.c_str(), nullptr), -1);
-    EXPECT_EQ(log.lines, std::vector<std::string>({
-                             "Error while opening Objects\\missing.lwo !",
-                             "Error while loading Objects\\missing.lwo !",
-                             "Error : can not load Objects\\missing.lwo !",
-                             "Error : there is a parsing problem with " + path + " !",
-                         }));
+    // One failure, one line: where it was found.
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Error while opening Objects\\missing.lwo !"}));
     // The items read so far stay; the scene text went back (item, object record for each).
     EXPECT_EQ(scene->item_count, 2);
     EXPECT_EQ(scene->object_count, 1);
@@ -301,7 +296,7 @@ TEST_F(SceneObjectsTest, ReleasingAFailedSceneReleasesTheObjectsItLoaded) {
         load({"LoadObjectLayer 1 Objects/cube.lwo", "AddNullObject N", "LoadObjectLayer 1 Objects/cube.lwo",
               "LoadObjectLayer 1 Objects/none.lwo", "LoadObjectLayer 1 Objects/cube.lwo"}),
         -1);
-    EXPECT_TRUE(log.contains("Error : can not load Objects\\none.lwo !"));
+    EXPECT_TRUE(log.contains("Error while opening Objects\\none.lwo !"));
     ASSERT_EQ(scene->object_count, 3);
     ObjectRecord* loaded[2] = {scene->object_table[0], scene->object_table[2]};
     for (ObjectRecord* object : loaded) ASSERT_NE(object->points, nullptr);

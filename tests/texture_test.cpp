@@ -128,7 +128,7 @@ TEST_F(TextureTest, AFailedReadIsNotLinkedSoTheNextTryReadsAgain) {
     TextureRecord* missing = make("\\tex\\late.tga");
     EXPECT_EQ(texture_register(missing), STATUS_FAILED);
     ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back(), "Error while reading C:\\tex\\late.tga !");
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Error while opening C:\\tex\\late.tga !"}));
     EXPECT_EQ(missing->pixels, nullptr);
     EXPECT_EQ(texture_init(), 0); // the registry is still empty
 
