@@ -1,10 +1,13 @@
 #include "image/texture.h"
 
+#include "image/ilbm.h"
 #include "image/jpeg.h"
+#include "image/stb_picture.h"
 #include "image/tga.h"
 #include "core/log.h"
 #include "core/block.h"
 #include "core/text.h"
+#include "storage/file.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -69,11 +72,52 @@ static int32_t texture_scroll_kind(const char* path) {
     return SCROLL_NONE;
 }
 
-// ".tga" is tested first, so "logo.tga.jpg" is a TGA file.
-static int32_t texture_image_kind(const char* path) {
+// For bytes without a signature: ".tga" is tested first, so "logo.tga.jpg" is a TGA file.
+static int32_t texture_kind_by_name(const char* path) {
     if (strstr(path, ".tga") != nullptr) return IMAGE_TGA;
     if (strstr(path, ".jpg") != nullptr) return IMAGE_JPEG;
     return IMAGE_NONE;
+}
+
+// Every JPEG file starts with the start-of-image marker and the marker of its first segment.
+static int32_t texture_kind_of(const FileBuffer* file, const char* path) {
+    static const uint8_t JPEG_START[3] = {0xFF, 0xD8, 0xFF};
+    if (file->size >= 3 && memcmp(file->data, JPEG_START, 3) == 0) return IMAGE_JPEG;
+    int32_t kind = stb_picture_kind(file->data, file->size);
+    if (kind == IMAGE_NONE) kind = ilbm_kind(file->data, file->size);
+    if (kind == IMAGE_NONE) kind = texture_kind_by_name(path);
+    return kind == IMAGE_NONE ? IMAGE_UNKNOWN : kind;
+}
+
+static int texture_decode(TextureRecord* record, const FileBuffer* file) {
+    switch (record->image_kind) {
+    case IMAGE_TGA:
+        return texture_decode_tga(record, file->data, file->size);
+    case IMAGE_JPEG:
+        return texture_decode_jpeg_bytes(record, file->data, file->size);
+    case IMAGE_ILBM:
+    case IMAGE_PBM:
+        return texture_decode_ilbm(record, file->data, file->size);
+    default:
+        return texture_decode_stb_picture(record, file->data, file->size);
+    }
+}
+
+// Loads the file once (the loader rewrites the path), finds its kind and decodes it.
+static int texture_read(TextureRecord* record) {
+    FileBuffer file = {};
+    if (file_load(&file, record->path) != 0) {
+        // The line the JPEG reader has always given for a JPEG file it could not open.
+        if (texture_kind_by_name(record->path) == IMAGE_JPEG) log_message("Error : can not open %s !", record->path);
+        log_message("Error while reading %s !", record->path);
+        return STATUS_FAILED;
+    }
+    record->image_kind = texture_kind_of(&file, record->path);
+    int status = record->image_kind == IMAGE_UNKNOWN ? STATUS_FAILED : texture_decode(record, &file);
+    file_release(&file);
+    if (status == 0) return 0;
+    if (record->image_kind != IMAGE_UNKNOWN) log_message("Error while reading %s !", record->path);
+    return STATUS_FAILED;
 }
 
 static void texture_make_alias(TextureRecord* record, TextureRecord* earlier) {
@@ -100,13 +144,8 @@ int texture_register(TextureRecord* record) {
         return 0;
     }
     record->scroll = texture_scroll_kind(record->path);
-    record->image_kind = texture_image_kind(record->path);
-    if (record->image_kind == IMAGE_NONE) return STATUS_FAILED;
-    int status = record->image_kind == IMAGE_TGA ? texture_read_tga(record) : texture_read_jpeg(record);
-    if (status != 0) {
-        log_message("Error while reading %s !", record->path);
-        return STATUS_FAILED;
-    }
+    record->image_kind = IMAGE_NONE;
+    if (texture_read(record) != 0) return STATUS_FAILED;
     texture_append(record);
     return 0;
 }
