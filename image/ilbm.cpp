@@ -138,7 +138,8 @@ static int ilbm_read_header(IlbmForm* form, Cursor* chunk) {
 // Registers past 256 are more than any mode here can index.
 static int ilbm_read_cmap(IlbmForm* form, Cursor* chunk) {
     form->colours = std::min(chunk->size / 3, ILBM_REGISTERS);
-    cursor_bytes(chunk, form->cmap, form->colours * 3);
+    // An empty CMAP at the very end of the file has no data address at all.
+    if (form->colours > 0) cursor_bytes(chunk, form->cmap, form->colours * 3);
     return 0;
 }
 
