@@ -66,6 +66,21 @@ static int stb_picture_check_size(const TextureRecord* record, int width, int he
     return STATUS_NO_MEMORY;
 }
 
+// Copies the library's picture into a block of our own and gives the library's memory back.
+static int stb_picture_keep(TextureRecord* record, uint8_t* decoded, int width, int height) {
+    int status = stb_picture_check_size(record, width, height);
+    uint32_t w = static_cast<uint32_t>(width);
+    uint32_t h = static_cast<uint32_t>(height);
+    uint8_t* pixels = status == 0 ? static_cast<uint8_t*>(block_alloc(w * h * 4)) : nullptr;
+    if (pixels != nullptr) stb_picture_copy_rows(decoded, w, h, pixels);
+    stbi_image_free(decoded);
+    if (pixels == nullptr) return STATUS_NO_MEMORY;
+    record->width = width;
+    record->height = height;
+    record->pixels = pixels;
+    return 0;
+}
+
 static int stb_picture_decode(TextureRecord* record, const uint8_t* data, uint32_t size, int32_t kind) {
     int length = static_cast<int>(size);
     int width = 0;
@@ -79,19 +94,7 @@ static int stb_picture_decode(TextureRecord* record, const uint8_t* data, uint32
     }
     uint8_t* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
     if (decoded == nullptr) return stb_picture_refuse(record, kind);
-    uint32_t w = static_cast<uint32_t>(width);
-    uint32_t h = static_cast<uint32_t>(height);
-    uint8_t* pixels = static_cast<uint8_t*>(block_alloc(w * h * 4));
-    if (pixels == nullptr) {
-        stbi_image_free(decoded);
-        return STATUS_NO_MEMORY;
-    }
-    stb_picture_copy_rows(decoded, w, h, pixels);
-    stbi_image_free(decoded);
-    record->width = width;
-    record->height = height;
-    record->pixels = pixels;
-    return 0;
+    return stb_picture_keep(record, decoded, width, height);
 }
 
 int texture_decode_stb_picture(TextureRecord* record, const uint8_t* data, uint32_t size) {
