@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -105,9 +104,23 @@ ScopedCwd::ScopedCwd(const std::string& path) {
 
 ScopedCwd::~ScopedCwd() { fs::current_path(old_); }
 
+static size_t log_digits(const std::string& line, size_t at) {
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') at++;
+    return at;
+}
+
+// "12.345 seconds" and nothing else: digits, a full stop, digits, " seconds". Matched by hand:
+// GCC 12's <regex> at -O2 with the sanitizers warns of uninitialised members inside the library,
+// which -Werror turns into a failed build.
+static bool log_is_time_line(const std::string& line) {
+    size_t whole = log_digits(line, 0);
+    if (whole == 0 || whole >= line.size() || line[whole] != '.') return false;
+    size_t fraction = log_digits(line, whole + 1);
+    return fraction > whole + 1 && line.compare(fraction, std::string::npos, " seconds") == 0;
+}
+
 std::vector<std::string> log_without_times(const std::vector<std::string>& lines) {
-    static const std::regex time_line("[0-9]+\\.[0-9]+ seconds");
     std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(std::regex_match(line, time_line) ? "N seconds" : line);
+    for (const std::string& line : lines) out.push_back(log_is_time_line(line) ? "N seconds" : line);
     return out;
 }
