@@ -110,7 +110,8 @@ static Bytes bench_png(bool interlaced) {
     image.colour_type = PNG_RGB;
     image.interlaced = interlaced;
     for (size_t i = 0; i < picture.rgba.size(); i += 4) {
-        image.samples.insert(image.samples.end(), {picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]});
+        image.samples.insert(image.samples.end(),
+                             {picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]});
     }
     return png_writer_encode(image);
 }

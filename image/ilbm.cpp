@@ -77,7 +77,7 @@ struct IlbmForm {
 struct IlbmUnpack {
     Cursor* body;
     int packed;
-    uint32_t repeat;  // bytes of value still to give
+    uint32_t repeat; // bytes of value still to give
     uint8_t value;
     uint32_t literal; // bytes still to copy from the body
 };
@@ -224,7 +224,8 @@ static int ilbm_check_header(const IlbmForm* form) {
     uint32_t planes = header->planes;
     if (form->type == ID_PBM) {
         if (planes != 8) return ilbm_unsupported(form, "a PBM bitplane count of", planes);
-        if (header->masking == MASK_PLANE) return ilbm_damaged(form, "a PBM picture cannot have a mask plane");
+        if (header->masking == MASK_PLANE)
+            return ilbm_damaged(form, "a PBM picture cannot have a mask plane");
         return 0;
     }
     if (planes == 0 || (planes > 8 && planes != 24 && planes != 32))
@@ -436,11 +437,13 @@ static int ilbm_decode_body(IlbmDecode* decode, TextureRecord* record) {
     const IlbmHeader* header = &decode->form->header;
     int status = ilbm_check_body(decode);
     if (status != 0) return status;
-    decode->out = static_cast<uint8_t*>(ilbm_alloc(static_cast<uint64_t>(header->width) * header->height * 4));
+    decode->out =
+        static_cast<uint8_t*>(ilbm_alloc(static_cast<uint64_t>(header->width) * header->height * 4));
     decode->row = static_cast<uint8_t*>(ilbm_alloc(decode->row_bytes));
     decode->value = static_cast<uint32_t*>(ilbm_alloc(static_cast<uint64_t>(header->width) * 4));
-    status = decode->out == nullptr || decode->row == nullptr || decode->value == nullptr ? STATUS_NO_MEMORY
-                                                                                          : ilbm_decode_rows(decode);
+    status = decode->out == nullptr || decode->row == nullptr || decode->value == nullptr
+                 ? STATUS_NO_MEMORY
+                 : ilbm_decode_rows(decode);
     block_free(decode->row);
     block_free(decode->value);
     if (status != 0) {

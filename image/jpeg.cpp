@@ -112,7 +112,8 @@ static int jpeg_reader_copy(FILE* temporary, const uint8_t* data, uint32_t size)
     return 0;
 }
 
-static int jpeg_reader_decode_copy(TextureRecord* record, FILE* temporary, const uint8_t* data, uint32_t size) {
+static int jpeg_reader_decode_copy(TextureRecord* record, FILE* temporary, const uint8_t* data,
+                                   uint32_t size) {
     if (jpeg_reader_copy(temporary, data, size) != 0) {
         log_message("Error : can not write temporary file (JPEG) !");
         return STATUS_FAILED;

@@ -5,8 +5,9 @@
 // transparency, RGB, RGBA; 1 to 16 bits, interlaced or not), BMP as stb reads it (no run-length
 // files), the first frame of a GIF, and the composite image of an RGB PSD (8 bits raw or packed,
 // 16 bits raw; the composite of a picture with alpha is stored blended with white, which the
-// library takes out again). Sixteen-bit channels are cut to their high eight bits. stb_image decodes into memory of its own, which is copied into a
-// memory block, rows turned bottom first, and given back to the library at once.
+// library takes out again). Sixteen-bit channels are cut to their high eight bits. stb_image
+// decodes into memory of its own, which is copied into a memory block, rows turned bottom first,
+// and given back to the library at once.
 //
 // stb_image reads other formats too (JPEG, TGA, HDR and more); the player reads those with
 // readers of its own or not at all, so bytes that do not start with the signature of one of the

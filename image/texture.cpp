@@ -108,7 +108,8 @@ static int texture_read(TextureRecord* record) {
     FileBuffer file = {};
     if (file_load(&file, record->path) != 0) {
         // The line the JPEG reader has always given for a JPEG file it could not open.
-        if (texture_kind_by_name(record->path) == IMAGE_JPEG) log_message("Error : can not open %s !", record->path);
+        if (texture_kind_by_name(record->path) == IMAGE_JPEG)
+            log_message("Error : can not open %s !", record->path);
         log_message("Error while reading %s !", record->path);
         return STATUS_FAILED;
     }

@@ -77,7 +77,8 @@ static ReferencePicture test_ppm_picture(int width, int height, int colours) {
 }
 
 // ppmtoilbm with an argument vector; its file, or empty when it fails.
-static Bytes test_ppmtoilbm(const TempDir& dir, const ReferencePicture& picture, const std::vector<std::string>& options) {
+static Bytes test_ppmtoilbm(const TempDir& dir, const ReferencePicture& picture,
+                            const std::vector<std::string>& options) {
     std::string ppm = dir.write("input.ppm", reference_ppm(picture));
     std::vector<std::string> arguments = {reference_program("ppmtoilbm")};
     arguments.insert(arguments.end(), options.begin(), options.end());
@@ -121,8 +122,9 @@ static IlbmPicture test_indexed(int width, int height, int planes, uint32_t seed
     picture.planes = planes;
     for (int i = 0; i < width * height; i++) picture.values.push_back(test_next(&seed) % (1u << planes));
     for (int i = 0; i < (1 << planes); i++) {
-        picture.cmap.insert(picture.cmap.end(), {static_cast<uint8_t>(i * 53 + 7), static_cast<uint8_t>(255 - i * 3),
-                                                 static_cast<uint8_t>(i * 11)});
+        picture.cmap.insert(picture.cmap.end(),
+                            {static_cast<uint8_t>(i * 53 + 7), static_cast<uint8_t>(255 - i * 3),
+                             static_cast<uint8_t>(i * 11)});
     }
     return picture;
 }
@@ -147,7 +149,8 @@ TEST_F(IlbmTest, FilesOfTheTestWriterMatchIlbmtoppm) {
         for (bool compress : {false, true}) {
             IlbmPicture picture = test_indexed(planes * 5 + 3, 4, planes, static_cast<uint32_t>(planes));
             picture.compress = compress;
-            cases.push_back({"planes" + std::to_string(planes) + (compress ? "_packed" : "") + ".iff", picture, {}});
+            cases.push_back(
+                {"planes" + std::to_string(planes) + (compress ? "_packed" : "") + ".iff", picture, {}});
         }
     }
     IlbmPicture ehb = test_indexed(21, 5, 6, 3);
@@ -192,14 +195,15 @@ static Bytes test_patch(Bytes file, size_t at, std::vector<uint8_t> bytes) {
 }
 
 static std::vector<uint8_t> test_u32(uint32_t value) {
-    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-            static_cast<uint8_t>(value)};
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
 
 // The file with the data of its BODY (the writer's last chunk) replaced, sizes set to match.
 static Bytes test_with_body(const Bytes& file, const Bytes& body) {
     size_t at = 12;
-    while (std::string(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4) != "BODY") {
+    while (std::string(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4) !=
+           "BODY") {
         uint32_t size = (file[at + 4] << 24) | (file[at + 5] << 16) | (file[at + 6] << 8) | file[at + 7];
         at += 8 + size + (size & 1);
     }
@@ -291,8 +295,8 @@ TEST_F(IlbmTest, HamRowsStartFromRegisterZeroAndKeepTheLowBits) {
     // new red 0xA; new green 0x1; new blue 0xF; register 2; new blue 0x0
     picture.values = {(2u << 4) | 0xA, (3u << 4) | 0x1, (1u << 4) | 0xF, 2, (1u << 4) | 0x0};
     ASSERT_EQ(decode(ilbm_writer_encode(picture)), 0);
-    EXPECT_EQ(pixels(), (Bytes{0xA7, 0x5A, 0xC3, 255, 0xA7, 0x1A, 0xC3, 255, 0xA7, 0x1A, 0xF3, 255, 0x11, 0, 0, 255,
-                               0x11, 0, 0x00, 255}));
+    EXPECT_EQ(pixels(), (Bytes{0xA7, 0x5A, 0xC3, 255, 0xA7, 0x1A, 0xC3, 255, 0xA7, 0x1A,
+                               0xF3, 255,  0x11, 0,   0,    255,  0x11, 0,   0x00, 255}));
 
     picture.planes = 8; // HAM8: six data bits, the low two of the component kept
     picture.cmap = Bytes(64 * 3, 0);
@@ -331,15 +335,16 @@ TEST_F(IlbmTest, HamAndEhbWithoutCamgComeFromTheRegisterCount) {
         {8, 256, true, 0x80, 129, {200, 100, 129}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.planes) + " planes, " + std::to_string(c.registers) + " registers, CAMG " +
-                     (c.has_camg ? std::to_string(c.camg) : "none"));
+        SCOPED_TRACE(std::to_string(c.planes) + " planes, " + std::to_string(c.registers) +
+                     " registers, CAMG " + (c.has_camg ? std::to_string(c.camg) : "none"));
         IlbmPicture picture;
         picture.width = 2;
         picture.height = 1;
         picture.planes = c.planes;
         picture.has_camg = c.has_camg;
         picture.camg = c.camg;
-        for (int i = 0; i < c.registers; i++) picture.cmap.insert(picture.cmap.end(), {200, 100, static_cast<uint8_t>(i)});
+        for (int i = 0; i < c.registers; i++)
+            picture.cmap.insert(picture.cmap.end(), {200, 100, static_cast<uint8_t>(i)});
         picture.values = {1, c.second};
         ASSERT_EQ(decode(ilbm_writer_encode(picture)), 0);
         EXPECT_EQ(Bytes(record.pixels + 4, record.pixels + 7), c.expected);
@@ -352,13 +357,16 @@ TEST_F(IlbmTest, AlphaFromTheTransparentColourAndFromDeepPlanes) {
     keyed.masking = 2;
     keyed.transparent = 1;
     ASSERT_EQ(decode(ilbm_writer_encode(keyed)), 0);
-    EXPECT_EQ((Bytes{record.pixels[3], record.pixels[7], record.pixels[11], record.pixels[15]}), (Bytes{255, 0, 255, 0}));
-    EXPECT_EQ(Bytes(record.pixels + 4, record.pixels + 7), Bytes(keyed.cmap.begin() + 3, keyed.cmap.begin() + 6));
+    EXPECT_EQ((Bytes{record.pixels[3], record.pixels[7], record.pixels[11], record.pixels[15]}),
+              (Bytes{255, 0, 255, 0}));
+    EXPECT_EQ(Bytes(record.pixels + 4, record.pixels + 7),
+              Bytes(keyed.cmap.begin() + 3, keyed.cmap.begin() + 6));
 
     keyed.pbm = true; // the same in a PBM picture
     keyed.planes = 8;
     ASSERT_EQ(decode(ilbm_writer_encode(keyed)), 0);
-    EXPECT_EQ((Bytes{record.pixels[3], record.pixels[7], record.pixels[11], record.pixels[15]}), (Bytes{255, 0, 255, 0}));
+    EXPECT_EQ((Bytes{record.pixels[3], record.pixels[7], record.pixels[11], record.pixels[15]}),
+              (Bytes{255, 0, 255, 0}));
 
     IlbmPicture deep;
     deep.width = 2;
@@ -407,7 +415,6 @@ TEST_F(IlbmTest, OtherChunksAreSteppedOver) {
     EXPECT_EQ(decode(test_patch(file, 4, test_u32(static_cast<uint32_t>(file.size() - 8)))), 0);
 }
 
-
 TEST_F(IlbmTest, DamagedAndUnreadFilesAreRefusedWithTheirReason) {
     IlbmPicture base = test_indexed(20, 4, 3, 2);
     Bytes plain = ilbm_writer_encode(base);
@@ -438,8 +445,8 @@ TEST_F(IlbmTest, DamagedAndUnreadFilesAreRefusedWithTheirReason) {
          "Error : chunk_header.iff is damaged (it ends inside a chunk header) !"},
         {"no_header.iff", test_patch(plain, 12, {'X', 'X', 'X', 'X'}), STATUS_FAILED,
          "Error : no_header.iff is damaged (it has no BMHD chunk) !"},
-        {"no_body.iff", Bytes(plain.begin(), plain.begin() + static_cast<long>(body_size_at) - 4), STATUS_FAILED,
-         "Error : no_body.iff is damaged (it has no BODY chunk) !"},
+        {"no_body.iff", Bytes(plain.begin(), plain.begin() + static_cast<long>(body_size_at) - 4),
+         STATUS_FAILED, "Error : no_body.iff is damaged (it has no BODY chunk) !"},
         {"small_header.iff", test_patch(plain, 16, {0, 0, 0, 10}), STATUS_FAILED,
          "Error : small_header.iff is damaged (its BMHD chunk is shorter than 20 bytes) !"},
         {"no_pixels.iff", test_patch(plain, BMHD, {0, 0}), STATUS_FAILED,
@@ -458,7 +465,8 @@ TEST_F(IlbmTest, DamagedAndUnreadFilesAreRefusedWithTheirReason) {
          "Error : pbm_mask.lbm is damaged (a PBM picture cannot have a mask plane) !"},
         {"other.iff", test_patch(plain, 8, {'A', 'N', 'I', 'M'}), STATUS_FAILED,
          "Error : other.iff is not an IFF ILBM or PBM picture !"},
-        {"short.iff", Bytes{'F', 'O', 'R', 'M'}, STATUS_FAILED, "Error : short.iff is not an IFF ILBM or PBM picture !"},
+        {"short.iff", Bytes{'F', 'O', 'R', 'M'}, STATUS_FAILED,
+         "Error : short.iff is not an IFF ILBM or PBM picture !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,7 +502,8 @@ TEST_F(IlbmTest, KindsAndMissingArguments) {
         {{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'I', 'L', 'B'}, IMAGE_NONE},
         {{'L', 'I', 'S', 'T', 0, 0, 0, 4, 'I', 'L', 'B', 'M'}, IMAGE_NONE},
     };
-    for (const Case& c : cases) EXPECT_EQ(ilbm_kind(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.kind);
+    for (const Case& c : cases)
+        EXPECT_EQ(ilbm_kind(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.kind);
     EXPECT_EQ(ilbm_kind(nullptr, 12), IMAGE_NONE);
     EXPECT_EQ(texture_decode_ilbm(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(texture_decode_ilbm(&record, nullptr, 12), STATUS_MISSING_ARGUMENT);

@@ -40,7 +40,8 @@ class StbPictureTest : public ::testing::Test {
     // Decodes the file both ways and compares; the file's name says which case failed.
     void expect_same_as_ffmpeg(const std::string& path, bool sixteen = false) {
         SCOPED_TRACE(path);
-        ASSERT_EQ(decode(read_file_bytes(path), path.c_str()), 0) << (log.lines.empty() ? "" : log.lines.back());
+        ASSERT_EQ(decode(read_file_bytes(path), path.c_str()), 0)
+            << (log.lines.empty() ? "" : log.lines.back());
         ReferencePicture reference;
         ASSERT_TRUE(reference_ffmpeg(path, record.width, record.height, sixteen, dir.path(), &reference));
         EXPECT_EQ(pixels(), reference.rgba);
@@ -72,10 +73,12 @@ static PngImage test_png(int colour_type, int depth, bool interlaced, bool trans
     if (colour_type == PNG_PALETTE) {
         int entries = 1 << depth;
         for (int i = 0; i < entries; i++) {
-            image.palette.insert(image.palette.end(), {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i),
-                                                       static_cast<uint8_t>(i * 5 + 3)});
+            image.palette.insert(image.palette.end(),
+                                 {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(255 - i),
+                                  static_cast<uint8_t>(i * 5 + 3)});
             // Fewer alphas than entries: the rest are opaque.
-            if (transparency && i < entries / 2 + 1) image.transparency.push_back(static_cast<uint8_t>(i * 50));
+            if (transparency && i < entries / 2 + 1)
+                image.transparency.push_back(static_cast<uint8_t>(i * 50));
         }
     } else if (transparency) {
         // The colour of the first pixel becomes transparent wherever it stands.
@@ -93,19 +96,20 @@ TEST_F(StbPictureTest, EveryPngColourTypeAndDepthMatchesFfmpeg) {
         int depth;
         bool transparency;
     } cases[] = {
-        {PNG_GREY, 1, false},       {PNG_GREY, 2, false},     {PNG_GREY, 4, false},
-        {PNG_GREY, 8, false},       {PNG_GREY, 16, false},    {PNG_GREY, 8, true},
-        {PNG_GREY_ALPHA, 8, false}, {PNG_GREY_ALPHA, 16, false},
-        {PNG_PALETTE, 1, false},    {PNG_PALETTE, 2, false},  {PNG_PALETTE, 4, false},
-        {PNG_PALETTE, 8, false},    {PNG_PALETTE, 4, true},   {PNG_PALETTE, 8, true},
-        {PNG_RGB, 8, false},        {PNG_RGB, 16, false},     {PNG_RGB, 8, true},
-        {PNG_RGBA, 8, false},       {PNG_RGBA, 16, false},
+        {PNG_GREY, 1, false},       {PNG_GREY, 2, false},        {PNG_GREY, 4, false},
+        {PNG_GREY, 8, false},       {PNG_GREY, 16, false},       {PNG_GREY, 8, true},
+        {PNG_GREY_ALPHA, 8, false}, {PNG_GREY_ALPHA, 16, false}, {PNG_PALETTE, 1, false},
+        {PNG_PALETTE, 2, false},    {PNG_PALETTE, 4, false},     {PNG_PALETTE, 8, false},
+        {PNG_PALETTE, 4, true},     {PNG_PALETTE, 8, true},      {PNG_RGB, 8, false},
+        {PNG_RGB, 16, false},       {PNG_RGB, 8, true},          {PNG_RGBA, 8, false},
+        {PNG_RGBA, 16, false},
     };
     for (const Case& c : cases) {
         for (bool interlaced : {false, true}) {
             std::string name = "type" + std::to_string(c.colour_type) + "_depth" + std::to_string(c.depth) +
                                (c.transparency ? "_trns" : "") + (interlaced ? "_adam7" : "") + ".png";
-            std::string path = dir.write(name, png_writer_encode(test_png(c.colour_type, c.depth, interlaced, c.transparency)));
+            std::string path = dir.write(
+                name, png_writer_encode(test_png(c.colour_type, c.depth, interlaced, c.transparency)));
             expect_same_as_ffmpeg(path, c.depth == 16);
         }
     }
@@ -115,17 +119,18 @@ TEST_F(StbPictureTest, EveryPngColourTypeAndDepthMatchesFfmpeg) {
 // carry low bytes that differ from their high bytes.
 TEST_F(StbPictureTest, PngsWrittenByFfmpegMatchFfmpeg) {
     Bytes raw;
-    for (uint16_t sample : test_samples(9 * 7 * 4, 16, 7)) raw.insert(raw.end(), {static_cast<uint8_t>(sample >> 8), static_cast<uint8_t>(sample)});
+    for (uint16_t sample : test_samples(9 * 7 * 4, 16, 7))
+        raw.insert(raw.end(), {static_cast<uint8_t>(sample >> 8), static_cast<uint8_t>(sample)});
     std::string input = dir.write("input.rgba64be", raw);
     struct Case {
         const char* pix_fmt;
         bool sixteen;
-    } cases[] = {{"pal8", false},     {"gray", false},   {"ya8", false},     {"rgb24", false},   {"rgba", false},
+    } cases[] = {{"pal8", false},    {"gray", false},  {"ya8", false},    {"rgb24", false},  {"rgba", false},
                  {"gray16be", true}, {"ya16be", true}, {"rgb48be", true}, {"rgba64be", true}};
     for (const Case& c : cases) {
         std::string path = dir.at(std::string(c.pix_fmt) + ".png");
-        ASSERT_TRUE(reference_ffmpeg_run({"-f", "rawvideo", "-pix_fmt", "rgba64be", "-s", "9x7", "-i", input, "-frames:v",
-                                          "1", "-pix_fmt", c.pix_fmt, path},
+        ASSERT_TRUE(reference_ffmpeg_run({"-f", "rawvideo", "-pix_fmt", "rgba64be", "-s", "9x7", "-i", input,
+                                          "-frames:v", "1", "-pix_fmt", c.pix_fmt, path},
                                          dir.path()))
             << c.pix_fmt;
         expect_same_as_ffmpeg(path, c.sixteen);
@@ -158,17 +163,18 @@ TEST_F(StbPictureTest, TheBottomRowComesFirst) {
 static Bytes test_rgba(int width, int height) {
     Bytes rgba;
     for (int i = 0; i < width * height; i++) {
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(i * 23), static_cast<uint8_t>(200 - i * 7),
-                                 static_cast<uint8_t>(i * i), static_cast<uint8_t>(i % 3 == 0 ? 255 : i * 11)});
+        rgba.insert(rgba.end(),
+                    {static_cast<uint8_t>(i * 23), static_cast<uint8_t>(200 - i * 7),
+                     static_cast<uint8_t>(i * i), static_cast<uint8_t>(i % 3 == 0 ? 255 : i * 11)});
     }
     return rgba;
 }
 
 static std::string test_bmp(const TempDir& dir, const std::string& input, const char* pix_fmt) {
     std::string path = dir.at(std::string(pix_fmt) + ".bmp");
-    bool written = reference_ffmpeg_run(
-        {"-f", "rawvideo", "-pix_fmt", "rgba", "-s", "11x5", "-i", input, "-frames:v", "1", "-pix_fmt", pix_fmt, path},
-        dir.path());
+    bool written = reference_ffmpeg_run({"-f", "rawvideo", "-pix_fmt", "rgba", "-s", "11x5", "-i", input,
+                                         "-frames:v", "1", "-pix_fmt", pix_fmt, path},
+                                        dir.path());
     return written ? path : "";
 }
 
@@ -190,7 +196,8 @@ TEST_F(StbPictureTest, BmpsOfFourBitChannelsFillTheLowBits) {
     ReferencePicture reference;
     ASSERT_TRUE(reference_ffmpeg(path, record.width, record.height, false, dir.path(), &reference));
     for (size_t i = 0; i < reference.rgba.size(); i++) {
-        if (i % 4 != 3) reference.rgba[i] = static_cast<uint8_t>(reference.rgba[i] | (reference.rgba[i] >> 4));
+        if (i % 4 != 3)
+            reference.rgba[i] = static_cast<uint8_t>(reference.rgba[i] | (reference.rgba[i] >> 4));
     }
     EXPECT_EQ(pixels(), reference.rgba);
 }
@@ -203,8 +210,8 @@ TEST_F(StbPictureTest, GifsWrittenByFfmpegMatchTheirFirstFrame) {
     std::string input = dir.write("input.rgba", frames);
     for (const char* pix_fmt : {"rgb8", "bgr4_byte", "gray", "pal8"}) {
         std::string path = dir.at(std::string(pix_fmt) + ".gif");
-        ASSERT_TRUE(reference_ffmpeg_run({"-f", "rawvideo", "-pix_fmt", "rgba", "-s", "10x6", "-r", "10", "-i", input,
-                                          "-pix_fmt", pix_fmt, path},
+        ASSERT_TRUE(reference_ffmpeg_run({"-f", "rawvideo", "-pix_fmt", "rgba", "-s", "10x6", "-r", "10",
+                                          "-i", input, "-pix_fmt", pix_fmt, path},
                                          dir.path()))
             << pix_fmt;
         expect_same_as_ffmpeg(path);
@@ -213,9 +220,12 @@ TEST_F(StbPictureTest, GifsWrittenByFfmpegMatchTheirFirstFrame) {
 
 // A PSD file of width x height with the given channels (3 RGB or 4 RGBA) of 8 or 16 bits, its
 // composite image stored raw or packed (PackBits, one row of one channel at a time).
-static Bytes test_psd(int width, int height, int channels, int depth, bool packed, const std::vector<uint16_t>& samples) {
+static Bytes test_psd(int width, int height, int channels, int depth, bool packed,
+                      const std::vector<uint16_t>& samples) {
     Bytes file = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
-    auto put16 = [&](uint32_t v) { file.insert(file.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}); };
+    auto put16 = [&](uint32_t v) {
+        file.insert(file.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    };
     auto put32 = [&](uint32_t v) { put16(v >> 16), put16(v & 0xFFFF); };
     put16(static_cast<uint32_t>(channels));
     put32(static_cast<uint32_t>(height));
@@ -241,7 +251,8 @@ static Bytes test_psd(int width, int height, int channels, int depth, bool packe
                 for (size_t at = 0; at < row.size(); at += 128) {
                     size_t n = std::min<size_t>(128, row.size() - at);
                     literal.push_back(static_cast<uint8_t>(n - 1));
-                    literal.insert(literal.end(), row.begin() + static_cast<long>(at), row.begin() + static_cast<long>(at + n));
+                    literal.insert(literal.end(), row.begin() + static_cast<long>(at),
+                                   row.begin() + static_cast<long>(at + n));
                 }
                 row = literal;
             }
@@ -269,7 +280,8 @@ TEST_F(StbPictureTest, PsdCompositeImagesMatchFfmpeg) {
         for (size_t i = 3; c.channels == 4 && i < samples.size(); i += 4) {
             samples[i] = (samples[i] & 1) ? static_cast<uint16_t>((1u << c.depth) - 1) : 0;
         }
-        std::string name = "rgb" + std::to_string(c.channels) + "_" + std::to_string(c.depth) + (c.packed ? "_packed" : "") + ".psd";
+        std::string name = "rgb" + std::to_string(c.channels) + "_" + std::to_string(c.depth) +
+                           (c.packed ? "_packed" : "") + ".psd";
         std::string path = dir.write(name, test_psd(7, 5, c.channels, c.depth, c.packed, samples));
         expect_same_as_ffmpeg(path, c.depth == 16);
     }
@@ -302,7 +314,7 @@ TEST_F(StbPictureTest, DamagedPicturesAreRefusedWithTheReason) {
     Bytes no_pixels = png;
     no_pixels[16 + 3] = 0; // IHDR width 0
     Bytes bad_depth = png;
-    bad_depth[24] = 3; // IHDR bit depth 3
+    bad_depth[24] = 3;                                                        // IHDR bit depth 3
     Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 99, 0, 0, 0}; // no such header size
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0};                   // ends in its header
     std::vector<uint16_t> samples = test_samples(2 * 2 * 3, 8, 1);
@@ -319,7 +331,8 @@ TEST_F(StbPictureTest, DamagedPicturesAreRefusedWithTheReason) {
         {"header.bmp", bmp, "Error : header.bmp cannot be decoded as BMP ("},
         {"cut.gif", gif, "Error : cut.gif cannot be decoded as GIF ("},
         {"cmyk.psd", cmyk, "Error : cmyk.psd cannot be decoded as PSD (wrong color format) !"},
-        {"plain.txt", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'}, "Error : plain.txt is not a PNG, BMP, GIF or PSD picture !"},
+        {"plain.txt", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'},
+         "Error : plain.txt is not a PNG, BMP, GIF or PSD picture !"},
         {"tiny.png", Bytes{0x89, 'P', 'N'}, "Error : tiny.png is not a PNG, BMP, GIF or PSD picture !"},
     };
     for (const Case& c : cases) {
@@ -337,7 +350,8 @@ TEST_F(StbPictureTest, DamagedPicturesAreRefusedWithTheReason) {
 // A GIF header may declare 65535 x 65535 pixels: 16 GiB of RGBA, more than a block holds. It is
 // refused from the header, before the library is asked for that memory.
 TEST_F(StbPictureTest, APictureLargerThanABlockIsRefusedFromItsHeader) {
-    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 1, 0, ';'};
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0,    0, 0, ',', 0,
+                 0,   0,   0,   1,   0,   1,   0,    0,    2,    2,    0x4C, 1, 0, ';'};
     EXPECT_EQ(decode(gif, "huge.gif"), STATUS_NO_MEMORY);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Error : huge.gif is too large (65535 x 65535 pixels) !");
@@ -359,7 +373,8 @@ TEST_F(StbPictureTest, KindsFromTheFirstBytes) {
         {Bytes{0xFF, 0xD8, 0xFF, 0xE0}, IMAGE_NONE}, // JPEG has a reader of its own
         {Bytes{}, IMAGE_NONE},
     };
-    for (const Case& c : cases) EXPECT_EQ(stb_picture_kind(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.kind);
+    for (const Case& c : cases)
+        EXPECT_EQ(stb_picture_kind(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.kind);
     EXPECT_EQ(stb_picture_kind(nullptr, 8), IMAGE_NONE);
     EXPECT_EQ(texture_decode_stb_picture(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(texture_decode_stb_picture(&record, nullptr, 4), STATUS_MISSING_ARGUMENT);

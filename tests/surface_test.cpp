@@ -425,7 +425,8 @@ TEST_F(SurfaceTest, ImagesTheRegistryDoesNotReadFailTheLoad) {
     EXPECT_EQ(load_at(surface_file({"picture.png"}, [&](Lwo2Writer& w) { w.image_block(b); })), -1);
     std::string image = dir.at("objects/picture.png");
     ASSERT_EQ(log.lines.size(), 4u); // where it was found (two lines), what it is, what cannot be done
-    EXPECT_EQ(log.lines[2], "Error : " + image + " is not a TGA, JPEG, PNG, BMP, GIF, PSD, IFF ILBM or PBM image !");
+    EXPECT_EQ(log.lines[2],
+              "Error : " + image + " is not a TGA, JPEG, PNG, BMP, GIF, PSD, IFF ILBM or PBM image !");
     EXPECT_EQ(log.lines[3],
               "Error : " + dir.at("objects/thing.lwo") + " cannot use the image " + image + " !");
 }

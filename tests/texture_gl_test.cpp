@@ -140,7 +140,8 @@ TEST_F(TextureGlTest, PicturesOfTheNewKindsUploadAsTheyDecode) {
     png.height = 2;
     png.colour_type = PNG_RGBA;
     for (int y = 1; y >= 0; y--) { // PNG rows run top first
-        png.samples.insert(png.samples.end(), picture.rgba.begin() + y * 16, picture.rgba.begin() + y * 16 + 16);
+        png.samples.insert(png.samples.end(), picture.rgba.begin() + y * 16,
+                           picture.rgba.begin() + y * 16 + 16);
     }
     dir.write("tex/wall.png", png_writer_encode(png));
     IlbmPicture ilbm;

@@ -115,7 +115,8 @@ static Bytes texture_png(void) {
 }
 
 static Bytes texture_bmp(void) {
-    Bytes bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0};
+    Bytes bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                 0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
     bmp.resize(54, 0);
     bmp.insert(bmp.end(), {30, 20, 10, 0}); // blue, green, red, row padding
     return bmp;
@@ -123,8 +124,8 @@ static Bytes texture_bmp(void) {
 
 // One pixel of colour 0 of a two-colour table, coded with 2-bit LZW codes: clear, 0, end.
 static Bytes texture_gif(void) {
-    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 10, 20, 30, 0, 0, 0,
-            ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, ';'};
+    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 10,   20,   30, 0,  0,
+            0,   ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0,  ';'};
 }
 
 static Bytes texture_psd(void) {
@@ -196,8 +197,9 @@ TEST_F(TextureTest, BytesOfNoKindFallBackOnTheName) {
     TextureRecord* jpeg = make("\\picture.jpg");
     EXPECT_EQ(texture_register(jpeg), STATUS_FAILED);
     EXPECT_EQ(jpeg->image_kind, IMAGE_JPEG);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Error while decompressing JPEG image with C:\\picture.jpg !",
-                                                   "Error while reading C:\\picture.jpg !"}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"Error while decompressing JPEG image with C:\\picture.jpg !",
+                                        "Error while reading C:\\picture.jpg !"}));
     log.clear();
     TextureRecord* unknown = make("\\picture.png");
     EXPECT_EQ(texture_register(unknown), STATUS_FAILED);
@@ -218,7 +220,8 @@ TEST_F(TextureTest, AMissingFileOfAnyNameIsReportedByTheLoader) {
         {"\\noextension", {"Error while opening C:\\noextension !", "Error while reading C:\\noextension !"}},
         {"\\wall.tga", {"Error while opening C:\\wall.tga !", "Error while reading C:\\wall.tga !"}},
         {"\\sky.jpg",
-         {"Error while opening C:\\sky.jpg !", "Error : can not open C:\\sky.jpg !", "Error while reading C:\\sky.jpg !"}},
+         {"Error while opening C:\\sky.jpg !", "Error : can not open C:\\sky.jpg !",
+          "Error while reading C:\\sky.jpg !"}},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -246,14 +249,21 @@ TEST_F(TextureTest, ADamagedFileOfEachKindIsRefusedAndHoldsNothing) {
         Bytes bytes;
         const char* line;
     } cases[] = {
-        {"cut.tga", Bytes(tga.begin(), tga.begin() + 12), "Error : C:\\cut.tga is too short for a TGA header !"},
-        {"cut.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'}, "Error while decompressing JPEG image with C:\\cut.jpg !"},
-        {"cut.png", Bytes(png.begin(), png.begin() + 40), "Error : C:\\cut.png cannot be decoded as PNG (IDA) !"},
-        {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + 20), "Error : C:\\cut.bmp cannot be decoded as BMP (bad BMP) !"},
-        {"cut.gif", Bytes(gif.begin(), gif.begin() + 10), "Error : C:\\cut.gif cannot be decoded as GIF (unknown code) !"},
+        {"cut.tga", Bytes(tga.begin(), tga.begin() + 12),
+         "Error : C:\\cut.tga is too short for a TGA header !"},
+        {"cut.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'},
+         "Error while decompressing JPEG image with C:\\cut.jpg !"},
+        {"cut.png", Bytes(png.begin(), png.begin() + 40),
+         "Error : C:\\cut.png cannot be decoded as PNG (IDA) !"},
+        {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + 20),
+         "Error : C:\\cut.bmp cannot be decoded as BMP (bad BMP) !"},
+        {"cut.gif", Bytes(gif.begin(), gif.begin() + 10),
+         "Error : C:\\cut.gif cannot be decoded as GIF (unknown code) !"},
         {"cmyk.psd", psd, "Error : C:\\cmyk.psd cannot be decoded as PSD (wrong color format) !"},
-        {"cut.iff", Bytes(ilbm.begin(), ilbm.end() - 2), "Error : C:\\cut.iff is damaged (its BODY chunk runs past the end of the file) !"},
-        {"planes.lbm", pbm, "Error : C:\\planes.lbm has a PBM bitplane count of 4, which the player does not read !"},
+        {"cut.iff", Bytes(ilbm.begin(), ilbm.end() - 2),
+         "Error : C:\\cut.iff is damaged (its BODY chunk runs past the end of the file) !"},
+        {"planes.lbm", pbm,
+         "Error : C:\\planes.lbm has a PBM bitplane count of 4, which the player does not read !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

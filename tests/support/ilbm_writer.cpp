@@ -95,7 +95,8 @@ static Bytes ilbm_body(const IlbmPicture& picture) {
             ilbm_put_row(body, ilbm_chunky_row(picture, y), picture.compress);
             continue;
         }
-        for (int p = 0; p < picture.planes; p++) ilbm_put_row(body, ilbm_plane_row(picture, y, p, false), picture.compress);
+        for (int p = 0; p < picture.planes; p++)
+            ilbm_put_row(body, ilbm_plane_row(picture, y, p, false), picture.compress);
         if (picture.masking == 1) ilbm_put_row(body, ilbm_plane_row(picture, y, 0, true), picture.compress);
     }
     return body;

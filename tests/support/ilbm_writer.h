@@ -19,7 +19,7 @@ struct IlbmExtraChunk {
 struct IlbmPicture {
     int width = 0;
     int height = 0;
-    int planes = 8;  // 1 to 8, 24 or 32 for ILBM (8 for PBM)
+    int planes = 8;   // 1 to 8, 24 or 32 for ILBM (8 for PBM)
     bool pbm = false; // FORM PBM: one byte per pixel, rows padded to an even length
     // One value per pixel, top row first: the pixel's planes, bit p from plane p (a register,
     // or HAM control and data bits); for deep pictures red | green << 8 | blue << 16 | alpha << 24.
@@ -27,10 +27,10 @@ struct IlbmPicture {
     std::vector<uint8_t> cmap; // red, green, blue per register; no CMAP chunk when empty
     bool has_camg = false;
     uint32_t camg = 0;
-    int masking = 0;          // 1 writes a mask plane after each row's planes (bits of mask_values)
-    std::vector<uint8_t> mask_values; // 0 or 1 per pixel for masking 1; all set when empty
-    uint16_t transparent = 0; // BMHD transparent colour register
-    bool compress = false;    // ByteRun1, each plane row packed on its own
+    int masking = 0;                   // 1 writes a mask plane after each row's planes (bits of mask_values)
+    std::vector<uint8_t> mask_values;  // 0 or 1 per pixel for masking 1; all set when empty
+    uint16_t transparent = 0;          // BMHD transparent colour register
+    bool compress = false;             // ByteRun1, each plane row packed on its own
     std::vector<IlbmExtraChunk> extra; // written between CAMG and BODY
 };
 

@@ -26,7 +26,8 @@ static Bytes reference_flip(const Bytes& top_first, int width, int height) {
     size_t row = static_cast<size_t>(width) * 4;
     Bytes out(top_first.size());
     for (int y = 0; y < height; y++) {
-        std::copy(top_first.begin() + static_cast<long>(y * row), top_first.begin() + static_cast<long>((y + 1) * row),
+        std::copy(top_first.begin() + static_cast<long>(y * row),
+                  top_first.begin() + static_cast<long>((y + 1) * row),
                   out.begin() + static_cast<long>((height - 1 - y) * row));
     }
     return out;
@@ -36,8 +37,8 @@ bool reference_ffmpeg(const std::string& file, int width, int height, bool sixte
                       const std::string& scratch_dir, ReferencePicture* out) {
     std::string ffmpeg = reference_program("ffmpeg");
     if (ffmpeg.empty()) return false;
-    ChildRun run = child_run({ffmpeg, "-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-                              sixteen ? "rgba64be" : "rgba", "-"},
+    ChildRun run = child_run({ffmpeg, "-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo",
+                              "-pix_fmt", sixteen ? "rgba64be" : "rgba", "-"},
                              {}, "", scratch_dir);
     size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (run.exit_code != 0 || run.out.size() != pixels * (sixteen ? 8 : 4)) return false;
@@ -61,7 +62,8 @@ bool reference_ffmpeg_run(const std::vector<std::string>& arguments, const std::
 }
 
 // The header of a binary PPM: "P6", width, height, maxval, one whitespace byte.
-static bool reference_ppm_header(const std::string& text, int* width, int* height, int* maxval, size_t* data) {
+static bool reference_ppm_header(const std::string& text, int* width, int* height, int* maxval,
+                                 size_t* data) {
     std::istringstream in(text);
     std::string magic;
     if (!(in >> magic >> *width >> *height >> *maxval) || magic != "P6") return false;
@@ -87,7 +89,8 @@ bool reference_ilbmtoppm(const std::string& file, const std::vector<std::string>
     for (size_t i = 0; i < samples; i++) {
         const uint8_t* at = reinterpret_cast<const uint8_t*>(run.out.data()) + data + i * sample_bytes;
         unsigned value = sample_bytes == 2 ? (at[0] << 8) | at[1] : at[0];
-        rgba.push_back(static_cast<uint8_t>((value * 255 + static_cast<unsigned>(maxval) / 2) / static_cast<unsigned>(maxval)));
+        rgba.push_back(static_cast<uint8_t>((value * 255 + static_cast<unsigned>(maxval) / 2) /
+                                            static_cast<unsigned>(maxval)));
         if (i % 3 == 2) rgba.push_back(255);
     }
     out->width = width;
@@ -97,12 +100,14 @@ bool reference_ilbmtoppm(const std::string& file, const std::vector<std::string>
 }
 
 std::vector<uint8_t> reference_ppm(const ReferencePicture& picture) {
-    std::string header = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    std::string header =
+        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
     Bytes out(header.begin(), header.end());
     size_t row = static_cast<size_t>(picture.width) * 4;
     for (int y = picture.height - 1; y >= 0; y--) {
         for (int x = 0; x < picture.width; x++) {
-            const uint8_t* pixel = picture.rgba.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x) * 4;
+            const uint8_t* pixel =
+                picture.rgba.data() + static_cast<size_t>(y) * row + static_cast<size_t>(x) * 4;
             out.insert(out.end(), pixel, pixel + 3);
         }
     }

@@ -72,7 +72,11 @@ static Bytes png_filter(const Bytes& row, const Bytes& above, int filter, size_t
         int a = i >= bpp ? row[i - bpp] : 0;
         int b = above[i];
         int c = i >= bpp ? above[i - bpp] : 0;
-        int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? png_paeth(a, b, c) : 0;
+        int predicted = filter == 1   ? a
+                        : filter == 2 ? b
+                        : filter == 3 ? (a + b) / 2
+                        : filter == 4 ? png_paeth(a, b, c)
+                                      : 0;
         out.push_back(static_cast<uint8_t>(row[i] - predicted));
     }
     return out;
@@ -125,8 +129,9 @@ std::vector<uint8_t> png_writer_encode(const PngImage& image) {
     Bytes header;
     png_put_u32(header, static_cast<uint32_t>(image.width));
     png_put_u32(header, static_cast<uint32_t>(image.height));
-    header.insert(header.end(), {static_cast<uint8_t>(image.bit_depth), static_cast<uint8_t>(image.colour_type),
-                                 0, 0, static_cast<uint8_t>(image.interlaced ? 1 : 0)});
+    header.insert(header.end(),
+                  {static_cast<uint8_t>(image.bit_depth), static_cast<uint8_t>(image.colour_type), 0, 0,
+                   static_cast<uint8_t>(image.interlaced ? 1 : 0)});
     png_chunk(file, "IHDR", header);
     if (!image.palette.empty()) png_chunk(file, "PLTE", image.palette);
     if (!image.transparency.empty()) png_chunk(file, "tRNS", image.transparency);
