@@ -12,7 +12,7 @@ PACKAGES=(
   # images, settings, music
   libjpeg62-turbo-dev libjpeg-turbo-progs libinih-dev libopenmpt-dev libmpg123-dev
   # tests, benchmarks, fuzzing and their yardsticks
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev zlib1g-dev libassimp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev zlib1g-dev libassimp-dev netpbm
   # music rendering and video capture
   lame ffmpeg
 )

@@ -1,5 +1,6 @@
-// Image decoding speed in megapixels per second: the TGA reader by variant, and JPEG decoding
-// side by side with libjpeg's own djpeg decoding the same file to a null output.
+// Image decoding speed in megapixels per second: the TGA reader by variant, PNG decoding through
+// stb_image beside it, and JPEG decoding side by side with libjpeg's own djpeg decoding the same
+// file to a null output.
 //
 // TGA and JPEG "decode" cases work on bytes already in memory; the "read" cases include the file
 // loader (and for JPEG the copy into the temporary file), as texture registration pays them.
@@ -13,7 +14,9 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "image/jpeg.h"
+#include "image/stb_picture.h"
 #include "image/tga.h"
+#include "content/writer/png_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +99,39 @@ BENCHMARK_CAPTURE(BM_TgaDecode, true_colour_24_packed, TGA_WRITER_TRUE_COLOUR, 2
 BENCHMARK_CAPTURE(BM_TgaDecode, true_colour_32_packed, TGA_WRITER_TRUE_COLOUR, 32, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TgaDecode, grey_8, TGA_WRITER_GREYSCALE, 8, false)->Unit(benchmark::kMillisecond);
+
+// The 24-bit picture as an RGB PNG (filters None, Sub, Up, Average and Paeth in turn, zlib level 9),
+// or interlaced, which costs stb_image a second pass.
+static Bytes bench_png(bool interlaced) {
+    TgaPicture picture = bench_picture(false);
+    PngImage image;
+    image.width = BENCH_SIDE;
+    image.height = BENCH_SIDE;
+    image.colour_type = PNG_RGB;
+    image.interlaced = interlaced;
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        image.samples.insert(image.samples.end(),
+                             {picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]});
+    }
+    return png_writer_encode(image);
+}
+
+static void BM_PngDecode(benchmark::State& state, bool interlaced) {
+    log_set_echo(0);
+    Bytes file = bench_png(interlaced);
+    TextureRecord record = {};
+    for (auto _ : state) {
+        if (texture_decode_stb_picture(&record, file.data(), static_cast<uint32_t>(file.size())) != 0) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        block_free(record.pixels);
+    }
+    bench_report(state, static_cast<int64_t>(BENCH_SIDE) * BENCH_SIDE);
+    block_free_all();
+}
+BENCHMARK_CAPTURE(BM_PngDecode, rgb_24, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PngDecode, rgb_24_interlaced, true)->Unit(benchmark::kMillisecond);
 
 // The files both decoders read, written once for the whole run.
 struct BenchFiles {

@@ -40,10 +40,12 @@ void cursor_skip(Cursor* cursor, uint32_t count) {
 
 void cursor_bytes(Cursor* cursor, void* out, uint32_t count) {
     if (!cursor_has(cursor, count)) {
-        memset(out, 0, count);
+        if (count > 0) memset(out, 0, count);
         cursor_fail(cursor);
         return;
     }
+    // Nothing to copy: the data may be null (an empty buffer), which memcpy must not be given.
+    if (count == 0) return;
     memcpy(out, cursor->data + cursor->position, count);
     cursor->position += count;
 }

@@ -1,4 +1,4 @@
-// The promise both image decoders keep, checked after every fuzz input: a success comes with a
+// The promise every image decoder keeps, checked after every fuzz input: a success comes with a
 // pixel block of exactly width x height x 4 bytes; a failure leaves no pixels and no block held.
 // A broken promise aborts, which libFuzzer reports as a crash. Releases every block after.
 #pragma once

@@ -105,11 +105,33 @@ int texture_decode_jpeg(TextureRecord* record, FILE* stream) {
 
 // A failed or short write would leave the library a cut file that it decodes with a warning
 // into a grey image, so the copy is checked.
-static int jpeg_reader_copy(FILE* temporary, const FileBuffer* file) {
-    size_t written = file->size > 0 ? fwrite(file->data, 1, file->size, temporary) : 0;
-    if (written != file->size || fflush(temporary) != 0) return STATUS_FAILED;
+static int jpeg_reader_copy(FILE* temporary, const uint8_t* data, uint32_t size) {
+    size_t written = size > 0 ? fwrite(data, 1, size, temporary) : 0;
+    if (written != size || fflush(temporary) != 0) return STATUS_FAILED;
     rewind(temporary);
     return 0;
+}
+
+static int jpeg_reader_decode_copy(TextureRecord* record, FILE* temporary, const uint8_t* data,
+                                   uint32_t size) {
+    if (jpeg_reader_copy(temporary, data, size) != 0) {
+        log_message("Error : can not write temporary file (JPEG) !");
+        return STATUS_FAILED;
+    }
+    return texture_decode_jpeg(record, temporary);
+}
+
+int texture_decode_jpeg_bytes(TextureRecord* record, const uint8_t* data, uint32_t size) {
+    if (record == nullptr || (data == nullptr && size > 0)) return STATUS_MISSING_ARGUMENT;
+    jpeg_reader_clear(record);
+    FILE* temporary = tmpfile();
+    if (temporary == nullptr) {
+        log_message("Error : can not open temporary file (JPEG) !");
+        return STATUS_FAILED;
+    }
+    int status = jpeg_reader_decode_copy(record, temporary, data, size);
+    fclose(temporary);
+    return status;
 }
 
 int texture_read_jpeg(TextureRecord* record) {
@@ -126,7 +148,8 @@ int texture_read_jpeg(TextureRecord* record) {
         fclose(temporary);
         return STATUS_NOT_FOUND;
     }
-    int status = jpeg_reader_copy(temporary, &file);
+    // The file's block goes back before decoding starts: the library reads the temporary copy.
+    int status = jpeg_reader_copy(temporary, file.data, file.size);
     file_release(&file);
     if (status != 0) {
         log_message("Error : can not write temporary file (JPEG) !");

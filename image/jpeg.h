@@ -12,6 +12,7 @@
 
 #include "image/texture.h"
 
+#include <cstdint>
 #include <cstdio>
 
 // Loads record->path through file_load (which rewrites it) and decodes it. On success width,
@@ -21,6 +22,11 @@
 // decompressing JPEG image with %s !"); -2 (null); -3 (not loaded: "Error : can not open %s !"
 // after the loader's own lines); -5 (no memory block for the pixels).
 int texture_read_jpeg(TextureRecord* record);
+
+// The bytes of a JPEG file already in memory (the registry's load), decoded through an anonymous
+// temporary file as texture_read_jpeg does; record->path only names the image in messages. Same
+// results as texture_read_jpeg but -3; -2 also for data null with a size.
+int texture_decode_jpeg_bytes(TextureRecord* record, const uint8_t* data, uint32_t size);
 
 // The decoding step alone, reading stream from its current position; record->path only names
 // the image in messages. Same results as texture_read_jpeg but -3 and the temporary file; -2

@@ -1,10 +1,13 @@
 #include "image/texture.h"
 
+#include "image/ilbm.h"
+#include "image/jpeg.h"
+#include "image/stb_picture.h"
+#include "image/tga.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "image/jpeg.h"
-#include "image/tga.h"
+#include "storage/file.h"
 #include "storage/path.h"
 
 #include <GL/gl.h>
@@ -75,11 +78,54 @@ static int32_t texture_scroll_kind(const char* path) {
     return SCROLL_NONE;
 }
 
-// ".tga" is tested first, so "logo.tga.jpg" is a TGA file.
-static int32_t texture_image_kind(const char* path) {
+// For bytes without a signature: ".tga" is tested first, so "logo.tga.jpg" is a TGA file.
+static int32_t texture_kind_by_name(const char* path) {
     if (strstr(path, ".tga") != nullptr) return IMAGE_TGA;
     if (strstr(path, ".jpg") != nullptr) return IMAGE_JPEG;
     return IMAGE_NONE;
+}
+
+// Every JPEG file starts with the start-of-image marker and the marker of its first segment.
+static int32_t texture_kind_of(const FileBuffer* file, const char* path) {
+    static const uint8_t JPEG_START[3] = {0xFF, 0xD8, 0xFF};
+    if (file->size >= 3 && memcmp(file->data, JPEG_START, 3) == 0) return IMAGE_JPEG;
+    int32_t kind = stb_picture_kind(file->data, file->size);
+    if (kind == IMAGE_NONE) kind = ilbm_kind(file->data, file->size);
+    if (kind == IMAGE_NONE) kind = texture_kind_by_name(path);
+    return kind == IMAGE_NONE ? IMAGE_UNKNOWN : kind;
+}
+
+static int texture_decode(TextureRecord* record, const FileBuffer* file) {
+    switch (record->image_kind) {
+    case IMAGE_TGA:
+        return texture_decode_tga(record, file->data, file->size);
+    case IMAGE_JPEG:
+        return texture_decode_jpeg_bytes(record, file->data, file->size);
+    case IMAGE_ILBM:
+    case IMAGE_PBM:
+        return texture_decode_ilbm(record, file->data, file->size);
+    default:
+        return texture_decode_stb_picture(record, file->data, file->size);
+    }
+}
+
+// Loads the file once (the loader rewrites the path), finds its kind and decodes it. The loader
+// and the decoders say what is wrong; a line of the registry's own comes only when none did. Bytes
+// of no kind are refused without a word: the clip reader says what the file is not.
+static int texture_read(TextureRecord* record) {
+    FileBuffer file = {};
+    int32_t said = log_count();
+    if (file_load(&file, record->path) != 0) {
+        if (log_count() == said) log_message("Error while reading %s !", record->path);
+        return STATUS_FAILED;
+    }
+    record->image_kind = texture_kind_of(&file, record->path);
+    int status = record->image_kind == IMAGE_UNKNOWN ? STATUS_FAILED : texture_decode(record, &file);
+    file_release(&file);
+    if (status == 0) return 0;
+    if (record->image_kind != IMAGE_UNKNOWN && log_count() == said)
+        log_message("Error while reading %s !", record->path);
+    return STATUS_FAILED;
 }
 
 static void texture_make_alias(TextureRecord* record, TextureRecord* earlier) {
@@ -106,15 +152,8 @@ int texture_register(TextureRecord* record) {
         return 0;
     }
     record->scroll = texture_scroll_kind(record->path);
-    record->image_kind = texture_image_kind(record->path);
-    if (record->image_kind == IMAGE_NONE) return STATUS_FAILED;
-    int32_t said = log_count();
-    int status = record->image_kind == IMAGE_TGA ? texture_read_tga(record) : texture_read_jpeg(record);
-    if (status != 0) {
-        // The readers and the loader say what is wrong; this line only when none did.
-        if (log_count() == said) log_message("Error while reading %s !", record->path);
-        return STATUS_FAILED;
-    }
+    record->image_kind = IMAGE_NONE;
+    if (texture_read(record) != 0) return STATUS_FAILED;
     texture_append(record);
     return 0;
 }

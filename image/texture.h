@@ -6,9 +6,17 @@
 // alias of that earlier record and shares its image and texture name. A path holding "scup",
 // "scdn", "scrt" or "sclt" asks for a texture that scrolls up, down, right or left.
 //
+// The file is loaded once and its kind found from its first bytes: JPEG (FF D8 FF), PNG, GIF,
+// BMP ("BM"), PSD ("8BPS"), IFF ILBM or PBM ("FORM....ILBM", "FORM....PBM "). TGA has no
+// signature: bytes that match none of those are read as TGA when the path contains ".tga",
+// else as JPEG when it contains ".jpg" (".tga" is tested first, so "logo.tga.jpg" holding TGA
+// bytes is a TGA), and a ".tga" that holds a PNG is read as the PNG it is. Bytes that match no
+// kind under any other name are refused with -1 and image_kind IMAGE_UNKNOWN, without a message
+// of the registry's own: the caller knows what the picture was for and says so.
+//
 // Whoever releases linked records (block_free_all at shutdown, a test's tear-down) calls
-// texture_delete_all first, which unlinks them all. Decoding is done by the TGA and JPEG
-// readers; drawing and scrolling by the objects.
+// texture_delete_all first, which unlinks them all. Decoding is done by the TGA, JPEG, stb_image
+// (PNG, BMP, GIF, PSD) and ILBM readers; drawing and scrolling by the objects.
 #pragma once
 
 #include "core/status.h"
@@ -16,9 +24,16 @@
 #include <cstdint>
 
 enum ImageKind : int32_t {
-    IMAGE_NONE = 0,
+    IMAGE_UNKNOWN = -1, // the file was loaded, and neither its bytes nor its name give a kind
+    IMAGE_NONE = 0,     // not looked at: an alias, or a file that could not be loaded
     IMAGE_TGA = 1,
     IMAGE_JPEG = 2,
+    IMAGE_PNG = 3,
+    IMAGE_BMP = 4,
+    IMAGE_GIF = 5,
+    IMAGE_PSD = 6,
+    IMAGE_ILBM = 7,
+    IMAGE_PBM = 8,
 };
 
 enum ScrollKind : int32_t {
@@ -35,7 +50,7 @@ struct TextureRecord {
     int32_t width;
     int32_t height;
     uint8_t* pixels;        // width x height x 4 bytes RGBA, bottom row first; null for an alias
-    int32_t image_kind;     // ImageKind
+    int32_t image_kind;     // ImageKind, from the file's first bytes or its name
     int32_t scroll;         // ScrollKind
     TextureRecord* next;    // next record of the registry
     TextureRecord* alias;   // the earlier record whose image this one shares, or null
@@ -44,10 +59,11 @@ struct TextureRecord {
 // Empties the registry. 0; -1 (nothing changed) while it holds records.
 int texture_init(void);
 
-// Normalises the record's path, decodes its image (or makes it an alias) and links it.
+// Normalises the record's path, loads and decodes its image (or makes it an alias) and links it.
 // 0 (registered, possibly as an alias; also for a record linked already, which is left as it
-// is); -1 (not registered: neither ".tga" nor ".jpg", without a message, or the image failed to
-// read: the reader's lines, then "Error while reading %s !"); -2 (null).
+// is); -1 (not registered: the file was not found, the loader's lines and then "Error while
+// reading %s !"; its bytes and name give no kind, without a message and with image_kind
+// IMAGE_UNKNOWN; or the reader failed: its lines, then "Error while reading %s !"); -2 (null).
 int texture_register(TextureRecord* record);
 
 // 1 when record is linked into the registry (registered, possibly as an alias), else 0.

@@ -253,9 +253,10 @@ static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, ui
     text_copy(record->path, sizeof record->path, name);
     if (object_forgiving()) return clip_register_forgiving(reader, record, name);
     if (texture_register(record) != 0) {
-        // The registry refuses other formats without a word; say so, since the file was found.
-        if (strstr(record->path, ".tga") == nullptr && strstr(record->path, ".jpg") == nullptr) {
-            log_message("Error : %s is not a TGA or JPEG image !", name);
+        // The registry refuses a file of no kind it reads without a word; say so, since the file
+        // was found.
+        if (record->image_kind == IMAGE_UNKNOWN) {
+            log_message("Error : %s is not a TGA, JPEG, PNG, BMP, GIF, PSD, IFF ILBM or PBM image !", name);
         }
         log_message("Error : %s cannot use the image %s !", reader->file->path, name);
         return -18;

@@ -1,8 +1,9 @@
 // Every LightWave object of the shared corpus (files written by LightWave, Modo and Blender)
-// goes through the loader: the one-layer FACE objects with JPEG or no images load and match
-// their own chunks; the others are refused with the code and message for what they hold.
-#include "content/writer/corpus_locate.h"
+// goes through the loader: the one-layer FACE objects whose images are there (JPEG, PNG, BMP)
+// or that have none load and match their own chunks; the others are refused with the code and
+// message for what they hold.
 #include "object/lwo2.h"
+#include "content/writer/corpus_locate.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -72,20 +73,13 @@ TEST_F(CorpusTest, EveryObjectLoadsOrIsRefusedWithItsReason) {
     } refused[] = {
         {"LWO/LWO2/Subdivision.lwo", -20, patches},
         {"LWO/LWO2/UglyVertexColors.lwo", -18, image}, // its JPEG is not shipped
-        {"LWO/LWO2/box_2uv_1unused.lwo", -18, image},  // a name without extension
-        {"LWO/LWO2/box_2vc_1unused.lwo", -18, image},  // BMP
-        {"LWO/LWO2/boxuv.lwo", -18, image},            // PNG
-        {"LWO/LWO2/uvtest.lwo", -18, image},
+        {"LWO/LWO2/box_2uv_1unused.lwo", -18, image},  // its image, a name without extension, is not shipped
         {"LWO/LWO2/hierarchy.lwo", -17, layers},
         {"LWO/LWO2/hierarchy_smoothed.lwo", -17, layers},
-        {"blender/LWO/box/box1-uv.lwo", -18, image}, // PNG
         {"blender/LWO/box/box2-uv.lwo", -17, layers},
-        {"blender/LWO2/box/box1-uv.lwo", -18, image},
         {"blender/LWO2/box/box2-uv.lwo", -17, layers},
         {"blender/LWO2/box/box3-uv-layers.lwo", -17, layers},
         {"blender/LWO2/box/box4-uv-layers.lwo", -17, layers},
-        {"blender/LWO2/naming/box0.lwo", -18, image},
-        {"blender/LWO2/naming/box1.lwo", -18, image},
     };
     int loaded = 0;
     std::vector<fs::path> files;

@@ -1,6 +1,7 @@
 #include "object/surface.h"
 #include "storage/file.h"
 
+#include "content/writer/png_writer.h"
 #include "content/writer/tga_writer.h"
 #include "image/texture.h"
 #include "storage/archive.h"
@@ -424,9 +425,24 @@ TEST_F(SurfaceTest, ImagesTheRegistryDoesNotReadFailTheLoad) {
     EXPECT_EQ(load_at(surface_file({"picture.png"}, [&](Lwo2Writer& w) { w.image_block(b); })), -1);
     std::string image = dir.at("objects/picture.png");
     ASSERT_EQ(log.lines.size(), 4u); // where it was found (two lines), what it is, what cannot be done
-    EXPECT_EQ(log.lines[2], "Error : " + image + " is not a TGA or JPEG image !");
+    EXPECT_EQ(log.lines[2],
+              "Error : " + image + " is not a TGA, JPEG, PNG, BMP, GIF, PSD, IFF ILBM or PBM image !");
     EXPECT_EQ(log.lines[3],
               "Error : " + dir.at("objects/thing.lwo") + " cannot use the image " + image + " !");
+}
+
+// The kind comes from the file's bytes: an image named without an extension loads as well.
+TEST_F(SurfaceTest, ImagesOfEveryKindTheRegistryReadsLoad) {
+    PngImage png;
+    png.width = 3;
+    png.height = 2;
+    png.samples = std::vector<uint16_t>(3 * 2 * 3, 100);
+    dir.write("objects/picture", png_writer_encode(png));
+    Lwo2ImageBlock b;
+    ASSERT_EQ(load_at(surface_file({"picture"}, [&](Lwo2Writer& w) { w.image_block(b); })), 0);
+    EXPECT_EQ(object.clips[0].image_kind, IMAGE_PNG);
+    EXPECT_EQ(object.clips[0].width, 3);
+    EXPECT_EQ(object.surfaces[0].image, &object.clips[0]);
 }
 
 // A clip record is registered once: a second STIL for it would link it into the registry twice.

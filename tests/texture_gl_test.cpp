@@ -1,5 +1,7 @@
 // Runs with SDL_VIDEODRIVER=offscreen: the registry and the screenshot reader against Mesa's
 // real OpenGL, not a mock.
+#include "content/writer/ilbm_writer.h"
+#include "content/writer/png_writer.h"
 #include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "image/screenshot.h"
@@ -127,6 +129,50 @@ TEST_F(TextureGlTest, SidesThatAreNotPowersOfTwoAreScaled) {
                   Bytes({90, 160, 30, 255}))
             << "texel " << i / 4;
     }
+}
+
+// The new kinds reach the upload in the same layout as TGA: level 0 of each texture holds the
+// picture's pixels, bottom row first, alpha included.
+TEST_F(TextureGlTest, PicturesOfTheNewKindsUploadAsTheyDecode) {
+    TgaPicture picture = four_by_two();
+    PngImage png;
+    png.width = 4;
+    png.height = 2;
+    png.colour_type = PNG_RGBA;
+    for (int y = 1; y >= 0; y--) { // PNG rows run top first
+        png.samples.insert(png.samples.end(), picture.rgba.begin() + y * 16,
+                           picture.rgba.begin() + y * 16 + 16);
+    }
+    dir.write("tex/wall.png", png_writer_encode(png));
+    IlbmPicture ilbm;
+    ilbm.width = 4;
+    ilbm.height = 2;
+    ilbm.planes = 32;
+    for (int y = 1; y >= 0; y--) {
+        for (int x = 0; x < 4; x++) {
+            const uint8_t* p = picture.rgba.data() + (y * 4 + x) * 4;
+            ilbm.values.push_back(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+        }
+    }
+    dir.write("tex/wall.iff", ilbm_writer_encode(ilbm));
+    TextureRecord* from_png = add("\\tex\\wall.png");
+    TextureRecord* from_ilbm = add("\\tex\\wall.iff");
+    ASSERT_EQ(texture_register(from_png), 0);
+    ASSERT_EQ(texture_register(from_ilbm), 0);
+    EXPECT_EQ(from_png->image_kind, IMAGE_PNG);
+    EXPECT_EQ(from_ilbm->image_kind, IMAGE_ILBM);
+
+    EXPECT_EQ(texture_upload_all(), 0);
+    for (TextureRecord* record : {from_png, from_ilbm}) {
+        ASSERT_NE(record->gl_name, 0u) << record->path;
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(texture_level(record->gl_name, 0, &width, &height), picture.rgba) << record->path;
+        EXPECT_EQ(width, 4);
+        EXPECT_EQ(height, 2);
+    }
+    EXPECT_NE(from_png->gl_name, from_ilbm->gl_name);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // The run order: upload, release the pixels, play, delete at shutdown. Releasing the pixels

@@ -1,6 +1,8 @@
 #include "image/texture.h"
 
+#include "content/writer/ilbm_writer.h"
 #include "content/writer/jpeg_writer.h"
+#include "content/writer/png_writer.h"
 #include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "tests/support/test_support.h"
@@ -9,7 +11,11 @@
 
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
+#include <vector>
+
+typedef std::vector<uint8_t> Bytes;
 
 TEST(TextureNormalizeTest, DropsTheDriveAndLowersAsciiCapitals) {
     struct Case {
@@ -99,29 +105,175 @@ TEST_F(TextureTest, ScrollKindComesFromTheFirstMarkerInTestOrder) {
     }
 }
 
-TEST_F(TextureTest, ImageKindComesFromTheNormalisedPath) {
-    write_tga("logo.tga.jpg");
-    write_tga("SHOUT.TGA");
-    dir.write("sky.jpg", jpeg_writer_encode(1, 1, 3, {1, 2, 3}));
+// Small files of every kind the registry reads, each one pixel of (10, 20, 30) but the PBM's.
+static Bytes texture_png(void) {
+    PngImage image;
+    image.width = 1;
+    image.height = 1;
+    image.samples = {10, 20, 30};
+    return png_writer_encode(image);
+}
+
+static Bytes texture_bmp(void) {
+    Bytes bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                 0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
+    bmp.resize(54, 0);
+    bmp.insert(bmp.end(), {30, 20, 10, 0}); // blue, green, red, row padding
+    return bmp;
+}
+
+// One pixel of colour 0 of a two-colour table, coded with 2-bit LZW codes: clear, 0, end.
+static Bytes texture_gif(void) {
+    return {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 10,   20,   30, 0,  0,
+            0,   ',', 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 0x01, 0,  ';'};
+}
+
+static Bytes texture_psd(void) {
+    Bytes psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 3};
+    psd.resize(psd.size() + 12 + 2, 0); // empty colour data, resources, layers; raw pixels
+    psd.insert(psd.end(), {10, 20, 30});
+    return psd;
+}
+
+static Bytes texture_ilbm(bool pbm) {
+    IlbmPicture picture;
+    picture.width = 1;
+    picture.height = 1;
+    picture.planes = pbm ? 8 : 1;
+    picture.pbm = pbm;
+    picture.values = {1};
+    picture.cmap = {0, 0, 0, 10, 20, 30};
+    return ilbm_writer_encode(picture);
+}
+
+static Bytes texture_tga(void) {
+    return tga_writer_encode(tga_picture_filled(1, 1, 10, 20, 30, 255), {});
+}
+
+// The kind comes from the first bytes wherever they say one; TGA, which has no signature, and
+// JPEG by name only for bytes that say nothing.
+TEST_F(TextureTest, ImageKindComesFromTheBytesThenTheName) {
+    Bytes jpeg = jpeg_writer_encode(1, 1, 3, {10, 20, 30});
     struct Case {
-        const char* path;
+        const char* file; // under drive C
+        Bytes bytes;
         int status;
         int32_t kind;
     } cases[] = {
-        {"\\logo.tga.jpg", 0, IMAGE_TGA},
-        {"\\SHOUT.TGA", 0, IMAGE_TGA},
-        {"\\sky.jpg", 0, IMAGE_JPEG},
-        {"\\sky.jpeg", STATUS_FAILED, IMAGE_NONE},
-        {"\\logo.png", STATUS_FAILED, IMAGE_NONE},
-        {"\\noextension", STATUS_FAILED, IMAGE_NONE},
+        {"logo.tga.jpg", texture_tga(), 0, IMAGE_TGA},
+        {"SHOUT.TGA", texture_tga(), 0, IMAGE_TGA},
+        {"sky.jpg", jpeg, 0, IMAGE_JPEG},
+        {"sky.jpeg", jpeg, 0, IMAGE_JPEG},
+        {"wall.tga", texture_png(), 0, IMAGE_PNG}, // a .tga that is really a PNG
+        {"photo.jpg", texture_png(), 0, IMAGE_PNG},
+        {"wood.png", texture_png(), 0, IMAGE_PNG},
+        {"noextension", texture_bmp(), 0, IMAGE_BMP},
+        {"white.bmp", texture_bmp(), 0, IMAGE_BMP},
+        {"anim.gif", texture_gif(), 0, IMAGE_GIF},
+        {"layers.psd", texture_psd(), 0, IMAGE_PSD},
+        {"amiga.iff", texture_ilbm(false), 0, IMAGE_ILBM},
+        {"amiga.lbm", texture_ilbm(true), 0, IMAGE_PBM},
+        {"tga.tga.iff", texture_ilbm(false), 0, IMAGE_ILBM},
     };
     for (const Case& c : cases) {
-        TextureRecord* record = make(c.path);
-        EXPECT_EQ(texture_register(record), c.status) << c.path;
-        EXPECT_EQ(record->image_kind, c.kind) << c.path;
+        SCOPED_TRACE(c.file);
+        dir.write(c.file, c.bytes);
+        TextureRecord* record = make(("\\" + std::string(c.file)).c_str());
+        EXPECT_EQ(texture_register(record), c.status);
+        EXPECT_EQ(record->image_kind, c.kind);
+        ASSERT_NE(record->pixels, nullptr);
+        EXPECT_EQ(Bytes(record->pixels, record->pixels + 4), (Bytes{10, 20, 30, 255}));
     }
-    EXPECT_TRUE(log.lines.empty()); // refused kinds are refused silently
-    EXPECT_EQ(block_held_count(), 3);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(block_held_count(), static_cast<int32_t>(std::size(cases)));
+}
+
+// Bytes of no kind are read by name: a .jpg holding a TGA goes to the JPEG reader (which refuses
+// it), and under a name of no kind at all the file is refused without a line of the registry's
+// own, its kind set to IMAGE_UNKNOWN so that the caller can say what it was.
+TEST_F(TextureTest, BytesOfNoKindFallBackOnTheName) {
+    dir.write("picture.jpg", texture_tga());
+    dir.write("picture.png", texture_tga());
+    TextureRecord* jpeg = make("\\picture.jpg");
+    EXPECT_EQ(texture_register(jpeg), STATUS_FAILED);
+    EXPECT_EQ(jpeg->image_kind, IMAGE_JPEG);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"Error while decompressing JPEG image with C:\\picture.jpg !"}));
+    log.clear();
+    TextureRecord* unknown = make("\\picture.png");
+    EXPECT_EQ(texture_register(unknown), STATUS_FAILED);
+    EXPECT_EQ(unknown->image_kind, IMAGE_UNKNOWN);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(block_held_count(), 0);
+    EXPECT_EQ(texture_init(), 0); // nothing was linked
+}
+
+// Every name is loaded now, since the bytes decide: a file found nowhere is the loader's
+// report, whatever its name, and only that: one failure, one line.
+TEST_F(TextureTest, AMissingFileOfAnyNameIsReportedByTheLoader) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"\\logo.png", {"Error while opening C:\\logo.png !"}},
+        {"\\noextension", {"Error while opening C:\\noextension !"}},
+        {"\\wall.tga", {"Error while opening C:\\wall.tga !"}},
+        {"\\sky.jpg", {"Error while opening C:\\sky.jpg !"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        TextureRecord* record = make(c.path);
+        EXPECT_EQ(texture_register(record), STATUS_FAILED) << c.path;
+        EXPECT_EQ(record->image_kind, IMAGE_NONE) << c.path;
+        EXPECT_EQ(log.lines, c.lines) << c.path;
+    }
+    EXPECT_EQ(texture_init(), 0);
+}
+
+// Each reader's own line, and no more; nothing linked and no block held.
+TEST_F(TextureTest, ADamagedFileOfEachKindIsRefusedAndHoldsNothing) {
+    Bytes tga = texture_tga();
+    Bytes png = texture_png();
+    Bytes bmp = texture_bmp();
+    Bytes gif = texture_gif();
+    Bytes ilbm = texture_ilbm(false);
+    Bytes pbm = texture_ilbm(true);
+    pbm[20 + 8] = 4; // BMHD planes
+    Bytes psd = texture_psd();
+    psd[25] = 4; // CMYK
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        const char* line;
+    } cases[] = {
+        {"cut.tga", Bytes(tga.begin(), tga.begin() + 12),
+         "Error : C:\\cut.tga is too short for a TGA header !"},
+        {"cut.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F'},
+         "Error while decompressing JPEG image with C:\\cut.jpg !"},
+        {"cut.png", Bytes(png.begin(), png.begin() + 40),
+         "Error : C:\\cut.png cannot be decoded as PNG (IDA) !"},
+        {"cut.bmp", Bytes(bmp.begin(), bmp.begin() + 20),
+         "Error : C:\\cut.bmp cannot be decoded as BMP (bad BMP) !"},
+        {"cut.gif", Bytes(gif.begin(), gif.begin() + 10),
+         "Error : C:\\cut.gif cannot be decoded as GIF (unknown code) !"},
+        {"cmyk.psd", psd, "Error : C:\\cmyk.psd cannot be decoded as PSD (wrong color format) !"},
+        {"cut.iff", Bytes(ilbm.begin(), ilbm.end() - 2),
+         "Error : C:\\cut.iff is damaged (its BODY chunk runs past the end of the file) !"},
+        {"planes.lbm", pbm,
+         "Error : C:\\planes.lbm has a PBM bitplane count of 4, which the player does not read !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        log.clear();
+        dir.write(c.file, c.bytes);
+        TextureRecord* record = make(("\\" + std::string(c.file)).c_str());
+        EXPECT_EQ(texture_register(record), STATUS_FAILED);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], c.line);
+        EXPECT_EQ(record->pixels, nullptr);
+        EXPECT_EQ(block_held_count(), 0);
+    }
+    EXPECT_EQ(texture_init(), 0);
 }
 
 TEST_F(TextureTest, AFailedReadIsNotLinkedSoTheNextTryReadsAgain) {
