@@ -103,7 +103,9 @@ TEST_F(Lwo3Test, TheImageMapsOfTheStandardColourAreTheSurfacesImages) {
         EXPECT_EQ(s.texture_center[0], 0.25f);
         EXPECT_EQ(s.texture_size[1], 4.0f);
         EXPECT_STREQ(s.uv_map_name, c.block.uv_map.c_str());
-        if (c.projection == PROJECTION_UV) EXPECT_EQ(s.uv_map, &object.uv_maps[0]);
+        if (c.projection == PROJECTION_UV) {
+            EXPECT_EQ(s.uv_map, &object.uv_maps[0]);
+        }
     }
 }
 

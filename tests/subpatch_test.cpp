@@ -170,7 +170,9 @@ TEST_F(SubpatchTest, TheLevelIsTheScenesCappedSoAHugeLevelCannotExhaustMemory) {
         EXPECT_EQ(object.polygon_count, cage + refined.faces);
         EXPECT_EQ(object.triangle_count, 2 * refined.faces);
         ASSERT_EQ(log.lines.size(), c.warning != nullptr ? 1u : 0u);
-        if (c.warning != nullptr) EXPECT_EQ(log.lines[0], c.warning);
+        if (c.warning != nullptr) {
+            EXPECT_EQ(log.lines[0], c.warning);
+        }
     }
 }
 
