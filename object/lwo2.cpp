@@ -174,16 +174,32 @@ static int lwo2_is_clip(const Lwo2Reader* reader) {
     return reader->chunk_id == ID_CLIP;
 }
 
-// Whether the LAYR chunk at offset with this number is the layer asked for: the first whose
-// number is the scene's minus one, or for the first layer the lowest number (the first of equals).
+// Whether a LAYR chunk with this number is the layer asked for, best being the number of the one
+// chosen so far (-1: none): the first whose number is the scene's minus one, or, for the first
+// layer, the lowest number (the first of equals).
 static int lwo2_layer_wanted(const Lwo2Reader* reader, int32_t number, int32_t best) {
     if (reader->request.layer != OBJECT_FIRST_LAYER) return best < 0 && number == reader->request.layer - 1;
     return best < 0 || number < best;
 }
 
+// The layer's extent: from its LAYR chunk (from the first chunk, for the file's first LAYR, whose
+// layer takes what comes before it) to the next LAYR chunk or the end of the file.
+static void lwo2_layer_extent(Lwo2Reader* reader, uint32_t first_layer) {
+    reader->layer_begin = reader->layer_chunk == first_layer ? LWO2_FIRST_CHUNK : reader->layer_chunk;
+    reader->layer_end = reader->walk.size;
+    cursor_seek(&reader->walk, reader->layer_chunk);
+    lwo2_chunk_begin(reader);
+    lwo2_chunk_end(reader);
+    while (lwo2_left(&reader->walk) > 0 && reader->layer_end == reader->walk.size) {
+        uint32_t header = reader->walk.position;
+        lwo2_chunk_begin(reader);
+        if (reader->chunk_id == ID_LAYR) reader->layer_end = header;
+        lwo2_chunk_end(reader);
+    }
+}
+
 // Steps over every chunk by its size, counting the clips and finding the LAYR chunk of the layer
-// asked for; then sets the layer's extent: from its LAYR chunk (from the first chunk, for the
-// file's first LAYR) to the next LAYR chunk or the end of the file.
+// asked for, then sets the layer's extent. A file without LAYR is one layer, the first.
 static int lwo2_find_layer(Lwo2Reader* reader) {
     int32_t best = -1;
     uint32_t first_layer = 0;
@@ -213,17 +229,7 @@ static int lwo2_find_layer(Lwo2Reader* reader) {
         log_message("Error : %s has no layer %d !", reader->file->path, asked);
         return -17;
     }
-    reader->layer_begin = reader->layer_chunk == first_layer ? LWO2_FIRST_CHUNK : reader->layer_chunk;
-    reader->layer_end = reader->walk.size;
-    cursor_seek(&reader->walk, reader->layer_chunk);
-    lwo2_chunk_begin(reader);
-    lwo2_chunk_end(reader);
-    while (lwo2_left(&reader->walk) > 0 && reader->layer_end == reader->walk.size) {
-        uint32_t header = reader->walk.position;
-        lwo2_chunk_begin(reader);
-        if (reader->chunk_id == ID_LAYR) reader->layer_end = header;
-        lwo2_chunk_end(reader);
-    }
+    lwo2_layer_extent(reader, first_layer);
     return 0;
 }
 
