@@ -2,6 +2,7 @@
 // UV maps (face-varying), morph maps and surfaces carried through, the level capped, and the
 // polygons Catmull-Clark cannot smooth drawn as they are.
 #include "object/lwo2.h"
+#include "object/morph.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <opensubdiv/far/topologyDescriptor.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,30 @@ TEST_F(SubpatchTest, MorphAndSpotMapsAreRefinedWithThePoints) {
         EXPECT_NEAR(raise[0], 0, 1e-6);
         EXPECT_NEAR(raise[1], 2, 1e-6);
         EXPECT_NEAR(raise[2], 0, 1e-6);
+    }
+}
+
+// A morph target is matched point by point: two cages of one topology refine to the same points
+// in the same order, so one object can blend into the other.
+TEST_F(SubpatchTest, ACageOfTheSameTopologyRefinesIntoAMorphTarget) {
+    std::vector<Lwo2Point> bigger = CUBE_POINTS;
+    for (Lwo2Point& p : bigger) p = {2 * p.x, 3 * p.y, p.z};
+    auto target = std::make_unique<ObjectRecord>();
+    std::vector<uint8_t> target_bytes = cage_file(bigger, CUBE_FACES);
+    FileBuffer file = {};
+    text_copy(file.path, sizeof file.path, "target.lwo");
+    file.size = static_cast<uint32_t>(target_bytes.size());
+    file.data = target_bytes.data();
+    ObjectRequest request = {OBJECT_FIRST_LAYER, 2};
+    ASSERT_EQ(object_load_layer(target.get(), "target.lwo", &file, &request, 1.0f), 0);
+    ASSERT_EQ(load_level(cage_file(CUBE_POINTS, CUBE_FACES), 2), 0);
+    ASSERT_EQ(object.point_count, target->point_count);
+    ASSERT_EQ(object_morph_blend(&object, target.get(), 1.0f), 0);
+    for (int32_t p = 8; p < object.point_count; p++) {
+        std::vector<float> blended = triple(object.points, p);
+        std::vector<float> goal = triple(target->base_points, p);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(blended[i], goal[i], 1e-6) << "point " << p;
+        EXPECT_NEAR(goal[0], 2 * triple(object.base_points, p)[0], 1e-5); // Catmull-Clark is linear
     }
 }
 
