@@ -11,6 +11,8 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libstb-dev
   # images, settings, music
   libjpeg62-turbo-dev libjpeg-turbo-progs libinih-dev libopenmpt-dev libmpg123-dev
+  # SubPatch refinement
+  libosd-dev
   # tests, benchmarks, fuzzing and their yardsticks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev zlib1g-dev libassimp-dev netpbm
   # music rendering and video capture

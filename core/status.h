@@ -27,7 +27,7 @@ enum : int32_t {
     STATUS_MORPH_TARGET = -14,    // object not drawn: it only serves as a morph target
     STATUS_SCENE_NOT_OPENED = -15,
     STATUS_OBJECT_NOT_LOADED = -16,
-    STATUS_TOO_MANY_LAYERS = -17,
+    STATUS_NO_SUCH_LAYER = -17,   // the object file has no layer of the number asked for
     STATUS_BAD_TEXTURE = -18,
     STATUS_NOT_LWO2 = -19,
     STATUS_BAD_POLYGONS = -20,

@@ -1,20 +1,28 @@
-// LWO2 reader: loads one LightWave object file (an IFF FORM of type LWO2) into an ObjectRecord.
+// LWO2 reader: loads one layer of a LightWave object file (an IFF FORM of type LWO2, or LWO3 as
+// LightWave 2015 and later write it) into an ObjectRecord.
 //
-// Only one layer of ordinary polygons (FACE) is read, with points, surface tags, surfaces,
-// still-image clips and UV and morph vertex maps; everything else in the file is skipped.
-// After the chunk walk the object is prepared for drawing (object/prepare.h).
+// A load reads one layer: the LAYR chunk the request names and the points, polygons, vertex maps
+// and polygon tags that follow it up to the next LAYR (chunks before the first LAYR belong to the
+// layer it opens; a file without LAYR is one layer, number 0). Surface tags, surfaces and clips
+// are shared by all layers and read wherever they stand. Of the polygons, the layer's last FACE
+// chunk is read as it is, and its last SUBD or PTCH chunk as a SubPatch cage that is refined
+// (object/subpatch.h); points, surface tags, surfaces, still-image clips and UV, morph and SPOT
+// vertex maps are read, everything else is skipped. LWO3 files share every chunk handler whose
+// chunk is the same; their CLIP and SURF forms are read by object/lwo3.h. After the chunk walk
+// the object is prepared for drawing (object/prepare.h).
 //
 // Nothing read from the file is trusted: every value goes through a Cursor bounded by its
 // chunk (and sub-chunk), and a chunk, sub-chunk, text or index that runs past the end of what
 // holds it ends the load with a message saying the file is damaged. A chunk or sub-chunk of odd
 // size is followed by the IFF pad byte, which is stepped over.
 //
-// It does not read several layers, patches or subdivision surfaces, envelopes, or any surface
-// attribute but colour, sides, smoothing, transparency and image blocks.
+// It does not read curves, bones or metaballs, envelopes, or any surface attribute but colour,
+// sides, smoothing, transparency and image blocks. Modo's LXOB files are refused as such.
 #pragma once
 
 #include "core/cursor.h"
 #include "object/object.h"
+#include "object/subpatch.h"
 #include "storage/file.h"
 
 #include <cstdint>
@@ -27,20 +35,48 @@ constexpr uint32_t lwo2_id(const char (&id)[5]) {
            (static_cast<uint32_t>(static_cast<uint8_t>(id[2])) << 8) | static_cast<uint8_t>(id[3]);
 }
 
+// The layer a load asks for when nothing names one: the lowest-numbered layer of the file, which
+// LightWave's modeler shows first.
+constexpr int32_t OBJECT_FIRST_LAYER = 0;
+
+// What a load reads of an object file: the layer as scenes number it (LoadObjectLayer N reads the
+// LAYR chunk whose number is N - 1), or OBJECT_FIRST_LAYER; and the level SubPatches are refined
+// to.
+struct ObjectRequest {
+    int32_t layer;
+    int32_t subpatch_level;
+};
+
+// One POLS chunk of the layer that the walk reads: the layer's last FACE chunk, and its last SUBD
+// or PTCH chunk. Their polygons stand in the object's table in file order, from first.
+struct Lwo2PolygonGroup {
+    uint32_t offset; // file offset of the chunk's data
+    uint32_t size;
+    uint32_t type; // FACE, SUBD or PTCH
+    int32_t first;
+    int32_t count;
+};
+
 // The reader context of one load; loads are never interleaved.
 struct Lwo2Reader {
     ObjectRecord* object;
     const FileBuffer* file; // path (for messages and the image search) and the whole file
+    ObjectRequest request;  // zero-filled: the first layer, SubPatches drawn as their cage
+    uint32_t form_type;     // LWO2 or LWO3
     Cursor walk;            // the chunk walk's position in the file
     uint32_t chunk_id;
     uint32_t chunk_size;
     Cursor chunk; // the data of the chunk being read, and no more
     uint32_t sub_id;
     uint32_t sub_size;
-    int32_t layer_count;
-    int32_t points_read;    // 1 once the PNTS chunk is read: vertex maps are sized by it
-    uint32_t polygon_chunk; // file offset of the data of the POLS chunk the pre-scan counted
+    uint32_t layer_begin; // file offsets of the headers of the layer's first chunk and of the
+    uint32_t layer_end;   // first chunk after it
+    uint32_t layer_chunk; // file offset of the header of the layer's LAYR chunk (0: none)
+    int32_t points_read;  // 1 once the layer's PNTS chunk is read: vertex maps are sized by it
+    int32_t group_count;
+    Lwo2PolygonGroup groups[2];
     int32_t triangle_capacity;
+    SubpatchCage cage; // the patch polygons, for refinement after the walk
 };
 
 // How loads treat content they cannot use. Strict (the default, the bundled show's rules): an
@@ -51,9 +87,10 @@ struct Lwo2Reader {
 void object_set_forgiving(int on);
 int object_forgiving(void);
 
-// Loads path into object (zero-filled by its allocator). 0; -2 (object or path null); -16 (the
-// file cannot be loaded: "Error while loading %s !"); -1 (reading or preparation failed).
-// What was read before a failure stays in the record until object_release.
+// Loads the first layer of path into object (zero-filled by its allocator), SubPatches at the
+// default level. 0; -2 (object or path null); -16 (the file cannot be loaded: "Error while
+// loading %s !", only when the loader said nothing); -1 (reading or preparation failed). What was
+// read before a failure stays in the record until object_release.
 int object_load(ObjectRecord* object, const char* path, float unit_scale);
 
 // As object_load, from a file already in memory (borrowed, not kept): path names it in messages
@@ -61,13 +98,21 @@ int object_load(ObjectRecord* object, const char* path, float unit_scale);
 int object_load_bytes(ObjectRecord* object, const char* path, const void* data, uint32_t size,
                       float unit_scale);
 
+// As object_load, for what request asks of a file already loaded (borrowed, not kept; its path
+// names it in messages): path becomes the record's path. The scene reader loads each file once
+// for all the layers it names. 0; -2 (an argument null); -1 (reading or preparation failed).
+int object_load_layer(ObjectRecord* object, const char* path, const FileBuffer* file,
+                      const ObjectRequest* request, float unit_scale);
+
 // Frees the arrays the record owns (not its clips) and sets them to null; counts stay.
 // Safe to call twice. 0; -2 when object is null.
 int object_release(ObjectRecord* object);
 
-// The chunk walk over reader->file into reader->object (which object_load has reset):
-// 0; -1 (damaged, or no memory for an array); -2 (object or file missing); -17 (a second
-// layer); -18 (an image cannot be used); -19 (not LWO2); -20 (no FACE polygons).
+// The chunk walk over reader->file into reader->object (which object_load has reset), for the
+// layer and SubPatch level of reader->request, ending with the refinement of the layer's
+// SubPatches: 0; -1 (damaged, or no memory for an array); -2 (object or file missing); -17 (no
+// such layer); -18 (an image cannot be used); -19 (neither LWO2 nor LWO3); -20 (no FACE, SUBD or
+// PTCH polygons in the layer).
 int lwo2_walk(Lwo2Reader* reader);
 
 // Helpers of the chunk readers (object/surface.cpp, object/vmap.cpp).
@@ -132,6 +177,11 @@ int lwo2_sub_end(Lwo2Reader* reader, Cursor* parent, const Cursor* sub, uint32_t
 // Reports "Error : %s is damaged (...) !" for the file, with detail formatted from reason and the
 // four characters of id; returns -1.
 int lwo2_damaged(const Lwo2Reader* reader, const char* reason, uint32_t id);
+
+// The polygon chunk that the PTAG or VMAD chunk being read refers to: the layer's last polygon
+// chunk before it, or its first one when none comes before (a tag chunk written ahead of its
+// polygons). Null when the layer has none.
+const Lwo2PolygonGroup* lwo2_polygon_group(const Lwo2Reader* reader);
 
 // A zero-filled block for count elements of element_size bytes; null for a count of 0, and null
 // with "Not enough memory" when it does not fit in a block or the heap has no room (*failed set).

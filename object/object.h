@@ -1,4 +1,5 @@
-// Object model: one LWO2 object of a scene with its surfaces, vertex maps and drawing arrays.
+// Object model: one layer of a LightWave object (LWO2 or LWO3) of a scene with its surfaces,
+// vertex maps and drawing arrays.
 //
 // Every array is a memory block (zero-filled, so fields that nothing sets read 0 or null) owned
 // by the record, except clips: the TextureRecords of the clip array are linked into the texture
@@ -133,4 +134,11 @@ struct ObjectRecord {
     float unit_scale;
     float scroll_offset;
     float opacity; // 100 after loading; 1 - dissolve while playing
+    // The layer the record holds: its number as the LAYR chunk gives it (0 in a file without
+    // one; scenes count from 1, so LoadObjectLayer 1 is number 0), the number of its parent
+    // layer (-1: none) and its pivot, as in the file (z not negated).
+    int32_t layer_number;
+    int32_t layer_parent;
+    float layer_pivot[3];
+    int32_t subpatch_level; // the level patch polygons were refined to (0 without any)
 };

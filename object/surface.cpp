@@ -24,7 +24,7 @@ constexpr uint32_t ID_STIL = lwo2_id("STIL");
 // SIDE 3: front and back.
 constexpr uint16_t SIDE_BOTH = 3;
 
-static int32_t surface_find(const ObjectRecord* object, const char* name) {
+int32_t surface_find(const ObjectRecord* object, const char* name) {
     for (int32_t i = 0; i < object->surface_count; i++) {
         if (strcmp(object->surfaces[i].name, name) == 0) return i;
     }
@@ -43,14 +43,13 @@ static void surface_skip_source(Cursor* chunk) {
     while ((here = cursor_here(chunk)) != nullptr && *here == 0) cursor_skip(chunk, 1);
 }
 
-// Components outside 0..1 are clamped (NaN counts as 0), then scaled and truncated.
-static uint8_t surface_color_byte(float value) {
+uint8_t surface_color_byte(float value) {
     if (!(value > 0.0f)) return 0;
     if (value > 1.0f) return 255;
     return static_cast<uint8_t>(value * 255.0f);
 }
 
-static int surface_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index) {
+int surface_attribute_read(Lwo2Reader* reader, Cursor* sub, int32_t index) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[index];
     switch (reader->sub_id) {
@@ -91,7 +90,7 @@ int surface_read(Lwo2Reader* reader) {
         Cursor sub;
         if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
         uint32_t id = reader->sub_id;
-        int status = surface_attribute(reader, &sub, index);
+        int status = surface_attribute_read(reader, &sub, index);
         if (status != 0) return status;
         if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;
     }
@@ -154,7 +153,7 @@ static int block_image(Lwo2Reader* reader, Cursor* sub, SurfaceRecord* surface, 
     return 0;
 }
 
-static int block_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index, int32_t* projection) {
+int texture_block_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index, int32_t* projection) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[index];
     switch (reader->sub_id) {
@@ -187,7 +186,7 @@ int texture_block_read(Lwo2Reader* reader, Cursor* block, int32_t surface) {
         Cursor sub;
         if (lwo2_sub_begin(reader, block, &sub) != 0) return -1;
         uint32_t id = reader->sub_id;
-        int status = block_attribute(reader, &sub, surface, &projection);
+        int status = texture_block_attribute(reader, &sub, surface, &projection);
         if (status != 0) return status;
         if (lwo2_sub_end(reader, block, &sub, id) != 0) return -1;
     }
@@ -238,7 +237,7 @@ static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, co
     return 0;
 }
 
-static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
+int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
     char name[TEXT_SIZE];
     lwo2_text(sub, name);
     if (sub->failed) return 0; // reported as damaged by the caller
@@ -278,7 +277,7 @@ int clip_read(Lwo2Reader* reader) {
         if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
         uint32_t id = reader->sub_id;
         if (id == ID_STIL) {
-            int status = clip_still(reader, &sub, record, index);
+            int status = clip_still_read(reader, &sub, record, index);
             if (status != 0) return status;
         }
         if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;

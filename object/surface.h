@@ -1,4 +1,5 @@
-// Surfaces and clips: the SURF and CLIP chunks of an LWO2 file.
+// Surfaces and clips: the SURF and CLIP chunks of an LWO2 file, and the handlers of their
+// sub-chunks that LWO3's SURF and CLIP forms share (object/lwo3.h).
 //
 // A surface keeps what drawing uses: base colour, double-sided, smooth, transparent and
 // reflective flags, and up to two images with their projection, axis, texture size and centre or
@@ -19,6 +20,26 @@ int surface_read(Lwo2Reader* reader);
 // One BLOK sub-chunk (block holds its data) of the surface with that index. 0; -1 (damaged,
 // reported); -18 ("Error : %s has a problem with 1 texture !": the IMAG clip has no image).
 int texture_block_read(Lwo2Reader* reader, Cursor* block, int32_t surface);
+
+// The index of the surface whose tag is name, or -1.
+int32_t surface_find(const ObjectRecord* object, const char* name);
+
+// A colour component as the surface keeps it: clamped to 0..1 (NaN counts as 0), times 255,
+// truncated.
+uint8_t surface_color_byte(float value);
+
+// One sub-chunk of a surface (reader->sub_id, data in sub): COLR, SIDE, SMAN, TRAN and BLOK;
+// others change nothing. 0, or what texture_block_read returns for a BLOK.
+int surface_attribute_read(Lwo2Reader* reader, Cursor* sub, int32_t surface);
+
+// One sub-chunk of a texture block (reader->sub_id, data in sub) of the surface: IMAP (the header,
+// searched for the REFL channel), PROJ (into *projection, kept for the block's IMAG), AXIS, IMAG,
+// TMAP (LWO2's layout) and VMAP; others change nothing. 0, or -18 as texture_block_read.
+int texture_block_attribute(Lwo2Reader* reader, Cursor* sub, int32_t surface, int32_t* projection);
+
+// The STIL image name in sub (an S0) for the clip's record: converted, looked for and registered.
+// 0; -18 (the image cannot be used, reported). A second image of a clip is ignored (warned).
+int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index);
 
 // CLIP, with reader->chunk at its data: registers the STIL image of the clip's record.
 // 0; -1 (damaged, reported); -18 (the image cannot be used; the registry and this reader report).

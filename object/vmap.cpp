@@ -8,6 +8,7 @@
 
 constexpr uint32_t ID_MORF = lwo2_id("MORF");
 constexpr uint32_t ID_TXUV = lwo2_id("TXUV");
+constexpr uint32_t ID_SPOT = lwo2_id("SPOT");
 
 static void vmap_skip_rest(Cursor* chunk) {
     cursor_skip(chunk, lwo2_left(chunk));
@@ -18,7 +19,7 @@ static uint32_t vmap_begin(Lwo2Reader* reader) {
     Cursor* chunk = &reader->chunk;
     uint32_t type = lwo2_u32(chunk);
     cursor_skip(chunk, 2);
-    if (type != ID_MORF && type != ID_TXUV) return 0;
+    if (type != ID_MORF && type != ID_SPOT && type != ID_TXUV) return 0;
     if (reader->points_read) return type;
     log_message("Warning : %s has a vertex map before its points, which is ignored", reader->file->path);
     return 0;
@@ -33,9 +34,10 @@ static int vmap_has_room(const Lwo2Reader* reader, int32_t used, int32_t capacit
     return 0;
 }
 
-// The entries up to the end of the chunk, dimension values per point (the third, z, negated);
+// The entries up to the end of the chunk, dimension values per point (the third, z, negated),
+// less the point's own position when origin is given (a SPOT map's positions become offsets);
 // entries naming a point the object does not have are skipped, unlisted points stay 0.
-static float* vmap_read_values(Lwo2Reader* reader, int dimension, int* failed) {
+static float* vmap_read_values(Lwo2Reader* reader, int dimension, const float* origin, int* failed) {
     Cursor* chunk = &reader->chunk;
     uint32_t point_count = static_cast<uint32_t>(reader->object->point_count);
     float* values =
@@ -46,16 +48,20 @@ static float* vmap_read_values(Lwo2Reader* reader, int dimension, int* failed) {
         float entry[3];
         for (int i = 0; i < dimension; i++) entry[i] = lwo2_f32(chunk);
         if (chunk->failed || point >= point_count) continue;
-        for (int i = 0; i < dimension; i++) values[dimension * point + i] = i == 2 ? -entry[i] : entry[i];
+        for (int i = 0; i < dimension; i++) {
+            float value = i == 2 ? -entry[i] : entry[i];
+            values[dimension * point + i] = origin != nullptr ? value - origin[3 * point + i] : value;
+        }
     }
     return values;
 }
 
-static int vmap_read_morph(Lwo2Reader* reader, const char* name) {
+// MORF maps hold offsets; SPOT maps hold the morphed positions themselves, kept as offsets too.
+static int vmap_read_morph(Lwo2Reader* reader, const char* name, uint32_t type) {
     ObjectRecord* object = reader->object;
     if (!vmap_has_room(reader, object->morph_count, OBJECT_MORPH_CAPACITY, "morph", name)) return 0;
     int failed = 0;
-    float* deltas = vmap_read_values(reader, 3, &failed);
+    float* deltas = vmap_read_values(reader, 3, type == ID_SPOT ? object->points : nullptr, &failed);
     if (failed) return -1;
     MorphSlot* slot = &object->morphs[object->morph_count++];
     text_copy(slot->name, sizeof slot->name, name);
@@ -67,7 +73,7 @@ static int vmap_read_uv(Lwo2Reader* reader, const char* name) {
     ObjectRecord* object = reader->object;
     if (!vmap_has_room(reader, object->uv_map_count, OBJECT_UV_MAP_CAPACITY, "UV", name)) return 0;
     int failed = 0;
-    float* uvs = vmap_read_values(reader, 2, &failed);
+    float* uvs = vmap_read_values(reader, 2, nullptr, &failed);
     if (failed) return -1;
     UvMapSlot* slot = &object->uv_maps[object->uv_map_count++];
     text_copy(slot->name, sizeof slot->name, name);
@@ -83,7 +89,7 @@ int vertex_map_read(Lwo2Reader* reader) {
     }
     char name[TEXT_SIZE];
     lwo2_text(&reader->chunk, name);
-    int status = type == ID_MORF ? vmap_read_morph(reader, name) : vmap_read_uv(reader, name);
+    int status = type == ID_TXUV ? vmap_read_uv(reader, name) : vmap_read_morph(reader, name, type);
     vmap_skip_rest(&reader->chunk);
     return status;
 }
@@ -95,26 +101,29 @@ static UvMapSlot* vmap_find_uv(ObjectRecord* object, const char* name) {
     return nullptr;
 }
 
-// One per-polygon entry; 0 when it names a point or polygon that does not exist.
-static int vmad_entry(Cursor* entries, const ObjectRecord* object, PolygonUv* out) {
+// One per-polygon entry, its polygon counted in the polygon chunk the VMAD refers to; 0 when it
+// names a point or polygon that does not exist.
+static int vmad_entry(Cursor* entries, const ObjectRecord* object, const Lwo2PolygonGroup* group,
+                      PolygonUv* out) {
     uint32_t point = lwo2_vx(entries);
     uint32_t polygon = lwo2_vx(entries);
     out->u = lwo2_f32(entries);
     out->v = lwo2_f32(entries);
     out->point = static_cast<int32_t>(point);
-    out->polygon = static_cast<int32_t>(polygon);
+    out->polygon = group->first + static_cast<int32_t>(polygon);
     return !entries->failed && point < static_cast<uint32_t>(object->point_count) &&
-           polygon < static_cast<uint32_t>(object->polygon_count);
+           polygon < static_cast<uint32_t>(group->count);
 }
 
 // Counts the usable entries first, so the array is allocated once with its final size; a second
 // VMAD of the same name replaces the entries of the first.
-static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot) {
+static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot, const Lwo2PolygonGroup* group) {
     ObjectRecord* object = reader->object;
     Cursor counting = reader->chunk;
     uint32_t count = 0;
     PolygonUv entry;
-    while (lwo2_left(&counting) > 0 && !counting.failed) count += vmad_entry(&counting, object, &entry);
+    while (lwo2_left(&counting) > 0 && !counting.failed)
+        count += vmad_entry(&counting, object, group, &entry);
     if (counting.failed) {
         reader->chunk = counting; // the walk reports the chunk as damaged
         return 0;
@@ -127,7 +136,7 @@ static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot) {
     if (failed) return -1;
     uint32_t stored = 0;
     while (lwo2_left(&reader->chunk) > 0 && stored < count) {
-        if (vmad_entry(&reader->chunk, object, &entry)) entries[stored++] = entry;
+        if (vmad_entry(&reader->chunk, object, group, &entry)) entries[stored++] = entry;
     }
     slot->polygon_uvs = entries;
     slot->polygon_uv_count = static_cast<int32_t>(count);
@@ -151,7 +160,8 @@ int polygon_map_read(Lwo2Reader* reader) {
     char name[TEXT_SIZE];
     lwo2_text(chunk, name);
     UvMapSlot* slot = vmap_find_uv(reader->object, name);
-    int status = slot != nullptr ? vmad_read_uv(reader, slot) : 0;
+    const Lwo2PolygonGroup* group = lwo2_polygon_group(reader);
+    int status = slot != nullptr && group != nullptr ? vmad_read_uv(reader, slot, group) : 0;
     vmap_skip_rest(chunk);
     return status;
 }

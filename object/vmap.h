@@ -1,8 +1,10 @@
 // Vertex maps: the VMAP and VMAD chunks of an LWO2 file, and the expansion of a UV map with
 // per-polygon UVs into arrays that can be drawn directly.
 //
-// MORF maps fill the object's morph slots (offsets per point, z negated), TXUV maps its UV-map
-// slots (one UV per point), TXUV VMADs the per-polygon UVs of the UV map of the same name. Maps
+// MORF maps fill the object's morph slots (offsets per point, z negated), and so do SPOT maps
+// (morphed positions, kept as offsets from the points); TXUV maps fill its UV-map slots (one UV
+// per point), TXUV VMADs the per-polygon UVs of the UV map of the same name, their polygons
+// counted in the polygon chunk the VMAD refers to (lwo2_polygon_group). Maps
 // take slots in file order; the 65th morph map and the 33rd UV map on are ignored (with a
 // warning). Entries that name a point or polygon the object does not have are skipped, and a
 // map that comes before the PNTS chunk is ignored, since its arrays are sized by the points.

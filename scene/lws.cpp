@@ -1,5 +1,7 @@
 #include "scene/lws.h"
 
+#include "object/lwo2.h"
+#include "scene/object_files.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -35,6 +37,8 @@ static struct {
     // items may come later in the file, so they are looked up after the main pass.
     int32_t parent_kind[SCENE_ITEM_CAPACITY];
     int32_t parent_number[SCENE_ITEM_CAPACITY];
+    // 1 for items with a ParentItem line: their object layer's own parent does not apply.
+    int32_t parent_given[SCENE_ITEM_CAPACITY];
 } lws_state;
 
 static const char* lws_file_name(const LwsReader* reader) {
@@ -337,25 +341,54 @@ static void lws_report_object(void) {
     lws_state.progress(static_cast<int>(percent));
 }
 
+static int lws_is_item_keyword(const char* word) {
+    return strcmp(word, "LoadObjectLayer") == 0 || strcmp(word, "LoadObject") == 0 ||
+           strcmp(word, "AddNullObject") == 0 || strcmp(word, "AddLight") == 0 ||
+           strcmp(word, "AddCamera") == 0;
+}
+
+// The SubPatch level of the object item just added: its SubPatchLevel line comes after the load
+// line, so the item's lines are looked at ahead of the main pass. The line gives the level of
+// LightWave's own views first and the render level second; the first is what a real-time view
+// shows. Without the line, SUBPATCH_DEFAULT_LEVEL.
+static int32_t lws_subpatch_level(void) {
+    LwsReader ahead = *lws_reader();
+    ahead.quiet = 1;
+    while (lws_read_line(&ahead)) {
+        lws_split_words(ahead.line, ahead.words);
+        if (strcmp(ahead.words[0], "SubPatchLevel") == 0) return lws_parse_int(ahead.words[1]);
+        if (lws_is_item_keyword(ahead.words[0])) break;
+    }
+    return SUBPATCH_DEFAULT_LEVEL;
+}
+
+// The layer a LoadObjectLayer line names, from the file read once for all of the scene's lines.
+static int lws_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request) {
+    const FileBuffer* file = nullptr;
+    int status = object_files_open(path, &file);
+    if (status == 0) status = object_load_layer(object, path, file, request, lws_state.scene->unit_scale);
+    object_files_done(path);
+    return status;
+}
+
 // An object that does not load stays as a null item, so that its children and its motion still
 // play; one warning says which object, in which scene, and why (the first thing its load said).
-static int lws_load_forgiving(ObjectRecord* object, const char* path) {
+static int lws_load_forgiving(ObjectRecord* object, const char* path, const ObjectRequest* request) {
     LogHold hold;
     log_hold_begin(&hold);
-    int status = object_load(object, path, lws_state.scene->unit_scale);
+    int status = lws_load_layer(object, path, request);
     log_hold_end(&hold, status == 0);
     if (status != 0) {
         object_release(object);
         *object = ObjectRecord{};
         text_copy(object->path, sizeof object->path, path);
         object->is_null_object = 1;
+        object->layer_parent = -1;
         object->unit_scale = lws_state.scene->unit_scale;
         const char* reason = log_hold_reason(&hold);
         log_message("Warning : %s: the object %s is left out (a null item stands in): %s",
                     lws_file_name(lws_reader()), path, reason[0] != '\0' ? reason : "it cannot be read");
     }
-    scene_add_object(lws_state.scene, object);
-    lws_report_object();
     return 0;
 }
 
@@ -366,18 +399,25 @@ static int lws_on_load_object(void) {
     lws_object_path(lws_reader()->line, lws_state.version >= LWS_ITEM_ID_VERSION ? 3 : 2, path);
     SceneItem* item = lws_add_item(ITEM_OBJECT);
     if (item == nullptr) {
+        object_files_done(path);
         lws_report_object();
         return 0;
     }
     ObjectRecord* object = static_cast<ObjectRecord*>(lws_new_record(sizeof(ObjectRecord)));
     if (object == nullptr) return lws_no_memory();
     item->object = object;
-    if (object_forgiving()) return lws_load_forgiving(object, path);
+    // Layer numbers count from 1; 0 and below ask for the first layer.
+    int32_t layer = lws_parse_int(lws_word(1));
+    ObjectRequest request = {layer > 0 ? layer : OBJECT_FIRST_LAYER, lws_subpatch_level()};
     int32_t said = log_count();
-    if (object_load(object, path, lws_state.scene->unit_scale) != 0) {
+    int status = object_forgiving() ? lws_load_forgiving(object, path, &request)
+                                    : lws_load_layer(object, path, &request);
+    if (status != 0) {
         if (log_count() == said) log_message("Error : can not load %s !", path);
         return -1;
     }
+    // The layer's pivot is the item's, until a PivotPosition line of the item says otherwise.
+    for (int i = 0; i < 3; i++) item->pivot[i] = object->layer_pivot[i] * lws_state.scene->unit_scale;
     scene_add_object(lws_state.scene, object);
     lws_report_object();
     return 0;
@@ -601,6 +641,7 @@ static int lws_on_parent_item(void) {
     const char* number = lws_word(1);
     item->parent_index = 0;
     lws_state.parent_kind[lws_state.item_index] = 0;
+    lws_state.parent_given[lws_state.item_index] = 1;
     if (strlen(number) < 8) {
         lws_warn(lws_reader(), "ParentItem %s is not an eight-digit item number, ignored", number);
         return 0;
@@ -717,6 +758,9 @@ static void lws_pre_pass(void) {
         lws_split_words(reader->line, reader->words);
         if (lws_word_is(0, "LoadObjectLayer")) {
             lws_state.object_total++;
+            char path[TEXT_SIZE];
+            lws_object_path(reader->line, lws_state.version >= LWS_ITEM_ID_VERSION ? 3 : 2, path);
+            object_files_expect(path);
         } else if (lws_word_is(0, "ViewZoomFactor")) {
             lws_state.view_zoom = lws_parse_float(lws_word(1));
         } else if (lws_word_is(0, "GridSize")) {
@@ -765,6 +809,31 @@ static void lws_resolve_parents(void) {
     }
 }
 
+// The item of the scene that holds layer number of the object file path, or -1.
+static int32_t lws_layer_item(const char* path, int32_t number) {
+    const Scene* scene = lws_state.scene;
+    for (int32_t i = 0; i < scene->item_count; i++) {
+        const ObjectRecord* object = scene->item_table[i]->object;
+        if (object == nullptr || object->is_null_object || object->layer_number != number) continue;
+        if (text_equal_nocase(object->path, path)) return i;
+    }
+    return -1;
+}
+
+// A layer's parent layer (the parent field of its LAYR chunk) is the item's parent where the
+// scene gives no ParentItem, as LightWave does: the first item of the same file's parent layer.
+static void lws_resolve_layer_parents(void) {
+    Scene* scene = lws_state.scene;
+    for (int32_t i = 0; i < scene->item_count; i++) {
+        SceneItem* item = scene->item_table[i];
+        const ObjectRecord* object = item->object;
+        if (object == nullptr || object->is_null_object || object->layer_parent < 0) continue;
+        if (lws_state.parent_given[i]) continue;
+        int32_t parent = lws_layer_item(object->path, object->layer_parent);
+        if (parent >= 0) item->parent_index = parent + 1;
+    }
+}
+
 int lws_read(SceneProgress progress) {
     if (lws_state.scene == nullptr || lws_state.file == nullptr) return -2;
     lws_state.progress = progress;
@@ -773,10 +842,14 @@ int lws_read(SceneProgress progress) {
     lws_state.item_dropped = 0;
     lws_state.objects_done = 0;
     memset(lws_state.parent_kind, 0, sizeof lws_state.parent_kind);
+    memset(lws_state.parent_given, 0, sizeof lws_state.parent_given);
+    object_files_reset();
     lws_read_version();
     lws_pre_pass();
     int status = lws_main_pass();
+    object_files_reset();
     if (status != 0) return status;
     lws_resolve_parents();
+    lws_resolve_layer_parents();
     return 0;
 }

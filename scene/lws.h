@@ -7,6 +7,13 @@
 // the scene file (scene_load does), check what it reads for sense beyond staying inside its
 // buffers and tables, or keep anything after the call.
 //
+// LoadObjectLayer N loads layer N of the object file (LightWave counts from 1; the LAYR chunk
+// numbered N - 1), refining its SubPatches to the level of the item's SubPatchLevel line (its
+// first number), else SUBPATCH_DEFAULT_LEVEL. A file named by several lines is read once per
+// scene load (scene/object_files.h). The layer's pivot is the item's until a PivotPosition line
+// of the item sets it; the layer's parent layer is the item's parent where the item has no
+// ParentItem line (the first item of the same file's parent layer).
+//
 // Input as it exists: lines end with CR LF or LF alone; a line longer than 191 characters is cut
 // (logged); the file's last line is never acted on. LightWave 9 and later (version 4 and up on the
 // line after "LWSC") write an item id after the keyword of LoadObjectLayer (after the layer

@@ -205,10 +205,10 @@ TEST_F(Lwo2Test, FilesThePlayerDoesNotReadAreRefusedWithTheirCode) {
         "Error : fixture.lwo has a bad polyCount definitions ! (Nurbs & Bones are not supported..)";
     Lwo2Writer lwob("LWOB");
     lwob.points(lwo2_square_points());
-    Lwo2Writer two_layers = lwo2_geometry(lwo2_square_points(), {{0, 1, 2}});
-    two_layers.chunk("ENVL", {0, 0}).layer(1).points(lwo2_square_points()).polygons({{0, 1, 2}});
-    Lwo2Writer patches = lwo2_geometry(lwo2_square_points(), {{0, 1, 2, 3}});
-    patches.polygons({{0, 1, 2, 3}}, "PTCH"); // the last POLS decides
+    Lwo2Writer lxob("LXOB");
+    lxob.points(lwo2_square_points());
+    Lwo2Writer bones = lwo2_geometry(lwo2_square_points(), {});
+    bones.polygons({{0, 1}}, "BONE");
     Lwo2Writer empty_face;
     empty_face.tags({"Default"}).layer().points(lwo2_square_points()).polygons({});
     Lwo2Writer no_polygons;
@@ -220,10 +220,11 @@ TEST_F(Lwo2Test, FilesThePlayerDoesNotReadAreRefusedWithTheirCode) {
         std::string message;
     } cases[] = {
         {"LWOB form", lwob.finish(), -19, not_lwo2},
+        {"Modo's LXOB form", lxob.finish(), -19,
+         "Error : fixture.lwo is a Modo file (LXOB), not a LightWave object !"},
         {"file shorter than its header", {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'L', 'W'}, -19, not_lwo2},
         {"empty file", {}, -19, not_lwo2},
-        {"second layer", two_layers.finish(), -17, "Error : fixture.lwo has more than 1 layer !"},
-        {"patches only", patches.finish(), -20, bad_polygons},
+        {"bones only", bones.finish(), -20, bad_polygons},
         {"empty FACE chunk", empty_face.finish(), -20, bad_polygons},
         {"no POLS chunk", no_polygons.finish(), -20, bad_polygons},
     };
@@ -338,7 +339,7 @@ TEST_F(Lwo2Test, PolygonsNamingMissingPointsAreRefused) {
 
 TEST_F(Lwo2Test, WhatWasReadBeforeAFailureStaysUntilRelease) {
     Lwo2Writer w = lwo2_geometry(lwo2_square_points(), {{0, 1, 2}});
-    w.layer(1);
+    w.chunk("PTAG", {'S', 'U', 'R', 'F', 0}); // ends inside a polygon index
     EXPECT_EQ(load(w.finish()), -1);
     EXPECT_EQ(object.point_count, 4);
     EXPECT_NE(object.points, nullptr);

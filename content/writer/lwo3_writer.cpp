@@ -1,0 +1,117 @@
+#include "content/writer/lwo3_writer.h"
+
+#include <cstring>
+
+static void lwo3_form(Lwo2Writer& w, const char* type) {
+    w.begin_chunk("FORM").id4(type);
+}
+
+static void lwo3_f8(Lwo2Writer& w, double value) {
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    w.u4(static_cast<uint32_t>(bits >> 32)).u4(static_cast<uint32_t>(bits));
+}
+
+void lwo3_clip(Lwo2Writer& w, uint32_t index, const std::string& file_name) {
+    lwo3_form(w, "CLIP");
+    w.begin_chunk("    ").u4(index).end_chunk();
+    lwo3_form(w, "STIL");
+    w.begin_chunk("    ").s0(file_name).end_chunk();
+    w.end_chunk();
+    w.begin_chunk("FLAG").u4(0x80).end_chunk();
+    w.end_chunk();
+}
+
+static void lwo3_vector_form(Lwo2Writer& w, const char* type, const float* v) {
+    lwo3_form(w, type);
+    w.begin_chunk("    ").f4(v[0]).f4(v[1]).f4(v[2]).vx(0).end_chunk();
+    w.end_chunk();
+}
+
+void lwo3_block(Lwo2Writer& w, const Lwo2ImageBlock& block) {
+    lwo3_form(w, "BLOK");
+    lwo3_form(w, "IMAP");
+    w.begin_chunk("    ").s0("\x80").end_chunk();
+    w.begin_chunk("CHAN").id4(block.channel.c_str()).end_chunk();
+    w.begin_chunk("ENAB").u2(1).end_chunk();
+    w.end_chunk();
+    if (block.texture_map) {
+        const float rotation[3] = {0, 0, 0};
+        lwo3_form(w, "TMAP");
+        lwo3_vector_form(w, "CNTR", block.center);
+        lwo3_vector_form(w, "SIZE", block.size);
+        lwo3_vector_form(w, "ROTA", rotation);
+        w.begin_chunk("CSYS").u2(0).end_chunk();
+        w.end_chunk();
+    }
+    if (block.projection >= 0) w.begin_chunk("PROJ").u2(static_cast<uint16_t>(block.projection)).end_chunk();
+    if (block.axis >= 0) w.begin_chunk("AXIS").u2(static_cast<uint16_t>(block.axis)).end_chunk();
+    if (block.clip != 0) w.begin_chunk("IMAG").vx(block.clip).end_chunk();
+    if (!block.uv_map.empty()) w.begin_chunk("VMAP").s0(block.uv_map).end_chunk();
+    w.end_chunk();
+}
+
+// ENTR: a named value of a node, its numbers as F8, and texture blocks when given.
+static void lwo3_entry(Lwo2Writer& w, const char* name, const std::vector<double>& numbers,
+                       const std::vector<Lwo2ImageBlock>& blocks) {
+    lwo3_form(w, "ENTR");
+    w.begin_chunk("NAME").s0(name).end_chunk();
+    w.begin_chunk("FLAG").u4(0).end_chunk();
+    lwo3_form(w, "VALU");
+    w.begin_chunk("    ").s0(numbers.size() == 3 ? "vparam3" : "vparam").end_chunk();
+    lwo3_form(w, "VALU");
+    w.begin_chunk("    ").u4(static_cast<uint32_t>(numbers.size()));
+    for (double number : numbers) lwo3_f8(w, number);
+    w.end_chunk().end_chunk();
+    if (!blocks.empty()) {
+        lwo3_form(w, "TXTR");
+        for (const Lwo2ImageBlock& block : blocks) lwo3_block(w, block);
+        w.end_chunk();
+    }
+    w.end_chunk().end_chunk();
+}
+
+static void lwo3_node(Lwo2Writer& w, const std::string& server, const std::string& name) {
+    w.begin_chunk("NSRV").s0(server).end_chunk();
+    lwo3_form(w, "NTAG");
+    w.begin_chunk("NRNM").s0(server).end_chunk();
+    w.begin_chunk("NNME").s0(name).end_chunk();
+    lwo3_form(w, "NDTA");
+    w.end_chunk().end_chunk();
+}
+
+static void lwo3_standard_node(Lwo2Writer& w, const Lwo3Surface& surface) {
+    w.begin_chunk("NSRV").s0("Standard").end_chunk();
+    lwo3_form(w, "NTAG");
+    w.begin_chunk("NRNM").s0("Standard").end_chunk();
+    w.begin_chunk("NNME").s0("Standard (1)").end_chunk();
+    lwo3_form(w, "NDTA");
+    lwo3_form(w, "SATR");
+    lwo3_form(w, "META");
+    w.begin_chunk("VERS").u4(1).end_chunk();
+    lwo3_form(w, "ADAT");
+    lwo3_entry(w, "Color", {surface.color[0], surface.color[1], surface.color[2]}, surface.blocks);
+    lwo3_entry(w, "Transparency", {surface.transparency}, {});
+    w.end_chunk().end_chunk().end_chunk().end_chunk().end_chunk();
+}
+
+void lwo3_surface(Lwo2Writer& w, const Lwo3Surface& surface) {
+    lwo3_form(w, "SURF");
+    w.begin_chunk("    ").s0(surface.name).s0("").end_chunk();
+    w.begin_chunk("VERS").u4(0x6A4).end_chunk();
+    if (surface.sides != 1) w.begin_chunk("SIDE").u2(static_cast<uint16_t>(surface.sides)).end_chunk();
+    if (surface.smoothing != 0.0f) w.begin_chunk("SMAN").f4(surface.smoothing).end_chunk();
+    lwo3_form(w, "NODS");
+    lwo3_form(w, "NNDS");
+    lwo3_node(w, "Surface", "Surface");
+    lwo3_node(w, "Input", "Input");
+    if (surface.standard_node) lwo3_standard_node(w, surface);
+    for (const std::string& server : surface.extra_nodes) lwo3_node(w, server, server + " (1)");
+    w.end_chunk();
+    lwo3_form(w, "NCON");
+    w.begin_chunk("INME").s0("Surface").end_chunk();
+    w.begin_chunk("IINM").s0("Material").end_chunk();
+    w.begin_chunk("IINN").s0("Standard (1)").end_chunk();
+    w.begin_chunk("IONM").s0("Material").end_chunk();
+    w.end_chunk().end_chunk().end_chunk();
+}

@@ -1,0 +1,20 @@
+// LWO3 forms: the CLIP and SURF chunks of an LWO3 file (LightWave 2015 and later).
+//
+// LWO3 keeps LWO2's geometry chunks (LAYR, PNTS, POLS, PTAG, VMAP, VMAD, TAGS), which the
+// chunk walk of object/lwo2.h reads with the same handlers. What changed is inside CLIP and SURF:
+// they are FORM chunks, every sub-chunk has a four-byte size, and a sub-chunk that held data and
+// sub-chunks of its own in LWO2 is a FORM whose data stands in a sub-chunk named by four spaces.
+// A surface keeps its attributes in a node graph: the Standard material node (connected to the
+// Surface node) holds the base colour, with the surface's image maps as texture blocks of that
+// colour, and the transparency; attributes written as LWO2 sub-chunks (COLR, SIDE, SMAN, TRAN,
+// BLOK) are read with LWO2's handlers. A surface built from other nodes is drawn in its base
+// colour (the Color of its Standard node, else of the first node that has one), warned once.
+//
+// It does not evaluate nodes, read textures of channels other than the colour, or envelopes.
+#pragma once
+
+#include "object/lwo2.h"
+
+// A FORM chunk of an LWO3 file, with reader->chunk at its data (the form type first): CLIP and
+// SURF are read, other forms skipped. 0; -1 (damaged, reported); -18 (an image cannot be used).
+int lwo3_form_read(Lwo2Reader* reader);

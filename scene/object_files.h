@@ -1,0 +1,32 @@
+// Object files of one scene load: a file that several LoadObjectLayer lines name (one per layer)
+// is read once, kept while more of its layers are to be loaded, and released after the last.
+//
+// The scene reader's pre-pass announces every line's path (object_files_expect); the main pass
+// opens the file for each line and says when it is done with it. Paths are compared without
+// regard to case, as the file loader finds them. Files that only one line names are read and
+// released as before; a file is never kept beyond the scene load (object_files_reset).
+//
+// It does not search for files (file_load does), parse them, or outlive one scene load. One load
+// at a time, as the scene reader.
+#pragma once
+
+#include "storage/file.h"
+
+#include <cstdint>
+
+// Files kept at once; the paths of more lines than this are read once per line.
+constexpr int32_t OBJECT_FILES_CAPACITY = 300;
+
+// Releases every file kept and forgets what was expected.
+void object_files_reset(void);
+
+// One more line of the scene names path (null: nothing).
+void object_files_expect(const char* path);
+
+// The bytes of the file named by path: loaded by file_load on first use, else the copy kept.
+// 0 with *file set; -2 (an argument null); the file loader's code when it cannot be loaded
+// ("Error while loading %s !" with the path as the loader rewrote it; *file null).
+int object_files_open(const char* path, const FileBuffer** file);
+
+// One line that named path is done with it: the file is released when no other line expects it.
+void object_files_done(const char* path);
