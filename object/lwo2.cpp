@@ -1,5 +1,6 @@
 #include "object/lwo2.h"
 
+#include "object/lwob.h"
 #include "object/prepare.h"
 #include "object/surface.h"
 #include "object/vmap.h"
@@ -96,8 +97,7 @@ int lwo2_sub_end(Lwo2Reader* reader, Cursor* parent, const Cursor* sub, uint32_t
     return 0;
 }
 
-// Reads the header of the chunk at the walk position and bounds reader->chunk to its data.
-static int lwo2_chunk_begin(Lwo2Reader* reader) {
+int lwo2_chunk_begin(Lwo2Reader* reader) {
     cursor_init(&reader->chunk, nullptr, 0);
     if (!cursor_has(&reader->walk, 8)) {
         return lwo2_damaged(reader, "the file ends inside a chunk header", 0);
@@ -111,7 +111,7 @@ static int lwo2_chunk_begin(Lwo2Reader* reader) {
     return 0;
 }
 
-static void lwo2_chunk_end(Lwo2Reader* reader) {
+void lwo2_chunk_end(Lwo2Reader* reader) {
     cursor_skip(&reader->walk, reader->chunk_size);
     lwo2_skip_pad(&reader->walk, reader->chunk_size);
 }
@@ -212,7 +212,7 @@ static int lwo2_read_layer(Lwo2Reader* reader) {
     return 0;
 }
 
-static int lwo2_read_points(Lwo2Reader* reader) {
+int lwo2_read_points(Lwo2Reader* reader) {
     ObjectRecord* object = reader->object;
     // A second point list would change point_count under the vertex maps sized by the first.
     if (reader->points_read) return lwo2_damaged(reader, "a second %s chunk in one layer", ID_PNTS);
@@ -236,7 +236,7 @@ static int lwo2_read_bbox(Lwo2Reader* reader) {
     return 0;
 }
 
-static void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t b, uint32_t c) {
+void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t b, uint32_t c) {
     ObjectRecord* object = reader->object;
     if (object->triangle_count >= reader->triangle_capacity) return;
     TriangleRecord* triangle = &object->triangles[object->triangle_count++];
@@ -322,8 +322,7 @@ static int lwo2_dispatch(Lwo2Reader* reader) {
     }
 }
 
-// Every corner must name a point of the object: drawing and normals index the points with them.
-static int lwo2_check_corners(const Lwo2Reader* reader) {
+int lwo2_check_corners(const Lwo2Reader* reader) {
     const ObjectRecord* object = reader->object;
     for (int32_t t = 0; t < object->triangle_count; t++) {
         const TriangleRecord* triangle = &object->triangles[t];
@@ -394,11 +393,20 @@ static void object_reset(ObjectRecord* object, const char* path, float unit_scal
     memset(object->uv_maps, 0, sizeof object->uv_maps);
 }
 
+// LightWave 5 objects (FORM LWOB) have a walk of their own; every other form goes to the LWO2
+// walk, which refuses what it does not read.
+static int object_walk(Lwo2Reader* reader) {
+    const FileBuffer* file = reader->file;
+    if (file->data != nullptr && file->size >= LWO2_FIRST_CHUNK && memcmp(file->data + 8, "LWOB", 4) == 0)
+        return lwob_walk(reader);
+    return lwo2_walk(reader);
+}
+
 static int object_read(ObjectRecord* object, const FileBuffer* file) {
     Lwo2Reader reader = {};
     reader.object = object;
     reader.file = file;
-    if (lwo2_walk(&reader) != 0) return -1;
+    if (object_walk(&reader) != 0) return -1;
     return object_prepare(object) != 0 ? -1 : 0;
 }
 

@@ -1,4 +1,6 @@
 // LWO2 reader: loads one LightWave object file (an IFF FORM of type LWO2) into an ObjectRecord.
+// object_load hands LightWave 5 objects (FORM LWOB) to object/lwob.h, which shares the chunk walk
+// helpers declared here.
 //
 // Only one layer of ordinary polygons (FACE) is read, with points, surface tags, surfaces,
 // still-image clips and UV and morph vertex maps; everything else in the file is skipped.
@@ -43,9 +45,9 @@ struct Lwo2Reader {
     int32_t triangle_capacity;
 };
 
-// Loads path into object (zero-filled by its allocator). 0; -2 (object or path null); -16 (the
-// file cannot be loaded: "Error while loading %s !"); -1 (reading or preparation failed).
-// What was read before a failure stays in the record until object_release.
+// Loads path (an LWO2 or LWOB file) into object (zero-filled by its allocator). 0; -2 (object or
+// path null); -16 (the file cannot be loaded: "Error while loading %s !"); -1 (reading or
+// preparation failed). What was read before a failure stays in the record until object_release.
 int object_load(ObjectRecord* object, const char* path, float unit_scale);
 
 // As object_load, from a file already in memory (borrowed, not kept): path names it in messages
@@ -56,6 +58,25 @@ int object_load_bytes(ObjectRecord* object, const char* path, const void* data, 
 // Frees the arrays the record owns (not its clips) and sets them to null; counts stay.
 // Safe to call twice. 0; -2 when object is null.
 int object_release(ObjectRecord* object);
+
+// Reads the header of the chunk at reader->walk's position into chunk_id / chunk_size and bounds
+// reader->chunk to its data. 0, or -1 (reported as damaged) when the header or data does not fit.
+int lwo2_chunk_begin(Lwo2Reader* reader);
+
+// Moves reader->walk past the chunk lwo2_chunk_begin opened, and its pad byte.
+void lwo2_chunk_end(Lwo2Reader* reader);
+
+// PNTS, with reader->chunk at its data: size / 12 points, z negated for drawing. 0; -1 (a second
+// point list, reported as damaged; or no memory).
+int lwo2_read_points(Lwo2Reader* reader);
+
+// Appends the triangle (a, b, c) of polygon to the object's triangles, within the capacity the
+// pre-scan counted (reader->triangle_capacity); beyond it nothing is added.
+void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t b, uint32_t c);
+
+// Every corner must name a point of the object: drawing and normals index the points with them.
+// 0, or -1 ("Error : %s is damaged (polygon %d names point %d of %d) !").
+int lwo2_check_corners(const Lwo2Reader* reader);
 
 // The chunk walk over reader->file into reader->object (which object_load has reset):
 // 0; -1 (damaged, or no memory for an array); -2 (object or file missing); -17 (a second

@@ -259,16 +259,7 @@ static void clip_locate(const Lwo2Reader* reader, char* name) {
     }
 }
 
-static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
-    char name[TEXT_SIZE];
-    lwo2_text(sub, name);
-    if (sub->failed) return 0; // reported as damaged by the caller
-    // A clip keeps its first image: the record is linked into the registry already.
-    if (record->path[0] != '\0') {
-        log_message("Warning : %s gives clip %u a second image (%s), which is ignored", reader->file->path,
-                    index, name);
-        return 0;
-    }
+int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name) {
     clip_convert_name(name);
     clip_locate(reader, name);
     text_copy(record->path, sizeof record->path, name);
@@ -281,6 +272,19 @@ static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, ui
         return -18;
     }
     return 0;
+}
+
+static int clip_still(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
+    char name[TEXT_SIZE];
+    lwo2_text(sub, name);
+    if (sub->failed) return 0; // reported as damaged by the caller
+    // A clip keeps its first image: the record is linked into the registry already.
+    if (record->path[0] != '\0') {
+        log_message("Warning : %s gives clip %u a second image (%s), which is ignored", reader->file->path,
+                    index, name);
+        return 0;
+    }
+    return clip_register_name(reader, record, name);
 }
 
 int clip_read(Lwo2Reader* reader) {

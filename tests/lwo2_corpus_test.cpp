@@ -1,6 +1,8 @@
 // Every LightWave object of the shared corpus (files written by LightWave, Modo and Blender)
 // goes through the loader: the one-layer FACE objects with JPEG or no images load and match
-// their own chunks; the others are refused with the code and message for what they hold.
+// their own chunks; the others are refused with the code and message for what they hold. The
+// LightWave 5 objects (FORM LWOB) load through their own reader (tests/lwob_test.cpp checks what
+// they hold).
 #include "object/lwo2.h"
 #include "tests/support/corpus_locate.h"
 #include "tests/support/object_fixture.h"
@@ -87,7 +89,7 @@ TEST_F(CorpusTest, EveryObjectLoadsOrIsRefusedWithItsReason) {
         {"blender/LWO2/naming/box0.lwo", -18, image},
         {"blender/LWO2/naming/box1.lwo", -18, image},
     };
-    int loaded = 0;
+    int loaded = 0, lwob = 0;
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string extension = entry.path().extension().string();
@@ -105,10 +107,15 @@ TEST_F(CorpusTest, EveryObjectLoadsOrIsRefusedWithItsReason) {
         }
         reset();
         std::vector<uint8_t> bytes = read_file_bytes(file.string());
-        // Every form but LWO2 (LWOB, LWO3, Modo's LXOB) is refused for what it is.
+        std::string form = bytes.size() >= 12 ? std::string(bytes.begin() + 8, bytes.begin() + 12) : "";
+        if (form == "LWOB") {
+            EXPECT_EQ(object_load(&object, file.string().c_str(), 1.0f), 0);
+            lwob++;
+            continue;
+        }
+        // Every other form but LWO2 (LWO3, Modo's LXOB) is refused for what it is.
         const Expected other_form = {"", -19, not_lwo2};
-        if (bytes.size() >= 12 && std::string(bytes.begin() + 8, bytes.begin() + 12) != "LWO2")
-            expected = &other_form;
+        if (form != "LWO2") expected = &other_form;
         int code = walk(bytes, file.string().c_str());
         if (expected != nullptr) {
             EXPECT_EQ(code, expected->code);
@@ -133,4 +140,5 @@ TEST_F(CorpusTest, EveryObjectLoadsOrIsRefusedWithItsReason) {
         loaded++;
     }
     EXPECT_GE(loaded, 30);
+    EXPECT_EQ(lwob, 5);
 }
