@@ -1,6 +1,7 @@
 #include "scene/lws.h"
 
 #include "object/lwo2.h"
+#include "scene/lws5.h"
 #include "core/log.h"
 #include "core/block.h"
 #include "core/text.h"
@@ -12,8 +13,10 @@
 
 // Scenes of LightWave 9 and later write an item id after some keywords from this version on.
 static constexpr int32_t LWS_ITEM_ID_VERSION = 4;
-// LightWave 6 wrote version 3; earlier versions use other keywords for objects and motions.
+// LightWave 6 wrote version 3; LightWave 5 wrote 1 and an interim release 2, with other keywords
+// for objects and motions: those go to the LightWave 5 reader.
 static constexpr int32_t LWS_FIRST_READ_VERSION = 3;
+static constexpr int32_t LWS_FIRST_VERSION = 1;
 static constexpr char LWS_ENVELOPE_WORD[] = "(envelope)";
 
 // The state of one lws_read call.
@@ -317,10 +320,7 @@ static int lws_on_frames_per_second(void) {
     return 0;
 }
 
-// The object path of a LoadObjectLayer line, converted the way the content was laid out: a
-// relative path gets backslashes up to its first dot (not one that starts with "."), and a path
-// whose second character then is a backslash gets a second one after its first character.
-static void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
+void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
     const char* rest = line;
     for (int spaces = 0; spaces < fields && rest != nullptr; spaces++) {
         rest = strchr(rest, ' ');
@@ -682,7 +682,7 @@ static void lws_read_version(void) {
     lws_read_line(reader);
     lws_split_words(reader->line, reader->words);
     lws_state.version = lws_parse_int(lws_word(0));
-    if (lws_state.version < LWS_FIRST_READ_VERSION) {
+    if (lws_state.version < LWS_FIRST_VERSION) {
         log_message(
             "Warning : %s is a scene of version %d, written before LightWave 6: its objects and motions "
             "are not read",
@@ -760,6 +760,8 @@ int lws_read(SceneProgress progress) {
     lws_state.objects_done = 0;
     memset(lws_state.parent_kind, 0, sizeof lws_state.parent_kind);
     lws_read_version();
+    if (lws_state.version >= LWS_FIRST_VERSION && lws_state.version < LWS_FIRST_READ_VERSION)
+        return lws5_read(lws_state.scene, lws_state.file, lws_state.version, progress);
     lws_pre_pass();
     int status = lws_main_pass();
     if (status != 0) return status;
