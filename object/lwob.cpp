@@ -199,7 +199,7 @@ static int lwob_read_polygons(Lwo2Reader* reader) {
         unnamed += object->polygons[j].surface < 0;
     }
     if (unnamed > 0 && !reader->chunk.failed) {
-        log_message("Warning : %s: %d polygons name surface 0, which does not exist: they are not drawn",
+        log_message("Warning : %s names surface 0 (none) for %d of its polygons, which are not drawn",
                     reader->file->path, unnamed);
     }
     return 0;
@@ -377,26 +377,30 @@ static void lwob_smooth(ObjectRecord* object, SurfaceRecord* surface) {
     object->needs_normals = 1;
 }
 
+// A texture layer's first sub-chunk (CTEX, DTEX, ...) names its type; it closes the layer before.
+static int lwob_open_layer(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRead* state) {
+    int status = lwob_finish_texture(reader, state);
+    state->texture.channel = reader->sub_id;
+    lwo2_text(sub, state->texture.type);
+    return status;
+}
+
+static void lwob_flags(ObjectRecord* object, SurfaceRecord* surface, uint16_t flags) {
+    if (flags & LWOB_FLAG_SMOOTHING) lwob_smooth(object, surface);
+    surface->double_sided = (flags & LWOB_FLAG_DOUBLE_SIDED) ? 1 : 0;
+}
+
 static int lwob_surface_attribute(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRead* state) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[state->index];
-    uint32_t id = reader->sub_id;
-    if (lwob_is_layer(id)) {
-        int status = lwob_finish_texture(reader, state);
-        state->texture.channel = id;
-        lwo2_text(sub, state->texture.type);
-        return status;
-    }
-    switch (id) {
+    if (lwob_is_layer(reader->sub_id)) return lwob_open_layer(reader, sub, state);
+    switch (reader->sub_id) {
     case ID_COLR: // red, green, blue bytes and a pad byte
         for (int i = 0; i < 3; i++) surface->color[i] = cursor_u8(sub);
         break;
-    case ID_FLAG: {
-        uint16_t flags = lwo2_u16(sub);
-        if (flags & LWOB_FLAG_SMOOTHING) lwob_smooth(object, surface);
-        surface->double_sided = (flags & LWOB_FLAG_DOUBLE_SIDED) ? 1 : 0;
+    case ID_FLAG:
+        lwob_flags(object, surface, lwo2_u16(sub));
         break;
-    }
     case ID_TRAN: // 0..256 for 0..100 %
         surface->transparent = lwo2_u16(sub) > 0 ? 1 : 0;
         break;

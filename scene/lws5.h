@@ -2,7 +2,8 @@
 // release between 5 and 6) into the same Scene records as later scenes, so that rendering and
 // envelope evaluation need no second path.
 //
-// What is read: FirstFrame, LastFrame, the preview range, FramesPerSecond, LoadObject (no layer
+// What is read: the preview range (or FirstFrame, LastFrame and FrameStep in a scene without
+// one, since the preview range is what later scenes play), FramesPerSecond, LoadObject (no layer
 // number), AddNullObject, AddLight, the camera (AddCamera in version 2; in version 1 it has no
 // line of its own and starts with ShowCamera or CameraMotion), LightName, CameraName, the motions
 // (ObjectMotion, LightMotion, CameraMotion) and their EndBehavior, ParentObject, PivotPoint,
@@ -24,6 +25,10 @@
 //   comes from ViewZoomFactor and GridSize as for later scenes;
 // - ParentObject and MorphTarget count objects from 1 (null objects included); a parent may be
 //   named before it is loaded and is looked up after the read.
+//
+// The records it makes (items, lights, the camera, object records, envelopes and keys) are memory
+// blocks owned by the scene: they go with block_free_all, and scene_release frees the objects'
+// drawing data.
 //
 // It does not read frame sizes (Resolution, CustomSize: the frame takes the viewport's shape),
 // spot light cones, lens flares, fog, bones or any plug-in's data.

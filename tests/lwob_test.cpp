@@ -116,7 +116,7 @@ TEST_F(LwobTest, SurfaceNumbersAndDetailPolygons) {
     EXPECT_EQ(object.surfaces[1].triangle_count, 3);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0],
-              "Warning : fixture.lwo: 1 polygons name surface 0, which does not exist: they are not drawn");
+              "Warning : fixture.lwo names surface 0 (none) for 1 of its polygons, which are not drawn");
 }
 
 TEST_F(LwobTest, SurfaceAttributes) {
