@@ -13,6 +13,8 @@ constexpr uint32_t ID_POLS = lwo2_id("POLS");
 constexpr uint32_t ID_SURF = lwo2_id("SURF");
 constexpr uint32_t ID_COLR = lwo2_id("COLR");
 constexpr uint32_t ID_FLAG = lwo2_id("FLAG");
+constexpr uint32_t ID_DIFF = lwo2_id("DIFF");
+constexpr uint32_t ID_VDIF = lwo2_id("VDIF");
 constexpr uint32_t ID_TRAN = lwo2_id("TRAN");
 constexpr uint32_t ID_VTRN = lwo2_id("VTRN");
 constexpr uint32_t ID_SMAN = lwo2_id("SMAN");
@@ -32,6 +34,8 @@ constexpr uint32_t ID_TIMG = lwo2_id("TIMG");
 
 // The form header: "FORM", its size, then the form type; chunks start after it.
 constexpr uint32_t LWOB_FIRST_CHUNK = 12;
+// DIFF, TRAN and the other levels are U2 shares of 256 (100 %).
+constexpr float LWOB_LEVEL_ONE = 256.0f;
 // FLAG bits of a surface.
 constexpr uint16_t LWOB_FLAG_SMOOTHING = 1 << 2;
 constexpr uint16_t LWOB_FLAG_DOUBLE_SIDED = 1 << 8;
@@ -62,6 +66,7 @@ struct LwobSurfaceRead {
     int32_t index;
     LwobLayer texture;
     int colour_image; // 1 once a colour image map is drawn: later colour layers are not
+    float diffuse;    // DIFF or VDIF; 1 (the colour as it stands) when the chunk has neither
     uint16_t reflection_mode;
     char reflection_image[TEXT_SIZE];
     char not_drawn[TEXT_SIZE]; // "; "-separated, for the surface's one warning
@@ -401,7 +406,13 @@ static int lwob_surface_attribute(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRe
     case ID_FLAG:
         lwob_flags(object, surface, lwo2_u16(sub));
         break;
-    case ID_TRAN: // 0..256 for 0..100 %
+    case ID_DIFF:
+        state->diffuse = static_cast<float>(lwo2_u16(sub)) / LWOB_LEVEL_ONE;
+        break;
+    case ID_VDIF: // the same as a float, written after DIFF: it decides
+        state->diffuse = lwo2_f32(sub);
+        break;
+    case ID_TRAN:
         surface->transparent = lwo2_u16(sub) > 0 ? 1 : 0;
         break;
     case ID_VTRN: // the same as a float, written after TRAN: it decides
@@ -427,7 +438,17 @@ static int lwob_surface_attribute(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRe
 
 // The end of a SURF chunk: the last texture layer, the reflection map, and one warning for
 // everything the surface shows in LightWave that the player does not draw.
+// LightWave shades a surface with its colour times its diffuse level; the player's surfaces
+// have a colour only, so the level goes into it (a NaN level counts as 0).
+static void lwob_apply_diffuse(SurfaceRecord* surface, float diffuse) {
+    for (uint8_t& component : surface->color) {
+        float value = static_cast<float>(component) * diffuse;
+        component = value >= 255.0f ? 255 : (value > 0.0f ? static_cast<uint8_t>(value) : 0);
+    }
+}
+
 static int lwob_finish_surface(Lwo2Reader* reader, LwobSurfaceRead* state) {
+    lwob_apply_diffuse(&reader->object->surfaces[state->index], state->diffuse);
     int status = lwob_finish_texture(reader, state);
     if (status == 0) status = lwob_finish_reflection(reader, state);
     if (status == 0 && state->not_drawn[0] != '\0') {
@@ -443,6 +464,7 @@ static int lwob_read_surface(Lwo2Reader* reader) {
     lwo2_text(chunk, name);
     LwobSurfaceRead state = {};
     state.index = lwob_find_surface(reader->object, name);
+    state.diffuse = 1.0f;
     if (state.index < 0 || chunk->failed) {
         cursor_skip(chunk, lwo2_left(chunk));
         return 0;

@@ -5,7 +5,8 @@
 // What is read: PNTS (as in LWO2), SRFS (one surface per name), POLS (U2 vertex counts and
 // indices, then the I2 surface number counted from 1; a negative number is followed by the count
 // of detail polygons, which come next in the list and are read as polygons of their own) and SURF:
-// COLR (bytes), FLAG (smoothing, double-sided), TRAN and VTRN, SMAN, RFLT with RIMG (a spherical
+// COLR (bytes, times the diffuse level of DIFF or VDIF), FLAG (smoothing, double-sided), TRAN and
+// VTRN, SMAN, RFLT with RIMG (a spherical
 // reflection map), and texture layers (CTEX, DTEX, STEX, RTEX, TTEX, LTEX, BTEX, each with its
 // type name, TFLG axis, TSIZ, TCTR and TIMG). Images go through the same clip path as LWO2 images
 // (clip_register_name: name conversion, the search near the object, the texture registry); an

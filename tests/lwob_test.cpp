@@ -119,52 +119,38 @@ TEST_F(LwobTest, SurfaceNumbersAndDetailPolygons) {
               "Warning : fixture.lwo names surface 0 (none) for 1 of its polygons, which are not drawn");
 }
 
+// A surface as LightWave 5 writes it, with one attribute changed.
+static LwobSurface surface_with(uint16_t flags, uint16_t transparency, float smoothing, float diffuse) {
+    LwobSurface surface;
+    surface.flags = flags;
+    surface.transparency = transparency;
+    surface.smoothing = smoothing;
+    surface.diffuse = diffuse;
+    surface.color[0] = 255, surface.color[1] = 128, surface.color[2] = 7;
+    return surface;
+}
+
 TEST_F(LwobTest, SurfaceAttributes) {
     struct Case {
         const char* what;
         LwobSurface surface;
         int smooth, double_sided, transparent, cull;
+        uint8_t color[3]; // COLR 255 128 7 times the diffuse level
     } cases[] = {
-        {"plain", LwobSurface(), 0, 0, 0, 1},
-        {"FLAG smoothing",
-         [] {
-             LwobSurface s;
-             s.flags = 1 << 2;
-             return s;
-         }(),
-         1, 0, 0, 1},
-        {"SMAN alone",
-         [] {
-             LwobSurface s;
-             s.smoothing = 1.5625f;
-             return s;
-         }(),
-         1, 0, 0, 1},
-        {"FLAG double-sided",
-         [] {
-             LwobSurface s;
-             s.flags = 1 << 8;
-             return s;
-         }(),
-         0, 1, 0, 0},
-        {"TRAN and VTRN",
-         [] {
-             LwobSurface s;
-             s.transparency = 64;
-             return s;
-         }(),
-         0, 0, 1, 0},
+        {"plain", surface_with(0, 0, 0, 1), 0, 0, 0, 1, {255, 128, 7}},
+        {"FLAG smoothing", surface_with(1 << 2, 0, 0, 1), 1, 0, 0, 1, {255, 128, 7}},
+        {"SMAN alone", surface_with(0, 0, 1.5625f, 1), 1, 0, 0, 1, {255, 128, 7}},
+        {"FLAG double-sided", surface_with(1 << 8, 0, 0, 1), 0, 1, 0, 0, {255, 128, 7}},
+        {"TRAN and VTRN", surface_with(0, 64, 0, 1), 0, 0, 1, 0, {255, 128, 7}},
+        {"diffuse at half", surface_with(0, 0, 0, 0.5f), 0, 0, 0, 1, {127, 64, 3}},
+        {"diffuse above 100 %", surface_with(0, 0, 0, 1.5f), 0, 0, 0, 1, {255, 192, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        LwobSurface surface = c.surface;
-        surface.color[0] = 255, surface.color[1] = 128, surface.color[2] = 7;
-        ASSERT_EQ(load(lwob_square(surface)), 0);
+        ASSERT_EQ(load(lwob_square(c.surface)), 0);
         const SurfaceRecord& s = object.surfaces[0];
-        EXPECT_EQ(s.color[0], 255);
-        EXPECT_EQ(s.color[1], 128);
-        EXPECT_EQ(s.color[2], 7);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(s.color[i], c.color[i]) << i;
         EXPECT_EQ(s.smooth, c.smooth);
         EXPECT_EQ(object.needs_normals, c.smooth);
         EXPECT_EQ(s.double_sided, c.double_sided);

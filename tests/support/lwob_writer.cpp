@@ -46,9 +46,9 @@ void lwob_surface(Lwo2Writer* writer, const LwobSurface& surface) {
     writer->begin_chunk("SURF").s0(surface.name);
     writer->begin_sub("COLR").u1(surface.color[0]).u1(surface.color[1]).u1(surface.color[2]).u1(0).end_sub();
     writer->begin_sub("FLAG").u2(surface.flags).end_sub();
-    writer->begin_sub("DIFF").u2(256).end_sub();
+    writer->begin_sub("DIFF").u2(static_cast<uint16_t>(surface.diffuse * 256.0f)).end_sub();
     writer->begin_sub("TRAN").u2(surface.transparency).end_sub();
-    writer->begin_sub("VDIF").f4(1.0f).end_sub();
+    writer->begin_sub("VDIF").f4(surface.diffuse).end_sub();
     writer->begin_sub("VTRN").f4(static_cast<float>(surface.transparency) / 256.0f).end_sub();
     if (surface.reflection_mode >= 0)
         writer->begin_sub("RFLT").u2(static_cast<uint16_t>(surface.reflection_mode)).end_sub();

@@ -38,6 +38,7 @@ struct LwobSurface {
     std::string name;
     uint8_t color[3] = {200, 200, 200};
     uint16_t flags = 0;           // FLAG: bit 2 smoothing, bit 8 double-sided
+    float diffuse = 1.0f;         // DIFF (as a share of 256) and VDIF
     uint16_t transparency = 0;    // TRAN, 0..256; VTRN is written beside it as its share
     float smoothing = 0.0f;       // SMAN in radians; 0 writes none
     int reflection_mode = -1;     // RFLT; -1 writes none
