@@ -103,18 +103,25 @@ static int lws5_key_line(void) {
     return lws5_next_line() && lws5_reader()->line[0] != '\0';
 }
 
-// The space-separated numbers of text, at most room of them (a longer list is cut, not run on
-// as the words of a line are). Returns how many were read.
-static int lws5_numbers(const char* text, float* out, int room) {
+// The starts of the space-separated tokens of text, at most room of them (a longer list is cut,
+// not run on as the words of a line are). Returns how many were found.
+static int lws5_tokens(const char* text, const char** out, int room) {
     int count = 0;
     const char* c = text;
     while (count < room) {
         while (*c == ' ') c++;
         if (*c == '\0') break;
-        out[count++] = lws_parse_float(c);
+        out[count++] = c;
         while (*c != ' ' && *c != '\0') c++;
     }
     return count;
+}
+
+// The numbers of a line of channel values, at most room of them; the others stay 0.
+static void lws5_numbers(const char* text, float* out, int room) {
+    const char* tokens[LWS5_NUMBER_ROOM];
+    int count = lws5_tokens(text, tokens, room < LWS5_NUMBER_ROOM ? room : LWS5_NUMBER_ROOM);
+    for (int i = 0; i < count; i++) out[i] = lws_parse_float(tokens[i]);
 }
 
 // A count line of a block; a negative count is read as none (logged).
@@ -246,16 +253,16 @@ static int lws5_read_tracks(Envelope* channels, int32_t kept, int32_t written, i
         int status = lws5_read_track(c < kept ? &channels[c] : nullptr, motion, c);
         if (status != 0) return status;
     }
-    float behaviors[LWS5_NUMBER_ROOM] = {};
+    const char* behaviors[LWS5_NUMBER_ROOM] = {};
     int pairs = 0;
     if (lws5_take_line("Pre/PostBehavior")) {
         const char* values = lws5_reader()->line + strlen("Pre/PostBehavior");
-        pairs = lws5_numbers(values, behaviors, LWS5_NUMBER_ROOM) / 2;
+        pairs = lws5_tokens(values, behaviors, LWS5_NUMBER_ROOM) / 2;
     }
     for (int32_t c = 0; c < kept; c++) {
         int given = c < pairs;
-        channels[c].pre_behavior = given ? static_cast<int32_t>(behaviors[2 * c]) : BEHAVIOR_CONSTANT;
-        channels[c].post_behavior = given ? static_cast<int32_t>(behaviors[2 * c + 1]) : BEHAVIOR_CONSTANT;
+        channels[c].pre_behavior = given ? lws_parse_int(behaviors[2 * c]) : BEHAVIOR_CONSTANT;
+        channels[c].post_behavior = given ? lws_parse_int(behaviors[2 * c + 1]) : BEHAVIOR_CONSTANT;
     }
     return 0;
 }
