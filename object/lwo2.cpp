@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "object/lwo3.h"
+#include "object/lwob.h"
 #include "object/prepare.h"
 #include "object/surface.h"
 #include "object/vmap.h"
@@ -104,7 +105,7 @@ int lwo2_sub_end(Lwo2Reader* reader, Cursor* parent, const Cursor* sub, uint32_t
 }
 
 // Reads the header of the chunk at the walk position and bounds reader->chunk to its data.
-static int lwo2_chunk_begin(Lwo2Reader* reader) {
+int lwo2_chunk_begin(Lwo2Reader* reader) {
     cursor_init(&reader->chunk, nullptr, 0);
     if (!cursor_has(&reader->walk, 8)) {
         return lwo2_damaged(reader, "the file ends inside a chunk header", 0);
@@ -118,7 +119,7 @@ static int lwo2_chunk_begin(Lwo2Reader* reader) {
     return 0;
 }
 
-static void lwo2_chunk_end(Lwo2Reader* reader) {
+void lwo2_chunk_end(Lwo2Reader* reader) {
     cursor_skip(&reader->walk, reader->chunk_size);
     lwo2_skip_pad(&reader->walk, reader->chunk_size);
 }
@@ -344,7 +345,7 @@ static int lwo2_read_layer(Lwo2Reader* reader) {
     return 0;
 }
 
-static int lwo2_read_points(Lwo2Reader* reader) {
+int lwo2_read_points(Lwo2Reader* reader) {
     ObjectRecord* object = reader->object;
     // A second point list would change point_count under the vertex maps sized by the first.
     if (reader->points_read) return lwo2_damaged(reader, "a second %s chunk in one layer", ID_PNTS);
@@ -368,7 +369,7 @@ static int lwo2_read_bbox(Lwo2Reader* reader) {
     return 0;
 }
 
-static void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t b, uint32_t c) {
+void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t b, uint32_t c) {
     ObjectRecord* object = reader->object;
     if (object->triangle_count >= reader->triangle_capacity) return;
     TriangleRecord* triangle = &object->triangles[object->triangle_count++];
@@ -499,7 +500,7 @@ static int lwo2_corner_damaged(const Lwo2Reader* reader, int32_t polygon, int32_
 
 // Every corner must name a point of the object: drawing, normals and refinement index the points
 // with them.
-static int lwo2_check_corners(const Lwo2Reader* reader) {
+int lwo2_check_corners(const Lwo2Reader* reader) {
     const ObjectRecord* object = reader->object;
     for (int32_t t = 0; t < object->triangle_count; t++) {
         const TriangleRecord* triangle = &object->triangles[t];
@@ -620,12 +621,21 @@ static void object_reset(ObjectRecord* object, const char* path, float unit_scal
     object->subpatch_level = 0;
 }
 
+// LightWave 5 objects (FORM LWOB) have a walk of their own, and one layer; every other form goes
+// to the LWO2 walk, which refuses what it does not read.
+static int object_walk(Lwo2Reader* reader) {
+    const FileBuffer* file = reader->file;
+    if (file->data != nullptr && file->size >= 12 && memcmp(file->data + 8, "LWOB", 4) == 0)
+        return lwob_walk(reader);
+    return lwo2_walk(reader);
+}
+
 static int object_read(ObjectRecord* object, const FileBuffer* file, const ObjectRequest* request) {
     Lwo2Reader reader = {};
     reader.object = object;
     reader.file = file;
     reader.request = *request;
-    if (lwo2_walk(&reader) != 0) return -1;
+    if (object_walk(&reader) != 0) return -1;
     return object_prepare(object) != 0 ? -1 : 0;
 }
 

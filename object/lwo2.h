@@ -1,5 +1,6 @@
 // LWO2 reader: loads one layer of a LightWave object file (an IFF FORM of type LWO2, or LWO3 as
-// LightWave 2015 and later write it) into an ObjectRecord.
+// LightWave 2015 and later write it) into an ObjectRecord. object_load hands LightWave 5 objects
+// (FORM LWOB) to object/lwob.h, which shares the chunk walk helpers declared here.
 //
 // A load reads one layer: the LAYR chunk the request names and the points, polygons, vertex maps
 // and polygon tags that follow it up to the next LAYR (chunks before the first LAYR belong to the
@@ -87,8 +88,8 @@ struct Lwo2Reader {
 void object_set_forgiving(int on);
 int object_forgiving(void);
 
-// Loads the first layer of path into object (zero-filled by its allocator), SubPatches at the
-// default level. 0; -2 (object or path null); -16 (the file cannot be loaded: "Error while
+// Loads the first layer of path (an LWO2, LWO3 or LWOB file) into object (zero-filled by its
+// allocator), SubPatches at the default level. 0; -2 (object or path null); -16 (the file cannot be loaded: "Error while
 // loading %s !", only when the loader said nothing); -1 (reading or preparation failed). What was
 // read before a failure stays in the record until object_release.
 int object_load(ObjectRecord* object, const char* path, float unit_scale);
@@ -107,6 +108,25 @@ int object_load_layer(ObjectRecord* object, const char* path, const FileBuffer* 
 // Frees the arrays the record owns (not its clips) and sets them to null; counts stay.
 // Safe to call twice. 0; -2 when object is null.
 int object_release(ObjectRecord* object);
+
+// Reads the header of the chunk at reader->walk's position into chunk_id / chunk_size and bounds
+// reader->chunk to its data. 0, or -1 (reported as damaged) when the header or data does not fit.
+int lwo2_chunk_begin(Lwo2Reader* reader);
+
+// Moves reader->walk past the chunk lwo2_chunk_begin opened, and its pad byte.
+void lwo2_chunk_end(Lwo2Reader* reader);
+
+// PNTS, with reader->chunk at its data: size / 12 points, z negated for drawing. 0; -1 (a second
+// point list, reported as damaged; or no memory).
+int lwo2_read_points(Lwo2Reader* reader);
+
+// Appends the triangle (a, b, c) of polygon to the object's triangles, within the capacity the
+// pre-scan counted (reader->triangle_capacity); beyond it nothing is added.
+void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t b, uint32_t c);
+
+// Every corner must name a point of the object: drawing and normals index the points with them.
+// 0, or -1 ("Error : %s is damaged (polygon %d names point %d of %d) !").
+int lwo2_check_corners(const Lwo2Reader* reader);
 
 // The chunk walk over reader->file into reader->object (which object_load has reset), for the
 // layer and SubPatch level of reader->request, ending with the refinement of the layer's

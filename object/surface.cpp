@@ -237,16 +237,7 @@ static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, co
     return 0;
 }
 
-int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
-    char name[TEXT_SIZE];
-    lwo2_text(sub, name);
-    if (sub->failed) return 0; // reported as damaged by the caller
-    // A clip keeps its first image: the record is linked into the registry already.
-    if (record->path[0] != '\0') {
-        log_message("Warning : %s gives clip %u a second image (%s), which is ignored", reader->file->path,
-                    index, name);
-        return 0;
-    }
+int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name) {
     clip_convert_name(name);
     clip_locate(reader, name);
     text_copy(record->path, sizeof record->path, name);
@@ -261,6 +252,19 @@ int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint
         return -18;
     }
     return 0;
+}
+
+int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
+    char name[TEXT_SIZE];
+    lwo2_text(sub, name);
+    if (sub->failed) return 0; // reported as damaged by the caller
+    // A clip keeps its first image: the record is linked into the registry already.
+    if (record->path[0] != '\0') {
+        log_message("Warning : %s gives clip %u a second image (%s), which is ignored", reader->file->path,
+                    index, name);
+        return 0;
+    }
+    return clip_register_name(reader, record, name);
 }
 
 int clip_read(Lwo2Reader* reader) {

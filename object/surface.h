@@ -45,6 +45,13 @@ int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint
 // 0; -1 (damaged, reported); -18 (the image cannot be used; the registry and this reader report).
 int clip_read(Lwo2Reader* reader);
 
+// The image name (a TEXT_SIZE buffer, rewritten in place) into the empty record, and the record
+// to the texture registry: the name is converted (clip_convert_name), looked for near the object
+// when it is not found as it stands, and registered. Used for LWO2 STIL names and the image names
+// of LightWave 5 surfaces. 0; -18 (the image cannot be used; the registry and this function
+// report, naming the object).
+int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name);
+
 // LightWave's STIL name as the registry expects it, in place (a TEXT_SIZE buffer): slashes
 // before the extension become backslashes (names starting with "." are left as they are), and a
 // backslash in second place gains a second one (Q/a.tga -> Q\\a.tga).

@@ -1,6 +1,7 @@
 #include "scene/lws.h"
 
 #include "object/lwo2.h"
+#include "scene/lws5.h"
 #include "scene/object_files.h"
 #include "core/block.h"
 #include "core/log.h"
@@ -15,8 +16,10 @@
 
 // Scenes of LightWave 9 and later write an item id after some keywords from this version on.
 static constexpr int32_t LWS_ITEM_ID_VERSION = 4;
-// LightWave 6 wrote version 3; earlier versions use other keywords for objects and motions.
+// LightWave 6 wrote version 3; LightWave 5 wrote 1 and an interim release 2, with other keywords
+// for objects and motions: those go to the LightWave 5 reader.
 static constexpr int32_t LWS_FIRST_READ_VERSION = 3;
+static constexpr int32_t LWS_FIRST_VERSION = 1;
 static constexpr char LWS_ENVELOPE_WORD[] = "(envelope)";
 
 // The state of one lws_read call.
@@ -322,9 +325,7 @@ static int lws_on_frames_per_second(void) {
     return 0;
 }
 
-// The object path of a LoadObjectLayer line, converted as LightWave's names are
-// (path_from_lightwave).
-static void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
+void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
     const char* rest = line;
     for (int spaces = 0; spaces < fields && rest != nullptr; spaces++) {
         rest = strchr(rest, ' ');
@@ -363,20 +364,21 @@ static int32_t lws_subpatch_level(void) {
 }
 
 // The layer a LoadObjectLayer line names, from the file read once for all of the scene's lines.
-static int lws_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request) {
+static int lws_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request, float unit_scale) {
     const FileBuffer* file = nullptr;
     int status = object_files_open(path, &file);
-    if (status == 0) status = object_load_layer(object, path, file, request, lws_state.scene->unit_scale);
+    if (status == 0) status = object_load_layer(object, path, file, request, unit_scale);
     object_files_done(path);
     return status;
 }
 
 // An object that does not load stays as a null item, so that its children and its motion still
 // play; one warning says which object, in which scene, and why (the first thing its load said).
-static int lws_load_forgiving(ObjectRecord* object, const char* path, const ObjectRequest* request) {
+static int lws_load_forgiving(ObjectRecord* object, const char* path, const ObjectRequest* request,
+                              const char* scene_path, float unit_scale) {
     LogHold hold;
     log_hold_begin(&hold);
-    int status = lws_load_layer(object, path, request);
+    int status = lws_load_layer(object, path, request, unit_scale);
     log_hold_end(&hold, status == 0);
     if (status != 0) {
         object_release(object);
@@ -384,12 +386,21 @@ static int lws_load_forgiving(ObjectRecord* object, const char* path, const Obje
         text_copy(object->path, sizeof object->path, path);
         object->is_null_object = 1;
         object->layer_parent = -1;
-        object->unit_scale = lws_state.scene->unit_scale;
+        object->unit_scale = unit_scale;
         const char* reason = log_hold_reason(&hold);
-        log_message("Warning : %s: the object %s is left out (a null item stands in): %s",
-                    lws_file_name(lws_reader()), path, reason[0] != '\0' ? reason : "it cannot be read");
+        log_message("Warning : %s: the object %s is left out (a null item stands in): %s", scene_path, path,
+                    reason[0] != '\0' ? reason : "it cannot be read");
     }
     return 0;
+}
+
+int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest* request, const char* scene_path,
+                    float unit_scale) {
+    int32_t said = log_count();
+    int status = object_forgiving() ? lws_load_forgiving(object, path, request, scene_path, unit_scale)
+                                    : lws_load_layer(object, path, request, unit_scale);
+    if (status != 0 && log_count() == said) log_message("Error : can not load %s !", path);
+    return status;
 }
 
 static int lws_on_load_object(void) {
@@ -409,13 +420,8 @@ static int lws_on_load_object(void) {
     // Layer numbers count from 1; 0 and below ask for the first layer.
     int32_t layer = lws_parse_int(lws_word(1));
     ObjectRequest request = {layer > 0 ? layer : OBJECT_FIRST_LAYER, lws_subpatch_level()};
-    int32_t said = log_count();
-    int status = object_forgiving() ? lws_load_forgiving(object, path, &request)
-                                    : lws_load_layer(object, path, &request);
-    if (status != 0) {
-        if (log_count() == said) log_message("Error : can not load %s !", path);
+    if (lws_load_object(object, path, &request, lws_file_name(lws_reader()), lws_state.scene->unit_scale) != 0)
         return -1;
-    }
     // The layer's pivot is the item's, until a PivotPosition line of the item says otherwise.
     for (int i = 0; i < 3; i++) item->pivot[i] = object->layer_pivot[i] * lws_state.scene->unit_scale;
     scene_add_object(lws_state.scene, object);
@@ -737,7 +743,7 @@ static void lws_read_version(void) {
     lws_read_line(reader);
     lws_split_words(reader->line, reader->words);
     lws_state.version = lws_parse_int(lws_word(0));
-    if (lws_state.version < LWS_FIRST_READ_VERSION) {
+    if (lws_state.version < LWS_FIRST_VERSION) {
         log_message(
             "Warning : %s is a scene of version %d, written before LightWave 6: its objects and motions "
             "are not read",
@@ -845,6 +851,8 @@ int lws_read(SceneProgress progress) {
     memset(lws_state.parent_given, 0, sizeof lws_state.parent_given);
     object_files_reset();
     lws_read_version();
+    if (lws_state.version >= LWS_FIRST_VERSION && lws_state.version < LWS_FIRST_READ_VERSION)
+        return lws5_read(lws_state.scene, lws_state.file, lws_state.version, progress);
     lws_pre_pass();
     int status = lws_main_pass();
     object_files_reset();

@@ -17,10 +17,12 @@
 // Input as it exists: lines end with CR LF or LF alone; a line longer than 191 characters is cut
 // (logged); the file's last line is never acted on. LightWave 9 and later (version 4 and up on the
 // line after "LWSC") write an item id after the keyword of LoadObjectLayer (after the layer
-// number), AddLight, AddCamera and AddNullObject; it is stepped over.
+// number), AddLight, AddCamera and AddNullObject; it is stepped over. Versions 1 and 2 (LightWave
+// 5) are handed to scene/lws5.h, which shares this module's line reader and number parsers.
 #pragma once
 
 #include "core/cursor.h"
+#include "object/lwo2.h"
 #include "scene/scene.h"
 #include "storage/file.h"
 
@@ -67,10 +69,24 @@ float lws_parse_float(const char* word);
 // the keys read (logged). 0; -2 (an argument missing); -1 (no memory, logged).
 int lws_read_envelope(LwsReader* reader, Envelope* envelope);
 
+// The object path of an object line (the raw line: a path may hold spaces) after its first
+// `fields` space-separated fields, converted the way the content was laid out: a relative path
+// gets backslashes up to its first dot (not one that starts with "."), and a path whose second
+// character then is a backslash gets a second one after its first character.
+void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
+
+// The object of a scene's object line (its layer and SubPatch level in request) into object,
+// from the file read once per scene load (scene/object_files.h). In the forgiving mode an object
+// that does not load becomes a null item with one warning naming scene_path, and the result is 0.
+// 0; the load's failure otherwise, said where it was found (or "Error : can not load %s !").
+int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest* request, const char* scene_path,
+                    float unit_scale);
+
 // Makes scene the one lws_read fills from file (scene_load does this). Null clears.
 void lws_set_source(Scene* scene, const FileBuffer* file);
 
-// Reads the current source into its scene: a pre-pass for the object count, ViewZoomFactor and
+// Reads the current source into its scene. Scenes of versions 1 and 2 (LightWave 5) go to
+// lws5_read (scene/lws5.h); for the others: a pre-pass for the object count, ViewZoomFactor and
 // GridSize (grid_size, unit_scale), then the main pass. progress (may be null) gets 0 after the
 // pre-pass and the share of objects loaded after each object. 0 when the data has been read;
 // -1 when an object file fails to load ("Error : can not load %s !" with the converted path; the

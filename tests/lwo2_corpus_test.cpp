@@ -24,7 +24,7 @@ namespace {
 enum CorpusExpect {
     LOADS,
     IMAGE_REFUSED, // the strict path refuses an image that is missing; the forgiving mode loads it untextured
-    LWOB_REFUSED,  // until the LightWave 5 reader exists
+    LWOB_LOADS,    // LightWave 5 objects: their counts are checked in lwob_test
     MODO_REFUSED,
 };
 
@@ -72,11 +72,11 @@ const CorpusRow CORPUS_ROWS[] = {
     {"LWO/LWO2/sphere_with_mat_gloss_10pc.lwo", LOADS, 1, ""},
     {"LWO/LWO2/transparency.lwo", LOADS, 1, ""},
     {"LWO/LWO2/uvtest.lwo", LOADS, 1, ""},
-    {"LWO/LWOB/ConcavePolygon.lwo", LWOB_REFUSED, 0, ""},
-    {"LWO/LWOB/MappingModes/bluewithcylindrictexz.lwo", LWOB_REFUSED, 0, ""},
-    {"LWO/LWOB/formatDetection", LWOB_REFUSED, 0, ""},
-    {"LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", LWOB_REFUSED, 0, ""},
-    {"LWO/LWOB/sphere_with_mat_gloss_50pc.lwo", LWOB_REFUSED, 0, ""},
+    {"LWO/LWOB/ConcavePolygon.lwo", LWOB_LOADS, 1, ""},
+    {"LWO/LWOB/MappingModes/bluewithcylindrictexz.lwo", LWOB_LOADS, 1, ""},
+    {"LWO/LWOB/formatDetection", LWOB_LOADS, 1, ""},
+    {"LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", LWOB_LOADS, 1, ""},
+    {"LWO/LWOB/sphere_with_mat_gloss_50pc.lwo", LWOB_LOADS, 1, ""},
     {"LWO/LXOB_Modo/CrazyEngine.lxo", MODO_REFUSED, 0, ""},
     {"LWO/LXOB_Modo/sphereWithVertMap.lxo", MODO_REFUSED, 0, ""},
     {"LWS/simple_cube.lwo", LOADS, 1, ""},
@@ -84,7 +84,7 @@ const CorpusRow CORPUS_ROWS[] = {
     {"blender/LWO/box/box1-uv.lwo", LOADS, 1, ""},
     {"blender/LWO/box/box1.lwo", LOADS, 1, ""},
     {"blender/LWO/box/box2-uv.lwo", LOADS, 2, ""},
-    {"blender/LWO/box/box3-uv-layers.lwo", LWOB_REFUSED, 0, ""},
+    {"blender/LWO/box/box3-uv-layers.lwo", LWOB_LOADS, 1, ""},
     {"blender/LWO2/box/box0.lwo", LOADS, 1, ""},
     {"blender/LWO2/box/box1-uv.lwo", LOADS, 1, ""},
     {"blender/LWO2/box/box1.lwo", LOADS, 1, ""},
@@ -337,7 +337,7 @@ TEST_F(CorpusTest, EveryObjectFileDoesWhatItsRowSays) {
         ASSERT_TRUE(files.count(row.file)) << "not in the corpus";
         std::string path = files[row.file].string();
         std::vector<uint8_t> bytes = read_file_bytes(path);
-        if (row.expect != LWOB_REFUSED && row.expect != MODO_REFUSED) {
+        if (row.expect != LWOB_LOADS && row.expect != MODO_REFUSED) {
             EXPECT_EQ(static_cast<int>(corpus_file(bytes).layers.size()), row.layers);
         }
         if (row.expect == LOADS) expect_loads(bytes, path);
@@ -349,7 +349,11 @@ TEST_F(CorpusTest, EveryObjectFileDoesWhatItsRowSays) {
             expect_loads(bytes, path);
             EXPECT_TRUE(log.contains("is left out (drawn without it)"));
         }
-        if (row.expect == LWOB_REFUSED) expect_refused(bytes, path, -19, "is not a LWO2 file (LW 6.X+) !");
+        if (row.expect == LWOB_LOADS) {
+            reset();
+            EXPECT_EQ(object_load(&object, path.c_str(), 1.0f), 0) << (log.lines.empty() ? "" : log.lines.back());
+            EXPECT_GT(object.triangle_count, 0);
+        }
         if (row.expect == MODO_REFUSED)
             expect_refused(bytes, path, -19, "is a Modo file (LXOB), not a LightWave object !");
     }

@@ -221,9 +221,10 @@ TEST_F(LwsTest, HeaderMessages) {
         {scene_of({"FramesPerSecond 25"}, 5), nullptr},
         {"Hello\r\nFramesPerSecond 25\r\n\r\n",
          "Warning : test.lws does not start with LWSC, it may not be a scene"},
-        {scene_of({"FramesPerSecond 25"}, 2), "Warning : test.lws is a scene of version 2, written before "
+        {scene_of({"FramesPerSecond 25"}, 0), "Warning : test.lws is a scene of version 0, written before "
                                               "LightWave 6: its objects and motions are not "
                                               "read"},
+        {scene_of({"FramesPerSecond 25"}, 2), nullptr}, // LightWave 5: read by scene/lws5.h
     };
     for (const Case& c : cases) {
         fresh();

@@ -181,8 +181,8 @@ TEST_F(SceneLoadTest, SceneLookupsStayInsideTheTables) {
     EXPECT_EQ(scene->item_count, 2);
 }
 
-// The corpus scenes of LightWave 6 to 8 (version 3) and 9 and later (version 5) load with their
-// object, named relative to the scene's folder; the LightWave 5 scene loads what it can.
+// The corpus scenes of LightWave 5 (version 2), 6 to 8 (version 3) and 9 and later (version 5)
+// load with their object, named relative to the scene's folder.
 TEST_F(SceneLoadTest, CorpusScenes) {
     std::string corpus = corpus_locate_dir();
     if (corpus.empty()) GTEST_SKIP() << "no ../shared/corpus beside this checkout";
@@ -207,13 +207,6 @@ TEST_F(SceneLoadTest, CorpusScenes) {
         EXPECT_STREQ(scene->lights->light->name, "Light") << name;
         EXPECT_EQ(scene->lights->light->type, LIGHT_DISTANT) << name;
         EXPECT_STREQ(scene->cameras->camera->name, "Camera") << name;
-        if (version < 3) {
-            // Its objects and motions use keywords of its own: the light and camera are read.
-            EXPECT_EQ(scene->item_count, 2) << name;
-            EXPECT_EQ(scene->object_count, 0) << name;
-            EXPECT_TRUE(log.contains("written before LightWave 6")) << name;
-            continue;
-        }
         loaded++;
         ASSERT_EQ(scene->item_count, 3) << name;
         ASSERT_EQ(scene->object_count, 1) << name;
@@ -225,12 +218,13 @@ TEST_F(SceneLoadTest, CorpusScenes) {
         EXPECT_EQ(scene->objects->channel_count, 9) << name;
         EXPECT_EQ(scene->cameras->channel_count, 6) << name;
         EXPECT_EQ(scene->unit_scale, 40.0f) << name; // 10 / GridSize 1 x ViewZoomFactor 4
-        EXPECT_EQ(scene->frame_width, 640) << name;
+        // The LightWave 5 scene (version 2) has no FrameSize: its frame takes the viewport's shape.
+        EXPECT_EQ(scene->frame_width, version < 3 ? 0 : 640) << name;
         EXPECT_EQ(seconds_lines(), 1) << name;
         EXPECT_EQ(scene_release(scene), 0);
         EXPECT_EQ(cube->points, nullptr) << name;
     }
-    EXPECT_EQ(loaded, 13);
+    EXPECT_EQ(loaded, 14);
 }
 
 TEST_F(SceneLoadTest, CorpusEnvelopesAreReadAsWritten) {

@@ -1,0 +1,535 @@
+#include "object/lwob.h"
+
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "object/surface.h"
+
+#include <cstring>
+
+constexpr uint32_t ID_SRFS = lwo2_id("SRFS");
+constexpr uint32_t ID_PNTS = lwo2_id("PNTS");
+constexpr uint32_t ID_POLS = lwo2_id("POLS");
+constexpr uint32_t ID_SURF = lwo2_id("SURF");
+constexpr uint32_t ID_COLR = lwo2_id("COLR");
+constexpr uint32_t ID_FLAG = lwo2_id("FLAG");
+constexpr uint32_t ID_DIFF = lwo2_id("DIFF");
+constexpr uint32_t ID_VDIF = lwo2_id("VDIF");
+constexpr uint32_t ID_TRAN = lwo2_id("TRAN");
+constexpr uint32_t ID_VTRN = lwo2_id("VTRN");
+constexpr uint32_t ID_SMAN = lwo2_id("SMAN");
+constexpr uint32_t ID_RFLT = lwo2_id("RFLT");
+constexpr uint32_t ID_RIMG = lwo2_id("RIMG");
+constexpr uint32_t ID_CTEX = lwo2_id("CTEX");
+constexpr uint32_t ID_DTEX = lwo2_id("DTEX");
+constexpr uint32_t ID_STEX = lwo2_id("STEX");
+constexpr uint32_t ID_RTEX = lwo2_id("RTEX");
+constexpr uint32_t ID_TTEX = lwo2_id("TTEX");
+constexpr uint32_t ID_LTEX = lwo2_id("LTEX");
+constexpr uint32_t ID_BTEX = lwo2_id("BTEX");
+constexpr uint32_t ID_TFLG = lwo2_id("TFLG");
+constexpr uint32_t ID_TSIZ = lwo2_id("TSIZ");
+constexpr uint32_t ID_TCTR = lwo2_id("TCTR");
+constexpr uint32_t ID_TIMG = lwo2_id("TIMG");
+
+// The form header: "FORM", its size, then the form type; chunks start after it.
+constexpr uint32_t LWOB_FIRST_CHUNK = 12;
+// DIFF, TRAN and the other levels are U2 shares of 256 (100 %).
+constexpr float LWOB_LEVEL_ONE = 256.0f;
+// FLAG bits of a surface.
+constexpr uint16_t LWOB_FLAG_SMOOTHING = 1 << 2;
+constexpr uint16_t LWOB_FLAG_DOUBLE_SIDED = 1 << 8;
+// TFLG bits: the axis of a planar, cylindrical or spherical map.
+constexpr uint16_t LWOB_TEXTURE_AXES[3] = {1 << 0, 1 << 1, 1 << 2};
+// RFLT 2 (spherical map) and 3 (ray tracing, then the map) reflect the RIMG image.
+constexpr uint16_t LWOB_REFLECT_MAP = 2;
+constexpr uint16_t LWOB_REFLECT_RAYS_AND_MAP = 3;
+constexpr char LWOB_PLANAR[] = "Planar Image Map";
+// LightWave writes this as the name of a texture without image, and marks image sequences with
+// this suffix; neither is a still image.
+constexpr char LWOB_NO_IMAGE[] = "(none)";
+constexpr char LWOB_SEQUENCE[] = "(sequence)";
+
+// One texture layer of a surface, from its CTEX (or other channel) line to the next layer or the
+// end of the SURF chunk.
+struct LwobLayer {
+    uint32_t channel; // CTEX, DTEX, ...; 0 while no layer is open
+    char type[TEXT_SIZE];
+    uint16_t flags;
+    float size[3];
+    float center[3];
+    char image[TEXT_SIZE];
+};
+
+// What one SURF chunk holds beyond the record's own fields until the chunk has been read.
+struct LwobSurfaceRead {
+    int32_t index;
+    LwobLayer texture;
+    int colour_image; // 1 once a colour image map is drawn: later colour layers are not
+    float diffuse;    // DIFF or VDIF; 1 (the colour as it stands) when the chunk has neither
+    uint16_t reflection_mode;
+    char reflection_image[TEXT_SIZE];
+    char not_drawn[TEXT_SIZE]; // "; "-separated, for the surface's one warning
+};
+
+static int lwob_not_lwob(const Lwo2Reader* reader) {
+    log_message("Error : %s is not a LWOB file (LightWave 5) !", reader->file->path);
+    return -19;
+}
+
+// Steps over the polygon at the cursor: its vertex count, indices and surface number, and the
+// detail count that follows a negative surface number. The detail polygons themselves come next
+// in the list with the same layout.
+static uint32_t lwob_skip_polygon(Cursor* polygons) {
+    uint32_t corners = lwo2_u16(polygons);
+    cursor_skip(polygons, 2 * corners);
+    int16_t surface = static_cast<int16_t>(lwo2_u16(polygons));
+    if (surface < 0) lwo2_u16(polygons);
+    return corners;
+}
+
+// Counts the polygons of the POLS chunk at offset, and the triangles a fan makes of them, so that
+// both arrays are allocated once with their final size.
+static int lwob_count_polygons(Lwo2Reader* reader, uint32_t offset, uint32_t size) {
+    Cursor polygons;
+    cursor_init(&polygons, reader->file->data + offset, size);
+    int64_t count = 0;
+    uint64_t triangles = 0;
+    while (lwo2_left(&polygons) > 0 && !polygons.failed) {
+        uint32_t corners = lwob_skip_polygon(&polygons);
+        count++;
+        triangles += corners >= 3 ? corners - 2 : (corners > 0 ? 1 : 0);
+    }
+    if (polygons.failed) return lwo2_damaged(reader, "the %s chunk ends inside a polygon", ID_POLS);
+    // Both are bounded by the chunk's size: a polygon takes at least four bytes.
+    reader->object->polygon_count = static_cast<int32_t>(count);
+    reader->triangle_capacity = static_cast<int32_t>(triangles);
+    // The one POLS chunk the walk reads, as the LWO2 walk keeps its own.
+    reader->group_count = 1;
+    reader->groups[0] = Lwo2PolygonGroup{offset, size, lwo2_id("FACE"), 0, reader->object->polygon_count};
+    return 0;
+}
+
+// The image names of a SURF chunk (TIMG and RIMG), each of which may need a clip record. A damaged
+// chunk stops the count; the walk reports it when it reads the chunk.
+static int32_t lwob_count_images(const Lwo2Reader* reader) {
+    Cursor chunk = reader->chunk;
+    char name[TEXT_SIZE];
+    lwo2_text(&chunk, name);
+    int32_t images = 0;
+    while (cursor_has(&chunk, 6)) {
+        uint32_t id = lwo2_u32(&chunk);
+        uint16_t size = lwo2_u16(&chunk);
+        if (id == ID_TIMG || id == ID_RIMG) images++;
+        cursor_skip(&chunk, size + size % 2u);
+    }
+    return images;
+}
+
+// Steps over every chunk by its size, counting the image names of the surfaces and finding the
+// last POLS chunk.
+static int lwob_prescan(Lwo2Reader* reader) {
+    ObjectRecord* object = reader->object;
+    uint32_t polygon_offset = 0;
+    uint32_t polygon_size = 0;
+    int found = 0;
+    object->clip_count = 0;
+    object->polygon_count = 0;
+    cursor_seek(&reader->walk, LWOB_FIRST_CHUNK);
+    while (lwo2_left(&reader->walk) > 0) {
+        if (lwo2_chunk_begin(reader) != 0) return -1;
+        if (reader->chunk_id == ID_SURF) object->clip_count += lwob_count_images(reader);
+        if (reader->chunk_id == ID_POLS) {
+            polygon_offset = reader->walk.position;
+            polygon_size = reader->chunk_size;
+            found = 1;
+        }
+        lwo2_chunk_end(reader);
+    }
+    cursor_seek(&reader->walk, LWOB_FIRST_CHUNK);
+    return found ? lwob_count_polygons(reader, polygon_offset, polygon_size) : 0;
+}
+
+static int lwob_read_surface_names(Lwo2Reader* reader) {
+    ObjectRecord* object = reader->object;
+    Cursor names = reader->chunk;
+    int32_t count = 0;
+    char name[TEXT_SIZE];
+    for (; lwo2_left(&names) > 0 && !names.failed; count++) lwo2_text(&names, name);
+    if (names.failed) return lwo2_damaged(reader, "a name of the %s chunk has no end", ID_SRFS);
+    // A second SRFS chunk replaces the first rather than leaving its array behind.
+    block_free(object->surfaces);
+    object->surfaces = nullptr;
+    object->surface_count = 0;
+    int failed = 0;
+    SurfaceRecord* surfaces =
+        static_cast<SurfaceRecord*>(lwo2_alloc(static_cast<uint32_t>(count), sizeof(SurfaceRecord), &failed));
+    if (failed) return -1;
+    for (int32_t i = 0; i < count; i++) lwo2_text(&reader->chunk, surfaces[i].name);
+    object->surfaces = surfaces;
+    object->surface_count = count;
+    return 0;
+}
+
+// A fan around the first vertex, corners in the order first, previous, next, as for LWO2; one and
+// two-point polygons give one degenerate triangle. Surfaces count from 1 in the file; a surface
+// number of 0 names none, and such a polygon is never drawn.
+static void lwob_read_polygon(Lwo2Reader* reader, int32_t index) {
+    Cursor* chunk = &reader->chunk;
+    PolygonRecord* polygon = &reader->object->polygons[index];
+    polygon->first_triangle = reader->object->triangle_count;
+    uint32_t corners = lwo2_u16(chunk);
+    if (corners > 0) {
+        uint32_t a = lwo2_u16(chunk);
+        uint32_t b = corners >= 2 ? lwo2_u16(chunk) : a;
+        if (corners <= 2) lwo2_add_triangle(reader, index, a, a, b);
+        for (uint32_t i = 2; i < corners; i++) {
+            uint32_t c = lwo2_u16(chunk);
+            lwo2_add_triangle(reader, index, a, b, c);
+            b = c;
+        }
+    }
+    int16_t surface = static_cast<int16_t>(lwo2_u16(chunk));
+    if (surface < 0) lwo2_u16(chunk); // the detail count: the details follow as polygons
+    polygon->surface = (surface < 0 ? -static_cast<int32_t>(surface) : surface) - 1;
+    polygon->triangle_count = reader->object->triangle_count - polygon->first_triangle;
+}
+
+// Only the POLS chunk that the pre-scan counted is read: the polygon table was sized by it.
+static int lwob_read_polygons(Lwo2Reader* reader) {
+    if (reader->group_count != 1 || reader->walk.position != reader->groups[0].offset) return 0;
+    ObjectRecord* object = reader->object;
+    object->triangle_count = 0;
+    int32_t unnamed = 0;
+    for (int32_t j = 0; j < object->polygon_count; j++) {
+        lwob_read_polygon(reader, j);
+        unnamed += object->polygons[j].surface < 0;
+    }
+    if (unnamed > 0 && !reader->chunk.failed) {
+        log_message("Warning : %s names surface 0 (none) for %d of its polygons, which are not drawn",
+                    reader->file->path, unnamed);
+    }
+    return 0;
+}
+
+static int32_t lwob_find_surface(const ObjectRecord* object, const char* name) {
+    for (int32_t i = 0; i < object->surface_count; i++) {
+        if (strcmp(object->surfaces[i].name, name) == 0) return i;
+    }
+    return -1;
+}
+
+// Adds what is not drawn to the surface's list.
+static void lwob_not_drawn(LwobSurfaceRead* state, const char* what, const char* detail) {
+    if (state->not_drawn[0] != '\0') text_append(state->not_drawn, TEXT_SIZE, "; ");
+    text_append(state->not_drawn, TEXT_SIZE, what);
+    text_append(state->not_drawn, TEXT_SIZE, detail);
+}
+
+static const char* lwob_channel_name(uint32_t channel) {
+    switch (channel) {
+    case ID_CTEX:
+        return " (colour texture)";
+    case ID_DTEX:
+        return " (diffuse texture)";
+    case ID_STEX:
+        return " (specular texture)";
+    case ID_RTEX:
+        return " (reflection texture)";
+    case ID_TTEX:
+        return " (transparency texture)";
+    case ID_LTEX:
+        return " (luminosity texture)";
+    default:
+        return " (bump texture)";
+    }
+}
+
+// A name that names a still image: not empty, not "(none)", not an image sequence.
+static int lwob_still_image(const char* name) {
+    return name[0] != '\0' && strcmp(name, LWOB_NO_IMAGE) != 0 && strstr(name, LWOB_SEQUENCE) == nullptr;
+}
+
+// The next clip record without an image; the pre-scan made one for every image name.
+static TextureRecord* lwob_free_clip(const ObjectRecord* object) {
+    for (int32_t i = 0; i < object->clip_count; i++) {
+        if (object->clips[i].path[0] == '\0') return &object->clips[i];
+    }
+    return nullptr;
+}
+
+// Hands the image name to the clip path; null when it cannot be used (-18 in *status).
+static TextureRecord* lwob_register(Lwo2Reader* reader, const char* image, int* status) {
+    TextureRecord* clip = lwob_free_clip(reader->object);
+    *status = 0;
+    if (clip == nullptr) return nullptr;
+    char name[TEXT_SIZE];
+    text_copy(name, sizeof name, image);
+    *status = clip_register_name(reader, clip, name);
+    return *status == 0 ? clip : nullptr;
+}
+
+// The axis of the TFLG flags (the first one set), or -1 when none is.
+static int32_t lwob_axis(uint16_t flags) {
+    for (int32_t axis = 0; axis < 3; axis++) {
+        if (flags & LWOB_TEXTURE_AXES[axis]) return axis;
+    }
+    return -1;
+}
+
+// The drawn texture: a planar colour image map, as an LWO2 surface's planar image block.
+static int lwob_draw_planar(Lwo2Reader* reader, LwobSurfaceRead* state, const LwobLayer* texture) {
+    SurfaceRecord* surface = &reader->object->surfaces[state->index];
+    int status = 0;
+    TextureRecord* clip = lwob_register(reader, texture->image, &status);
+    if (clip == nullptr) return status;
+    surface->image = clip;
+    surface->projection = PROJECTION_PLANAR;
+    surface->axis = lwob_axis(texture->flags);
+    memcpy(surface->texture_size, texture->size, sizeof surface->texture_size);
+    memcpy(surface->texture_center, texture->center, sizeof surface->texture_center);
+    surface->textured = 1;
+    state->colour_image = 1;
+    return 0;
+}
+
+// What a texture layer is, for the warning: the type name, and for a planar colour map that
+// cannot be drawn, why.
+static const char* lwob_layer_name(const LwobLayer* texture) {
+    if (texture->channel != ID_CTEX || strcmp(texture->type, LWOB_PLANAR) != 0)
+        return texture->type[0] != '\0' ? texture->type : "a texture";
+    if (strstr(texture->image, LWOB_SEQUENCE) != nullptr) return "Planar Image Map of an image sequence";
+    if (!lwob_still_image(texture->image)) return "Planar Image Map without an image";
+    if (lwob_axis(texture->flags) < 0) return "Planar Image Map without an axis";
+    return "a second Planar Image Map";
+}
+
+// Closes the open texture layer: drawn when it is the first planar colour image map of a still
+// image with an axis, listed as not drawn otherwise.
+static int lwob_finish_texture(Lwo2Reader* reader, LwobSurfaceRead* state) {
+    LwobLayer* texture = &state->texture;
+    if (texture->channel == 0) return 0;
+    int drawable = texture->channel == ID_CTEX && strcmp(texture->type, LWOB_PLANAR) == 0 &&
+                   lwob_still_image(texture->image) && lwob_axis(texture->flags) >= 0;
+    int status = 0;
+    if (drawable && !state->colour_image) {
+        status = lwob_draw_planar(reader, state, texture);
+    } else {
+        lwob_not_drawn(state, lwob_layer_name(texture), lwob_channel_name(texture->channel));
+    }
+    *texture = LwobLayer{};
+    return status;
+}
+
+// A spherical reflection map (RFLT 2 or 3 with an RIMG image) makes the surface reflective, as
+// an LWO2 reflection block does: beside a colour image it is the reflection layer, alone it is
+// the surface's image, drawn as a sphere map. Taken after the whole chunk, so that the colour
+// image (whose layers follow RIMG in the file) is known.
+static int lwob_finish_reflection(Lwo2Reader* reader, LwobSurfaceRead* state) {
+    if (state->reflection_mode != LWOB_REFLECT_MAP && state->reflection_mode != LWOB_REFLECT_RAYS_AND_MAP)
+        return 0;
+    if (state->reflection_image[0] == '\0' || strcmp(state->reflection_image, LWOB_NO_IMAGE) == 0) return 0;
+    if (!lwob_still_image(state->reflection_image)) {
+        lwob_not_drawn(state, "a reflection map of an image sequence", "");
+        return 0;
+    }
+    ObjectRecord* object = reader->object;
+    SurfaceRecord* surface = &object->surfaces[state->index];
+    int status = 0;
+    TextureRecord* clip = lwob_register(reader, state->reflection_image, &status);
+    if (clip == nullptr) return status;
+    surface->reflective = 1;
+    object->needs_normals = 1;
+    if (surface->image != nullptr) {
+        surface->reflection_image = clip;
+    } else {
+        surface->image = clip;
+        surface->projection = PROJECTION_SPHERICAL;
+    }
+    surface->textured = 1;
+    return 0;
+}
+
+static void lwob_read_vector(Cursor* sub, float out[3]) {
+    for (int i = 0; i < 3; i++) out[i] = lwo2_f32(sub);
+}
+
+// The sub-chunks of a texture layer: they belong to the layer opened last.
+static void lwob_texture_attribute(Lwo2Reader* reader, Cursor* sub, LwobLayer* texture) {
+    switch (reader->sub_id) {
+    case ID_TFLG:
+        texture->flags = lwo2_u16(sub);
+        break;
+    case ID_TSIZ:
+        lwob_read_vector(sub, texture->size);
+        break;
+    case ID_TCTR:
+        lwob_read_vector(sub, texture->center);
+        break;
+    case ID_TIMG:
+        lwo2_text(sub, texture->image);
+        break;
+    default:
+        break;
+    }
+}
+
+static int lwob_is_layer(uint32_t id) {
+    return id == ID_CTEX || id == ID_DTEX || id == ID_STEX || id == ID_RTEX || id == ID_TTEX ||
+           id == ID_LTEX || id == ID_BTEX;
+}
+
+static void lwob_smooth(ObjectRecord* object, SurfaceRecord* surface) {
+    surface->smooth = 1;
+    object->needs_normals = 1;
+}
+
+// A texture layer's first sub-chunk (CTEX, DTEX, ...) names its type; it closes the layer before.
+static int lwob_open_layer(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRead* state) {
+    int status = lwob_finish_texture(reader, state);
+    state->texture.channel = reader->sub_id;
+    lwo2_text(sub, state->texture.type);
+    return status;
+}
+
+static void lwob_flags(ObjectRecord* object, SurfaceRecord* surface, uint16_t flags) {
+    if (flags & LWOB_FLAG_SMOOTHING) lwob_smooth(object, surface);
+    surface->double_sided = (flags & LWOB_FLAG_DOUBLE_SIDED) ? 1 : 0;
+}
+
+static int lwob_surface_attribute(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRead* state) {
+    ObjectRecord* object = reader->object;
+    SurfaceRecord* surface = &object->surfaces[state->index];
+    if (lwob_is_layer(reader->sub_id)) return lwob_open_layer(reader, sub, state);
+    switch (reader->sub_id) {
+    case ID_COLR: // red, green, blue bytes and a pad byte
+        for (int i = 0; i < 3; i++) surface->color[i] = cursor_u8(sub);
+        break;
+    case ID_FLAG:
+        lwob_flags(object, surface, lwo2_u16(sub));
+        break;
+    case ID_DIFF:
+        state->diffuse = static_cast<float>(lwo2_u16(sub)) / LWOB_LEVEL_ONE;
+        break;
+    case ID_VDIF: // the same as a float, written after DIFF: it decides
+        state->diffuse = lwo2_f32(sub);
+        break;
+    case ID_TRAN:
+        surface->transparent = lwo2_u16(sub) > 0 ? 1 : 0;
+        break;
+    case ID_VTRN: // the same as a float, written after TRAN: it decides
+        surface->transparent = lwo2_f32(sub) > 0.0f ? 1 : 0;
+        break;
+    case ID_SMAN:
+        // LightWave writes the angle only for smoothed surfaces; as in LWO2, any angle but +0.0
+        // smooths.
+        if (lwo2_u32(sub) != 0) lwob_smooth(object, surface);
+        break;
+    case ID_RFLT:
+        state->reflection_mode = lwo2_u16(sub);
+        break;
+    case ID_RIMG:
+        lwo2_text(sub, state->reflection_image);
+        break;
+    default:
+        if (state->texture.channel != 0) lwob_texture_attribute(reader, sub, &state->texture);
+        break;
+    }
+    return 0;
+}
+
+// The end of a SURF chunk: the last texture layer, the reflection map, and one warning for
+// everything the surface shows in LightWave that the player does not draw.
+// LightWave shades a surface with its colour times its diffuse level; the player's surfaces
+// have a colour only, so the level goes into it (a NaN level counts as 0).
+static void lwob_apply_diffuse(SurfaceRecord* surface, float diffuse) {
+    for (uint8_t& component : surface->color) {
+        float value = static_cast<float>(component) * diffuse;
+        component = value >= 255.0f ? 255 : (value > 0.0f ? static_cast<uint8_t>(value) : 0);
+    }
+}
+
+static int lwob_finish_surface(Lwo2Reader* reader, LwobSurfaceRead* state) {
+    lwob_apply_diffuse(&reader->object->surfaces[state->index], state->diffuse);
+    int status = lwob_finish_texture(reader, state);
+    if (status == 0) status = lwob_finish_reflection(reader, state);
+    if (status == 0 && state->not_drawn[0] != '\0') {
+        log_message("Warning : %s: surface %s: %s not drawn", reader->file->path,
+                    reader->object->surfaces[state->index].name, state->not_drawn);
+    }
+    return status;
+}
+
+static int lwob_read_surface(Lwo2Reader* reader) {
+    Cursor* chunk = &reader->chunk;
+    char name[TEXT_SIZE];
+    lwo2_text(chunk, name);
+    LwobSurfaceRead state = {};
+    state.index = lwob_find_surface(reader->object, name);
+    state.diffuse = 1.0f;
+    if (state.index < 0 || chunk->failed) {
+        cursor_skip(chunk, lwo2_left(chunk));
+        return 0;
+    }
+    while (lwo2_left(chunk) > 0) {
+        Cursor sub;
+        if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
+        uint32_t id = reader->sub_id;
+        int status = lwob_surface_attribute(reader, &sub, &state);
+        if (status != 0) return status;
+        if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;
+    }
+    return lwob_finish_surface(reader, &state);
+}
+
+static int lwob_dispatch(Lwo2Reader* reader) {
+    switch (reader->chunk_id) {
+    case ID_SRFS:
+        return lwob_read_surface_names(reader);
+    case ID_PNTS:
+        return lwo2_read_points(reader);
+    case ID_POLS:
+        return lwob_read_polygons(reader);
+    case ID_SURF:
+        return lwob_read_surface(reader);
+    default:
+        return 0;
+    }
+}
+
+static int lwob_allocate_tables(Lwo2Reader* reader) {
+    ObjectRecord* object = reader->object;
+    int failed = 0;
+    object->polygons = static_cast<PolygonRecord*>(
+        lwo2_alloc(static_cast<uint32_t>(object->polygon_count), sizeof(PolygonRecord), &failed));
+    object->triangles = static_cast<TriangleRecord*>(
+        lwo2_alloc(static_cast<uint32_t>(reader->triangle_capacity), sizeof(TriangleRecord), &failed));
+    object->clips = static_cast<TextureRecord*>(
+        lwo2_alloc(static_cast<uint32_t>(object->clip_count), sizeof(TextureRecord), &failed));
+    return failed ? -1 : 0;
+}
+
+int lwob_walk(Lwo2Reader* reader) {
+    if (reader == nullptr || reader->object == nullptr || reader->file == nullptr) return -2;
+    const FileBuffer* file = reader->file;
+    if (file->data == nullptr && file->size > 0) return -2;
+    if (file->size < LWOB_FIRST_CHUNK || memcmp(file->data + 8, "LWOB", 4) != 0) return lwob_not_lwob(reader);
+    cursor_init(&reader->walk, file->data, file->size);
+    if (lwob_prescan(reader) != 0) return -1;
+    if (reader->object->polygon_count <= 0) {
+        log_message("Error : %s has a bad polyCount definitions ! (Nurbs & Bones are not supported..)",
+                    file->path);
+        return -20;
+    }
+    if (lwob_allocate_tables(reader) != 0) return -1;
+    while (lwo2_left(&reader->walk) > 0) {
+        if (lwo2_chunk_begin(reader) != 0) return -1;
+        int status = lwob_dispatch(reader);
+        if (status != 0) return status;
+        if (reader->chunk.failed) {
+            return lwo2_damaged(reader, "the %s chunk ends in the middle of a value", reader->chunk_id);
+        }
+        lwo2_chunk_end(reader);
+    }
+    return lwo2_check_corners(reader);
+}

@@ -1,0 +1,718 @@
+#include "scene/lws5.h"
+
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "object/lwo2.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+static constexpr char LWS5_ENVELOPE_WORD[] = "(envelope)";
+// Version 2 writes every channel's keys on their own, with times in seconds.
+static constexpr int32_t LWS5_TRACK_VERSION = 2;
+// LightWave's own frame rate, for a scene that does not say.
+static constexpr float LWS5_DEFAULT_FPS = 30.0f;
+static constexpr float LWS5_COLOR_SCALE = 1.0f / 255.0f;
+// Channels 3, 4 and 5 of a motion are heading, pitch and bank.
+static constexpr int32_t LWS5_FIRST_ROTATION = 3;
+static constexpr int32_t LWS5_LAST_ROTATION = 5;
+// Room for the numbers of one line: 9 channels in version 1, 9 pairs of behaviours in version 2.
+static constexpr int LWS5_NUMBER_ROOM = 2 * SCENE_CHANNEL_LIMIT;
+
+// The state of one lws5_read call.
+static struct {
+    Scene* scene;
+    LwsReader reader;
+    SceneProgress progress;
+    int32_t version;
+    float frames_per_second; // turns key frames into seconds
+    SceneItem* item;         // current item: the one most recently added
+    int32_t item_index;      // its entry in item_table
+    int item_dropped;        // the current item did not fit the tables: its lines go quietly
+    int preview_first;       // 1 once a preview range line was read: it wins over the render range
+    int preview_last;
+    int preview_step;
+    float view_zoom;      // last ViewZoomFactor of the pre-pass
+    int32_t object_total; // LoadObject lines, the progress total
+    int32_t objects_done;
+    int32_t parent_object[SCENE_ITEM_CAPACITY]; // per item: ParentObject (1-based), 0 for none
+} lws5_state;
+
+static LwsReader* lws5_reader(void) {
+    return &lws5_state.reader;
+}
+
+static const char* lws5_word(int index) {
+    return lws5_state.reader.words[index];
+}
+
+static int lws5_word_is(int index, const char* text) {
+    return strcmp(lws5_word(index), text) == 0;
+}
+
+static const char* lws5_file_name(void) {
+    return lws5_state.reader.file != nullptr ? lws5_state.reader.file->path : "";
+}
+
+// "Warning : <file> line <n>: <text>", for content the reader drops or reads in its own way.
+static void lws5_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void lws5_warn(const char* format, ...) {
+    if (lws5_state.reader.quiet) return;
+    char text[LOG_MESSAGE_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log_message("Warning : %s line %d: %s", lws5_file_name(), lws5_state.reader.line_number, text);
+}
+
+static int lws5_no_memory(void) {
+    log_message("Not enough memory");
+    return -1;
+}
+
+// Reads and splits the next line; 0 when there was none left to read.
+static int lws5_next_line(void) {
+    LwsReader* reader = lws5_reader();
+    if (cursor_left(&reader->cursor) == 0) {
+        reader->line[0] = '\0';
+        lws_split_words(reader->line, reader->words);
+        return 0;
+    }
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    return 1;
+}
+
+// Reads the next line when its first word is keyword; otherwise the line is left unread.
+static int lws5_take_line(const char* keyword) {
+    LwsReader* reader = lws5_reader();
+    Cursor cursor = reader->cursor;
+    int32_t line_number = reader->line_number;
+    if (lws5_next_line() && lws5_word_is(0, keyword)) return 1;
+    reader->cursor = cursor;
+    reader->line_number = line_number;
+    return 0;
+}
+
+// Reads the next line of a key; 0 when there is none or it is empty: a block cut short, by the
+// end of the file or by the blank line that ends a section.
+static int lws5_key_line(void) {
+    return lws5_next_line() && lws5_reader()->line[0] != '\0';
+}
+
+// The starts of the space-separated tokens of text, at most room of them (a longer list is cut,
+// not run on as the words of a line are). Returns how many were found.
+static int lws5_tokens(const char* text, const char** out, int room) {
+    int count = 0;
+    const char* c = text;
+    while (count < room) {
+        while (*c == ' ') c++;
+        if (*c == '\0') break;
+        out[count++] = c;
+        while (*c != ' ' && *c != '\0') c++;
+    }
+    return count;
+}
+
+// The numbers of a line of channel values, at most room of them; the others stay 0.
+static void lws5_numbers(const char* text, float* out, int room) {
+    const char* tokens[LWS5_NUMBER_ROOM];
+    int count = lws5_tokens(text, tokens, room < LWS5_NUMBER_ROOM ? room : LWS5_NUMBER_ROOM);
+    for (int i = 0; i < count; i++) out[i] = lws_parse_float(tokens[i]);
+}
+
+// A count line of a block; a negative count is read as none (logged).
+static int32_t lws5_count_line(const char* what) {
+    lws5_next_line();
+    int32_t count = lws_parse_int(lws5_word(0));
+    if (count < 0) {
+        lws5_warn("%s count %d, read as 0", what, count);
+        count = 0;
+    }
+    return count;
+}
+
+// EndBehavior as LightWave 5 numbered it: 0 reset, 1 stop (hold the last value), 2 repeat.
+static int32_t lws5_end_behavior(int32_t value) {
+    switch (value) {
+    case 0:
+        return BEHAVIOR_RESET;
+    case 1:
+        return BEHAVIOR_CONSTANT;
+    case 2:
+        return BEHAVIOR_REPEAT;
+    default:
+        lws5_warn("EndBehavior %d is not one of 0, 1 and 2, read as 1 (stop)", value);
+        return BEHAVIOR_CONSTANT;
+    }
+}
+
+// Appends key to envelope, whose last key so far is *last. 1 when the key comes before that one
+// in time: such keys are kept as given and reported once per block.
+static int lws5_append(Envelope* envelope, EnvelopeKey** last, EnvelopeKey* key) {
+    int unordered = 0;
+    key->prev = *last;
+    if (*last != nullptr) {
+        (*last)->next = key;
+        unordered = key->time < (*last)->time;
+    } else {
+        envelope->keys = key;
+    }
+    *last = key;
+    envelope->key_count++;
+    return unordered;
+}
+
+static void lws5_report_order(int unordered) {
+    if (unordered) lws5_warn("keys out of time order, kept as given");
+}
+
+// A channel value as the player holds it: rotations of a motion in degrees / 57.2957763671875.
+static float lws5_value(float value, int motion, int32_t channel) {
+    if (motion && channel >= LWS5_FIRST_ROTATION && channel <= LWS5_LAST_ROTATION)
+        return value / DEGREES_PER_RADIAN;
+    return value;
+}
+
+// The span of a key: LightWave 5 makes the span that ends at a key linear when its flag is set.
+static int32_t lws5_shape(int32_t linear) {
+    return linear == 1 ? SHAPE_LINEAR : SHAPE_TCB;
+}
+
+// Version 1: the key count, then per key a line of channel values and a line "frame linear
+// tension continuity bias" (one key record per channel); then EndBehavior for every channel.
+static int lws5_read_frame_keys(Envelope* channels, int32_t kept, int motion) {
+    int32_t count = lws5_count_line("key");
+    EnvelopeKey* last[SCENE_CHANNEL_LIMIT] = {};
+    int unordered = 0;
+    for (int32_t k = 0; k < count; k++) {
+        float values[LWS5_NUMBER_ROOM] = {};
+        int whole = lws5_key_line();
+        if (whole) lws5_numbers(lws5_reader()->line, values, LWS5_NUMBER_ROOM);
+        if (!whole || !lws5_key_line()) {
+            lws5_warn("a motion block ends after %d of its %d keys", k, count);
+            break;
+        }
+        float frame = lws_parse_float(lws5_word(0));
+        EnvelopeKey* keys =
+            kept > 0 ? static_cast<EnvelopeKey*>(block_alloc(kept * sizeof(EnvelopeKey))) : nullptr;
+        if (kept > 0 && keys == nullptr) return lws5_no_memory();
+        for (int32_t c = 0; c < kept; c++) {
+            keys[c].value = lws5_value(values[c], motion, c);
+            keys[c].time = frame / lws5_state.frames_per_second;
+            keys[c].shape = lws5_shape(lws_parse_int(lws5_word(1)));
+            keys[c].tension = lws_parse_float(lws5_word(2));
+            keys[c].continuity = lws_parse_float(lws5_word(3));
+            keys[c].bias = lws_parse_float(lws5_word(4));
+            unordered |= lws5_append(&channels[c], &last[c], &keys[c]);
+        }
+    }
+    lws5_report_order(unordered);
+    int32_t behavior = BEHAVIOR_CONSTANT;
+    if (lws5_take_line("EndBehavior")) behavior = lws5_end_behavior(lws_parse_int(lws5_word(1)));
+    for (int32_t c = 0; c < kept; c++) {
+        channels[c].pre_behavior = BEHAVIOR_CONSTANT;
+        channels[c].post_behavior = behavior;
+    }
+    return 0;
+}
+
+// Version 2: one channel's key count and its keys "value seconds span tension continuity bias";
+// a channel beyond kept is read past (envelope null).
+static int lws5_read_track(Envelope* envelope, int motion, int32_t channel) {
+    int32_t count = lws5_count_line("key");
+    EnvelopeKey* last = nullptr;
+    int unordered = 0;
+    for (int32_t k = 0; k < count; k++) {
+        if (!lws5_key_line()) {
+            lws5_warn("a channel ends after %d of its %d keys", k, count);
+            break;
+        }
+        if (envelope == nullptr) continue;
+        EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
+        if (key == nullptr) return lws5_no_memory();
+        key->value = lws5_value(lws_parse_float(lws5_word(0)), motion, channel);
+        key->time = lws_parse_float(lws5_word(1));
+        key->shape = lws5_shape(lws_parse_int(lws5_word(2)));
+        key->tension = lws_parse_float(lws5_word(3));
+        key->continuity = lws_parse_float(lws5_word(4));
+        key->bias = lws_parse_float(lws5_word(5));
+        unordered |= lws5_append(envelope, &last, key);
+    }
+    lws5_report_order(unordered);
+    return 0;
+}
+
+// Version 2: every channel's keys, then "Pre/PostBehavior" with a pair per channel, numbered as
+// later scenes number them. Without that line the values hold before and after the keys.
+static int lws5_read_tracks(Envelope* channels, int32_t kept, int32_t written, int motion) {
+    for (int32_t c = 0; c < written && cursor_left(&lws5_reader()->cursor) > 0; c++) {
+        int status = lws5_read_track(c < kept ? &channels[c] : nullptr, motion, c);
+        if (status != 0) return status;
+    }
+    const char* behaviors[LWS5_NUMBER_ROOM] = {};
+    int pairs = 0;
+    if (lws5_take_line("Pre/PostBehavior")) {
+        const char* values = lws5_reader()->line + strlen("Pre/PostBehavior");
+        pairs = lws5_tokens(values, behaviors, LWS5_NUMBER_ROOM) / 2;
+    }
+    for (int32_t c = 0; c < kept; c++) {
+        int given = c < pairs;
+        channels[c].pre_behavior = given ? lws_parse_int(behaviors[2 * c]) : BEHAVIOR_CONSTANT;
+        channels[c].post_behavior = given ? lws_parse_int(behaviors[2 * c + 1]) : BEHAVIOR_CONSTANT;
+    }
+    return 0;
+}
+
+// A motion or envelope block after the line that announced it: its channel count line, then the
+// keys in the layout of the scene's version. Returns in *count the channels kept (at most room)
+// in a new block of Envelope records at *channels (null when none).
+static int lws5_read_block(int motion, int32_t room, Envelope** channels, int32_t* count) {
+    *channels = nullptr;
+    *count = 0;
+    int32_t written = lws5_count_line("channel");
+    int32_t kept = written < room ? written : room;
+    if (written > room) lws5_warn("%d channels, the first %d read", written, room);
+    Envelope* fresh = nullptr;
+    if (kept > 0) {
+        fresh = static_cast<Envelope*>(block_alloc(static_cast<uint32_t>(kept) * sizeof(Envelope)));
+        if (fresh == nullptr) return lws5_no_memory();
+    }
+    *channels = fresh;
+    *count = kept;
+    if (lws5_state.version >= LWS5_TRACK_VERSION) return lws5_read_tracks(fresh, kept, written, motion);
+    return lws5_read_frame_keys(fresh, kept, motion);
+}
+
+// word 1 is a number, or "(envelope)" with a one-channel envelope block on the following lines.
+static int lws5_value_or_envelope(float* value, Envelope** envelope) {
+    if (!lws5_word_is(1, LWS5_ENVELOPE_WORD)) {
+        *value = lws_parse_float(lws5_word(1));
+        return 0;
+    }
+    int32_t count = 0;
+    int status = lws5_read_block(0, 1, envelope, &count);
+    if (count == 0) *envelope = nullptr; // no channel: the value stays
+    return status;
+}
+
+// The current item, or null (logged unless the item was dropped for lack of room).
+static SceneItem* lws5_current_item(const char* keyword) {
+    if (lws5_state.item == nullptr && !lws5_state.item_dropped)
+        lws5_warn("%s before any item, ignored", keyword);
+    return lws5_state.item;
+}
+
+static SceneLight* lws5_current_light(const char* keyword) {
+    SceneItem* item = lws5_current_item(keyword);
+    if (item == nullptr) return nullptr;
+    if (item->light == nullptr) lws5_warn("%s for an item that is not a light, ignored", keyword);
+    return item->light;
+}
+
+// Adds an item and makes it current; null when it did not fit (then later lines for it go quietly).
+static SceneItem* lws5_add_item(int32_t kind) {
+    SceneItem* item = scene_add_item(lws5_state.scene, kind);
+    lws5_state.item = item;
+    lws5_state.item_dropped = item == nullptr;
+    lws5_state.item_index = lws5_state.scene->item_count - 1;
+    return item;
+}
+
+static void lws5_read_triple(float out[3], float factor) {
+    for (int i = 0; i < 3; i++) out[i] = lws_parse_float(lws5_word(1 + i)) * factor;
+}
+
+static float lws5_frame(void) {
+    return static_cast<float>(lws_parse_int(lws5_word(1)));
+}
+
+// The preview range is what later scenes play, so it wins; the render range stands in for it in
+// a scene that has none.
+static int lws5_on_first_frame(void) {
+    if (!lws5_state.preview_first) lws5_state.scene->first_frame = lws5_frame();
+    return 0;
+}
+
+static int lws5_on_last_frame(void) {
+    if (!lws5_state.preview_last) lws5_state.scene->last_frame = lws5_frame();
+    return 0;
+}
+
+static int lws5_on_frame_step(void) {
+    if (!lws5_state.preview_step) lws5_state.scene->frame_step = lws5_frame();
+    return 0;
+}
+
+static int lws5_on_preview_first_frame(void) {
+    lws5_state.preview_first = 1;
+    lws5_state.scene->first_frame = lws5_frame();
+    return 0;
+}
+
+static int lws5_on_preview_last_frame(void) {
+    lws5_state.preview_last = 1;
+    lws5_state.scene->last_frame = lws5_frame();
+    return 0;
+}
+
+static int lws5_on_preview_frame_step(void) {
+    lws5_state.preview_step = 1;
+    lws5_state.scene->frame_step = lws5_frame();
+    return 0;
+}
+
+static void lws5_report_object(void) {
+    lws5_state.objects_done++;
+    if (lws5_state.progress == nullptr || lws5_state.object_total <= 0) return;
+    int64_t percent = static_cast<int64_t>(lws5_state.objects_done) * 100 / lws5_state.object_total;
+    lws5_state.progress(static_cast<int>(percent));
+}
+
+static int lws5_on_load_object(void) {
+    char path[TEXT_SIZE];
+    // The path may hold spaces: it is the raw rest of the line after the keyword.
+    lws_object_path(lws5_reader()->line, 1, path);
+    SceneItem* item = lws5_add_item(ITEM_OBJECT);
+    if (item == nullptr) {
+        lws5_report_object();
+        return 0;
+    }
+    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
+    if (object == nullptr) return lws5_no_memory();
+    item->object = object;
+    // LightWave 5 objects have one layer, and its SubPatches (if any) the default level.
+    const ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL};
+    if (lws_load_object(object, path, &request, lws5_file_name(), lws5_state.scene->unit_scale) != 0)
+        return -1;
+    scene_add_object(lws5_state.scene, object);
+    lws5_report_object();
+    return 0;
+}
+
+static int lws5_on_add_null_object(void) {
+    SceneItem* item = lws5_add_item(ITEM_OBJECT);
+    if (item == nullptr) return 0;
+    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
+    if (object == nullptr) return lws5_no_memory();
+    item->object = object;
+    object->is_null_object = 1;
+    object->unit_scale = lws5_state.scene->unit_scale;
+    text_copy(object->path, sizeof object->path, lws5_word(1));
+    scene_add_object(lws5_state.scene, object);
+    return 0;
+}
+
+static int lws5_on_add_light(void) {
+    SceneItem* item = lws5_add_item(ITEM_LIGHT);
+    if (item == nullptr) return 0;
+    item->light = static_cast<SceneLight*>(block_alloc(sizeof(SceneLight)));
+    return item->light != nullptr ? 0 : lws5_no_memory();
+}
+
+static int lws5_on_add_camera(void) {
+    SceneItem* item = lws5_add_item(ITEM_CAMERA);
+    if (item == nullptr) return 0;
+    item->camera = static_cast<SceneCamera*>(block_alloc(sizeof(SceneCamera)));
+    return item->camera != nullptr ? 0 : lws5_no_memory();
+}
+
+// Version 1 has no line that adds the camera: its lines begin with ShowCamera or CameraMotion,
+// after the lights. A camera item is added when the current item is not one already.
+static int lws5_ensure_camera(void) {
+    if (lws5_state.item != nullptr && lws5_state.item->camera != nullptr) return 0;
+    return lws5_on_add_camera();
+}
+
+static int lws5_on_show_camera(void) {
+    return lws5_ensure_camera();
+}
+
+static int lws5_on_light_name(void) {
+    SceneLight* light = lws5_current_light("LightName");
+    if (light != nullptr) text_copy(light->name, sizeof light->name, lws5_word(1));
+    return 0;
+}
+
+static int lws5_on_camera_name(void) {
+    SceneItem* item = lws5_current_item("CameraName");
+    if (item == nullptr) return 0;
+    if (item->camera == nullptr) {
+        lws5_warn("CameraName for an item that is not a camera, ignored");
+        return 0;
+    }
+    text_copy(item->camera->name, sizeof item->camera->name, lws5_word(1));
+    return 0;
+}
+
+// A motion block: its channels replace the current item's. With no item the block's lines are
+// read as ordinary lines, none of which is a keyword.
+static int lws5_motion(const char* keyword) {
+    SceneItem* item = lws5_current_item(keyword);
+    if (item == nullptr) return 0;
+    return lws5_read_block(1, SCENE_CHANNEL_LIMIT, &item->channels, &item->channel_count);
+}
+
+static int lws5_on_object_motion(void) {
+    return lws5_motion("ObjectMotion");
+}
+
+static int lws5_on_light_motion(void) {
+    return lws5_motion("LightMotion");
+}
+
+static int lws5_on_camera_motion(void) {
+    int status = lws5_ensure_camera();
+    if (status != 0) return status;
+    return lws5_motion("CameraMotion");
+}
+
+static int lws5_on_parent_object(void) {
+    SceneItem* item = lws5_current_item("ParentObject");
+    if (item == nullptr) return 0;
+    int32_t number = lws_parse_int(lws5_word(1));
+    if (number < 0) {
+        lws5_warn("ParentObject %d names no object, ignored", number);
+        number = 0;
+    }
+    lws5_state.parent_object[lws5_state.item_index] = number;
+    return 0;
+}
+
+static int lws5_on_pivot_point(void) {
+    SceneItem* item = lws5_current_item("PivotPoint");
+    if (item != nullptr) lws5_read_triple(item->pivot, lws5_state.scene->unit_scale);
+    return 0;
+}
+
+static int lws5_on_zoom_factor(void) {
+    return lws5_value_or_envelope(&lws5_state.scene->zoom_factor, &lws5_state.scene->zoom_envelope);
+}
+
+static int lws5_on_object_dissolve(void) {
+    SceneItem* item = lws5_current_item("ObjDissolve");
+    if (item == nullptr) return 0;
+    item->has_dissolve = 1;
+    return lws5_value_or_envelope(&item->dissolve, &item->dissolve_envelope);
+}
+
+static int lws5_on_light_intensity(void) {
+    SceneLight* light = lws5_current_light("LgtIntensity");
+    if (light == nullptr) return 0;
+    return lws5_value_or_envelope(&light->intensity, &light->intensity_envelope);
+}
+
+static int lws5_on_metamorph(void) {
+    SceneItem* item = lws5_current_item("Metamorph");
+    if (item == nullptr) return 0;
+    return lws5_value_or_envelope(&item->morph_amount, &item->morph_amount_envelope);
+}
+
+static int lws5_on_morph_target(void) {
+    SceneItem* item = lws5_current_item("MorphTarget");
+    if (item != nullptr) item->morph_target = lws_parse_int(lws5_word(1));
+    return 0;
+}
+
+static int lws5_on_ambient_color(void) {
+    lws5_read_triple(lws5_state.scene->ambient_color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
+static int lws5_on_ambient_intensity(void) {
+    lws5_state.scene->ambient_intensity = lws_parse_float(lws5_word(1));
+    return 0;
+}
+
+static int lws5_on_backdrop_color(void) {
+    lws5_read_triple(lws5_state.scene->backdrop_color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
+static int lws5_on_light_color(void) {
+    SceneLight* light = lws5_current_light("LightColor");
+    if (light != nullptr) lws5_read_triple(light->color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
+static int lws5_on_light_type(void) {
+    SceneLight* light = lws5_current_light("LightType");
+    if (light == nullptr) return 0;
+    switch (lws5_word(1)[0]) {
+    case '0':
+        light->type = LIGHT_DISTANT;
+        break;
+    case '1':
+        light->type = LIGHT_POINT;
+        break;
+    case '2':
+        light->type = LIGHT_SPOT;
+        break;
+    default:
+        lws5_warn("LightType %s is not one the player draws, ignored", lws5_word(1));
+        break;
+    }
+    return 0;
+}
+
+// A plug-in's data lines may look like anything, keywords included: everything up to EndPlugin
+// is stepped over.
+static int lws5_on_plugin(void) {
+    int32_t start = lws5_reader()->line_number;
+    while (lws5_next_line()) {
+        if (lws5_word_is(0, "EndPlugin")) return 0;
+    }
+    lws5_warn("the plug-in block of line %d has no EndPlugin", start);
+    return 0;
+}
+
+typedef int (*Lws5Handler)(void);
+
+struct Lws5Keyword {
+    const char* name;
+    Lws5Handler handler;
+};
+
+static const Lws5Keyword LWS5_KEYWORDS[] = {
+    {"FirstFrame", lws5_on_first_frame},
+    {"LastFrame", lws5_on_last_frame},
+    {"FrameStep", lws5_on_frame_step},
+    {"PreviewFirstFrame", lws5_on_preview_first_frame},
+    {"PreviewLastFrame", lws5_on_preview_last_frame},
+    {"PreviewFrameStep", lws5_on_preview_frame_step},
+    {"LoadObject", lws5_on_load_object},
+    {"AddNullObject", lws5_on_add_null_object},
+    {"AddLight", lws5_on_add_light},
+    {"AddCamera", lws5_on_add_camera},
+    {"ShowCamera", lws5_on_show_camera},
+    {"LightName", lws5_on_light_name},
+    {"CameraName", lws5_on_camera_name},
+    {"ObjectMotion", lws5_on_object_motion},
+    {"LightMotion", lws5_on_light_motion},
+    {"CameraMotion", lws5_on_camera_motion},
+    {"ParentObject", lws5_on_parent_object},
+    {"PivotPoint", lws5_on_pivot_point},
+    {"ZoomFactor", lws5_on_zoom_factor},
+    {"ObjDissolve", lws5_on_object_dissolve},
+    {"LgtIntensity", lws5_on_light_intensity},
+    {"Metamorph", lws5_on_metamorph},
+    {"MorphTarget", lws5_on_morph_target},
+    {"AmbientColor", lws5_on_ambient_color},
+    {"AmbIntensity", lws5_on_ambient_intensity},
+    {"BackdropColor", lws5_on_backdrop_color},
+    {"LightColor", lws5_on_light_color},
+    {"LightType", lws5_on_light_type},
+};
+
+// "Plugin", "ObjPlugin", "ImagePlugin" and the like open a block that EndPlugin closes.
+static int lws5_is_plugin(const char* word) {
+    size_t length = strlen(word);
+    return length >= 6 && strcmp(word + length - 6, "Plugin") == 0;
+}
+
+static int lws5_act_on_line(void) {
+    for (const Lws5Keyword& keyword : LWS5_KEYWORDS) {
+        if (lws5_word_is(0, keyword.name)) return keyword.handler();
+    }
+    if (lws5_is_plugin(lws5_word(0))) return lws5_on_plugin();
+    return 0;
+}
+
+// Counts the objects for the progress total, computes the unit scale as for later scenes and
+// takes the frame rate (written as a real number, "30.000000"), which key times need before the
+// first motion.
+static void lws5_pre_pass(void) {
+    LwsReader* reader = lws5_reader();
+    Scene* scene = lws5_state.scene;
+    lws_reader_start(reader, reader->file);
+    reader->quiet = 1;
+    lws5_state.view_zoom = 0.0f;
+    lws5_state.object_total = 0;
+    lws5_state.frames_per_second = 0.0f;
+    while (lws_read_line(reader)) {
+        lws_split_words(reader->line, reader->words);
+        if (lws5_word_is(0, "LoadObject")) {
+            lws5_state.object_total++;
+        } else if (lws5_word_is(0, "ViewZoomFactor")) {
+            lws5_state.view_zoom = lws_parse_float(lws5_word(1));
+        } else if (lws5_word_is(0, "GridSize")) {
+            scene->grid_size = lws_parse_float(lws5_word(1));
+            scene->unit_scale = 10.0f / scene->grid_size * lws5_state.view_zoom;
+        } else if (lws5_word_is(0, "FramesPerSecond")) {
+            lws5_state.frames_per_second = lws_parse_float(lws5_word(1));
+        }
+    }
+    if (!(lws5_state.frames_per_second > 0.0f)) {
+        log_message("Warning : %s gives no frame rate above 0, %g frames per second assumed",
+                    lws5_file_name(), static_cast<double>(LWS5_DEFAULT_FPS));
+        lws5_state.frames_per_second = LWS5_DEFAULT_FPS;
+    }
+    scene->frames_per_second = lws5_state.frames_per_second;
+    if (lws5_state.progress != nullptr) lws5_state.progress(0);
+}
+
+static int lws5_main_pass(void) {
+    LwsReader* reader = lws5_reader();
+    lws_reader_start(reader, reader->file);
+    reader->quiet = 0;
+    while (lws_read_line(reader)) {
+        lws_split_words(reader->line, reader->words);
+        int status = lws5_act_on_line();
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+// The item entry of object number (1-based, as ParentObject counts), or -1.
+static int32_t lws5_object_item(int32_t number) {
+    Scene* scene = lws5_state.scene;
+    if (number < 1 || number > scene->object_count) return -1;
+    const ObjectRecord* object = scene->object_table[number - 1];
+    for (int32_t i = 0; i < scene->item_count; i++) {
+        if (scene->item_table[i]->object == object) return i;
+    }
+    return -1;
+}
+
+static void lws5_resolve_parents(void) {
+    Scene* scene = lws5_state.scene;
+    for (int32_t i = 0; i < scene->item_count; i++) {
+        int32_t number = lws5_state.parent_object[i];
+        if (number == 0) continue;
+        int32_t parent = lws5_object_item(number);
+        if (parent >= 0) {
+            scene->item_table[i]->parent_index = parent + 1;
+            continue;
+        }
+        log_message("Warning : %s: item %d has object %d of the scene as its parent, which does not exist",
+                    lws5_file_name(), i + 1, number);
+    }
+}
+
+static void lws5_start(Scene* scene, const FileBuffer* file, int32_t version, SceneProgress progress) {
+    lws5_state.scene = scene;
+    lws5_state.reader.file = file;
+    lws5_state.version = version;
+    lws5_state.progress = progress;
+    lws5_state.item = nullptr;
+    lws5_state.item_index = 0;
+    lws5_state.item_dropped = 0;
+    lws5_state.preview_first = 0;
+    lws5_state.preview_last = 0;
+    lws5_state.preview_step = 0;
+    lws5_state.objects_done = 0;
+    memset(lws5_state.parent_object, 0, sizeof lws5_state.parent_object);
+}
+
+int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, SceneProgress progress) {
+    if (scene == nullptr || file == nullptr) return -2;
+    lws5_start(scene, file, version, progress);
+    lws5_pre_pass();
+    int status = lws5_main_pass();
+    if (status != 0) return status;
+    lws5_resolve_parents();
+    return 0;
+}
