@@ -4,11 +4,10 @@
 // The caller owns the data it hands to audio_module_load and audio_stream_open and keeps it
 // unchanged until audio_close (a seek decodes the stream's data again); the decoders keep their
 // own memory. A module plays looped until it is stopped; a stream plays once and then gives
-// silence. Without a device (audio_set_device 0,
-// for a capture that decodes the music in step with the video frames) nothing plays by itself and
-// the music advances only through audio_render, which is the same path the device's callback
-// takes, so both give the same samples (with a device open, what audio_render takes is missing
-// from what the device plays).
+// silence. Without a device (audio_set_device 0, for a capture that decodes the music in step
+// with the video frames) nothing plays by itself and the music advances only through
+// audio_render, which is the same path the device's callback takes, so both give the same
+// samples (with a device open, what audio_render takes is missing from what the device plays).
 //
 // This module does not load files, does not log loading progress and keeps no playlist: one
 // module and one stream at most.
