@@ -94,6 +94,7 @@ enum ProfileKind : int32_t {
 // What the reader makes of one line: its kind and, for a section or a key, the name.
 struct ProfileSeen {
     int32_t kind;
+    int32_t indented; // blanks before the line's first character
     char name[PROFILE_LINE_MAX + 1];
 };
 
@@ -106,6 +107,7 @@ struct ProfilePlan {
     int found_key;
     ProfileLine replace;     // the key line to replace, when found_key
     ProfileLine last_content; // last line of the first matching section that is not blank or a comment
+    int ended_indented;       // the line that ends that section is an indented section line
     int crlf;                 // the file's first line ends with CR LF
     int first_line_seen;
     ProfileLine last;         // the file's last line
@@ -138,6 +140,7 @@ static void profile_classify(const char* text, int after_key, ProfileSeen* seen)
     seen->name[0] = '\0';
     const char* start = text;
     while (profile_space(*start)) start++;
+    seen->indented = start > text;
     if (*start == '\0') {
         seen->kind = PROFILE_BLANK;
     } else if (*start == ';' || *start == '#') {
@@ -193,6 +196,7 @@ static void profile_line_text(const uint8_t* data, const ProfileLine* line, char
 static void profile_plan_line(ProfilePlan* plan, const ProfileLine* line, const ProfileSeen* seen,
                               const char* section, const char* key) {
     if (seen->kind == PROFILE_SECTION) {
+        if (plan->in_first_section) plan->ended_indented = seen->indented;
         plan->in_section = text_equal_nocase(seen->name, section);
         plan->in_first_section = plan->in_section && !plan->found_section;
         if (plan->in_first_section) plan->last_content = *line;
@@ -201,7 +205,8 @@ static void profile_plan_line(ProfilePlan* plan, const ProfileLine* line, const 
         return;
     }
     if (seen->kind == PROFILE_KEY) {
-        plan->after_key = 1;
+        // The reader continues only a key with a name.
+        plan->after_key = seen->name[0] != '\0';
         if (plan->in_section && !plan->found_key && text_equal_nocase(seen->name, key)) {
             plan->replace = *line;
             plan->found_key = 1;
@@ -350,7 +355,10 @@ static void profile_edit(const ProfilePlan* plan, const ProfileOld* old, const c
         text_append(insert, size, key_line);
         return;
     }
-    if (plan->found_section) {
+    // The reader takes an indented line after a key for the key's continuation, so a key added
+    // before an indented section line would swallow that section: the key then goes into a
+    // section of the same name at the end, which the reader searches as well.
+    if (plan->found_section && !plan->ended_indented) {
         edit->cut_from = plan->last_content.next;
         if (!profile_has_line_end(&plan->last_content)) text_append(insert, size, newline);
     } else {
