@@ -1,6 +1,6 @@
 // The audio layer over arbitrary music data: offered as a module and as a stream, as music_start
-// does, and a little of whatever opens is rendered. What is at stake is our side: the stream loop
-// must end on damaged frames and nothing may be read past the caller's data.
+// does, and a little of whatever opens is rendered and sought. What is at stake is our side: the
+// stream loops must end on damaged frames and nothing may be read past the caller's data.
 #include "platform/audio.h"
 
 #include <cstddef>
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         audio_stream_play();
         for (int i = 0; i < 16 && audio_render(out.data(), 4096) > 0; i++) {
         }
+        // A seek decodes the data again from its start, up to a point inside or past the end.
+        audio_seek(0.05);
+        audio_render(out.data(), 4096);
     }
     audio_stop();
     audio_close();

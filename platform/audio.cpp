@@ -3,6 +3,7 @@
 #include "core/log.h"
 
 #include <SDL.h>
+#include <cmath>
 #include <cstring>
 #include <libopenmpt/libopenmpt.h>
 #include <mpg123.h>
@@ -22,6 +23,9 @@ static struct {
     mpg123_handle* stream;
     int stream_playing;
     int stream_ended;
+    const void* stream_data; // what the stream decodes, kept by the caller until audio_close
+    uint32_t stream_size;
+    int paused;
     AudioCalls calls;
 } audio_state;
 
@@ -73,6 +77,7 @@ static int audio_mix_stream(int16_t* out, int frame_count) {
 // audio_render both come here, so a capture hears exactly what the device would play.
 static int audio_mix(int16_t* out, int frame_count) {
     memset(out, 0, static_cast<size_t>(frame_count) * sizeof(int16_t) * AUDIO_CHANNELS);
+    if (audio_state.paused) return 0;
     int music = 0;
     if (audio_state.module != nullptr && audio_state.module_playing) {
         music = static_cast<int>(openmpt_module_read_interleaved_stereo(
@@ -145,6 +150,9 @@ int audio_module_load(const void* data, uint32_t size) {
     if (module == nullptr) return -1;
     // 16-bit output is dithered with random noise by default; without it every run is the same.
     openmpt_module_ctl_set_integer(module, "dither", 0);
+    // A seek lands in notes that started before it: they sound from there on, as when played
+    // through, instead of the song being silent until its next notes.
+    openmpt_module_ctl_set_boolean(module, "seek.sync_samples", 1);
     openmpt_module_set_repeat_count(module, -1);
     audio_lock();
     openmpt_module* previous = audio_state.module;
@@ -161,6 +169,7 @@ int audio_module_play(void) {
     audio_lock();
     openmpt_module_set_position_seconds(audio_state.module, 0.0);
     audio_state.module_playing = 1;
+    audio_state.paused = 0;
     audio_unlock();
     audio_device_start();
     return 0;
@@ -204,6 +213,8 @@ int audio_stream_open(const void* data, uint32_t size) {
     audio_state.stream = stream;
     audio_state.stream_playing = 0;
     audio_state.stream_ended = 0;
+    audio_state.stream_data = data;
+    audio_state.stream_size = size;
     audio_unlock();
     if (previous != nullptr) mpg123_delete(previous);
     return 0;
@@ -214,6 +225,7 @@ int audio_stream_play(void) {
     if (audio_state.stream == nullptr) return -1;
     audio_lock();
     audio_state.stream_playing = 1;
+    audio_state.paused = 0;
     audio_unlock();
     audio_device_start();
     return 0;
@@ -226,6 +238,7 @@ void audio_stop(void) {
     audio_state.module_playing = 0;
     audio_state.stream = nullptr;
     audio_state.stream_playing = 0;
+    audio_state.paused = 0;
     audio_unlock();
     if (stream != nullptr) mpg123_delete(stream);
 }
@@ -244,5 +257,83 @@ void audio_close(void) {
     audio_state.stream = nullptr;
     audio_state.stream_playing = 0;
     audio_state.stream_ended = 0;
+    audio_state.stream_data = nullptr;
+    audio_state.stream_size = 0;
+    audio_state.paused = 0;
     audio_state.started = 0;
+}
+
+static int audio_playing(void) {
+    return (audio_state.module != nullptr && audio_state.module_playing) ||
+           (audio_state.stream != nullptr && audio_state.stream_playing);
+}
+
+void audio_pause(int paused) {
+    if (!audio_playing()) return;
+    audio_lock();
+    audio_state.paused = paused ? 1 : 0;
+    audio_unlock();
+    // A held device stops asking for samples instead of spinning on silence.
+    if (audio_state.device != 0) SDL_PauseAudioDevice(audio_state.device, audio_state.paused);
+}
+
+int audio_paused(void) {
+    return audio_state.paused;
+}
+
+static void audio_module_seek(double seconds) {
+    double length = openmpt_module_get_duration_seconds(audio_state.module);
+    if (std::isfinite(length) && length > 0.0 && seconds >= length) seconds = std::fmod(seconds, length);
+    audio_lock();
+    openmpt_module_set_position_seconds(audio_state.module, seconds);
+    audio_unlock();
+}
+
+// Decodes and drops frame_count frames; the frames dropped, fewer when the stream ends first.
+static int64_t audio_stream_skip(mpg123_handle* stream, int64_t frame_count) {
+    static int16_t chunk[AUDIO_CHUNK_FRAMES * AUDIO_CHANNELS]; // not the mixer's: the device thread uses that
+    int64_t skipped = 0;
+    while (skipped < frame_count) {
+        int64_t want = frame_count - skipped < AUDIO_CHUNK_FRAMES ? frame_count - skipped : AUDIO_CHUNK_FRAMES;
+        size_t bytes = 0;
+        int result = mpg123_read(stream, reinterpret_cast<unsigned char*>(chunk),
+                                 static_cast<size_t>(want) * sizeof(int16_t) * AUDIO_CHANNELS, &bytes);
+        int64_t got = static_cast<int64_t>(bytes / (sizeof(int16_t) * AUDIO_CHANNELS));
+        skipped += got;
+        if (got == 0 && result != MPG123_NEW_FORMAT) break;
+    }
+    return skipped;
+}
+
+// A new decoder of the same data, decoded up to frame, takes the playing one's place; the
+// device keeps playing the old one meanwhile.
+static int audio_stream_seek(double seconds) {
+    mpg123_handle* stream = audio_stream_decoder(audio_state.stream_data, audio_state.stream_size);
+    if (stream == nullptr) {
+        log_message("Cannot seek the music stream (it no longer decodes)");
+        return -1;
+    }
+    // Far beyond any stream's end, and still within the range of the frame count.
+    constexpr double AUDIO_SEEK_SECONDS_MAX = 1.0e9;
+    int64_t frame = std::llround((seconds < AUDIO_SEEK_SECONDS_MAX ? seconds : AUDIO_SEEK_SECONDS_MAX) * AUDIO_RATE);
+    int ended = audio_stream_skip(stream, frame) < frame;
+    audio_lock();
+    mpg123_handle* previous = audio_state.stream;
+    audio_state.stream = stream;
+    audio_state.stream_ended = ended;
+    audio_unlock();
+    mpg123_delete(previous);
+    return 0;
+}
+
+int audio_seek(double seconds) {
+    if (!audio_playing()) return -1;
+    // Also refuses NaN, which compares false with everything.
+    if (!(seconds >= 0.0) || !std::isfinite(seconds)) {
+        log_message("Cannot seek the music to %f seconds", seconds);
+        return -1;
+    }
+    if (audio_state.module != nullptr && audio_state.module_playing) audio_module_seek(seconds);
+    if (audio_state.stream != nullptr && audio_state.stream_playing) return audio_stream_seek(seconds);
+    return 0;
 }

@@ -2,12 +2,12 @@
 // from memory and mixed into one SDL audio device as 44100 Hz, 16-bit, interleaved stereo.
 //
 // The caller owns the data it hands to audio_module_load and audio_stream_open and keeps it
-// unchanged until audio_close; the decoders keep their own memory. A module plays looped until it
-// is stopped; a stream plays once and then gives silence. Without a device (audio_set_device 0,
-// for a capture that decodes the music in step with the video frames) nothing plays by itself and
-// the music advances only through audio_render, which is the same path the device's callback
-// takes, so both give the same samples (with a device open, what audio_render takes is missing
-// from what the device plays).
+// unchanged until audio_close (a seek decodes the stream's data again); the decoders keep their
+// own memory. A module plays looped until it is stopped; a stream plays once and then gives
+// silence. Without a device (audio_set_device 0, for a capture that decodes the music in step
+// with the video frames) nothing plays by itself and the music advances only through
+// audio_render, which is the same path the device's callback takes, so both give the same
+// samples (with a device open, what audio_render takes is missing from what the device plays).
 //
 // This module does not load files, does not log loading progress and keeps no playlist: one
 // module and one stream at most.
@@ -52,6 +52,28 @@ int audio_render(int16_t* out, int frame_count);
 
 // Length of the loaded module in seconds (one pass, without looping), or 0 without one.
 double audio_module_seconds(void);
+
+// 1: the music holds where it is (the device gives silence and audio_render gives silence
+// without moving on); 0: it goes on from there. Nothing plays: no effect. Starting or stopping
+// music (audio_module_play, audio_stream_play, audio_stop, audio_close) ends a pause.
+void audio_pause(int paused);
+int audio_paused(void);
+
+// Moves what plays to seconds from its start (a module: openmpt's position in seconds; a
+// stream: the sample at that time, exactly, so that a show that seeks stays in step with its
+// music). Beyond a stream's end: silence. 0; -1 when nothing plays or the position cannot be
+// reached.
+//
+// A module that has played past its end loops from its start, so a position beyond its length
+// is taken modulo that length (right for songs that restart at their first order); openmpt
+// places it to about a tick, with the notes that sound at that time. A stream's position is the
+// nearest sample, seconds * AUDIO_RATE rounded. The decoder's own seeking is not sample-exact
+// once it resamples (a stream not at 44100 Hz) nor near the end of some encoders' streams, so a
+// stream is decoded again from its start up to that sample: the same samples as playing
+// through, at a cost that grows with the position (2 to 4 ms per second of music on a slow
+// machine, 48 kHz streams the slowest), taken outside the device's lock. A pause stays as it
+// is. Negative or not-a-number positions are refused (-1, logged).
+int audio_seek(double seconds);
 
 // Calls of the operations above since the program started, for tests that check which decoder
 // was asked.

@@ -261,11 +261,19 @@ void launcher_ui_repaint(void) {
     launcher_ui_frame();
 }
 
+// Escape closes a dialog as its close box does, and the launcher with it.
+static int launcher_ui_escape(const SDL_Event* event) {
+    return event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_ESCAPE &&
+           event->key.windowID == SDL_GetWindowID(ui.window) && ui.enabled;
+}
+
 static void launcher_ui_event(const SDL_Event* event) {
     if (event->type == SDL_QUIT) {
         ui.quit = 1;
     } else if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE &&
                event->window.windowID == SDL_GetWindowID(ui.window)) {
+        ui.quit = 1;
+    } else if (launcher_ui_escape(event)) {
         ui.quit = 1;
     } else if (event->type != ui.wake_event) {
         ImGui::SetCurrentContext(ui.imgui);

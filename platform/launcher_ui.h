@@ -13,7 +13,8 @@
 // context back after it. Input to a disabled launcher is ignored.
 //
 // This module knows nothing of the show: what the controls mean is the caller's business. It
-// offers no keyboard navigation: the dialog has three choices and one button, all for the mouse.
+// offers no keyboard navigation: the dialog has three choices and one button, all for the mouse;
+// only Escape closes it, as its close box does.
 #pragma once
 
 #include <cstdint>
@@ -76,7 +77,8 @@ void launcher_ui_set_font(const char* path);
 // the launcher window (...)" logged; nothing is left open).
 int launcher_ui_open(const DialogTemplate* dialog, LauncherCommand command);
 
-// Runs the dialog until launcher_ui_quit, the window's close box or a quit request of the system.
+// Runs the dialog until launcher_ui_quit, the window's close box, Escape pressed in the (enabled)
+// dialog or a quit request of the system.
 void launcher_ui_run(void);
 // The loop ends once the current command handler has returned.
 void launcher_ui_quit(void);

@@ -27,6 +27,9 @@ static struct {
     GLuint font_base; // first of the font's display lists; 0 without a font
     int font_height;  // one overlay line, in pixels
     int font_ascent;  // top of a line to its baseline
+    int font_advance[WINDOW_FONT_LISTS]; // pixels the raster position moves on after each character
+    int windowed_width;  // the client size a window returns to from full screen
+    int windowed_height;
     WindowCallback created;
     WindowCallback frame;
     WindowCallback shutdown;
@@ -148,6 +151,7 @@ static void window_glyph_compile(TTF_Font* font, GLuint list, Uint32 codepoint) 
         window_glyph_pack(surface, width, height, bits);
     }
     SDL_FreeSurface(surface);
+    window_state.font_advance[list - window_state.font_base] = has_glyph ? advance : 0;
     glNewList(list, GL_COMPILE);
     if (has_glyph) {
         // The surface's top row is the face's ascent line and its left column the leftmost ink,
@@ -160,6 +164,7 @@ static void window_glyph_compile(TTF_Font* font, GLuint list, Uint32 codepoint) 
 }
 
 static void window_font_build(TTF_Font* font) {
+    memset(window_state.font_advance, 0, sizeof window_state.font_advance);
     window_state.font_height = TTF_FontHeight(font);
     window_state.font_ascent = TTF_FontAscent(font);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
@@ -321,6 +326,54 @@ static void window_leave_fullscreen(void) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
+// A window that opened full screen is borderless and of fixed size; as a window it gets what a
+// windowed start gives it: a frame, a resizable border and the middle of the desktop.
+static void window_become_windowed(void) {
+    window_leave_fullscreen();
+    SDL_SetWindowBordered(window_state.window, SDL_TRUE);
+    SDL_SetWindowResizable(window_state.window, SDL_TRUE);
+    SDL_SetWindowSize(window_state.window, window_state.windowed_width, window_state.windowed_height);
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_state.window), &desktop) == 0) {
+        SDL_SetWindowPosition(window_state.window, window_centre(desktop.w, window_state.windowed_width),
+                              window_centre(desktop.h, window_state.windowed_height));
+    }
+}
+
+int window_set_fullscreen(int on) {
+    if (window_state.window == nullptr) return -1;
+    on = on ? 1 : 0;
+    if (on == window_display.fullscreen) return 0;
+    if (on) {
+        SDL_GetWindowSize(window_state.window, &window_state.windowed_width, &window_state.windowed_height);
+        // The mode change takes the settings' size: the window's, not a stale one.
+        window_display.width = window_state.windowed_width;
+        window_display.height = window_state.windowed_height;
+        window_enter_fullscreen();
+    } else {
+        window_become_windowed();
+    }
+    window_display.fullscreen = on;
+    int width = 0;
+    int height = 0;
+    window_drawable_size(&width, &height);
+    window_set_projection(width, height);
+    return 0;
+}
+
+int window_text_width(const char* text) {
+    if (text == nullptr || window_state.font_base == 0 || window_state.window == nullptr) return 0;
+    int width = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; c++)
+        width += window_state.font_advance[*c];
+    return width;
+}
+
+int window_text_line_height(void) {
+    if (window_state.font_base == 0 || window_state.window == nullptr) return 0;
+    return window_state.font_height;
+}
+
 // In full screen the display settings follow the drawable only where it differs from them.
 static void window_fit_drawable(void) {
     int width = 0;
@@ -439,6 +492,8 @@ int window_run(void) {
         window_release();
         return -1;
     }
+    window_state.windowed_width = window_display.width;
+    window_state.windowed_height = window_display.height;
     window_set_projection(window_display.width, window_display.height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);

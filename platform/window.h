@@ -79,3 +79,20 @@ void window_set_font(const char* path);
 
 // 1: overlay_text draws its texts with the font; 0 (the default): they are discarded.
 void window_set_overlay(int on);
+
+// Switches the open window to full screen (with the display-mode change of window_run) or back
+// to a window centred on the desktop; the display settings' fullscreen follows. 0; -1 when no
+// window is open.
+//
+// The mode and the window take the size the window had before it went full screen (at first the
+// size window_run opened it with); the projection follows the drawable at once, so the next
+// frame is drawn at the new size before the window's own size events arrive. The cursor is
+// hidden in full screen and shown in a window.
+int window_set_fullscreen(int on);
+
+// Width in pixels of text drawn with the overlay font (0 without a font or a window), and the
+// height of one overlay line. The width is the sum of the glyphs' advances (the font is drawn
+// without kerning), bytes taken as Windows-1252 characters as overlay texts are; a glyph's ink
+// may reach a pixel or two beyond it. Null text is 0 wide.
+int window_text_width(const char* text);
+int window_text_line_height(void);

@@ -288,3 +288,145 @@ TEST(ModuleWriterTest, NoteNames) {
     for (const Case& c : cases) EXPECT_EQ(module_note(c.name), c.note) << c.name;
     EXPECT_EQ(module_note(nullptr), -1);
 }
+
+// What plays from its start, rendered in one piece.
+static std::vector<int16_t> render_from_start(int frames) {
+    std::vector<int16_t> out(static_cast<size_t>(frames * AUDIO_CHANNELS));
+    EXPECT_GE(audio_render(out.data(), frames), 0);
+    return out;
+}
+
+static std::vector<int16_t> slice(const std::vector<int16_t>& frames, int first, int count) {
+    std::vector<int16_t> part(static_cast<size_t>(count * AUDIO_CHANNELS), 0);
+    for (int i = 0; i < count * AUDIO_CHANNELS; i++) {
+        size_t at = static_cast<size_t>(first * AUDIO_CHANNELS + i);
+        if (at < frames.size()) part[static_cast<size_t>(i)] = frames[at];
+    }
+    return part;
+}
+
+TEST_F(AudioTest, ASoughtStreamGivesExactlyTheSamplesOfAPlayFromItsStart) {
+    // The mono file is resampled from 22050 Hz, where the decoder's own seeking drifts.
+    for (const char* name : {"tone_440hz_44100_stereo.mp3", "tone_440hz_22050_mono.mp3"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> mp3 = data_file(name);
+        ASSERT_EQ(audio_stream_open(mp3.data(), static_cast<uint32_t>(mp3.size())), 0);
+        ASSERT_EQ(audio_stream_play(), 0);
+        // Beyond the end the reference is silence.
+        std::vector<int16_t> whole = render_from_start(AUDIO_RATE);
+        struct Case {
+            int played;     // frames rendered before the seek
+            double seconds; // where to
+        } cases[] = {{0, 0.0},        {5000, 0.0},   {0, 0.1},      {20000, 0.1},  {0, 7.0 / 60.0},
+                     {1000, 0.26123}, {0, 0.54},     {300, 0.75},   {100, 5.0},    {AUDIO_RATE / 2, 0.3}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.seconds);
+            ASSERT_EQ(audio_stream_open(mp3.data(), static_cast<uint32_t>(mp3.size())), 0);
+            ASSERT_EQ(audio_stream_play(), 0);
+            if (c.played > 0) render(c.played);
+            ASSERT_EQ(audio_seek(c.seconds), 0);
+            int first = static_cast<int>(std::lround(c.seconds * AUDIO_RATE));
+            std::vector<int16_t> after = render(4000);
+            EXPECT_EQ(after, slice(whole, first, 4000));
+        }
+        audio_stop();
+    }
+}
+
+TEST_F(AudioTest, ASoughtModulePlaysFromAboutThatTime) {
+    // Alternating notes row by row, so that a position off by a row is heard.
+    ModuleSong song = module_tone_song(module_note("A-4"), 32);
+    for (int row = 1; row < 32; row += 2) module_cell(&song.patterns[0], row, 0)->note = module_note("C-5");
+    std::vector<uint8_t> file = module_write_xm(song);
+    ASSERT_EQ(audio_module_load(file.data(), static_cast<uint32_t>(file.size())), 0);
+    ASSERT_EQ(audio_module_play(), 0);
+    double length = audio_module_seconds();
+    ASSERT_NEAR(length, 3.84, 0.001); // 32 rows of 0.12 s
+    std::vector<int16_t> whole = render_from_start(static_cast<int>(length * AUDIO_RATE));
+    // Positions on row starts and inside rows, and beyond the end, where the looping song is
+    // where it was a length earlier.
+    for (double seconds : {0.0, 0.24, 0.36, 1.5, 3.0, 3.84 + 0.36, 2 * 3.84 + 1.5}) {
+        SCOPED_TRACE(seconds);
+        render(1234);
+        ASSERT_EQ(audio_seek(seconds), 0);
+        double in_pass = std::fmod(seconds, length);
+        int first = static_cast<int>(std::lround(in_pass * AUDIO_RATE));
+        std::vector<int16_t> after = render(AUDIO_RATE / 20);
+        std::vector<int16_t> expected = slice(whole, first, AUDIO_RATE / 20);
+        // openmpt places a position to about a tick (20 ms at tempo 125): the pitch of the row
+        // playing at that time is what must match.
+        EXPECT_NEAR(frequency_of(channel(after, 0, 0, AUDIO_RATE / 20)),
+                    frequency_of(channel(expected, 0, 0, AUDIO_RATE / 20)), 5.0);
+    }
+}
+
+TEST_F(AudioTest, SeekingNeedsMusicAndATimeOnItsScale) {
+    EXPECT_EQ(audio_seek(0.0), -1);
+    std::vector<uint8_t> mp3 = data_file("tone_440hz_44100_stereo.mp3");
+    ASSERT_EQ(audio_stream_open(mp3.data(), static_cast<uint32_t>(mp3.size())), 0);
+    EXPECT_EQ(audio_seek(0.0), -1); // opened, not playing
+    ASSERT_EQ(audio_stream_play(), 0);
+    LogCapture log;
+    EXPECT_EQ(audio_seek(-0.5), -1);
+    EXPECT_EQ(audio_seek(std::nan("")), -1);
+    EXPECT_EQ(log.lines.size(), 2u);
+    // Far beyond the end: silence, and nothing comes from the music.
+    EXPECT_EQ(audio_seek(1.0e300), 0);
+    std::vector<int16_t> out(200, 5);
+    EXPECT_EQ(audio_render(out.data(), 100), 0);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t v) { return v == 0; }));
+    // And back.
+    EXPECT_EQ(audio_seek(0.1), 0);
+    EXPECT_EQ(audio_render(out.data(), 100), 100);
+}
+
+TEST_F(AudioTest, APauseHoldsThePositionOnTheRenderPath) {
+    std::vector<uint8_t> song = module_write_xm(module_tone_song(module_note("A-4"), 16));
+    std::vector<uint8_t> mp3 = data_file("tone_440hz_44100_stereo.mp3");
+    for (int kind = 0; kind < 2; kind++) {
+        SCOPED_TRACE(kind == 0 ? "module" : "stream");
+        auto start = [&] {
+            audio_close();
+            ASSERT_EQ(audio_init(), 0);
+            if (kind == 0) {
+                ASSERT_EQ(audio_module_load(song.data(), static_cast<uint32_t>(song.size())), 0);
+                ASSERT_EQ(audio_module_play(), 0);
+            } else {
+                ASSERT_EQ(audio_stream_open(mp3.data(), static_cast<uint32_t>(mp3.size())), 0);
+                ASSERT_EQ(audio_stream_play(), 0);
+            }
+        };
+        start();
+        std::vector<int16_t> whole = render_from_start(12000);
+        start();
+        render(3000);
+        EXPECT_EQ(audio_paused(), 0);
+        audio_pause(1);
+        EXPECT_EQ(audio_paused(), 1);
+        std::vector<int16_t> held(5000 * AUDIO_CHANNELS, 9);
+        EXPECT_EQ(audio_render(held.data(), 5000), 0);
+        EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](int16_t v) { return v == 0; }));
+        audio_pause(0);
+        EXPECT_EQ(audio_paused(), 0);
+        // It goes on where it stopped, as if it had never been held.
+        EXPECT_EQ(render(2000), slice(whole, 3000, 2000));
+        // A seek while held moves the position and keeps the pause.
+        audio_pause(1);
+        ASSERT_EQ(audio_seek(8000.0 / AUDIO_RATE), 0);
+        EXPECT_EQ(audio_paused(), 1);
+        EXPECT_EQ(audio_render(held.data(), 100), 0);
+        audio_pause(0);
+        std::vector<int16_t> resumed = render(4000);
+        if (kind == 1)
+            EXPECT_EQ(resumed, slice(whole, 8000, 4000));
+        else
+            EXPECT_NEAR(frequency_of(channel(resumed, 0, 0, 4000)), 440.0, 2.0);
+        // Starting and stopping music end a pause.
+        audio_pause(1);
+        audio_stop();
+        EXPECT_EQ(audio_paused(), 0);
+    }
+    // Nothing plays: a pause has no effect.
+    audio_pause(1);
+    EXPECT_EQ(audio_paused(), 0);
+}

@@ -125,6 +125,37 @@ TEST_F(LauncherTest, ClosingBeforeStartEndsWithoutChoices) {
     EXPECT_FALSE(launcher_ui_is_open());
 }
 
+TEST_F(LauncherTest, EscapeClosesItAsItsCloseBoxDoes) {
+    struct Case {
+        const char* name;
+        SDL_Keycode key;
+        int elsewhere;
+        bool closes;
+    } cases[] = {
+        {"Escape", SDLK_ESCAPE, 0, true},
+        {"Escape in another window", SDLK_ESCAPE, 1, false},
+        {"Return", SDLK_RETURN, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        bool went_on = false;
+        launcher_script_add(-1, -1, 0, [&] { launcher_script_push_key(c.key, c.elsewhere); });
+        // Once the dialog's loop has taken the key, it either has ended or draws on.
+        launcher_script_when([] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN) == 0; },
+                             [&] {
+                                 went_on = true;
+                                 launcher_script_push_close();
+                             });
+        LauncherChoices chosen = {};
+        ASSERT_EQ(launcher_run(&DEFAULTS, &chosen), LAUNCHER_CLOSED);
+        EXPECT_EQ(went_on, !c.closes);
+        EXPECT_EQ(chosen.width, 0);
+        EXPECT_FALSE(launcher_ui_is_open());
+    }
+}
+
 TEST_F(LauncherTest, IdleItWaitsForEventsInsteadOfDrawing) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
     // Nothing asks for frames; half a second later the window is closed. A loop that spun would

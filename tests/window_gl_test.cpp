@@ -198,6 +198,8 @@ TEST_F(WindowTest, KeysArriveAsVirtualKeyCodesBeforeTheNextFrame) {
         {SDLK_9, '9'},       {SDLK_F1, 0x70},     {SDLK_F12, 0x7B},    {SDLK_LEFT, 0x25},   {SDLK_UP, 0x26},
         {SDLK_RIGHT, 0x27},  {SDLK_DOWN, 0x28},   {SDLK_SPACE, 0x20},  {SDLK_RETURN, 0x0D}, {SDLK_KP_5, 0x65},
         {SDLK_LSHIFT, 0x10}, {SDLK_PAGEUP, 0x21}, {SDLK_DELETE, 0x2E}, {SDLK_COMMA, 0xBC},  {SDLK_MODE, 0},
+        // The show's transport keys.
+        {SDLK_PAGEDOWN, 0x22}, {SDLK_HOME, 0x24}, {SDLK_f, 'F'}, {SDLK_r, 'R'},
     };
     std::vector<unsigned int> expected;
     for (const Key& key : keys) {
@@ -457,4 +459,123 @@ TEST_F(WindowTest, ASetUpFailureReturnsMinusOneAndLeavesNothingBehind) {
         EXPECT_EQ(window_run(), 0) << c.variable;
         EXPECT_EQ(probe.frames, 1) << c.variable;
     }
+}
+
+// What the window looks like now: full screen or not, where it is, the cursor, and whether the
+// viewport and the settings follow the drawable. (The offscreen driver keeps no border or
+// resizing flags, so a window's frame cannot be seen here.)
+struct WindowLook {
+    int fullscreen, x, y, cursor, setting;
+};
+
+static WindowLook window_look() {
+    WindowLook look{};
+    Uint32 flags = SDL_GetWindowFlags(current_window());
+    look.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_GetWindowPosition(current_window(), &look.x, &look.y);
+    look.cursor = SDL_ShowCursor(SDL_QUERY);
+    look.setting = display_settings()->fullscreen;
+    int width = 0, height = 0;
+    window_drawable_size(&width, &height);
+    EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, width, height}));
+    EXPECT_EQ(display_settings()->width, width);
+    EXPECT_EQ(display_settings()->height, height);
+    return look;
+}
+
+static void expect_look(const WindowLook& look, int fullscreen, const char* when) {
+    EXPECT_EQ(look.fullscreen, fullscreen) << when;
+    EXPECT_EQ(look.setting, fullscreen) << when;
+    EXPECT_EQ(look.cursor, fullscreen ? SDL_DISABLE : SDL_ENABLE) << when;
+    if (!fullscreen) {
+        // 200 x 150 in the middle of the offscreen driver's 1024 x 768 desktop.
+        EXPECT_EQ(look.x, 412) << when;
+        EXPECT_EQ(look.y, 309) << when;
+        EXPECT_EQ(display_settings()->width, 200) << when;
+        EXPECT_EQ(display_settings()->height, 150) << when;
+    }
+}
+
+TEST_F(WindowTest, FullScreenSwitchesOnAndOffWhileTheWindowIsUp) {
+    EXPECT_EQ(window_set_fullscreen(1), -1); // no window
+    EXPECT_EQ(display_settings()->fullscreen, 0);
+    for (int start : {0, 1}) {
+        SCOPED_TRACE(start ? "opened full screen" : "opened in a window");
+        SetUp();
+        display_settings()->width = 200;
+        display_settings()->height = 150;
+        display_settings()->fullscreen = start;
+        probe.on_frame = [&](int frame) {
+            if (frame == 1) {
+                EXPECT_EQ(window_set_fullscreen(!start), 0);
+                // At once, before the window's events.
+                expect_look(window_look(), !start, "switched");
+                EXPECT_EQ(window_set_fullscreen(!start), 0); // already so: nothing changes
+            } else if (frame == 2) {
+                expect_look(window_look(), !start, "after the events");
+                EXPECT_EQ(window_set_fullscreen(start), 0);
+            } else {
+                expect_look(window_look(), start, "switched back");
+                request_quit();
+            }
+        };
+        ASSERT_EQ(window_run(), 0);
+        EXPECT_EQ(probe.frames, 3);
+        EXPECT_EQ(display_settings()->fullscreen, start);
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    }
+}
+
+TEST_F(WindowTest, TextWidthsAreTheFontsAdvancesAndMatchWhatIsDrawn) {
+    EXPECT_EQ(window_text_width("no window"), 0);
+    EXPECT_EQ(window_text_line_height(), 0);
+    display_settings()->width = 320;
+    display_settings()->height = 120;
+    const char* text = "Wide text: 60 fps";
+    int width = 0;
+    std::vector<uint8_t> pixels(320 * 120 * 4);
+    probe.on_frame = [&](int) {
+        width = window_text_width(text);
+        EXPECT_EQ(window_text_width(""), 0);
+        EXPECT_EQ(window_text_width(nullptr), 0);
+        EXPECT_LT(window_text_width("i"), window_text_width("W"));
+        EXPECT_EQ(window_text_width("ab"), window_text_width("a") + window_text_width("b"));
+        EXPECT_EQ(window_text_width("\xFF"), 0); // byte 255 draws nothing
+        EXPECT_GT(window_text_width("\x80"), 0); // the euro sign of Windows-1252
+        // DejaVu Sans Bold at 16 pixels, the lines that the overlay is laid out in.
+        EXPECT_EQ(window_text_line_height(), 19);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
+        window_set_overlay(1);
+        overlay_text(8, 1, "%s", text);
+    };
+    probe.on_capture = [&](int) {
+        glReadPixels(0, 0, 320, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        request_quit();
+    };
+    ASSERT_EQ(window_run(), 0);
+    ASSERT_GT(width, 100);
+    int right = -1;
+    for (int row = 0; row < 120; row++) {
+        for (int x = 0; x < 320; x++) {
+            if (pixels[static_cast<size_t>((row * 320 + x) * 4)] != 0 && x > right) right = x;
+        }
+    }
+    // The last glyph's ink ends within a pixel or two of the pen's end.
+    EXPECT_NEAR(right + 1, 8 + width, 2);
+    EXPECT_EQ(window_text_width(text), 0); // the window is gone again
+}
+
+TEST_F(WindowTest, WithoutItsFontTextsHaveNoWidth) {
+    LogCapture log;
+    window_set_font("/nonexistent/font.ttf");
+    probe.on_frame = [](int) {
+        EXPECT_EQ(window_text_width("text"), 0);
+        EXPECT_EQ(window_text_line_height(), 0);
+        request_quit();
+    };
+    ASSERT_EQ(window_run(), 0);
+    window_set_font(nullptr);
+    EXPECT_TRUE(log.contains("Cannot open the font /nonexistent/font.ttf"));
 }

@@ -61,6 +61,15 @@ void launcher_script_push_close(void) {
     SDL_PushEvent(&event);
 }
 
+void launcher_script_push_key(SDL_Keycode key, int elsewhere) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow()) + (elsewhere ? 100u : 0u);
+    SDL_PushEvent(&event);
+}
+
 std::vector<std::string> launcher_script_lines(void) {
     std::vector<std::string> lines;
     for (int i = 0; i < launcher_ui_log_count(); i++) lines.emplace_back(launcher_ui_log_line(i));

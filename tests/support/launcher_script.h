@@ -5,6 +5,7 @@
 
 #include "platform/launcher_ui.h"
 
+#include <SDL.h>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ void launcher_script_click(int32_t control);
 void launcher_script_when(std::function<bool()> ready, std::function<void()> action);
 // Asks the launcher's window to close, as its close box does.
 void launcher_script_push_close(void);
+// A key pressed in the launcher's window, or in another window when elsewhere is 1.
+void launcher_script_push_key(SDL_Keycode key, int elsewhere = 0);
 
 // The launcher's log list, oldest line first.
 std::vector<std::string> launcher_script_lines(void);
