@@ -15,6 +15,6 @@ int show_start(const char* archive_path, void (*shutdown)(void)) {
     music_set_path(SHOW_MUSIC_PATH);
     block_init();
     archive_open(archive_path != nullptr ? archive_path : SHOW_ARCHIVE_NAME);
-    RunHooks hooks = {SHOW_TITLE, shutdown};
+    RunHooks hooks = {SHOW_TITLE, shutdown, RUN_PLAN_SHOW};
     return run_show(&hooks) == 0 ? 0 : -1;
 }

@@ -9,6 +9,7 @@
 
 #include "core/status.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The content root tried after the path as asked for; null or "" for none, and one longer than
@@ -36,6 +37,11 @@ int file_load(FileBuffer* buffer, char* path);
 // -3 or -6 as file_load would answer, -2 when path is null. Reads nothing and logs nothing: for
 // callers that try several candidate names before they load one.
 int file_find(char* path);
+
+// Where file_load would find path on disk: the host path of the file as asked for, or under the
+// content root, into host (host_size bytes). 0; -3 when it is not on disk (an archive member, or
+// nowhere); -2 when an argument is missing. Reads nothing and logs nothing.
+int file_locate(const char* path, char* host, size_t host_size);
 
 // Writes size bytes of data to the file named by path (created or truncated). No search, no
 // rewriting. 0; -2 (buffer missing); -4 ("Cannot write file": it cannot be created, or not every

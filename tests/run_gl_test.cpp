@@ -34,7 +34,7 @@
 
 namespace {
 
-const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr};
+const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr, RUN_PLAN_SHOW};
 constexpr int32_t START = 500000; // the virtual clock at window creation
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
@@ -46,6 +46,7 @@ struct Frame {
     int drawn;     // slot whose backdrop fills the frame, or RED
     int line0_ink; // pixels of the top text line that are not the backdrop
     int line1_ink;
+    int line2_ink;
     float fraction; // time_fraction of the drawn scene (0 for red frames)
     float scroll;   // its scroll_offset
     int lines_mode; // its lines_mode
@@ -83,6 +84,7 @@ void record_frame() {
     frame.drawn = classify(centre);
     frame.line0_ink = ink(pixels, 0, LINE_PIXELS, centre);
     frame.line1_ink = ink(pixels, LINE_PIXELS, 2 * LINE_PIXELS, centre);
+    frame.line2_ink = ink(pixels, 2 * LINE_PIXELS, 3 * LINE_PIXELS, centre);
     PlaylistSlot* drawn = frame.drawn >= 0 ? playlist_slot(frame.drawn) : nullptr;
     if (drawn != nullptr && drawn->scene != nullptr) {
         frame.fraction = drawn->scene->time_fraction;
@@ -354,9 +356,12 @@ TEST_F(RunTest, LKeyTogglesLinesModeAndSKeySavesTheNextFrameOverThePreviousFile)
     for (size_t i = 0; i < probe.frames.size(); i++) {
         int on = i >= 3 && i < 6;
         EXPECT_EQ(probe.frames[i].lines_mode, on) << "frame " << i + 1;
-        // With statistics, the frame rate and scene name are on line 0 and "Lines mode" on line 1.
+        // With statistics, the frame rate and scene name are on line 0, the show time and the mode
+        // on line 1, and "Lines mode" on line 2 (the title overlay, not drawn before 17 s, would
+        // take line 2 and push it down).
         EXPECT_GT(probe.frames[i].line0_ink, 40);
-        EXPECT_EQ(probe.frames[i].line1_ink > 0, on == 1) << "frame " << i + 1;
+        EXPECT_GT(probe.frames[i].line1_ink, 40);
+        EXPECT_EQ(probe.frames[i].line2_ink > 0, on == 1) << "frame " << i + 1;
     }
     // Each press saves the frame after it (read before its buffer swap): slot 1, then slot 2.
     ASSERT_EQ(shots.size(), 2u);
