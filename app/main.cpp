@@ -50,6 +50,7 @@ struct MainOptions {
     int loop;                 // --loop
     int scene;                // --scene: the scene to begin with, from 1; 0: the first
     int32_t start_ms;         // --start: the show time to begin at
+    int windowed_given;       // --windowed was given
     int path_count;           // PATHs: the user's own content
     const char* paths[MAIN_PATHS_MAX];
 };
@@ -110,6 +111,7 @@ static int main_no_launcher(MainOptions* options, const char*) {
 
 static int main_windowed(MainOptions* options, const char*) {
     options->fullscreen = 0;
+    options->windowed_given = 1;
     return MAIN_GO_ON;
 }
 
@@ -488,11 +490,38 @@ static const char* main_launcher_outcome(int code) {
 // The launcher hands back the user's choices and stays on screen while the show loads and plays
 // (disabled while the show's window is up); a show that could not run, or whose scenes did not
 // all load, brings it back with the log that says why, until the user closes it.
+// The launcher's last choices, where the command line does not make them.
+static LauncherChoices main_remembered(const MainOptions* options) {
+    LauncherChoices choices = {options->width, options->height, options->fullscreen};
+    char value[TEXT_SIZE];
+    int width = 0;
+    int height = 0;
+    settings_read(SETTINGS_RESOLUTION, value);
+    if (options->resolution == nullptr && sscanf(value, "%dx%d", &width, &height) == 2 &&
+        launcher_offers(width, height)) {
+        choices.width = width;
+        choices.height = height;
+    }
+    settings_read(SETTINGS_FULL_SCREEN, value);
+    if (!options->windowed_given && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
+        choices.fullscreen = value[0] == '1';
+    return choices;
+}
+
+static void main_remember(const LauncherChoices* chosen) {
+    char value[32];
+    snprintf(value, sizeof value, "%dx%d", chosen->width, chosen->height);
+    if (launcher_offers(chosen->width, chosen->height)) settings_write(SETTINGS_RESOLUTION, value);
+    settings_write(SETTINGS_FULL_SCREEN, chosen->fullscreen ? "1" : "0");
+}
+
 static int main_play_with_launcher(const MainOptions* options) {
-    LauncherChoices preselected = {options->width, options->height, options->fullscreen};
-    int chosen = launcher_run(&preselected, nullptr);
-    if (chosen < 0) return MAIN_EXIT_FAILED;
-    if (chosen == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
+    LauncherChoices preselected = main_remembered(options);
+    LauncherChoices chosen = {};
+    int outcome = launcher_run(&preselected, &chosen);
+    if (outcome < 0) return MAIN_EXIT_FAILED;
+    if (outcome == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
+    main_remember(&chosen);
     window_set_launcher_enable(launcher_set_enabled);
     transport_set_watching(1);
     int code = main_outcome(main_show());
