@@ -30,6 +30,8 @@ const char* const TRANSPORT_KEY_LINES[] = {
 };
 
 constexpr int TRANSPORT_MESSAGE_LINES = 3;
+// Text lines start below the four that --stats may take.
+constexpr int TRANSPORT_TEXT_LINE = 4;
 
 static struct {
     int watching;   // 1: the playing scene's files are watched
@@ -210,10 +212,10 @@ void transport_draw(void) {
     int line = 0;
     if (message) {
         for (const char* text : transport.message) {
-            if (text[0] != '\0') overlay_text(8, 5 + line++, "%s", text);
+            if (text[0] != '\0') overlay_text(8, TRANSPORT_TEXT_LINE + line++, "%s", text);
         }
     }
     if (!transport.show_keys) return;
     for (int i = 0; TRANSPORT_KEY_LINES[i] != nullptr; i++)
-        overlay_text(8, 6 + line + i, "%s", TRANSPORT_KEY_LINES[i]);
+        overlay_text(8, TRANSPORT_TEXT_LINE + line + i, "%s", TRANSPORT_KEY_LINES[i]);
 }
