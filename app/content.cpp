@@ -59,8 +59,10 @@ static void content_infer_root(ContentPlan* plan, const char* scene) {
     text_copy(plan->root, sizeof plan->root, folder.c_str());
 }
 
+// A scene on disk gives the content root; one in an archive does not (the archive's own root
+// is tried for what it names).
 static int content_add_scene(ContentPlan* plan, const char* path) {
-    content_infer_root(plan, path);
+    if (plan->archive[0] == '\0') content_infer_root(plan, path);
     return content_add(path);
 }
 
