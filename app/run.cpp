@@ -155,16 +155,20 @@ void scene_load_progress(int percent) {
     log_progress(percent / count + static_cast<int>(done));
 }
 
-int run_show(const RunHooks* hooks) {
-    if (hooks == nullptr || hooks->title == nullptr) return STATUS_MISSING_ARGUMENT;
-    run_reset();
+void run_load(void) {
     memset(run.errors, 0, sizeof run.errors);
     run.loaded = 0;
     run.failed = 0;
-    run.shutdown = hooks->shutdown;
-    run.plan = hooks->plan;
     texture_init();
     load_all_scenes();
+}
+
+int run_show(const RunHooks* hooks) {
+    if (hooks == nullptr || hooks->title == nullptr) return STATUS_MISSING_ARGUMENT;
+    run_reset();
+    run.shutdown = hooks->shutdown;
+    run.plan = hooks->plan;
+    run_load();
     log_message("");
     log_message("Initializing window..");
     DisplaySettings* display = display_settings();

@@ -13,12 +13,17 @@ const char* const SHOW_MUSIC_PATH = "C:\\Demo\\music\\night-cruise.mp3";
 const char* const SHOW_ARCHIVE_NAME = "Moonrise.TVX";
 const char* const SHOW_OWN_TITLE = "Tavrix";
 
-int show_run(const ShowRun* run) {
-    if (run == nullptr) return STATUS_MISSING_ARGUMENT;
+void show_prepare(const ShowRun* run) {
+    if (run == nullptr) return;
     music_set_path(run->music != nullptr ? run->music : "");
     block_init();
     if (run->archive != nullptr && run->archive[0] != '\0') archive_open(run->archive);
     object_set_forgiving(run->forgiving);
+}
+
+int show_run(const ShowRun* run) {
+    if (run == nullptr) return STATUS_MISSING_ARGUMENT;
+    show_prepare(run);
     RunHooks hooks = {run->title, run->shutdown, run->plan};
     int status = run_show(&hooks);
     object_set_forgiving(0);
