@@ -236,9 +236,16 @@ static int tga_decode_checked(const TgaHeader* header, uint32_t size) {
     int status = tga_check_size(header, &format, size);
     if (status != 0) return status;
     uint64_t bytes = static_cast<uint64_t>(tga.total) * 4;
-    tga.out =
-        bytes <= UINT32_MAX ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes))) : nullptr;
-    if (tga.out == nullptr) return STATUS_NO_MEMORY;
+    if (bytes > UINT32_MAX) {
+        log_message("Error : %s is too large (%d x %d pixels) !", tga.record->path, header->width, header->height);
+        return STATUS_NO_MEMORY;
+    }
+    tga.out = static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes)));
+    if (tga.out == nullptr) {
+        log_message("Not enough memory for the pixels of %s (%d x %d)", tga.record->path, header->width,
+                    header->height);
+        return STATUS_NO_MEMORY;
+    }
     tga.colour_map = tga.cursor.data + TGA_HEADER_SIZE;
     cursor_seek(&tga.cursor, format.data_start);
     status = format.run_length ? tga_decode_packets(&format) : tga_decode_raw(&format);
