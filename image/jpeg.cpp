@@ -61,6 +61,10 @@ static int jpeg_reader_decode_lines(JpegSession* session, TextureRecord* record)
         bytes <= UINT32_MAX ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes))) : nullptr;
     if (pixels == nullptr) {
         jpeg_destroy_decompress(info);
+        if (bytes > UINT32_MAX)
+            log_message("Error : %s is too large (%u x %u pixels) !", record->path, width, height);
+        else
+            log_message("Not enough memory for the pixels of %s (%u x %u)", record->path, width, height);
         return STATUS_NO_MEMORY;
     }
     record->width = static_cast<int32_t>(width);
