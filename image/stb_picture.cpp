@@ -74,7 +74,10 @@ static int stb_picture_keep(TextureRecord* record, uint8_t* decoded, int width, 
     uint8_t* pixels = status == 0 ? static_cast<uint8_t*>(block_alloc(w * h * 4)) : nullptr;
     if (pixels != nullptr) stb_picture_copy_rows(decoded, w, h, pixels);
     stbi_image_free(decoded);
-    if (pixels == nullptr) return STATUS_NO_MEMORY;
+    if (pixels == nullptr) {
+        if (status == 0) log_message("Not enough memory for the pixels of %s (%d x %d)", record->path, width, height);
+        return STATUS_NO_MEMORY;
+    }
     record->width = width;
     record->height = height;
     record->pixels = pixels;

@@ -29,5 +29,5 @@ int32_t stb_picture_kind(const uint8_t* data, uint32_t size);
 // stb_image refused the bytes: "Error : %s cannot be decoded as %s (%s) !" with the path, the
 // kind and stb_image's reason); -2 (record null, or data null with a size); -5 (more pixels than
 // a memory block holds, or more bytes than the library takes, both logged with the size; or no
-// memory block).
+// memory block: "Not enough memory for the pixels of %s (W x H)").
 int texture_decode_stb_picture(TextureRecord* record, const uint8_t* data, uint32_t size);
