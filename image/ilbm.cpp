@@ -416,6 +416,17 @@ static void* ilbm_alloc(uint64_t bytes) {
     return bytes <= UINT32_MAX ? block_alloc(static_cast<uint32_t>(bytes)) : nullptr;
 }
 
+// The pixels, or one of the row buffers of the decoding, could not be had.
+static int ilbm_no_memory(const IlbmForm* form) {
+    const IlbmHeader* header = &form->header;
+    if (static_cast<uint64_t>(header->width) * header->height * 4 > UINT32_MAX)
+        log_message("Error : %s is too large (%d x %d pixels) !", form->record->path, header->width, header->height);
+    else
+        log_message("Not enough memory for the pixels of %s (%d x %d)", form->record->path, header->width,
+                    header->height);
+    return STATUS_NO_MEMORY;
+}
+
 static int ilbm_decode_rows(IlbmDecode* decode) {
     const IlbmHeader* header = &decode->form->header;
     uint32_t width = header->width;
@@ -442,7 +453,7 @@ static int ilbm_decode_body(IlbmDecode* decode, TextureRecord* record) {
     decode->row = static_cast<uint8_t*>(ilbm_alloc(decode->row_bytes));
     decode->value = static_cast<uint32_t*>(ilbm_alloc(static_cast<uint64_t>(header->width) * 4));
     status = decode->out == nullptr || decode->row == nullptr || decode->value == nullptr
-                 ? STATUS_NO_MEMORY
+                 ? ilbm_no_memory(decode->form)
                  : ilbm_decode_rows(decode);
     block_free(decode->row);
     block_free(decode->value);
