@@ -412,7 +412,7 @@ static int lws_on_load_object(void) {
     if (item == nullptr) {
         object_files_done(path);
         lws_report_object();
-        return 0;
+        return scene_item_refused(lws_state.scene);
     }
     ObjectRecord* object = static_cast<ObjectRecord*>(lws_new_record(sizeof(ObjectRecord)));
     if (object == nullptr) return lws_no_memory();
@@ -431,7 +431,7 @@ static int lws_on_load_object(void) {
 
 static int lws_on_add_null_object(void) {
     SceneItem* item = lws_add_item(ITEM_OBJECT);
-    if (item == nullptr) return 0;
+    if (item == nullptr) return scene_item_refused(lws_state.scene);
     ObjectRecord* object = static_cast<ObjectRecord*>(lws_new_record(sizeof(ObjectRecord)));
     if (object == nullptr) return lws_no_memory();
     item->object = object;
@@ -444,14 +444,14 @@ static int lws_on_add_null_object(void) {
 
 static int lws_on_add_light(void) {
     SceneItem* item = lws_add_item(ITEM_LIGHT);
-    if (item == nullptr) return 0;
+    if (item == nullptr) return scene_item_refused(lws_state.scene);
     item->light = static_cast<SceneLight*>(lws_new_record(sizeof(SceneLight)));
     return item->light != nullptr ? 0 : lws_no_memory();
 }
 
 static int lws_on_add_camera(void) {
     SceneItem* item = lws_add_item(ITEM_CAMERA);
-    if (item == nullptr) return 0;
+    if (item == nullptr) return scene_item_refused(lws_state.scene);
     item->camera = static_cast<SceneCamera*>(lws_new_record(sizeof(SceneCamera)));
     return item->camera != nullptr ? 0 : lws_no_memory();
 }

@@ -379,7 +379,7 @@ static int lws5_on_load_object(void) {
     SceneItem* item = lws5_add_item(ITEM_OBJECT);
     if (item == nullptr) {
         lws5_report_object();
-        return 0;
+        return scene_item_refused(lws5_state.scene);
     }
     ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
     if (object == nullptr) return lws5_no_memory();
@@ -395,7 +395,7 @@ static int lws5_on_load_object(void) {
 
 static int lws5_on_add_null_object(void) {
     SceneItem* item = lws5_add_item(ITEM_OBJECT);
-    if (item == nullptr) return 0;
+    if (item == nullptr) return scene_item_refused(lws5_state.scene);
     ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
     if (object == nullptr) return lws5_no_memory();
     item->object = object;
@@ -408,14 +408,14 @@ static int lws5_on_add_null_object(void) {
 
 static int lws5_on_add_light(void) {
     SceneItem* item = lws5_add_item(ITEM_LIGHT);
-    if (item == nullptr) return 0;
+    if (item == nullptr) return scene_item_refused(lws5_state.scene);
     item->light = static_cast<SceneLight*>(block_alloc(sizeof(SceneLight)));
     return item->light != nullptr ? 0 : lws5_no_memory();
 }
 
 static int lws5_on_add_camera(void) {
     SceneItem* item = lws5_add_item(ITEM_CAMERA);
-    if (item == nullptr) return 0;
+    if (item == nullptr) return scene_item_refused(lws5_state.scene);
     item->camera = static_cast<SceneCamera*>(block_alloc(sizeof(SceneCamera)));
     return item->camera != nullptr ? 0 : lws5_no_memory();
 }

@@ -28,13 +28,17 @@ SceneItem* scene_add_item(Scene* scene, int32_t kind) {
     // Zero-filled: no parent, no dissolve, no MorfForm entries, no channels.
     SceneItem* item = static_cast<SceneItem*>(block_alloc(sizeof(SceneItem)));
     if (item == nullptr) {
-        log_message("Not enough memory");
+        log_message("Not enough memory for an item of %s", scene->path);
         return nullptr;
     }
     scene->item_table[scene->item_count++] = item;
     while (*link != nullptr) link = &(*link)->next;
     *link = item;
     return item;
+}
+
+int scene_item_refused(const Scene* scene) {
+    return scene != nullptr && scene->item_count >= SCENE_ITEM_CAPACITY ? 0 : -1;
 }
 
 int scene_add_object(Scene* scene, ObjectRecord* object) {

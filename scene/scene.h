@@ -109,9 +109,15 @@ typedef void (*SceneProgress)(int percent);
 // Adds an item of kind (SceneItemKind) to the scene: a zero-filled SceneItem appended to
 // item_table and to the end of the list of its kind. The caller attaches the kind's record
 // (object, light or camera). Null when scene is null, kind unknown, item_table is full (logged:
-// the item is dropped, the tables are never written past) or no memory is left (logged). The item
+// the item is dropped, the tables are never written past) or no memory is left (logged: the
+// reader ends the load: scene_item_refused). The item
 // is a memory block owned by the scene; it goes with block_free_all.
 SceneItem* scene_add_item(Scene* scene, int32_t kind);
+
+// The status of an item line whose scene_add_item gave null: 0 when item_table is full (the item
+// is dropped and the scene reads on), -1 when memory ran out (the scene cannot be whole: its
+// load ends).
+int scene_item_refused(const Scene* scene);
 
 // Appends an object record to object_table. 0; -2 (an argument missing); -1 when the table is
 // full (logged, the record is not kept).
