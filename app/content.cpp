@@ -142,7 +142,10 @@ static int content_add_folder(ContentPlan* plan, const char* path) {
 
 // An archive plays its show file when it has one, else the bundled playlist from it.
 static int content_add_archive(ContentPlan* plan, const char* path) {
-    if (!text_copy(plan->archive, sizeof plan->archive, path) || archive_open(path) != 0) {
+    int opened = text_copy(plan->archive, sizeof plan->archive, path) ? archive_open(path) : STATUS_FAILED;
+    if (opened != 0) {
+        // archive_open says nothing when no block holds the archive.
+        if (opened == STATUS_NO_MEMORY) log_message("Not enough memory for the archive %s", path);
         log_message("Error : %s cannot be opened as an archive", path);
         return STATUS_FAILED;
     }

@@ -3,6 +3,7 @@
 #include "app/music.h"
 #include "app/playlist.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "core/status.h"
 #include "object/lwo2.h"
 #include "storage/archive.h"
@@ -17,7 +18,10 @@ void show_prepare(const ShowRun* run) {
     if (run == nullptr) return;
     music_set_path(run->music != nullptr ? run->music : "");
     block_init();
-    if (run->archive != nullptr && run->archive[0] != '\0') archive_open(run->archive);
+    // archive_open says nothing when no block holds the archive; the show then looks for its files
+    // on disk, and the user must know why they are not found.
+    if (run->archive != nullptr && run->archive[0] != '\0' && archive_open(run->archive) == STATUS_NO_MEMORY)
+        log_message("Not enough memory for the archive %s: its files are looked for on disk", run->archive);
     object_set_forgiving(run->forgiving);
 }
 

@@ -22,7 +22,8 @@ struct ShowRun {
     const char* title;   // the window's title
     const char* music;   // the music file, or null for none
     const char* archive; // the archive (null or one that cannot be opened: files are looked
-                         // for on disk, after the archive's own message)
+                         // for on disk, after the archive's own message, or one of show_prepare
+                         // when no block holds it)
     RunPlan plan;
     int32_t forgiving;      // 1: missing pictures and objects are left out with a warning (the
                             // user's content); 0: they fail their scene (the bundled show)
