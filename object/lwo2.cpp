@@ -648,9 +648,10 @@ int object_load(ObjectRecord* object, const char* path, float unit_scale) {
     text_copy(file_path, sizeof file_path, path);
     int32_t said = log_count();
     FileBuffer* file = static_cast<FileBuffer*>(block_alloc(sizeof(FileBuffer)));
+    if (file == nullptr) log_message("Not enough memory for the file buffer of %s", file_path);
     if (file == nullptr || file_load(file, file_path) != 0) {
         block_free(file);
-        // The loader said why already unless the buffer's block itself was missing.
+        // The loader (or the line above) said why already.
         if (log_count() == said) log_message("Error while loading %s !", file_path);
         return -16;
     }

@@ -90,7 +90,8 @@ int object_forgiving(void);
 
 // Loads the first layer of path (an LWO2, LWO3 or LWOB file) into object (zero-filled by its
 // allocator), SubPatches at the default level. 0; -2 (object or path null); -16 (the file cannot be loaded: "Error while
-// loading %s !", only when the loader said nothing); -1 (reading or preparation failed). What was
+// loading %s !", only when the loader said nothing; or no block for its file buffer: "Not enough
+// memory for the file buffer of %s"); -1 (reading or preparation failed). What was
 // read before a failure stays in the record until object_release.
 int object_load(ObjectRecord* object, const char* path, float unit_scale);
 
