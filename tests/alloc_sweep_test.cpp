@@ -150,6 +150,14 @@ TEST_F(AllocSweepTest, OneObjectOfEachForm) {
     }
 }
 
+// object_load itself, with the file buffer it allocates, as tools and fuzzing load objects.
+TEST_F(AllocSweepTest, AnObjectThroughObjectLoad) {
+    auto object = std::make_unique<ObjectRecord>();
+    sweep_in_show(
+        "object_load", [&] { return object_load(object.get(), "Objects\\lw5.lwo", 1.0f); },
+        [&] { object_release(object.get()); });
+}
+
 TEST_F(AllocSweepTest, OneSceneOfEachVersion) {
     for (const char* path : {"Scenes\\main.lws", "Scenes\\nine.lws", "Scenes\\lw5a.lws", "Scenes\\lw5b.lws"}) {
         SCOPED_TRACE(path);
@@ -187,7 +195,10 @@ TEST_F(AllocSweepTest, ArchiveExtractionOfStoredAndPackedMembers) {
     sweep_run({"archive extraction",
                [&] {
                    members.clear();
-                   if (archive_open(archive.c_str()) != 0) return -1;
+                   // archive_open says nothing when no block holds the archive: its callers do.
+                   int opened = archive_open(archive.c_str());
+                   if (opened == STATUS_NO_MEMORY) log_message("Not enough memory for the archive");
+                   if (opened != 0) return -1;
                    for (const auto& [name, bytes] : files) {
                        void* block = nullptr;
                        uint32_t length = 0;
