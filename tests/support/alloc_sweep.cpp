@@ -134,27 +134,52 @@ void heap_stop(void) {
     block_set_heap(nullptr);
 }
 
-// "function (file:line) <- ..." for a call site, by addr2line on this program.
-std::string site_name(int site) {
-    if (site < 0 || site >= static_cast<int>(heap.sites.size())) return "an unknown site";
+// "function (file:line) <- ..." for each call site, by one run of addr2line on this program.
+std::vector<std::string> site_names(const std::vector<int>& sites) {
+    std::vector<std::string> names(sites.size());
     char program[4096] = {};
-    if (readlink("/proc/self/exe", program, sizeof program - 1) <= 0) return "site " + std::to_string(site);
+    if (readlink("/proc/self/exe", program, sizeof program - 1) <= 0) return names;
     std::vector<std::string> arguments = {"/usr/bin/addr2line", "-f", "-C", "-s", "-e", program};
-    for (uintptr_t at : heap.sites[static_cast<size_t>(site)]) {
-        Dl_info info = {};
-        if (at == 0 || dladdr(reinterpret_cast<void*>(at), &info) == 0) continue;
-        char offset[32];
-        // The return address is the instruction after the call: one byte back is the call.
-        snprintf(offset, sizeof offset, "0x%zx", static_cast<size_t>(at - 1 - reinterpret_cast<uintptr_t>(info.dli_fbase)));
-        arguments.push_back(offset);
+    std::vector<size_t> owner; // the entry of names each address belongs to
+    for (size_t i = 0; i < sites.size(); i++) {
+        if (sites[i] < 0 || sites[i] >= static_cast<int>(heap.sites.size())) continue;
+        for (uintptr_t at : heap.sites[static_cast<size_t>(sites[i])]) {
+            Dl_info info = {};
+            if (at == 0 || dladdr(reinterpret_cast<void*>(at), &info) == 0) continue;
+            char offset[32];
+            // The return address is the instruction after the call: one byte back is the call.
+            snprintf(offset, sizeof offset, "0x%zx", static_cast<size_t>(at - 1 - reinterpret_cast<uintptr_t>(info.dli_fbase)));
+            arguments.push_back(offset);
+            owner.push_back(i);
+        }
     }
     TempDir scratch;
     ChildRun run = child_run(arguments, {}, "", scratch.path());
     std::istringstream lines(run.out);
-    std::string function, place, name;
-    while (std::getline(lines, function) && std::getline(lines, place))
+    std::string function, place;
+    for (size_t n = 0; n < owner.size() && std::getline(lines, function) && std::getline(lines, place); n++) {
+        std::string& name = names[owner[n]];
         name += (name.empty() ? "" : " <- ") + function + " (" + place + ")";
-    return name.empty() ? "site " + std::to_string(site) : name;
+    }
+    for (size_t i = 0; i < sites.size(); i++) {
+        if (names[i].empty()) names[i] = "site " + std::to_string(sites[i]);
+    }
+    return names;
+}
+
+std::string site_name(int site) {
+    return site_names({site})[0];
+}
+
+// With TAVRIX_SWEEP_SITES set: every call site of the load and how many requests it made.
+void list_sites(const std::vector<int>& call_sites) {
+    if (getenv("TAVRIX_SWEEP_SITES") == nullptr) return;
+    std::map<int, int> counts;
+    for (int site : call_sites) counts[site]++;
+    std::vector<int> sites;
+    for (const auto& entry : counts) sites.push_back(entry.first);
+    std::vector<std::string> names = site_names(sites);
+    for (size_t i = 0; i < sites.size(); i++) printf("  %5d x %s\n", counts[sites[i]], names[i].c_str());
 }
 
 bool mentions_memory(const std::vector<std::string>& lines) {
@@ -297,5 +322,6 @@ SweepResult sweep_run(const SweepLoad& load) {
     log_set_echo(1);
     printf("sweep %s: %d requests at %d call sites, %d failed in turn\n", load.name.c_str(), result.calls,
            result.sites, result.tried);
+    list_sites(reference);
     return result;
 }
