@@ -143,3 +143,17 @@ TEST_F(OwnContentTest, ExitCodesSayWhatPlayed) {
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     }
 }
+
+// The LightWave 5 scene of docs/lightwave5.md, as tavrix-lw5demo writes it, plays under the
+// strict rules: every object and picture of that era's formats is read.
+TEST_F(OwnContentTest, TheLightWave5DemoScenePlays) {
+    std::string demo = child_build_path("content/tavrix-lw5demo");
+    if (!file_exists(demo)) GTEST_SKIP() << "tavrix-lw5demo is not built";
+    ChildRun written = child_run({demo, dir.at("lw5")}, {}, "", dir.path());
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    uint8_t middle[3] = {};
+    ChildRun run = capture({dir.at("lw5/Scenes/orbit.lws")}, middle);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
+    EXPECT_GT(middle[0] + middle[1] + middle[2], 100); // the planet, not the backdrop
+}
