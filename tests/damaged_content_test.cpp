@@ -6,8 +6,9 @@
 // Each damage has its expected status and a part of the message that says what is wrong. A flipped
 // byte can leave a valid file (a byte of pixels, of a name, of a number), so for flips the table
 // says which outcomes are acceptable: the file loads, or it is refused with a message. After every
-// load the owner's release must give back every block the load made beyond those a whole load also
-// leaves for block_free_all (the scene and object records); the sanitizers see the rest.
+// load the owner's release must leave no more blocks held than a whole load leaves (a scene's
+// records, kept for block_free_all by design, are not counted); the sanitizers see the rest.
+// TAVRIX_DAMAGE_PROBE=1 prints every outcome with its lines, for reading what a reader says.
 #include "app/music.h"
 #include "app/showfile.h"
 #include "app/settings.h"
@@ -43,13 +44,6 @@ struct Expect {
     const char* message;
 };
 
-// What a flipped byte may give.
-enum FlipOutcome {
-    FLIP_REFUSED,        // every flip is refused with a message: the format checks every byte
-    FLIP_LOADS_OR_SAYS,  // the file loads, or it is refused with a line saying why
-    FLIP_NEVER_REFUSED,  // the reader has nothing to refuse (a settings file): it returns
-};
-
 struct Format {
     std::string name;
     Bytes valid;
@@ -57,8 +51,9 @@ struct Format {
     int whole;                             // what load gives for the valid bytes
     Expect empty, cut, oversized, random;
     std::function<Bytes(Bytes)> oversize; // the valid file with a size or count field far too large
-    FlipOutcome flip;
-    Expect flip_refused; // for FLIP_REFUSED, what a refusal says
+    // A flipped byte may leave a valid file: the load gives 0, or it refuses the file with a line
+    // holding this text ("" for a reader that refuses nothing).
+    const char* refusal;
     // The scene readers' records stay until block_free_all by design, and a damaged scene can make
     // more of them than the whole one (a key count that swallows the lines after it), so no count
     // of blocks kept is asked of them; the sanitizers still see every block.
@@ -253,7 +248,7 @@ std::vector<Format> DamagedContentTest::formats(void) {
                      {STATUS_MEMBER_MISSING, "Damaged archive file"},
                      {STATUS_MEMBER_MISSING, "lies past the end of the archive"},
                      {STATUS_BAD_SIGNATURE, "Wrong archive signature"},
-                     [](Bytes b) { put32le(&b, 4, 0x7FFFFFFF); return b; }, FLIP_LOADS_OR_SAYS, {}});
+                     [](Bytes b) { put32le(&b, 4, 0x7FFFFFFF); return b; }, "archive"});
 
     const Bytes& scene = member("\\Scenes\\main.lws");
     uint8_t* stream = nullptr;
@@ -278,19 +273,20 @@ std::vector<Format> DamagedContentTest::formats(void) {
                      0, {STATUS_MEMBER_MISSING, "the packed stream is cut short"},
                      {STATUS_MEMBER_MISSING, "the packed stream is cut short"},
                      {STATUS_MEMBER_MISSING, "claims more bytes than it holds"}, {0, ""},
-                     [](Bytes b) { put32le(&b, 8, 0x7FFFFFF0); return b; }, FLIP_LOADS_OR_SAYS, {}});
+                     [](Bytes b) { put32le(&b, 8, 0x7FFFFFF0); return b; }, "Damaged archive file"});
 
     // Scenes are read forgivingly, keyword by keyword: a file that does not start with LWSC is
     // read with a warning (and, being no scene, gives an empty one); a scene has no length to check,
     // so one cut at a line of the LightWave 6+ layout loads what it has without a word, and a key
-    // count is never trusted beyond the lines there are.
+    // count is never trusted beyond the lines there are. A refused scene says why in an error line:
+    // a parsing problem, or (under the strict rules) an object it names that cannot be opened.
     const char* not_a_scene = "does not start with LWSC";
     // LightWave 6+ scenes: an envelope's key count of a hundred million.
     for (const char* name : {"\\Scenes\\main.lws", "\\Scenes\\nine.lws"}) {
         table.push_back({name, member(name), scene_loader(), 0,
                          {0, not_a_scene}, {0, ""}, {0, "envelope ends with the file after"}, {0, not_a_scene},
                          [](Bytes b) { return with_number(b, "{ Envelope\r\n  ", "100000000"); },
-                         FLIP_LOADS_OR_SAYS, {}, true});
+                         "Error", true});
     }
     // LightWave 5 scenes: a motion's key count of a hundred million.
     struct Lw5 {
@@ -301,7 +297,7 @@ std::vector<Format> DamagedContentTest::formats(void) {
         table.push_back({scene5.name, member(scene5.name), scene_loader(), 0,
                          {0, not_a_scene}, {0, scene5.cut}, {0, scene5.cut}, {0, not_a_scene},
                          [](Bytes b) { return with_number(b, "ObjectMotion (unnamed)\r\n  9\r\n  ", "100000000"); },
-                         FLIP_LOADS_OR_SAYS, {}, true});
+                         "Error", true});
     }
     // Objects (LWO2, LWO2 layers, LWO3, LWOB): the points chunk's size far beyond the file. The
     // FORM's own size is not a test: the chunks are walked to the end of the file, whatever it says.
@@ -312,7 +308,7 @@ std::vector<Format> DamagedContentTest::formats(void) {
                          {-1, not_an_object}, {-1, "is damaged (the"}, {-1, "PNTS chunk runs past the end of the file"},
                          {-1, not_an_object},
                          [](Bytes b) { put32be(&b, find(b, "PNTS") + 4, 0x7FFFFFF0); return b; },
-                         FLIP_LOADS_OR_SAYS, {}});
+                         "damaged.lwo"});
     }
     add_pictures(&table);
     add_texts(&table);
@@ -357,7 +353,7 @@ void DamagedContentTest::add_pictures(std::vector<Format>* table) {
             std::string ending = kind.ending;
             if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0) continue;
             table->push_back({name, bytes, picture_loader(name.substr(name.size() - 3)), 0, kind.empty, kind.cut,
-                              kind.oversized, kind.random, kind.oversize, FLIP_LOADS_OR_SAYS, {}});
+                              kind.oversized, kind.random, kind.oversize, "damaged."});
             break;
         }
     }
@@ -380,7 +376,7 @@ void DamagedContentTest::add_texts(std::vector<Format>* table) {
                           }
                           return b;
                       },
-                      FLIP_LOADS_OR_SAYS, {}});
+                      "tavrix.show"});
     // Random bytes make lines that are read as the paths of scenes: a show file is only text.
     // The settings file has no status: its loader gives the length of the content root read.
     std::string settings = "[GUI]\r\nLWPath=C:\\Content\r\nScenePath=Scenes\r\nAudioPath=Audio\r\n"
@@ -394,7 +390,7 @@ void DamagedContentTest::add_texts(std::vector<Format>* table) {
                       },
                       10, {0, ""}, {10, ""}, {TEXT_MAX, ""}, {0, ""},
                       [](Bytes b) { return with_number(b, "LWPath=", std::string(5000, 'x')); },
-                      FLIP_NEVER_REFUSED, {}});
+                      ""});
 }
 
 // A tracker module (with 65535 patterns and instruments) and an MP3 (behind an ID3 tag that
@@ -405,7 +401,7 @@ void DamagedContentTest::add_music(std::vector<Format>* table) {
     table->push_back({"XM module", member("\\music\\track.xm"), music_loader("track.xm"), 0,
                       {-3, unplayable}, {0, ""}, {-3, unplayable}, {-3, unplayable},
                       [](Bytes b) { put16(&b, 70, 0xFFFF, false); put16(&b, 72, 0xFFFF, false); return b; },
-                      FLIP_LOADS_OR_SAYS, {}});
+                      "cannot be played"});
     Bytes mp3 = read_file_bytes(std::string(TAVRIX_SOURCE_DIR) + "/tests/data/tone_440hz_22050_mono.mp3");
     table->push_back({"MP3", mp3, music_loader("track.mp3"), 0,
                       {-3, unplayable}, {0, ""}, {-3, unplayable}, {-3, unplayable},
@@ -414,7 +410,7 @@ void DamagedContentTest::add_music(std::vector<Format>* table) {
                           b.insert(b.begin(), tag, tag + sizeof tag);
                           return b;
                       },
-                      FLIP_LOADS_OR_SAYS, {}});
+                      "cannot be played"});
 }
 
 void DamagedContentTest::check(const Format& format, const std::string& damage, const Bytes& bytes,
@@ -430,11 +426,9 @@ void DamagedContentTest::check(const Format& format, const std::string& damage, 
         if (expect->message[0] != '\0') {
             EXPECT_TRUE(log.contains(expect->message)) << at << ": no line says \"" << expect->message << "\"" << lines;
         }
-    } else if (format.flip == FLIP_REFUSED) {
-        EXPECT_EQ(status, format.flip_refused.status) << at << lines;
-        EXPECT_TRUE(log.contains(format.flip_refused.message)) << at << lines;
-    } else if (format.flip == FLIP_LOADS_OR_SAYS && status != 0 && status != STATUS_UNSUPPORTED_IMAGE) {
-        EXPECT_FALSE(log.lines.empty()) << at << ": refused without a word";
+    } else if (format.refusal[0] != '\0' && status != 0 && status != STATUS_UNSUPPORTED_IMAGE) {
+        EXPECT_TRUE(log.contains(format.refusal)) << at << ": refused (" << status << ") without a line saying \""
+                                                  << format.refusal << "\"" << lines;
     }
     if (!format.records_stay) {
         EXPECT_LE(block_held_count(), kept) << at << ": blocks kept after the release";
