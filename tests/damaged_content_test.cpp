@@ -362,6 +362,7 @@ void DamagedContentTest::add_pictures(std::vector<Format>* table) {
 // The show file (64 scenes, one more than a playlist holds) and the settings file (a content root
 // of 5000 characters), both read as text.
 void DamagedContentTest::add_texts(std::vector<Format>* table) {
+    // Random bytes make lines that are read as the paths of scenes: a show file is only text.
     table->push_back({"show file", member("\\tavrix.show"), [](const Bytes& bytes) {
                           auto show = std::make_unique<ShowFile>();
                           return showfile_read(show.get(), bytes.data(), static_cast<uint32_t>(bytes.size()),
@@ -377,7 +378,6 @@ void DamagedContentTest::add_texts(std::vector<Format>* table) {
                           return b;
                       },
                       "tavrix.show"});
-    // Random bytes make lines that are read as the paths of scenes: a show file is only text.
     // The settings file has no status: its loader gives the length of the content root read.
     std::string settings = "[GUI]\r\nLWPath=C:\\Content\r\nScenePath=Scenes\r\nAudioPath=Audio\r\n"
                            "Resolution=800x600\r\nFullScreen=0\r\n";
@@ -401,7 +401,7 @@ void DamagedContentTest::add_music(std::vector<Format>* table) {
     table->push_back({"XM module", member("\\music\\track.xm"), music_loader("track.xm"), 0,
                       {-3, unplayable}, {0, ""}, {-3, unplayable}, {-3, unplayable},
                       [](Bytes b) { put16(&b, 70, 0xFFFF, false); put16(&b, 72, 0xFFFF, false); return b; },
-                      "cannot be played"});
+                      unplayable});
     Bytes mp3 = read_file_bytes(std::string(TAVRIX_SOURCE_DIR) + "/tests/data/tone_440hz_22050_mono.mp3");
     table->push_back({"MP3", mp3, music_loader("track.mp3"), 0,
                       {-3, unplayable}, {0, ""}, {-3, unplayable}, {-3, unplayable},
@@ -410,7 +410,7 @@ void DamagedContentTest::add_music(std::vector<Format>* table) {
                           b.insert(b.begin(), tag, tag + sizeof tag);
                           return b;
                       },
-                      "cannot be played"});
+                      unplayable});
 }
 
 void DamagedContentTest::check(const Format& format, const std::string& damage, const Bytes& bytes,
