@@ -154,6 +154,24 @@ int file_find(char* path) {
     return (rooted_fits && file_on_disk(rooted)) ? 0 : -3;
 }
 
+int file_where(char* path, char* where, size_t where_size) {
+    if (path == nullptr || where == nullptr || where_size == 0) return -2;
+    where[0] = '\0';
+    int status = file_find(path);
+    if (status != 0) return status;
+    if (host_path_map(path, where, where_size) == 1) return 0;
+    char rooted[TEXT_SIZE];
+    int rooted_fits = file_root_path(path, rooted);
+    if (archive_is_open()) {
+        int by_root = !archive_contains(path) && rooted_fits && archive_contains(rooted);
+        text_copy(where, where_size, by_root ? rooted : path);
+        return 0;
+    }
+    if (rooted_fits && host_path_map(rooted, where, where_size) == 1) return 0;
+    where[0] = '\0';
+    return -3;
+}
+
 // Whatever a failed write left is removed (a regular file only: a device such as /dev/full is
 // not the file's own), so a cut file never stands where a whole one is expected.
 static int file_save_failed(const FileBuffer* buffer, int error) {

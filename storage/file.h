@@ -9,6 +9,7 @@
 
 #include "core/status.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The content root tried after the path as asked for; null or "" for none, and one longer than
@@ -36,6 +37,12 @@ int file_load(FileBuffer* buffer, char* path);
 // -3 or -6 as file_load would answer, -2 when path is null. Reads nothing and logs nothing: for
 // callers that try several candidate names before they load one.
 int file_find(char* path);
+
+// Where file_load would read path from, without reading it: the host path of the file on disk
+// (storage/host_path.h), or the name of the archive member, into where (where_size bytes, cut to
+// fit). path is rewritten in place as file_find rewrites it. 0; -3 or -6 as file_find answers
+// (where ""); -2 when an argument is missing. Logs nothing: for reports of where content is found.
+int file_where(char* path, char* where, size_t where_size);
 
 // Writes size bytes of data to the file named by path (created or truncated). No search, no
 // rewriting. 0; -2 (buffer missing); -4 ("Cannot write file": it cannot be created, or not every
