@@ -282,7 +282,7 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     EXPECT_NE(text.err.find("the object Objects\\gone.lwo is left out (a null item stands in)"),
               std::string::npos)
         << text.err;
-    EXPECT_NE(text.out.find("version 3, frames 5 to 90, 25 frames per second, 5 items"), std::string::npos)
+    EXPECT_NE(text.out.find("version 3, frames 5 to 90, 25 frames per second, items: 5"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("file Objects\\gone.lwo, layer 2, not found, not loaded"), std::string::npos)
         << text.out;

@@ -337,7 +337,7 @@ static std::string info_scene_json(const InfoRequest& request, const InfoScene& 
 
 static std::string info_scene_text(const InfoRequest& request, const InfoScene& scene) {
     char line[512];
-    snprintf(line, sizeof line, "scene %s\n  version %d, frames %g to %g, %g frames per second, %zu items\n",
+    snprintf(line, sizeof line, "scene %s\n  version %d, frames %g to %g, %g frames per second, items: %zu\n",
              request.file, scene.version, scene.first_frame, scene.last_frame, scene.fps, scene.items.size());
     std::string out = line;
     for (size_t i = 0; i < scene.items.size(); i++) {
@@ -507,7 +507,7 @@ static std::string info_image_text(const InfoImage& image) {
 
 static std::string info_object_text(const InfoRequest& request, const InfoObject& object) {
     char line[512];
-    snprintf(line, sizeof line, "object %s\n  form %s, %zu layers\n", request.file, object.form.c_str(),
+    snprintf(line, sizeof line, "object %s\n  form %s, layers: %zu\n", request.file, object.form.c_str(),
              object.layers.size());
     std::string out = line;
     for (const InfoLayer& layer : object.layers) {
@@ -521,7 +521,7 @@ static std::string info_object_text(const InfoRequest& request, const InfoObject
                  layer.polygons, layer.triangles);
         out += line;
     }
-    out += "  " + std::to_string(object.surfaces.size()) + " surfaces\n";
+    out += "  surfaces: " + std::to_string(object.surfaces.size()) + "\n";
     for (const InfoSurface& surface : object.surfaces) {
         out += "  surface \"" + surface.name + "\"\n";
         for (const InfoImage& image : surface.images) out += info_image_text(image);
