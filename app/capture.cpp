@@ -38,6 +38,8 @@ static struct {
     uint8_t* row;     // one row, for turning the picture upside down (memory block)
     int16_t* music;   // one frame's share of the music, interleaved stereo (memory block)
     int64_t frame;    // frames written
+    int64_t absolute; // the frame being drawn, counted from the show's first (skipped ones too)
+    int64_t skip;     // frames before start_ms: played, not written
     int64_t limit;    // frames to write; 0: until the show ends
     int64_t expected; // frames the capture is expected to take, for the progress bar
     int last_percent;
@@ -204,8 +206,8 @@ static int capture_write_picture(void) {
 // The samples from this frame's start up to the next frame's, rendered now: the music runs on
 // the frame count, not on the wall clock.
 static int capture_write_music(void) {
-    int64_t first = capture_frame_sample(capture.settings.rate, capture.frame);
-    int count = static_cast<int>(capture_frame_sample(capture.settings.rate, capture.frame + 1) - first);
+    int64_t first = capture_frame_sample(capture.settings.rate, capture.absolute);
+    int count = static_cast<int>(capture_frame_sample(capture.settings.rate, capture.absolute + 1) - first);
     audio_render(capture.music, count);
     if (capture.settings.mode == CAPTURE_VIDEO) return encoder_audio(capture.music, count);
     return wav_write(&capture.wav, capture.music, count);
@@ -240,15 +242,11 @@ static double capture_wall_seconds(void) {
 // The show's length from the scenes as loaded: each slot after the overlay's plays its frame
 // range (an unloaded one its red screen) and also draws the frame on which it ends.
 static int64_t capture_expected_frames(void) {
-    int count = playlist_count();
-    int64_t ms = 0;
-    for (int i = 1; i < count; i++) {
-        const PlaylistSlot* slot = playlist_slot(i);
-        ms += slot->loaded && slot->scene != nullptr ? scene_play_length(slot->scene) : RUN_INVALID_SHOW_MS;
-    }
-    int64_t frames = capture_frame_limit(capture.settings.rate, ms) + (count > 1 ? count - 1 : 1);
+    int played = playlist_count() - run_first_slot();
+    int64_t frames = capture_frame_limit(capture.settings.rate, run_show_length()) + (played > 0 ? played : 1);
+    frames -= capture.skip;
     if (capture.limit > 0 && capture.limit < frames) frames = capture.limit;
-    return frames;
+    return frames > 0 ? frames : 1;
 }
 
 static void capture_progress(void) {
@@ -257,7 +255,7 @@ static void capture_progress(void) {
     if (percent == capture.last_percent && capture.frame % CAPTURE_PROGRESS_EVERY != 0) return;
     capture.last_percent = percent;
     char text[96];
-    double seconds = static_cast<double>(capture_frame_ms(capture.settings.rate, capture.frame)) / 1000.0;
+    double seconds = static_cast<double>(capture_frame_ms(capture.settings.rate, capture.absolute)) / 1000.0;
     snprintf(text, sizeof text, "%d %%  frame %lld of %lld, %.1f s of the show", percent,
              static_cast<long long>(capture.frame), static_cast<long long>(expected), seconds);
     log_progress_bar(percent, text);
@@ -287,8 +285,23 @@ static int32_t capture_tick(int64_t frame) {
 
 // After the frame callback, before the swap: the finished frame and its share of the music go
 // out, and the clock moves on to the next frame's tick.
+// A frame before the start: played for its timing, not drawn or written. The music moves to the
+// start's sample once the first frame to write comes.
+static void capture_skip_frame(void) {
+    capture.absolute++;
+    if (capture.absolute == capture.skip) {
+        run_set_drawing(1);
+        audio_seek(static_cast<double>(capture_frame_sample(capture.settings.rate, capture.skip)) / AUDIO_RATE);
+    }
+    clock_set_virtual(capture_tick(capture.absolute));
+}
+
 static void capture_frame(void) {
     if (capture.failed) return;
+    if (capture.absolute < capture.skip) {
+        capture_skip_frame();
+        return;
+    }
     int result = capture.frame == 0 ? capture_first_frame() : 0;
     if (result == 0) {
         capture_read_picture();
@@ -301,9 +314,10 @@ static void capture_frame(void) {
         return;
     }
     capture.frame++;
+    capture.absolute++;
     capture_progress();
     if (capture.limit > 0 && capture.frame >= capture.limit) request_quit();
-    clock_set_virtual(capture_tick(capture.frame));
+    clock_set_virtual(capture_tick(capture.absolute));
 }
 
 static int capture_buffers(void) {
@@ -332,11 +346,13 @@ static void capture_setup(void) {
     audio_set_device(0);
     run_set_frame_ms(0);
     clock_set_virtual(RUN_VIRTUAL_START);
+    run_set_drawing(capture.skip == 0);
     window_set_capture_callback(capture_frame);
 }
 
 static void capture_restore(void) {
     window_set_capture_callback(nullptr);
+    run_set_drawing(1);
     audio_set_device(1);
     clock_set_real();
 }
@@ -366,6 +382,7 @@ int capture_show(const CaptureSettings* settings, CaptureShow play) {
     capture = {};
     capture.settings = *settings;
     if (settings->duration_ms > 0) capture.limit = capture_frame_limit(settings->rate, settings->duration_ms);
+    if (settings->start_ms > 0) capture.skip = capture_frame_limit(settings->rate, settings->start_ms);
     if (capture_output_open() != 0) return STATUS_FAILED;
     if (capture_buffers() != 0) {
         capture_release_buffers();

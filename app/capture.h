@@ -45,6 +45,8 @@ struct CaptureSettings {
     int32_t height;
     CaptureRate rate;
     int32_t duration_ms; // show time to capture; 0: until the show ends
+    int32_t start_ms;    // show time to begin at: the frames before it are played but not written,
+                         // so the frames written are those of a whole capture from that frame on
 };
 
 // "60", "29.97" (at most three decimals) or "60000/1001", from 1 to 1000 frames per second, with

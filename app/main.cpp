@@ -5,11 +5,14 @@
 // Options are rows of one table: each names its value (if it takes one) and a handler that
 // writes the options record, so a new option is one row and one small function.
 #include "app/capture.h"
+#include "app/content.h"
 #include "app/data.h"
 #include "app/launcher.h"
+#include "app/playlist.h"
 #include "app/run.h"
 #include "app/settings.h"
 #include "app/show.h"
+#include "app/transport.h"
 #include "build_info.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -21,6 +24,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+// Paths on one command line; more would not fit the playlist anyway.
+constexpr int MAIN_PATHS_MAX = 64;
 
 // Milliseconds per frame of the virtual clock; unset: the real clock.
 static const char* const MAIN_FRAME_MS_VARIABLE = "TAVRIX_FRAME_MS";
@@ -39,6 +45,14 @@ struct MainOptions {
     int32_t duration_ms;      // of a capture; 0: the whole show
     const char* capture_only; // an option that only a capture takes, when one was given
     const char* archive;      // --archive: the show's archive; null: looked for (app/data.h)
+    const char* music;        // --music: the music to play; null: the show's own
+    const char* content;      // --content: the content root; null: inferred or the settings'
+    int loop;                 // --loop
+    int scene;                // --scene: the scene to begin with, from 1; 0: the first
+    int32_t start_ms;         // --start: the show time to begin at
+    int windowed_given;       // --windowed was given
+    int path_count;           // PATHs: the user's own content
+    const char* paths[MAIN_PATHS_MAX];
 };
 
 enum MainResult {
@@ -49,9 +63,11 @@ enum MainResult {
 
 // How the program ends; --help lists them.
 enum MainExit {
-    MAIN_EXIT_PLAYED = 0, // the show played (or the launcher was closed before Start, or --help)
-    MAIN_EXIT_FAILED = 1, // the show could not run: no window, no launcher, a capture not written
-    MAIN_EXIT_USAGE = 2,  // the command line or the environment was wrong
+    MAIN_EXIT_PLAYED = 0,    // every scene played (or the launcher was closed before Start, or --help)
+    MAIN_EXIT_FAILED = 1,    // the show could not run: no window, no launcher, a capture not written
+    MAIN_EXIT_USAGE = 2,     // the command line, the environment or the content named was wrong
+    MAIN_EXIT_SOME_FAILED = 3, // the show played, but some scenes did not load
+    MAIN_EXIT_NOTHING = 4,   // no scene loaded: nothing could be played
 };
 
 // The files the program brings along, found in its data folders (app/data.h).
@@ -62,7 +78,11 @@ static struct {
     char archive[DATA_PATH_SIZE]; // where the show's archive was found, or its bare name
     char font[DATA_PATH_SIZE];
     char launcher_font[DATA_PATH_SIZE];
-    const char* chosen_archive; // --archive, or null
+    const char* chosen_archive; // --archive (or the archive named as a PATH), or null
+    const char* music;          // --music for the bundled show, or null
+    int own;                    // 1: the user's own content plays (run, with content's playlist)
+    ShowRun run;
+    ContentPlan content;
 } main_data;
 
 struct MainOption {
@@ -91,12 +111,46 @@ static int main_no_launcher(MainOptions* options, const char*) {
 
 static int main_windowed(MainOptions* options, const char*) {
     options->fullscreen = 0;
+    options->windowed_given = 1;
     return MAIN_GO_ON;
 }
 
 static int main_archive(MainOptions* options, const char* value) {
     options->archive = value;
     return MAIN_GO_ON;
+}
+
+static int main_music(MainOptions* options, const char* value) {
+    options->music = value;
+    return MAIN_GO_ON;
+}
+
+static int main_content(MainOptions* options, const char* value) {
+    options->content = value;
+    return MAIN_GO_ON;
+}
+
+static int main_loop(MainOptions* options, const char*) {
+    options->loop = 1;
+    return MAIN_GO_ON;
+}
+
+static int main_scene(MainOptions* options, const char* value) {
+    char* end = nullptr;
+    long scene = strtol(value, &end, 10);
+    if (end != value && *end == '\0' && scene >= 1 && scene <= PLAYLIST_CAPACITY) {
+        options->scene = static_cast<int>(scene);
+        return MAIN_GO_ON;
+    }
+    fprintf(stderr, "tavrix: --scene takes a scene's number, 1 to %d, not '%s'\n", PLAYLIST_CAPACITY, value);
+    return MAIN_MISUSE;
+}
+
+static int main_start(MainOptions* options, const char* value) {
+    if (capture_parse_seconds(value, &options->start_ms) == 0) return MAIN_GO_ON;
+    fprintf(stderr, "tavrix: --start takes seconds of show time, more than 0 and at most 86400, not '%s'\n",
+            value);
+    return MAIN_MISUSE;
 }
 
 static int main_stats(MainOptions* options, const char*) {
@@ -163,7 +217,13 @@ static const MainOption MAIN_OPTIONS[] = {
      "640x480, 800x600 (default) or 1024x768; a capture takes 16x16 to 8192x8192"},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
     {"--archive", "FILE", main_archive, "play the show from this archive instead of Moonrise.TVX"},
-    {"--stats", nullptr, main_stats, "draw the frame rate, the scene's name and the mode over the picture"},
+    {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
+    {"--content", "DIR", main_content, "the content root scenes name objects and objects name pictures by"},
+    {"--loop", nullptr, main_loop, "start again after the last scene"},
+    {"--scene", "N", main_scene, "begin with the show's scene N (from 1)"},
+    {"--start", "SECONDS", main_start, "begin SECONDS into the show (a capture: exactly that frame)"},
+    {"--stats", nullptr, main_stats,
+     "draw the frame rate, the scene, the show time and the mode over the picture"},
     {"--capture", "FILE.mp4", main_capture,
      "play the whole show offscreen into a video (H.264, AAC) with ffmpeg"},
     {"--capture-frames", "DIR", main_capture_frames, "the same as numbered PNG files and music.wav in DIR"},
@@ -172,22 +232,37 @@ static const MainOption MAIN_OPTIONS[] = {
 };
 
 static void main_usage(FILE* out) {
-    fprintf(out, "Usage: tavrix [OPTION]...\n"
-                 "Plays the Moonrise show: LightWave scenes in an OpenGL window, with music.\n\n");
+    fprintf(out, "Usage: tavrix [OPTION]... [PATH]...\n"
+                 "Plays LightWave scenes in an OpenGL window, with music: the bundled show Moonrise, or\n"
+                 "your own content.\n\n"
+                 "Each PATH is a scene (.lws), a show file (tavrix.show, or any name ending in .show), a\n"
+                 "folder (its tavrix.show, else its scenes in name order, else those of its Scenes\n"
+                 "folder) or an archive made by tavrix-pack (its tavrix.show, else the bundled playlist).\n"
+                 "Several scenes, show files and folders play one after another. Your own content plays\n"
+                 "at once, without the launcher; a picture or an object that cannot be used is left out\n"
+                 "with a warning instead of failing its scene. Scenes name objects, and objects name\n"
+                 "pictures, against the content root: --content DIR, else the first scene's folder (its\n"
+                 "parent when the folder is called Scenes), else LWPath of Tavrix.ini; a file not found\n"
+                 "as named is looked for there. A show file holds one scene per line, and the lines\n"
+                 "'title TEXT', 'music FILE', 'overlay SCENE' and 'loop'; '#' starts a comment.\n\n");
     for (const MainOption& option : MAIN_OPTIONS) {
         char left[40];
         snprintf(left, sizeof left, "%s%s%s", option.name, option.value ? " " : "",
                  option.value ? option.value : "");
         fprintf(out, "  %-22s %s\n", left, option.help);
     }
+    fprintf(out, "\nKeys during the show:\n");
+    for (int i = 0; TRANSPORT_KEY_LINES[i] != nullptr; i++) fprintf(out, "  %s\n", TRANSPORT_KEY_LINES[i]);
     fprintf(out,
-            "\nKeys during the show: Escape ends it, L toggles outlines, S saves the frame as Tavrix.tga.\n"
+            "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
             "SDL_VIDEODRIVER names another video driver) at 800x600 unless --resolution says\n"
             "otherwise (16x16 to 8192x8192, even sides for a video), on a clock that moves on\n"
             "exactly one frame per frame, so two runs give the same frames. The music is decoded in\n"
             "step with the frames. --capture runs the program ffmpeg (Debian package ffmpeg);\n"
-            "--capture-frames writes frame-000000.png, frame-000001.png ... and music.wav.\n"
+            "--capture-frames writes frame-000000.png, frame-000001.png ... and music.wav. With\n"
+            "--start and --duration, parts of one show captured apart join into the whole (ffmpeg's\n"
+            "concat): the frames are the same.\n"
             "\nEnvironment:\n"
             "  TAVRIX_FRAME_MS=N      a virtual clock that moves on N milliseconds (1 to 60000) per\n"
             "                         frame: the show plays the same way at any speed (a capture\n"
@@ -196,9 +271,15 @@ static void main_usage(FILE* out) {
             "                         (any drive letter); without it a drive is the root folder\n"
             "\nFiles: the show's archive Moonrise.TVX and the fonts are looked for beside the program,\n"
             "in ../share/tavrix from its folder, then in the current folder. Tavrix.ini beside the\n"
-            "program, section [GUI], key LWPath, names a content root tried for files not found.\n"
-            "\nExit codes: 0 the show played (or the launcher was closed before Start), 1 the show\n"
-            "could not run (no window, no launcher, a capture not written), 2 wrong command line.\n");
+            "program, section [GUI]: LWPath names a content root; Resolution and FullScreen remember\n"
+            "the launcher's choices (kept in ~/.config/tavrix/Tavrix.ini when the program's folder\n"
+            "cannot be written).\n"
+            "\nExit codes:\n"
+            "  0  every scene played (or the launcher was closed before Start)\n"
+            "  1  the show could not run: no window, no launcher, a capture not written\n"
+            "  2  a wrong command line, or a PATH that names nothing the player plays\n"
+            "  3  the show played, but some scenes did not load (the log says why)\n"
+            "  4  no scene loaded: nothing could be played\n");
 }
 
 static const MainOption* main_find(const char* name, size_t length) {
@@ -214,9 +295,21 @@ static int main_misuse(const char* format, const char* text) {
     return MAIN_MISUSE;
 }
 
-// One option at argv[*index]; "--name value" and "--name=value" both work.
+// A PATH: the user's own content.
+static int main_path(MainOptions* options, const char* path) {
+    if (options->path_count >= MAIN_PATHS_MAX) {
+        fprintf(stderr, "tavrix: more than %d paths\n", MAIN_PATHS_MAX);
+        return MAIN_MISUSE;
+    }
+    options->paths[options->path_count++] = path;
+    return MAIN_GO_ON;
+}
+
+// One option at argv[*index]; "--name value" and "--name=value" both work. Anything that does not
+// start with "-" is a PATH.
 static int main_parse_one(int argc, char** argv, int* index, MainOptions* options) {
     const char* argument = argv[*index];
+    if (argument[0] != '-' || argument[1] == '\0') return main_path(options, argument);
     const char* equals = strchr(argument, '=');
     size_t length = equals != nullptr ? static_cast<size_t>(equals - argument) : strlen(argument);
     const MainOption* option = main_find(argument, length);
@@ -298,9 +391,62 @@ static void main_find_archive(void) {
     text_copy(main_data.archive, sizeof main_data.archive, SHOW_ARCHIVE_NAME);
 }
 
+// The show main has prepared: the bundled one (from the archive found or named), or the user's
+// own content, whose playlist content_plan has filled.
 static int main_show(void) {
+    if (main_data.own) return show_run(&main_data.run);
     main_find_archive();
-    return show_start(main_data.archive, launcher_hide);
+    return show_start_plan(main_data.archive, main_data.music, &main_data.run.plan, launcher_hide);
+}
+
+// What happened, from the show's result and its scenes.
+static int main_outcome(int shown) {
+    if (shown != 0) return MAIN_EXIT_FAILED;
+    if (run_scenes_loaded() == 0) return MAIN_EXIT_NOTHING;
+    return run_scenes_failed() > 0 ? MAIN_EXIT_SOME_FAILED : MAIN_EXIT_PLAYED;
+}
+
+// The slot of --scene N: scenes are numbered from the first played slot.
+static int32_t main_first_slot(const MainOptions* options, int overlay) {
+    return options->scene > 0 ? options->scene - 1 + (overlay ? 1 : 0) : 0;
+}
+
+// The user's own content: the playlist, the plan and the content root (--content, else inferred
+// from the first scene, else the settings' LWPath, already set).
+static int main_prepare_own(const MainOptions* options) {
+    ContentPlan* plan = &main_data.content;
+    if (content_plan(options->paths, options->path_count, plan) != 0) return MAIN_EXIT_USAGE;
+    if (options->content != nullptr)
+        file_set_root(options->content);
+    else if (plan->root[0] != '\0')
+        file_set_root(plan->root);
+    if (plan->bundled) {
+        main_data.chosen_archive = plan->archive;
+        main_data.run.plan = RUN_PLAN_SHOW;
+        return MAIN_GO_ON;
+    }
+    main_data.own = 1;
+    ShowRun* run = &main_data.run;
+    run->title = plan->title[0] != '\0' ? plan->title : SHOW_OWN_TITLE;
+    run->music = options->music != nullptr ? options->music : (plan->music[0] != '\0' ? plan->music : nullptr);
+    run->archive = plan->archive;
+    run->plan = plan->plan;
+    run->forgiving = 1;
+    run->shutdown = launcher_hide;
+    return MAIN_GO_ON;
+}
+
+// The plan's start and loop from the command line.
+static int main_prepare(const MainOptions* options) {
+    main_data.run.plan = RUN_PLAN_SHOW;
+    main_data.music = options->music;
+    main_data.chosen_archive = options->archive;
+    if (options->path_count > 0 && main_prepare_own(options) != MAIN_GO_ON) return MAIN_EXIT_USAGE;
+    RunPlan* plan = &main_data.run.plan;
+    if (options->loop) plan->loop = 1;
+    plan->first_slot = main_first_slot(options, plan->overlay);
+    plan->start_ms = options->capture != 0 ? 0 : options->start_ms;
+    return MAIN_GO_ON;
 }
 
 static int main_run_capture(const MainOptions* options) {
@@ -315,11 +461,12 @@ static int main_run_capture(const MainOptions* options) {
     settings.height = options->height;
     settings.rate = options->rate;
     settings.duration_ms = options->duration_ms;
+    settings.start_ms = options->start_ms;
     // No display is needed: the window is an offscreen one unless the caller chose a driver.
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
     run_set_stats(options->stats);
-    return capture_show(&settings, main_show) == 0 ? MAIN_EXIT_PLAYED : MAIN_EXIT_FAILED;
+    return capture_show(&settings, main_show) == 0 ? main_outcome(0) : MAIN_EXIT_FAILED;
 }
 
 static int main_play(const MainOptions* options) {
@@ -327,21 +474,59 @@ static int main_play(const MainOptions* options) {
     display->width = options->width;
     display->height = options->height;
     display->fullscreen = options->fullscreen;
-    return main_show() == 0 ? MAIN_EXIT_PLAYED : MAIN_EXIT_FAILED;
+    transport_set_watching(1);
+    return main_outcome(main_show());
+}
+
+// What the launcher shows in place of the progress after a show that did not go well.
+static const char* main_launcher_outcome(int code) {
+    static char text[32];
+    if (code == MAIN_EXIT_PLAYED) return nullptr;
+    if (code != MAIN_EXIT_SOME_FAILED) return code == MAIN_EXIT_NOTHING ? "nothing played" : "failed";
+    snprintf(text, sizeof text, "%d scene%s failed", run_scenes_failed(), run_scenes_failed() == 1 ? "" : "s");
+    return text;
 }
 
 // The launcher hands back the user's choices and stays on screen while the show loads and plays
-// (disabled while the show's window is up); a show that could not run brings it back with the
-// log that says why, until the user closes it.
+// (disabled while the show's window is up); a show that could not run, or whose scenes did not
+// all load, brings it back with the log that says why, until the user closes it.
+// The launcher's last choices, where the command line does not make them.
+static LauncherChoices main_remembered(const MainOptions* options) {
+    LauncherChoices choices = {options->width, options->height, options->fullscreen};
+    char value[TEXT_SIZE];
+    int width = 0;
+    int height = 0;
+    settings_read(SETTINGS_RESOLUTION, value);
+    if (options->resolution == nullptr && sscanf(value, "%dx%d", &width, &height) == 2 &&
+        launcher_offers(width, height)) {
+        choices.width = width;
+        choices.height = height;
+    }
+    settings_read(SETTINGS_FULL_SCREEN, value);
+    if (!options->windowed_given && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
+        choices.fullscreen = value[0] == '1';
+    return choices;
+}
+
+static void main_remember(const LauncherChoices* chosen) {
+    char value[32];
+    snprintf(value, sizeof value, "%dx%d", chosen->width, chosen->height);
+    if (launcher_offers(chosen->width, chosen->height)) settings_write(SETTINGS_RESOLUTION, value);
+    settings_write(SETTINGS_FULL_SCREEN, chosen->fullscreen ? "1" : "0");
+}
+
 static int main_play_with_launcher(const MainOptions* options) {
-    LauncherChoices preselected = {options->width, options->height, options->fullscreen};
-    int chosen = launcher_run(&preselected, nullptr);
-    if (chosen < 0) return MAIN_EXIT_FAILED;
-    if (chosen == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
+    LauncherChoices preselected = main_remembered(options);
+    LauncherChoices chosen = {};
+    int outcome = launcher_run(&preselected, &chosen);
+    if (outcome < 0) return MAIN_EXIT_FAILED;
+    if (outcome == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
+    main_remember(&chosen);
     window_set_launcher_enable(launcher_set_enabled);
-    int code = main_show() == 0 ? MAIN_EXIT_PLAYED : MAIN_EXIT_FAILED;
+    transport_set_watching(1);
+    int code = main_outcome(main_show());
     window_set_launcher_enable(nullptr);
-    launcher_finish(code == MAIN_EXIT_PLAYED ? nullptr : "failed");
+    launcher_finish(main_launcher_outcome(code));
     return code;
 }
 
@@ -352,29 +537,25 @@ static int main_play_with_launcher(const MainOptions* options) {
 #endif
 
 int TAVRIX_MAIN(int argc, char** argv) {
-    MainOptions options = {1,
-                           LAUNCHER_DEFAULT_WIDTH,
-                           LAUNCHER_DEFAULT_HEIGHT,
-                           nullptr,
-                           1,
-                           0,
-                           0,
-                           nullptr,
-                           {60, 1},
-                           0,
-                           nullptr,
-                           nullptr};
+    MainOptions options = {};
+    options.launcher = 1;
+    options.width = LAUNCHER_DEFAULT_WIDTH;
+    options.height = LAUNCHER_DEFAULT_HEIGHT;
+    options.fullscreen = 1;
+    options.rate = CaptureRate{60, 1};
     int parsed = main_parse(argc, argv, &options);
     if (parsed == MAIN_GO_ON) parsed = main_check(&options);
     if (parsed == MAIN_DONE) return MAIN_EXIT_PLAYED;
     if (parsed == MAIN_MISUSE) return MAIN_EXIT_USAGE;
     long frame_ms = main_frame_ms();
     if (frame_ms < 0) return MAIN_EXIT_USAGE;
+    main_data = {};
     main_setup();
-    main_data.chosen_archive = options.archive;
+    if (main_prepare(&options) != MAIN_GO_ON) return MAIN_EXIT_USAGE;
     if (options.capture != 0) return main_run_capture(&options);
     if (frame_ms > 0) run_set_frame_ms(static_cast<int32_t>(frame_ms));
     run_set_stats(options.stats);
-    if (!options.launcher) return main_play(&options);
+    // The user's own content starts at once; the launcher belongs to the bundled show.
+    if (!options.launcher || main_data.own) return main_play(&options);
     return main_play_with_launcher(&options);
 }

@@ -44,12 +44,26 @@ int music_start(void) {
     log_message("Loading audio file..");
     char path[TEXT_SIZE];
     text_copy(path, sizeof path, music_state.path);
-    if (file_load(&music_state.file, path) == 0) {
-        audio_init();
-        if (music_play_file() == 0) return 0;
+    int32_t said = log_count();
+    if (file_load(&music_state.file, path) != 0) {
+        if (log_count() == said) log_message("Error while opening audio file %s !", music_state.path);
+        return -3;
     }
-    log_message("Error while opening audio file..");
+    audio_init();
+    if (music_play_file() == 0) return 0;
+    log_message("Error : %s cannot be played: it is neither a tracker module nor an MP3 stream the player "
+                "decodes !",
+                music_state.path);
     return -3;
+}
+
+void music_pause(int paused) {
+    if (music_state.module || music_state.stream) audio_pause(paused);
+}
+
+int music_seek(double seconds) {
+    if (!music_state.module && !music_state.stream) return -1;
+    return audio_seek(seconds);
 }
 
 int music_stop(void) {

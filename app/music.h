@@ -14,10 +14,18 @@
 void music_set_path(const char* path);
 
 // 0 when playback started; -1 when the path is empty (nothing logged); -3 when the file cannot
-// be loaded (the loader's message) or is neither a module nor a stream, after
-// "Error while opening audio file..". After -3 the audio layer stays started and a loaded file
-// stays loaded until music_stop.
+// be loaded (the loader's message, once) or is neither a module nor a stream the decoders read
+// ("Error : %s cannot be played: it is neither a tracker module nor an MP3 stream the player
+// decodes !"). After -3 the audio layer stays started and a loaded file stays loaded until
+// music_stop.
 int music_start(void);
 
 // Stops what plays, closes the audio layer and releases the file. 0; -1 when the path is empty.
 int music_stop(void);
+
+// The show paused (1) or going on (0): the music holds where it is and goes on from there.
+void music_pause(int paused);
+
+// The music moved to seconds from its start, in step with a show that was moved there. 0; -1
+// when no music plays or the position cannot be reached.
+int music_seek(double seconds);

@@ -2,6 +2,7 @@
 
 #include "app/music.h"
 #include "app/playlist.h"
+#include "app/transport.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/status.h"
@@ -13,8 +14,10 @@
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
+#include "storage/path.h"
 
 #include <GL/gl.h>
+#include <cstdio>
 #include <cstring>
 
 const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga";
@@ -33,7 +36,13 @@ static struct {
     int stats;              // 1: overlay texts over the picture
     int32_t frame_ms;       // > 0: virtual clock moved on by this much per frame
     void (*shutdown)(void); // the caller's first step of the shutdown, or null
-} run;
+    RunPlan plan;
+    int skip_drawing;       // 1: frames are timed, not drawn
+    int paused;
+    int32_t pause_tick;     // clock tick when the pause began
+    int32_t paused_ms;      // clock time spent paused, taken off the show's clock
+    int32_t seek_pending;   // > 0: the show time the first frame moves to (RunPlan.start_ms)
+} run = {};
 
 RunState* run_state(void) {
     return &run.state;
@@ -41,6 +50,13 @@ RunState* run_state(void) {
 
 void run_reset(void) {
     run.state = RunState{};
+    run.paused = 0;
+    run.paused_ms = 0;
+    run.seek_pending = 0;
+}
+
+void run_set_drawing(int on) {
+    run.skip_drawing = on ? 0 : 1;
 }
 
 void run_set_stats(int on) {
@@ -146,6 +162,7 @@ int run_show(const RunHooks* hooks) {
     run.loaded = 0;
     run.failed = 0;
     run.shutdown = hooks->shutdown;
+    run.plan = hooks->plan;
     texture_init();
     load_all_scenes();
     log_message("");
@@ -159,6 +176,20 @@ int run_show(const RunHooks* hooks) {
     return window_run();
 }
 
+int run_first_slot(void) {
+    return run.plan.overlay ? 1 : 0;
+}
+
+int run_current_slot(void) {
+    return playlist_current_index();
+}
+
+// The slot the plan starts at: its first slot, unless it names a later one that exists.
+static int run_start_slot(void) {
+    int slot = run.plan.first_slot > run_first_slot() ? run.plan.first_slot : run_first_slot();
+    return slot < playlist_count() ? slot : run_first_slot();
+}
+
 static void on_window_created(void) {
     log_progress(LOG_PROGRESS_WAIT);
     log_message("Managing textures..");
@@ -167,9 +198,11 @@ static void on_window_created(void) {
     run.state.frame_tick = 0;
     run.state.cycle_base = run_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
     run.state.invalid_deadline = 0;
-    playlist_set_current(1);
+    playlist_set_current(run_start_slot());
     run.state.shown_fps = 0;
+    run.seek_pending = run.plan.start_ms;
     music_start();
+    transport_start();
     log_message("");
     log_message("Drawing..");
 }
@@ -188,16 +221,119 @@ int count_frame(int32_t tick) {
     return frames;
 }
 
-// Moves to the next slot; past the last one the show ends (request_quit).
+int32_t run_now(void) {
+    int32_t tick = run.paused ? run.pause_tick : clock_ticks();
+    return run_tick_add(tick, -run.paused_ms);
+}
+
+void run_pause(int paused) {
+    paused = paused ? 1 : 0;
+    if (paused == run.paused) return;
+    if (paused) {
+        run.pause_tick = clock_ticks();
+    } else {
+        run.paused_ms = run_tick_add(run.paused_ms, run_tick_diff(clock_ticks(), run.pause_tick));
+    }
+    run.paused = paused;
+    music_pause(paused);
+}
+
+int run_paused(void) {
+    return run.paused;
+}
+
+int32_t run_show_time(void) {
+    if (run.state.first_frame_tick == 0) return 0;
+    return run_tick_diff(run_now(), run.state.first_frame_tick);
+}
+
+// How long a slot plays: its scene's length, or the red screen of one that did not load.
+static int32_t run_slot_length(int slot) {
+    const PlaylistSlot* s = playlist_slot(slot);
+    if (s == nullptr || !s->loaded || s->scene == nullptr) return RUN_INVALID_SHOW_MS;
+    return scene_play_length(s->scene);
+}
+
+int32_t run_slot_start(int slot) {
+    if (slot < run_first_slot() || slot >= playlist_count()) return -1;
+    int64_t start = 0;
+    for (int i = run_first_slot(); i < slot; i++) start += run_slot_length(i);
+    return start > INT32_MAX ? INT32_MAX : static_cast<int32_t>(start);
+}
+
+int32_t run_show_length(void) {
+    int count = playlist_count();
+    if (count <= run_first_slot()) return 0;
+    return run_slot_start(count - 1) + run_slot_length(count - 1);
+}
+
+// A tick the driver may store: 0 means "not started", so a computed 0 becomes -1.
+static int32_t run_set_tick(int32_t tick) {
+    return tick != 0 ? tick : -1;
+}
+
+// The title overlay as it would stand at show time show_ms: started 17 s in (on the show's
+// clock), not yet when the show time is earlier.
+static void run_seek_overlay(int32_t show_ms, int32_t now) {
+    run.state.overlay_start_tick = 0;
+    const PlaylistSlot* slot = playlist_slot(0);
+    if (!run.plan.overlay || show_ms <= RUN_OVERLAY_FROM_MS || slot == nullptr || !slot->loaded) return;
+    int32_t start = run_set_tick(run_tick_add(now, RUN_OVERLAY_FROM_MS - show_ms));
+    run.state.overlay_start_tick = start;
+    slot->scene->play_start_tick = start;
+    slot->scene->play_end_tick = run_tick_add(start, scene_play_length(slot->scene));
+}
+
+void run_seek(int32_t show_ms) {
+    int count = playlist_count();
+    if (count <= run_first_slot()) return;
+    int32_t end = run_show_length();
+    show_ms = show_ms < 0 ? 0 : (show_ms > end ? end : show_ms);
+    int slot = run_first_slot();
+    while (slot + 1 < count && run_slot_start(slot + 1) <= show_ms) slot++;
+    int32_t into = show_ms - run_slot_start(slot);
+    int32_t now = run_now();
+    playlist_set_current(slot);
+    PlaylistSlot* current = playlist_current_slot();
+    if (current->loaded && current->scene != nullptr) {
+        current->scene->play_start_tick = run_set_tick(run_tick_add(now, -into));
+        current->scene->play_end_tick = run_tick_add(current->scene->play_start_tick, run_slot_length(slot));
+    } else {
+        run.state.invalid_deadline = run_set_tick(run_tick_add(now, RUN_INVALID_SHOW_MS - into));
+    }
+    run.state.first_frame_tick = run_set_tick(run_tick_add(now, -show_ms));
+    run.state.frame_tick = now;
+    run_seek_overlay(show_ms, now);
+    music_seek(static_cast<double>(show_ms) / 1000.0);
+    transport_scene_changed();
+}
+
+// The show starts again from its first slot (--loop), with the title overlay and the music.
+static void run_restart(void) {
+    playlist_set_current(run_first_slot());
+    run.state.first_frame_tick = 0;
+    run.state.overlay_start_tick = 0;
+    PlaylistSlot* overlay = playlist_slot(0);
+    if (run.plan.overlay && overlay != nullptr && overlay->scene != nullptr) overlay->scene->play_start_tick = 0;
+    music_seek(0.0);
+}
+
+// Moves to the next slot; past the last one the show ends (request_quit), or starts again.
 static void advance_scene(void) {
     if (playlist_count() == 0) return;
     int index = 0;
     playlist_next(&index);
-    if (index == 0) request_quit();
+    if (index == 0) {
+        if (run.plan.loop)
+            run_restart();
+        else
+            request_quit();
+    }
     PlaylistSlot* slot = playlist_current_slot();
     if (slot->scene != nullptr) slot->scene->play_start_tick = 0;
     run.state.frame_tick = 0;
     run.state.invalid_deadline = 0;
+    transport_scene_changed();
 }
 
 // Depth cleared, blending, lighting, texturing and smoothing off, colour (1, 1, 0.9, 1).
@@ -215,6 +351,7 @@ static void set_text_state(void) {
 // The red screen of an empty playlist or an unloaded scene; its text shows with or without
 // statistics: the scene and the first lines that said why, where the user looks.
 static void run_invalid_screen(const PlaylistSlot* slot, int index) {
+    if (run.skip_drawing) return;
     glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     set_text_state();
@@ -228,7 +365,7 @@ static void run_invalid_screen(const PlaylistSlot* slot, int index) {
 }
 
 static void run_skip_invalid(void) {
-    int32_t tick = clock_ticks();
+    int32_t tick = run_now();
     if (run.state.invalid_deadline == 0)
         run.state.invalid_deadline = run_tick_add(tick, RUN_INVALID_SHOW_MS);
     else if (run_tick_diff(run.state.invalid_deadline, tick) < 0)
@@ -236,6 +373,7 @@ static void run_skip_invalid(void) {
 }
 
 static int run_overlay_due(int32_t tick) {
+    if (!run.plan.overlay) return 0;
     int32_t since_first = run_tick_diff(tick, run.state.first_frame_tick);
     return since_first > RUN_OVERLAY_FROM_MS && since_first < RUN_OVERLAY_UNTIL_MS;
 }
@@ -249,7 +387,7 @@ static Scene* run_draw_overlay(int32_t tick) {
     int playing = playlist_current_index();
     playlist_set_current(0);
     if (run.state.overlay_start_tick == 0) {
-        run.state.overlay_start_tick = clock_ticks();
+        run.state.overlay_start_tick = run_set_tick(run_now());
         overlay->play_start_tick = tick;
         overlay->play_end_tick = run_tick_add(tick, scene_play_length(overlay));
     }
@@ -257,7 +395,7 @@ static Scene* run_draw_overlay(int32_t tick) {
     SceneClock clock = {run_tick_diff(tick, start), run_tick_diff(overlay->play_end_tick, start), 0, 0, 1};
     SceneView view = {};
     scene_view_compute(&view, overlay, &clock);
-    scene_view_draw(&view);
+    if (!run.skip_drawing) scene_view_draw(&view);
     playlist_set_current(playing);
     return overlay;
 }
@@ -267,7 +405,7 @@ static Scene* run_draw_overlay(int32_t tick) {
 static void run_time_scene(Scene* scene, int32_t tick, SceneView* view) {
     if (run.state.frame_tick == 0 && run.state.first_frame_tick == 0) run.state.first_frame_tick = tick;
     run.state.frame_tick = tick;
-    int frames = count_frame(tick);
+    int frames = count_frame(clock_ticks());
     if (frames > 0) run.state.shown_fps = frames;
     if (scene->play_start_tick != 0 && run_tick_diff(tick, scene->play_end_tick) >= 0) advance_scene();
     if (scene->play_start_tick == 0) {
@@ -281,21 +419,34 @@ static void run_time_scene(Scene* scene, int32_t tick, SceneView* view) {
     scene_view_compute(view, scene, &clock);
 }
 
+// The overlay texts of --stats, each on a line of its own so that none covers another: the
+// frame rate with the playing scene's file beside it (placed after the measured rate), the show
+// time and the display mode, and the title overlay's scene while it is drawn.
+static void run_draw_stats(const Scene* scene, const Scene* overlay) {
+    char rate[32];
+    snprintf(rate, sizeof rate, "%d fps", run.state.shown_fps);
+    overlay_text(8, 0, "%s", rate);
+    int gap = window_text_line_height() > 0 ? window_text_line_height() : 16;
+    overlay_text(8 + window_text_width(rate) + gap, 0, "%s", path_base(scene->path));
+    const DisplaySettings* display = display_settings();
+    overlay_text(8, 1, "%.1f s of the show, %s %d x %d%s", static_cast<double>(run_show_time()) / 1000.0,
+                 display->fullscreen ? "full screen" : "window", display->width, display->height,
+                 run.paused ? ", paused" : "");
+    int line = 2;
+    if (overlay != nullptr) overlay_text(8, line++, "over it: %s", path_base(overlay->path));
+    if (run.state.lines_mode) overlay_text(8, line, "Lines mode");
+}
+
 static void run_draw_scene(Scene* scene) {
-    int32_t tick = clock_ticks();
+    int32_t tick = run_now();
     SceneView view = {};
     run_time_scene(scene, tick, &view);
-    scene_view_draw(&view);
-    const Scene* last = scene;
-    if (run_overlay_due(tick)) {
-        const Scene* overlay = run_draw_overlay(tick);
-        if (overlay != nullptr) last = overlay;
-    }
+    if (!run.skip_drawing) scene_view_draw(&view);
+    const Scene* overlay = run_overlay_due(tick) ? run_draw_overlay(tick) : nullptr;
+    if (run.skip_drawing) return;
     set_text_state();
     window_set_overlay(run.stats);
-    overlay_text(8, 0, "%d fps", run.state.shown_fps);
-    overlay_text(64, 0, "%s", last->path);
-    if (run.state.lines_mode) overlay_text(8, 1, "Lines mode");
+    if (run.stats) run_draw_stats(scene, overlay);
 }
 
 // Read back before the buffer swap: afterwards the back buffer's contents are undefined.
@@ -309,6 +460,12 @@ static void run_finish_frame(void) {
 
 static void on_frame(void) {
     if (run.frame_ms > 0) clock_advance(run.frame_ms);
+    transport_frame();
+    if (run.seek_pending > 0) {
+        int32_t show_ms = run.seek_pending;
+        run.seek_pending = 0;
+        run_seek(show_ms);
+    }
     PlaylistSlot* slot = playlist_count() > 0 ? playlist_current_slot() : nullptr;
     if (slot == nullptr) {
         run_invalid_screen(nullptr, 0);
@@ -318,6 +475,7 @@ static void on_frame(void) {
     } else {
         run_draw_scene(slot->scene);
     }
+    if (!run.skip_drawing) transport_draw();
     run_finish_frame();
 }
 
@@ -326,6 +484,8 @@ static void on_key(unsigned int virtual_key) {
         run.state.lines_mode = run.state.lines_mode ? 0 : 1;
     else if (virtual_key == RUN_KEY_SCREENSHOT)
         run.state.screenshot_pending = 1;
+    else
+        transport_key(virtual_key);
 }
 
 static void run_release_scenes(void) {
@@ -366,6 +526,7 @@ static void run_report_failures(void) {
 static void on_shutdown(void) {
     if (run.shutdown != nullptr) run.shutdown();
     window_set_overlay(0);
+    transport_stop();
     music_stop();
     run_release_scenes();
     log_message("textures..");

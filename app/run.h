@@ -55,12 +55,25 @@ void run_set_stats(int on);
 // at any speed. 0 (the default): the clock is left as it is.
 void run_set_frame_ms(int32_t ms);
 
+// How the playlist is played.
+struct RunPlan {
+    int32_t overlay;     // 1: slot 0 is drawn over the others from 17 to 80 s of the show and play
+                         // starts at slot 1 (the bundled show); 0: play starts at slot 0
+    int32_t loop;        // 1: after the last scene the show starts again; 0: it ends
+    int32_t first_slot;  // where play begins (0: the first played slot)
+    int32_t start_ms;    // show time to begin at (0: the start), counted from the first slot
+};
+
 // What the show needs from whoever starts it.
 struct RunHooks {
     const char* title;      // the show window's title
     void (*shutdown)(void); // called first at the show's shutdown, while its window is up (the
                             // launcher hides itself then); null: nothing
+    RunPlan plan;
 };
+
+// The bundled show's plan: slot 0 over the others, played once from slot 1.
+constexpr RunPlan RUN_PLAN_SHOW = {1, 0, 0, 0};
 
 // Loads every slot, opens the window and plays the show; returns when it is over.
 // 0; -1 when the window cannot be set up (then nothing is released: the program ends); -2 when
@@ -78,3 +91,29 @@ const char* run_scene_error(int slot, int line);
 
 // Frames counted in the second that just ended, or 0. The first call of a run reports 1.
 int count_frame(int32_t tick);
+
+// The transport (app/transport.h) moves the show through these. Times are show time: milliseconds
+// from the start of the first played slot, on the show's clock, which stands still while paused.
+
+// The show's clock: the tick of the current frame, less the time spent paused.
+int32_t run_now(void);
+// Show time of the current frame; 0 before the first frame.
+int32_t run_show_time(void);
+// The show time at which slot's play starts, from the play lengths of the slots before it (a slot
+// that did not load counts its red screen); -1 for a slot that is not played.
+int32_t run_slot_start(int slot);
+// The show time at which the show ends.
+int32_t run_show_length(void);
+// Moves the show to show_ms (clamped to 0 .. the end): the slot playing then, at its place in its
+// play, with the title overlay and the music where they would be.
+void run_seek(int32_t show_ms);
+// 1: the show's clock stands still (the frame and the music hold); 0: it goes on.
+void run_pause(int paused);
+int run_paused(void);
+// 0: frames are timed but not drawn (a capture passing over the part it does not write); 1 (the
+// default): drawn.
+void run_set_drawing(int on);
+
+// The slot playing now, its scene, and the first played slot of the plan.
+int run_current_slot(void);
+int run_first_slot(void);

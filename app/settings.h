@@ -1,6 +1,9 @@
-// Settings file: "Tavrix.ini" beside the program, section "GUI". The player reads one value, the
-// content root LWPath, which the file loader puts in front of a path that is not found as given.
-// The file is read afresh at every call and never written.
+// Settings file: "Tavrix.ini" beside the program, section "GUI". The player reads the content root
+// LWPath, which the file loader puts in front of a path that is not found as given, and keeps the
+// launcher's last choices in Resolution ("800x600") and FullScreen ("1" or "0"): beside the program
+// when its folder can be written, else in the user's own file ($XDG_CONFIG_HOME/tavrix/Tavrix.ini,
+// by default ~/.config/tavrix/Tavrix.ini), where they are read back from. The file is read afresh
+// at every call.
 #pragma once
 
 enum SettingsKey {
@@ -15,6 +18,10 @@ enum SettingsKey {
 // file, the section or the key is missing or the index is out of range.
 void settings_read(int index, char* out);
 
-// Reads from another file instead of the one beside the program (null: back to that one).
-// For tests, which cannot write beside their shared executables.
+// Keeps the value of Resolution or FullScreen (the file's other lines stay as they are). 0; -1
+// when the key is another or the file cannot be written (logged); -2 when value is null.
+int settings_write(int index, const char* value);
+
+// Reads from and writes to another file instead of the one beside the program (null: back to
+// that one). For tests, which cannot write beside their shared executables.
 void settings_set_file(const char* path);

@@ -3,18 +3,40 @@
 #include "app/music.h"
 #include "app/playlist.h"
 #include "core/block.h"
+#include "core/status.h"
+#include "object/lwo2.h"
 #include "storage/archive.h"
 
 const char* const SHOW_TITLE = "Moon Rise - Lumen Tide & Harbour Owls";
 const char* const SHOW_PRODUCTION_LINE = "Moon Rise, a real-time LightWave show by Lumen Tide & Harbour Owls";
 const char* const SHOW_MUSIC_PATH = "C:\\Demo\\music\\night-cruise.mp3";
 const char* const SHOW_ARCHIVE_NAME = "Moonrise.TVX";
+const char* const SHOW_OWN_TITLE = "Tavrix";
+
+int show_run(const ShowRun* run) {
+    if (run == nullptr) return STATUS_MISSING_ARGUMENT;
+    music_set_path(run->music != nullptr ? run->music : "");
+    block_init();
+    if (run->archive != nullptr && run->archive[0] != '\0') archive_open(run->archive);
+    object_set_forgiving(run->forgiving);
+    RunHooks hooks = {run->title, run->shutdown, run->plan};
+    int status = run_show(&hooks);
+    object_set_forgiving(0);
+    return status == 0 ? 0 : -1;
+}
+
+int show_start_plan(const char* archive_path, const char* music, const RunPlan* plan,
+                    void (*shutdown)(void)) {
+    fill_default_playlist();
+    ShowRun run = {SHOW_TITLE,
+                   music != nullptr ? music : SHOW_MUSIC_PATH,
+                   archive_path != nullptr ? archive_path : SHOW_ARCHIVE_NAME,
+                   plan != nullptr ? *plan : RUN_PLAN_SHOW,
+                   0,
+                   shutdown};
+    return show_run(&run);
+}
 
 int show_start(const char* archive_path, void (*shutdown)(void)) {
-    fill_default_playlist();
-    music_set_path(SHOW_MUSIC_PATH);
-    block_init();
-    archive_open(archive_path != nullptr ? archive_path : SHOW_ARCHIVE_NAME);
-    RunHooks hooks = {SHOW_TITLE, shutdown};
-    return run_show(&hooks) == 0 ? 0 : -1;
+    return show_start_plan(archive_path, nullptr, nullptr, shutdown);
 }

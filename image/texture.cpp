@@ -39,6 +39,7 @@ static TextureRecord* texture_find_image(const char* path) {
     char earlier[TEXT_SIZE];
     path_key(path, wanted);
     for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        if (record->retired) continue;
         path_key(record->path, earlier);
         if (strcmp(earlier, wanted) == 0) return record;
     }
@@ -50,6 +51,10 @@ static int texture_is_linked(const TextureRecord* wanted) {
         if (record == wanted) return 1;
     }
     return 0;
+}
+
+void texture_set_retired(TextureRecord* record, int retired) {
+    if (record != nullptr) record->retired = retired ? 1 : 0;
 }
 
 int texture_is_registered(const TextureRecord* record) {
@@ -145,6 +150,7 @@ int texture_register(TextureRecord* record) {
     record->height = 0;
     record->pixels = nullptr;
     record->alias = nullptr;
+    record->retired = 0;
     TextureRecord* earlier = texture_find_image(record->path);
     if (earlier != nullptr) {
         texture_make_alias(record, earlier);

@@ -57,6 +57,7 @@ struct TextureRecord {
     int32_t scroll;         // ScrollKind
     TextureRecord* next;    // next record of the registry
     TextureRecord* alias;   // the earlier record whose image this one shares, or null
+    int32_t retired;        // 1: passed over when a later record looks for its image by name
 };
 
 // Empties the registry. 0; -1 (nothing changed) while it holds records.
@@ -68,6 +69,11 @@ int texture_init(void);
 // reading %s !"; its bytes and name give no kind, without a message and with image_kind
 // IMAGE_UNKNOWN; or the reader failed: its lines, then "Error while reading %s !"); -2 (null).
 int texture_register(TextureRecord* record);
+
+// Retired records (those of a scene about to be loaded again) stay linked, keep their textures
+// until texture_delete_all, and are passed over when a record registered later looks for an
+// earlier one of the same image, so that a picture changed on disk is read again.
+void texture_set_retired(TextureRecord* record, int retired);
 
 // 1 when record is linked into the registry (registered, possibly as an alias), else 0.
 int texture_is_registered(const TextureRecord* record);

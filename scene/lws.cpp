@@ -1,12 +1,11 @@
 #include "scene/lws.h"
 
-#include "object/lwo2.h"
-#include "scene/lws5.h"
-#include "scene/object_files.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "object/lwo2.h"
+#include "scene/lws5.h"
+#include "scene/object_files.h"
 #include "storage/path.h"
 
 #include <cstdarg>
@@ -364,7 +363,8 @@ static int32_t lws_subpatch_level(void) {
 }
 
 // The layer a LoadObjectLayer line names, from the file read once for all of the scene's lines.
-static int lws_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request, float unit_scale) {
+static int lws_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request,
+                          float unit_scale) {
     const FileBuffer* file = nullptr;
     int status = object_files_open(path, &file);
     if (status == 0) status = object_load_layer(object, path, file, request, unit_scale);
@@ -396,8 +396,8 @@ static int lws_load_forgiving(ObjectRecord* object, const char* path, const Obje
     return 0;
 }
 
-int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest* request, const char* scene_path,
-                    float unit_scale) {
+int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest* request,
+                    const char* scene_path, float unit_scale) {
     int32_t said = log_count();
     int status = object_forgiving() ? lws_load_forgiving(object, path, request, scene_path, unit_scale)
                                     : lws_load_layer(object, path, request, unit_scale);
@@ -422,7 +422,8 @@ static int lws_on_load_object(void) {
     // Layer numbers count from 1; 0 and below ask for the first layer.
     int32_t layer = lws_parse_int(lws_word(1));
     ObjectRequest request = {layer > 0 ? layer : OBJECT_FIRST_LAYER, lws_subpatch_level()};
-    if (lws_load_object(object, path, &request, lws_file_name(lws_reader()), lws_state.scene->unit_scale) != 0)
+    if (lws_load_object(object, path, &request, lws_file_name(lws_reader()), lws_state.scene->unit_scale) !=
+        0)
         return -1;
     // The layer's pivot is the item's, until a PivotPosition line of the item says otherwise.
     for (int i = 0; i < 3; i++) item->pivot[i] = object->layer_pivot[i] * lws_state.scene->unit_scale;
@@ -431,31 +432,39 @@ static int lws_on_load_object(void) {
     return 0;
 }
 
-static int lws_on_add_null_object(void) {
-    SceneItem* item = lws_add_item(ITEM_OBJECT);
-    if (item == nullptr) return 0;
+int lws_item_record(Scene* scene, SceneItem* item, int32_t kind, const char* name) {
+    if (scene == nullptr || item == nullptr) return STATUS_MISSING_ARGUMENT;
+    if (kind == ITEM_LIGHT) {
+        item->light = static_cast<SceneLight*>(lws_new_record(sizeof(SceneLight)));
+        return item->light != nullptr ? 0 : lws_no_memory();
+    }
+    if (kind == ITEM_CAMERA) {
+        item->camera = static_cast<SceneCamera*>(lws_new_record(sizeof(SceneCamera)));
+        return item->camera != nullptr ? 0 : lws_no_memory();
+    }
     ObjectRecord* object = static_cast<ObjectRecord*>(lws_new_record(sizeof(ObjectRecord)));
     if (object == nullptr) return lws_no_memory();
     item->object = object;
     object->is_null_object = 1;
-    object->unit_scale = lws_state.scene->unit_scale;
-    text_copy(object->path, sizeof object->path, lws_item_word(1));
-    scene_add_object(lws_state.scene, object);
+    object->unit_scale = scene->unit_scale;
+    text_copy(object->path, sizeof object->path, name != nullptr ? name : "");
+    scene_add_object(scene, object);
     return 0;
+}
+
+static int lws_on_add_null_object(void) {
+    SceneItem* item = lws_add_item(ITEM_OBJECT);
+    return item != nullptr ? lws_item_record(lws_state.scene, item, ITEM_OBJECT, lws_item_word(1)) : 0;
 }
 
 static int lws_on_add_light(void) {
     SceneItem* item = lws_add_item(ITEM_LIGHT);
-    if (item == nullptr) return 0;
-    item->light = static_cast<SceneLight*>(lws_new_record(sizeof(SceneLight)));
-    return item->light != nullptr ? 0 : lws_no_memory();
+    return item != nullptr ? lws_item_record(lws_state.scene, item, ITEM_LIGHT, nullptr) : 0;
 }
 
 static int lws_on_add_camera(void) {
     SceneItem* item = lws_add_item(ITEM_CAMERA);
-    if (item == nullptr) return 0;
-    item->camera = static_cast<SceneCamera*>(lws_new_record(sizeof(SceneCamera)));
-    return item->camera != nullptr ? 0 : lws_no_memory();
+    return item != nullptr ? lws_item_record(lws_state.scene, item, ITEM_CAMERA, nullptr) : 0;
 }
 
 static int lws_on_light_name(void) {

@@ -75,6 +75,11 @@ int lws_read_envelope(LwsReader* reader, Envelope* envelope);
 // character then is a backslash gets a second one after its first character.
 void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
 
+// The record of a new item of kind (ITEM_OBJECT: a null object called name; ITEM_LIGHT,
+// ITEM_CAMERA), hung on item and, for an object, added to the scene's objects. 0; -1 without
+// memory (logged); -2 when scene or item is null.
+int lws_item_record(Scene* scene, SceneItem* item, int32_t kind, const char* name);
+
 // The object of a scene's object line (its layer and SubPatch level in request) into object,
 // from the file read once per scene load (scene/object_files.h). In the forgiving mode an object
 // that does not load becomes a null item with one warning naming scene_path, and the result is 0.

@@ -395,29 +395,17 @@ static int lws5_on_load_object(void) {
 
 static int lws5_on_add_null_object(void) {
     SceneItem* item = lws5_add_item(ITEM_OBJECT);
-    if (item == nullptr) return 0;
-    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
-    if (object == nullptr) return lws5_no_memory();
-    item->object = object;
-    object->is_null_object = 1;
-    object->unit_scale = lws5_state.scene->unit_scale;
-    text_copy(object->path, sizeof object->path, lws5_word(1));
-    scene_add_object(lws5_state.scene, object);
-    return 0;
+    return item != nullptr ? lws_item_record(lws5_state.scene, item, ITEM_OBJECT, lws5_word(1)) : 0;
 }
 
 static int lws5_on_add_light(void) {
     SceneItem* item = lws5_add_item(ITEM_LIGHT);
-    if (item == nullptr) return 0;
-    item->light = static_cast<SceneLight*>(block_alloc(sizeof(SceneLight)));
-    return item->light != nullptr ? 0 : lws5_no_memory();
+    return item != nullptr ? lws_item_record(lws5_state.scene, item, ITEM_LIGHT, nullptr) : 0;
 }
 
 static int lws5_on_add_camera(void) {
     SceneItem* item = lws5_add_item(ITEM_CAMERA);
-    if (item == nullptr) return 0;
-    item->camera = static_cast<SceneCamera*>(block_alloc(sizeof(SceneCamera)));
-    return item->camera != nullptr ? 0 : lws5_no_memory();
+    return item != nullptr ? lws_item_record(lws5_state.scene, item, ITEM_CAMERA, nullptr) : 0;
 }
 
 // Version 1 has no line that adds the camera: its lines begin with ShowCamera or CameraMotion,

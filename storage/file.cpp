@@ -195,6 +195,18 @@ static int file_save_failed(const FileBuffer* buffer, int error) {
     return STATUS_CANNOT_CREATE;
 }
 
+int file_locate(const char* path, char* host, size_t host_size) {
+    if (path == nullptr || host == nullptr || host_size == 0) return -2;
+    host[0] = '\0';
+    char rewritten[TEXT_SIZE];
+    char rooted[TEXT_SIZE];
+    if (!file_rewrite_path(path, rewritten)) return -3;
+    if (host_path_map(rewritten, host, host_size) == 1) return 0;
+    if (file_root_path(rewritten, rooted) && host_path_map(rooted, host, host_size) == 1) return 0;
+    host[0] = '\0';
+    return -3;
+}
+
 int file_save(const FileBuffer* buffer) {
     if (buffer == nullptr || (buffer->data == nullptr && buffer->size > 0)) return -2;
     FILE* file = host_open(buffer->path, "wb");

@@ -304,3 +304,39 @@ TEST_F(CaptureTest, OptionsAndOutputsThatCannotBeUsed) {
     EXPECT_NE(help.out.find("--capture FILE.mp4"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--capture-frames DIR"), std::string::npos) << help.out;
 }
+
+// The hashes of a framemd5 listing, one per frame, without the frame times.
+static std::vector<std::string> frame_hashes(const std::string& listing) {
+    std::vector<std::string> hashes;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        hashes.push_back(line.substr(line.rfind(',') + 1));
+    }
+    return hashes;
+}
+
+// A capture that starts later writes exactly the frames a whole capture has from that point, so
+// parts captured apart join into the whole (ffmpeg's concat).
+TEST_F(CaptureTest, APartStartingLaterHasTheWholeCapturesFrames) {
+    std::string ffmpeg = find_program("ffmpeg");
+    if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    std::vector<std::string> common = {"--fps", "10", "--resolution", "160x120"};
+    std::vector<std::string> whole = {"--capture", "whole.mp4"};
+    std::vector<std::string> part = {"--capture", "part.mp4", "--start", "2.5", "--duration", "2"};
+    whole.insert(whole.end(), common.begin(), common.end());
+    part.insert(part.end(), common.begin(), common.end());
+    ASSERT_EQ(play(whole).exit_code, 0);
+    ChildRun run = play(part);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> hashes[2];
+    int i = 0;
+    for (const char* name : {"whole.mp4", "part.mp4"}) {
+        ChildRun decoded = tool(ffmpeg, {"-v", "error", "-i", name, "-map", "0:v:0", "-f", "framemd5", "-"});
+        ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+        hashes[i++] = frame_hashes(decoded.out);
+    }
+    ASSERT_EQ(hashes[0].size(), 62u);
+    ASSERT_EQ(hashes[1].size(), 20u);
+    EXPECT_EQ(hashes[1], std::vector<std::string>(hashes[0].begin() + 25, hashes[0].begin() + 45));
+}

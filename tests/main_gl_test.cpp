@@ -2,6 +2,7 @@
 // driven through the launcher by a script: the composition of launcher, show and exit code.
 // Drive C is a temporary folder holding the show's eight scene files; the clock is virtual.
 #include "app/launcher.h"
+#include "app/settings.h"
 #include "app/show.h"
 #include "content/writer/lws_writer.h"
 #include "core/block.h"
@@ -68,8 +69,10 @@ class MainTest : public ::testing::Test {
         launcher_script_start();
         seen_by_show = {};
         window_set_capture_callback(look_from_show);
+        settings_set_file(dir.at("Tavrix.ini").c_str());
     }
     void TearDown() override {
+        settings_set_file(nullptr);
         window_set_capture_callback(nullptr);
         launcher_script_stop();
         clock_set_real();
@@ -125,4 +128,42 @@ TEST_F(MainTest, ClosingTheLauncherBeforeStartPlaysNothing) {
     EXPECT_EQ(run_main({}), 0);
     EXPECT_EQ(seen_by_show.frames, 0);
     EXPECT_FALSE(launcher_script_has_line(launcher_script_lines(), "Loading scene"));
+}
+
+// The launcher keeps its last choices in the settings file and offers them the next time; the
+// command line still wins.
+TEST_F(MainTest, TheLauncherRemembersItsLastChoices) {
+    launcher_script_add(-1, -1, 0, [] {
+        launcher_script_click(LAUNCHER_1024X768);
+        launcher_script_click(LAUNCHER_FULL_SCREEN);
+        launcher_script_click(LAUNCHER_START);
+    });
+    EXPECT_EQ(run_main({}), 0);
+    EXPECT_EQ(seen_by_show.width, 1024);
+    std::vector<uint8_t> bytes = read_file_bytes(dir.at("Tavrix.ini"));
+    std::string kept(bytes.begin(), bytes.end());
+    EXPECT_NE(kept.find("Resolution=1024x768"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("FullScreen=0"), std::string::npos) << kept;
+    struct Case {
+        std::vector<std::string> arguments;
+        int width, fullscreen;
+    } cases[] = {
+        {{}, 1024, 0},                         // as chosen last time
+        {{"--resolution", "640x480"}, 640, 0}, // the command line wins
+    };
+    for (const Case& c : cases) {
+        launcher_script_start();
+        LauncherChoices seen = {};
+        launcher_script_add(-1, -1, 0);
+        launcher_script_add(-1, -1, 0, [&seen] {
+            seen.width = launcher_ui_checked(LAUNCHER_1024X768)  ? 1024
+                         : launcher_ui_checked(LAUNCHER_640X480) ? 640
+                                                                 : 800;
+            seen.fullscreen = launcher_ui_checked(LAUNCHER_FULL_SCREEN);
+            launcher_script_push_close();
+        });
+        EXPECT_EQ(run_main(c.arguments), 0);
+        EXPECT_EQ(seen.width, c.width);
+        EXPECT_EQ(seen.fullscreen, c.fullscreen);
+    }
 }

@@ -87,11 +87,11 @@ TEST_F(MusicTest, AMissingFileGivesTheLoadersMessageAndMinusThree) {
     music_set_path(path.c_str());
     LogCapture log;
     EXPECT_EQ(music_start(), -3);
-    ASSERT_EQ(log.lines.size(), 4u);
+    // The loader's line says it, once.
+    ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_EQ(log.lines[0], "");
     EXPECT_EQ(log.lines[1], "Loading audio file..");
     EXPECT_EQ(log.lines[2], "Error while opening " + path + " !");
-    EXPECT_EQ(log.lines[3], "Error while opening audio file..");
     // The library is not started for a file that did not load, but music_stop still closes it.
     EXPECT_EQ(calls_since(before),
               "init 0, module load 0, module play 0, stream open 0, stream play 0, stop 0, close 0");
@@ -101,10 +101,14 @@ TEST_F(MusicTest, AMissingFileGivesTheLoadersMessageAndMinusThree) {
 }
 
 TEST_F(MusicTest, DataThatIsNeitherGivesMinusThreeAndStaysLoadedUntilStop) {
-    music_set_path(dir.write("music/notes.txt", "la la la, a text and not a song\n").c_str());
+    std::string path = dir.write("music/notes.txt", "la la la, a text and not a song\n");
+    music_set_path(path.c_str());
     LogCapture log;
     EXPECT_EQ(music_start(), -3);
-    EXPECT_EQ(log.lines.back(), "Error while opening audio file..");
+    // The file and what is wrong with it.
+    EXPECT_EQ(log.lines.back(), "Error : " + path +
+                                    " cannot be played: it is neither a tracker module nor an MP3 stream the "
+                                    "player decodes !");
     EXPECT_EQ(calls_since(before),
               "init 1, module load 1, module play 0, stream open 1, stream play 0, stop 0, close 0");
     EXPECT_EQ(block_held_count(), 1);

@@ -7,6 +7,7 @@
 #include "app/music.h"
 #include "app/playlist.h"
 #include "app/show.h"
+#include "app/transport.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
 #include "content/writer/tga_writer.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr};
+const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr, RUN_PLAN_SHOW};
 constexpr int32_t START = 500000; // the virtual clock at window creation
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
@@ -46,9 +47,12 @@ struct Frame {
     int drawn;     // slot whose backdrop fills the frame, or RED
     int line0_ink; // pixels of the top text line that are not the backdrop
     int line1_ink;
-    float fraction; // time_fraction of the drawn scene (0 for red frames)
-    float scroll;   // its scroll_offset
-    int lines_mode; // its lines_mode
+    int line2_ink;
+    int line4_ink;          // where the transport's texts start
+    float fraction;         // time_fraction of the drawn scene (0 for red frames)
+    float current_fraction; // time_fraction of the playing slot's scene
+    float scroll;           // its scroll_offset
+    int lines_mode;         // its lines_mode
     float overlay_fraction;
     int32_t overlay_start;
 };
@@ -83,12 +87,17 @@ void record_frame() {
     frame.drawn = classify(centre);
     frame.line0_ink = ink(pixels, 0, LINE_PIXELS, centre);
     frame.line1_ink = ink(pixels, LINE_PIXELS, 2 * LINE_PIXELS, centre);
+    frame.line2_ink = ink(pixels, 2 * LINE_PIXELS, 3 * LINE_PIXELS, centre);
+    frame.line4_ink = ink(pixels, 4 * LINE_PIXELS, 5 * LINE_PIXELS, centre);
     PlaylistSlot* drawn = frame.drawn >= 0 ? playlist_slot(frame.drawn) : nullptr;
     if (drawn != nullptr && drawn->scene != nullptr) {
         frame.fraction = drawn->scene->time_fraction;
         frame.scroll = drawn->scene->scroll_offset;
         frame.lines_mode = drawn->scene->lines_mode;
     }
+    PlaylistSlot* current = playlist_count() > 0 ? playlist_current_slot() : nullptr;
+    if (current != nullptr && current->scene != nullptr)
+        frame.current_fraction = current->scene->time_fraction;
     PlaylistSlot* overlay = playlist_slot(0);
     if (overlay != nullptr && overlay->scene != nullptr)
         frame.overlay_fraction = overlay->scene->time_fraction;
@@ -354,9 +363,12 @@ TEST_F(RunTest, LKeyTogglesLinesModeAndSKeySavesTheNextFrameOverThePreviousFile)
     for (size_t i = 0; i < probe.frames.size(); i++) {
         int on = i >= 3 && i < 6;
         EXPECT_EQ(probe.frames[i].lines_mode, on) << "frame " << i + 1;
-        // With statistics, the frame rate and scene name are on line 0 and "Lines mode" on line 1.
+        // With statistics, the frame rate and scene name are on line 0, the show time and the mode
+        // on line 1, and "Lines mode" on line 2 (the title overlay, not drawn before 17 s, would
+        // take line 2 and push it down).
         EXPECT_GT(probe.frames[i].line0_ink, 40);
-        EXPECT_EQ(probe.frames[i].line1_ink > 0, on == 1) << "frame " << i + 1;
+        EXPECT_GT(probe.frames[i].line1_ink, 40);
+        EXPECT_EQ(probe.frames[i].line2_ink > 0, on == 1) << "frame " << i + 1;
     }
     // Each press saves the frame after it (read before its buffer swap): slot 1, then slot 2.
     ASSERT_EQ(shots.size(), 2u);
@@ -380,35 +392,14 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
     music_set_path(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_22050_mono.mp3");
     probe.limit = 1;
     ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
-    std::vector<std::string> expected = {"",
-                                         "Loading scene 1 of 3 (" + p0 + ")",
-                                         "N seconds",
-                                         "",
-                                         "Loading scene 2 of 3 (" + p1 + ")",
-                                         "Error while opening " + p1 + " !",
-                                         "",
-                                         "Loading scene 3 of 3 (" + p2 + ")",
-                                         "N seconds",
-                                         "",
-                                         "Initializing window..",
-                                         "Managing textures..",
-                                         "",
-                                         "Loading audio file..",
-                                         "",
-                                         "Drawing..",
-                                         "",
-                                         "Removing from memory..",
-                                         "scene 1 of 3 (" + p0 + ")",
-                                         "scene 2 of 3 (" + p1 + ")",
-                                         "scene 3 of 3 (" + p2 + ")",
-                                         "textures..",
-                                         "misc..",
-                                         "",
-                                         "Done.",
-                                         "",
-                                         // Read last: what did not load, and why.
-                                         "1 of 3 scenes did not load:",
-                                         "  " + p1 + ": Error while opening " + p1 + " !"};
+    std::vector<std::string> expected = {
+        "", "Loading scene 1 of 3 (" + p0 + ")", "N seconds", "", "Loading scene 2 of 3 (" + p1 + ")",
+        "Error while opening " + p1 + " !", "", "Loading scene 3 of 3 (" + p2 + ")", "N seconds", "",
+        "Initializing window..", "Managing textures..", "", "Loading audio file..", "", "Drawing..", "",
+        "Removing from memory..", "scene 1 of 3 (" + p0 + ")", "scene 2 of 3 (" + p1 + ")",
+        "scene 3 of 3 (" + p2 + ")", "textures..", "misc..", "", "Done.", "",
+        // Read last: what did not load, and why.
+        "1 of 3 scenes did not load:", "  " + p1 + ": Error while opening " + p1 + " !"};
     EXPECT_EQ(log_without_times(log.lines), expected);
     EXPECT_EQ(run_scenes_loaded(), 2);
     EXPECT_EQ(run_scenes_failed(), 1);
@@ -577,4 +568,109 @@ TEST_F(RunTest, PlayLengthAndFractionAnswerEveryTiming) {
     for (const Fraction& c : fractions)
         EXPECT_FLOAT_EQ(scene_time_fraction(diff(c.tick, c.start), diff(c.end, c.start)), c.fraction)
             << c.tick << " " << c.start;
+}
+
+// A plan of the user's own content: no title overlay, play from slot 0.
+static const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0}};
+
+// Space, Left and Right, Page Up and Page Down, Home, F, on the virtual clock (100 ms a frame)
+// over three scenes of 10 s. Each key takes effect on the frame after the one it was pressed in.
+TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
+    const Timing ten = {0, 300, 1, 30};
+    for (int slot = 0; slot < 3; slot++) add_scene(slot, &ten);
+    music_set_path(TAVRIX_SOURCE_DIR "/tests/data/tone_440hz_44100_stereo.mp3");
+    struct Press {
+        size_t after; // frames drawn when the key is pressed
+        SDL_Keycode key;
+    } presses[] = {
+        {3, SDLK_SPACE},     {8, SDLK_SPACE},   {10, SDLK_RIGHT}, {12, SDLK_LEFT}, {14, SDLK_PAGEDOWN},
+        {16, SDLK_PAGEDOWN}, {18, SDLK_PAGEUP}, {20, SDLK_HOME},  {22, SDLK_f},    {24, SDLK_f},
+    };
+    std::vector<int> paused;
+    std::vector<int> fullscreen;
+    probe.limit = 26;
+    probe.on_frame = [&](const Frame&) {
+        paused.push_back(run_paused());
+        fullscreen.push_back(display_settings()->fullscreen);
+        for (const Press& press : presses) {
+            if (probe.frames.size() == press.after) push_key(press.key);
+        }
+    };
+    ASSERT_EQ(run_show(&OWN_HOOKS), 0);
+    ASSERT_EQ(probe.frames.size(), 26u);
+    auto at = [](size_t frame) { return probe.frames[frame - 1]; };
+    // Frames 1 to 3 move on 100 ms each; paused from frame 4 to 8 the picture holds.
+    EXPECT_FLOAT_EQ(at(3).fraction, 0.02f);
+    for (size_t f = 4; f <= 8; f++) {
+        EXPECT_FLOAT_EQ(at(f).fraction, 0.02f) << f;
+        EXPECT_EQ(paused[f - 1], 1) << f;
+    }
+    EXPECT_EQ(paused[8], 0);
+    EXPECT_FLOAT_EQ(at(10).fraction, 0.04f);
+    EXPECT_FLOAT_EQ(at(11).fraction, 0.55f); // 5 s on
+    EXPECT_FLOAT_EQ(at(13).fraction, 0.07f); // and back
+    // A key moves the show at the moment it is pressed; the next frame comes 100 ms later.
+    EXPECT_EQ(at(15).drawn, 1); // the next scene, from its start
+    EXPECT_FLOAT_EQ(at(15).fraction, 0.01f);
+    EXPECT_EQ(at(17).drawn, 2);
+    EXPECT_EQ(at(19).drawn, 1); // the previous one
+    EXPECT_EQ(at(21).drawn, 0); // the start
+    EXPECT_FLOAT_EQ(at(21).fraction, 0.01f);
+    EXPECT_EQ(fullscreen[22], 1); // F switched full screen on, and off again
+    EXPECT_EQ(fullscreen[24], 0);
+}
+
+// A file of the playing scene that changes on disk loads it again at the same moment; a reload
+// that fails leaves the old version playing with its reason on the screen.
+TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
+    const Timing ten = {0, 300, 1, 30};
+    std::string path = add_scene(1, &ten); // its backdrop names slot 1
+    transport_set_watching(1);
+    probe.limit = 14;
+    probe.on_frame = [&](const Frame&) {
+        size_t n = probe.frames.size();
+        if (n == 4) dir.write("1.lws", scene_text(ten, 3)); // now slot 3's backdrop
+        if (n == 8) std::remove(path.c_str());
+        if (n == 10) push_key(SDLK_r);
+    };
+    ASSERT_EQ(run_show(&OWN_HOOKS), 0);
+    transport_set_watching(0);
+    EXPECT_EQ(probe.frames[3].drawn, 1);
+    EXPECT_EQ(probe.frames[4].drawn, 3); // loaded again
+    // at the same moment of its play as the old version
+    EXPECT_FLOAT_EQ(probe.frames[4].current_fraction, probe.frames[3].current_fraction + 0.01f);
+    EXPECT_EQ(transport_reload_count(), 1);
+    for (size_t f = 9; f < 14; f++) {
+        EXPECT_EQ(probe.frames[f].drawn, 3) << f; // the file went: the old version plays on
+        EXPECT_GT(probe.frames[f].line4_ink, 0);  // why, on the screen
+    }
+}
+
+// --loop starts again after the last scene; --scene and --start begin later.
+TEST_F(RunTest, APlanLoopsAndBeginsWhereItSays) {
+    const Timing half = {0, 15, 1, 30};
+    for (int slot = 0; slot < 3; slot++) add_scene(slot, &half);
+    RunHooks looping = OWN_HOOKS;
+    looping.plan.loop = 1;
+    probe.limit = 40;
+    ASSERT_EQ(run_show(&looping), 0);
+    std::vector<std::pair<int, int>> expected = {{0, 6}, {1, 6}, {2, 6}, {0, 6}, {1, 6}, {2, 6}, {0, 4}};
+    EXPECT_EQ(runs_of(probe.frames), expected);
+
+    struct Case {
+        int32_t first_slot, start_ms;
+        int drawn;
+        float fraction;
+    } cases[] = {{2, 0, 2, 0.0f}, {0, 700, 1, 0.2f + 0.2f}};
+    for (const Case& c : cases) {
+        probe.frames.clear();
+        probe.limit = 1;
+        RunHooks hooks = OWN_HOOKS;
+        hooks.plan.first_slot = c.first_slot;
+        hooks.plan.start_ms = c.start_ms;
+        ASSERT_EQ(run_show(&hooks), 0);
+        ASSERT_EQ(probe.frames.size(), 1u);
+        EXPECT_EQ(probe.frames[0].drawn, c.drawn);
+        EXPECT_FLOAT_EQ(probe.frames[0].fraction, c.fraction);
+    }
 }

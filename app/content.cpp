@@ -1,0 +1,184 @@
+#include "app/content.h"
+
+#include "app/playlist.h"
+#include "app/showfile.h"
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "storage/archive.h"
+#include "storage/file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+enum ContentKind : int32_t {
+    CONTENT_NONE = 0,
+    CONTENT_SCENE = 1,
+    CONTENT_SHOW_FILE = 2,
+    CONTENT_FOLDER = 3,
+    CONTENT_ARCHIVE = 4,
+};
+
+// What a path on disk holds, from its first bytes (a show file by its name).
+static int32_t content_kind(const char* path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) return CONTENT_FOLDER;
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) return CONTENT_NONE;
+    char head[4] = {};
+    size_t got = fread(head, 1, sizeof head, file);
+    fclose(file);
+    if (got == 4 && memcmp(head, "DAT1", 4) == 0) return CONTENT_ARCHIVE;
+    if (got == 4 && memcmp(head, "LWSC", 4) == 0) return CONTENT_SCENE;
+    if (strcasecmp(fs::path(path).filename().c_str(), SHOWFILE_NAME) == 0) return CONTENT_SHOW_FILE;
+    const char* dot = strrchr(path, '.');
+    return dot != nullptr && strcasecmp(dot, ".show") == 0 ? CONTENT_SHOW_FILE : CONTENT_NONE;
+}
+
+static int content_add(const char* path) {
+    int status = playlist_add(path);
+    if (status == 0) return 0;
+    log_message("Error : %s cannot be played: %s", path,
+                status == STATUS_PLAYLIST_FULL ? "a show holds 64 scenes at most" : "its path is too long");
+    return STATUS_FAILED;
+}
+
+// The folder of the first scene, or its parent when it is a Scenes folder.
+static void content_infer_root(ContentPlan* plan, const char* scene) {
+    if (plan->root[0] != '\0') return;
+    std::error_code error;
+    fs::path folder = fs::absolute(scene, error).parent_path();
+    if (strcasecmp(folder.filename().c_str(), "Scenes") == 0) folder = folder.parent_path();
+    text_copy(plan->root, sizeof plan->root, folder.c_str());
+}
+
+// A scene on disk gives the content root; one in an archive does not (the archive's own root
+// is tried for what it names).
+static int content_add_scene(ContentPlan* plan, const char* path) {
+    if (plan->archive[0] == '\0') content_infer_root(plan, path);
+    return content_add(path);
+}
+
+// The scenes of a show file; its title, music, overlay and loop go into the plan (the first show
+// file's, when there are several).
+static int content_add_show(ContentPlan* plan, const ShowFile* show) {
+    if (plan->title[0] == '\0') text_copy(plan->title, sizeof plan->title, show->title);
+    if (plan->music[0] == '\0') text_copy(plan->music, sizeof plan->music, show->music);
+    if (show->loop) plan->plan.loop = 1;
+    if (show->overlay[0] != '\0') {
+        if (playlist_count() > 0) {
+            log_message("Error : the overlay of a show file must come first: %s", show->overlay);
+            return STATUS_FAILED;
+        }
+        if (content_add(show->overlay) != 0) return STATUS_FAILED;
+        plan->plan.overlay = 1;
+    }
+    for (int32_t i = 0; i < show->scene_count; i++) {
+        if (content_add_scene(plan, show->scenes[i]) != 0) return STATUS_FAILED;
+    }
+    return 0;
+}
+
+// Reads the show file at path (on disk or, with an archive open, in it) with its paths put
+// after base.
+static int content_read_show(ContentPlan* plan, const char* path, const char* base) {
+    FileBuffer file = {};
+    char load_path[TEXT_SIZE];
+    if (!text_copy(load_path, sizeof load_path, path)) {
+        log_message("Error : the path of the show file %s is too long", path);
+        return STATUS_FAILED;
+    }
+    if (file_load(&file, load_path) != 0) return STATUS_FAILED;
+    ShowFile* show = static_cast<ShowFile*>(block_alloc(sizeof(ShowFile)));
+    int status = show != nullptr ? showfile_read(show, file.data, file.size, path, base) : STATUS_NO_MEMORY;
+    if (show == nullptr) log_message("Not enough memory for the show file %s", path);
+    file_release(&file);
+    if (status == 0) status = content_add_show(plan, show);
+    block_free(show);
+    return status;
+}
+
+static std::string content_folder_of(const char* path) {
+    std::string folder = fs::path(path).parent_path().string();
+    return folder.empty() ? std::string() : folder + "/";
+}
+
+// The scene files of a folder, in name order.
+static std::vector<std::string> content_scenes_in(const fs::path& folder) {
+    std::vector<std::string> scenes;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error) && content_kind(it->path().c_str()) == CONTENT_SCENE)
+            scenes.push_back(it->path().string());
+    }
+    std::sort(scenes.begin(), scenes.end());
+    return scenes;
+}
+
+static int content_add_folder(ContentPlan* plan, const char* path) {
+    fs::path folder(path);
+    std::error_code error;
+    fs::path show = folder / SHOWFILE_NAME;
+    if (fs::is_regular_file(show, error))
+        return content_read_show(plan, show.c_str(), (folder.string() + "/").c_str());
+    std::vector<std::string> scenes = content_scenes_in(folder);
+    if (scenes.empty()) scenes = content_scenes_in(folder / "Scenes");
+    if (scenes.empty()) {
+        log_message("Error : %s holds no show file (%s) and no scene", path, SHOWFILE_NAME);
+        return STATUS_FAILED;
+    }
+    for (const std::string& scene : scenes) {
+        if (content_add_scene(plan, scene.c_str()) != 0) return STATUS_FAILED;
+    }
+    return 0;
+}
+
+// An archive plays its show file when it has one, else the bundled playlist from it.
+static int content_add_archive(ContentPlan* plan, const char* path) {
+    if (!text_copy(plan->archive, sizeof plan->archive, path) || archive_open(path) != 0) {
+        log_message("Error : %s cannot be opened as an archive", path);
+        return STATUS_FAILED;
+    }
+    char member[TEXT_SIZE];
+    snprintf(member, sizeof member, "\\%s", SHOWFILE_NAME);
+    int has_show = archive_contains(member);
+    int status = has_show ? content_read_show(plan, member, "\\") : 0;
+    archive_close();
+    plan->bundled = has_show ? 0 : 1;
+    return status;
+}
+
+static int content_add_path(ContentPlan* plan, const char* path, int count) {
+    switch (content_kind(path)) {
+    case CONTENT_SCENE:
+        return content_add_scene(plan, path);
+    case CONTENT_SHOW_FILE:
+        return content_read_show(plan, path, content_folder_of(path).c_str());
+    case CONTENT_FOLDER:
+        return content_add_folder(plan, path);
+    case CONTENT_ARCHIVE:
+        if (count == 1) return content_add_archive(plan, path);
+        log_message("Error : %s is an archive, which plays alone, not with other paths", path);
+        return STATUS_FAILED;
+    default:
+        log_message("Error : %s is not a scene, a show file, a folder or an archive the player reads", path);
+        return STATUS_FAILED;
+    }
+}
+
+int content_plan(const char* const* paths, int count, ContentPlan* plan) {
+    if (paths == nullptr || plan == nullptr) return STATUS_MISSING_ARGUMENT;
+    memset(plan, 0, sizeof *plan);
+    playlist_clear();
+    for (int i = 0; i < count; i++) {
+        if (paths[i] == nullptr || content_add_path(plan, paths[i], count) != 0) return STATUS_FAILED;
+    }
+    return 0;
+}

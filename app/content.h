@@ -1,0 +1,35 @@
+// The user's own content: what the paths on the command line name, made into a playlist.
+//
+// A path is a scene (a file that starts with "LWSC"), a show file (app/showfile.h), a folder (its
+// show file when it has one, else its scenes in name order, else those of its Scenes folder) or
+// an archive (a DAT1 file: its show file when it has one, else the bundled playlist read from it).
+// Several scenes, folders and show files play one after another; an archive is played alone.
+//
+// The content root, against which scenes name objects and objects name pictures, is inferred the
+// way LightWave content is laid out: the folder of the first scene, or its parent when that folder
+// is called "Scenes" (whatever the case).
+//
+// This module fills the playlist and says how to play it; it loads no scene.
+#pragma once
+
+#include "app/run.h"
+#include "core/status.h"
+
+#include <cstddef>
+
+constexpr size_t CONTENT_PATH_SIZE = 4096;
+
+struct ContentPlan {
+    int32_t bundled;                 // 1: the bundled playlist (an archive without a show file)
+    char archive[CONTENT_PATH_SIZE]; // the archive to play from, "" for none
+    char title[TEXT_SIZE];           // from a show file; "" for the default
+    char music[TEXT_SIZE];           // from a show file; "" for none
+    char root[CONTENT_PATH_SIZE];    // the inferred content root; "" for none
+    RunPlan plan;                    // the overlay and loop of a show file
+};
+
+// Makes the playlist of paths (count of them) and the plan to play it. 0; -1 when a path names
+// nothing the player plays, a folder holds no scene, a show file is wrong, an archive is mixed
+// with other paths, or the playlist is full (each said on the log, naming the path); -2 when an
+// argument is null.
+int content_plan(const char* const* paths, int count, ContentPlan* plan);

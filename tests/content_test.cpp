@@ -1,0 +1,156 @@
+// What the paths of the command line name: scenes, show files, folders and archives made into a
+// playlist, and the content root inferred from a LightWave layout.
+#include "app/content.h"
+
+#include "app/playlist.h"
+#include "content/writer/lws_writer.h"
+#include "core/block.h"
+#include "storage/archive.h"
+#include "storage/archive_write.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string scene_text() {
+    LwsWriter writer;
+    lws_begin(&writer);
+    lws_null_object(&writer, "Null");
+    return lws_finish(&writer);
+}
+
+std::vector<std::string> playlist_paths(void) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < playlist_count(); i++) paths.emplace_back(playlist_slot(i)->path);
+    return paths;
+}
+
+} // namespace
+
+class ContentTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    LogCapture log;
+    ContentPlan plan = {};
+
+    void TearDown() override {
+        playlist_clear();
+        archive_close();
+        block_free_all();
+    }
+    int make(const std::vector<std::string>& paths) {
+        std::vector<const char*> argv;
+        for (const std::string& path : paths) argv.push_back(path.c_str());
+        return content_plan(argv.data(), static_cast<int>(argv.size()), &plan);
+    }
+};
+
+TEST_F(ContentTest, ScenesAndFoldersInALightWaveLayout) {
+    std::string a = dir.write("Proj/Scenes/b_second.lws", scene_text());
+    std::string b = dir.write("Proj/Scenes/a_first.lws", scene_text());
+    std::string loose = dir.write("Loose/one.lws", scene_text());
+    dir.write("Proj/Scenes/notes.txt", "not a scene");
+    struct Case {
+        std::vector<std::string> paths;
+        std::vector<std::string> playlist;
+        std::string root;
+    } cases[] = {
+        // A scene in a Scenes folder: the root is the project above it.
+        {{a}, {a}, dir.at("Proj")},
+        // Elsewhere: the scene's own folder.
+        {{loose, a}, {loose, a}, dir.at("Loose")},
+        // A folder: its scenes in name order; a project folder: those of its Scenes folder.
+        {{dir.at("Proj/Scenes")}, {b, a}, dir.at("Proj")},
+        {{dir.at("Proj")}, {b, a}, dir.at("Proj")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths[0]);
+        ASSERT_EQ(make(c.paths), 0);
+        EXPECT_EQ(playlist_paths(), c.playlist);
+        EXPECT_EQ(std::string(plan.root), c.root);
+        EXPECT_EQ(plan.bundled, 0);
+        EXPECT_EQ(plan.plan.overlay, 0);
+    }
+}
+
+TEST_F(ContentTest, AFolderWithAShowFilePlaysItsShow) {
+    dir.write("Show/tavrix.show",
+              "# mine\ntitle At night\nmusic music/a.mp3\noverlay Scenes/title.lws\nloop\n"
+              "Scenes/one.lws\nScenes/two.lws\n");
+    for (const char* name : {"title", "one", "two", "zzz"})
+        dir.write(std::string("Show/Scenes/") + name + ".lws", scene_text());
+    ASSERT_EQ(make({dir.at("Show")}), 0);
+    std::string base = dir.at("Show/");
+    EXPECT_EQ(playlist_paths(), std::vector<std::string>({base + "Scenes/title.lws", base + "Scenes/one.lws",
+                                                          base + "Scenes/two.lws"}));
+    EXPECT_STREQ(plan.title, "At night");
+    EXPECT_EQ(std::string(plan.music), base + "music/a.mp3");
+    EXPECT_EQ(plan.plan.overlay, 1);
+    EXPECT_EQ(plan.plan.loop, 1);
+    EXPECT_EQ(std::string(plan.root), dir.at("Show")); // from the first scene played, in Scenes/
+    // The show file named itself plays the same.
+    ASSERT_EQ(make({dir.at("Show/tavrix.show")}), 0);
+    EXPECT_EQ(playlist_count(), 3);
+}
+
+TEST_F(ContentTest, AnArchivePlaysItsShowFileOrTheBundledPlaylist) {
+    std::string scene = scene_text();
+    std::string show = "title Packed\nScenes/one.lws\n";
+    std::vector<ArchiveSource> sources(2);
+    snprintf(sources[0].name, sizeof sources[0].name, "\\Scenes\\one.lws");
+    sources[0].data = reinterpret_cast<const uint8_t*>(scene.data());
+    sources[0].size = static_cast<uint32_t>(scene.size());
+    snprintf(sources[1].name, sizeof sources[1].name, "\\tavrix.show");
+    sources[1].data = reinterpret_cast<const uint8_t*>(show.data());
+    sources[1].size = static_cast<uint32_t>(show.size());
+    std::string with_show = dir.at("with.tvx");
+    std::string without = dir.at("without.tvx");
+    ASSERT_EQ(archive_write_file(with_show.c_str(), sources.data(), 2), 0);
+    ASSERT_EQ(archive_write_file(without.c_str(), sources.data(), 1), 0);
+    ASSERT_EQ(make({with_show}), 0);
+    EXPECT_EQ(plan.bundled, 0);
+    EXPECT_EQ(std::string(plan.archive), with_show);
+    EXPECT_STREQ(plan.title, "Packed");
+    EXPECT_EQ(playlist_paths(), std::vector<std::string>({"\\Scenes/one.lws"}));
+    EXPECT_EQ(archive_is_open(), 0); // opened again when the show starts
+    ASSERT_EQ(make({without}), 0);
+    EXPECT_EQ(plan.bundled, 1);
+    EXPECT_EQ(std::string(plan.archive), without);
+}
+
+TEST_F(ContentTest, PathsThatNameNothingToPlayAreRefusedWithTheirReason) {
+    std::string scene = dir.write("a.lws", scene_text());
+    std::string text = dir.write("notes.txt", "hello");
+    std::string archive = dir.at("a.tvx");
+    ArchiveSource source = {};
+    snprintf(source.name, sizeof source.name, "\\a.lws");
+    source.data = reinterpret_cast<const uint8_t*>(text.data());
+    source.size = 1;
+    ASSERT_EQ(archive_write_file(archive.c_str(), &source, 1), 0);
+    dir.write("empty/readme.txt", "x");
+    dir.write("badshow/tavrix.show", "title Only a title\n");
+    struct Case {
+        std::vector<std::string> paths;
+        std::string line;
+    } cases[] = {
+        {{text}, "Error : " + text + " is not a scene, a show file, a folder or an archive the player reads"},
+        {{dir.at("nowhere.lws")},
+         "Error : " + dir.at("nowhere.lws") +
+             " is not a scene, a show file, a folder or an archive the player reads"},
+        {{dir.at("empty")}, "Error : " + dir.at("empty") + " holds no show file (tavrix.show) and no scene"},
+        {{archive, scene}, "Error : " + archive + " is an archive, which plays alone, not with other paths"},
+        {{dir.at("badshow")}, "Error : " + dir.at("badshow/tavrix.show") + " names no scene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        log.clear();
+        EXPECT_EQ(make(c.paths), STATUS_FAILED);
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), c.line);
+    }
+}

@@ -1,0 +1,101 @@
+// The forgiving mode of the user's own content: a picture that cannot be used leaves its surface
+// untextured and an object that cannot be loaded stays as a null item, each with one warning;
+// the strict rules of the bundled show refuse the same scene.
+#include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
+#include "core/block.h"
+#include "image/texture.h"
+#include "object/lwo2.h"
+#include "scene/render.h"
+#include "scene/scene_load.h"
+#include "storage/file.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A parent object that is not there, and a null child that moves along x over its second.
+std::string scene_text() {
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, "box", placed_at(0, 0, 3));
+    lws_object(&w, "Objects/gone.lwo");
+    scene_place(&w, "ObjectMotion", placed_at(0, 0, 3));
+    lws_null_object(&w, "Child");
+    LwsEnvelopeText move;
+    move.keys = {LwsKey{0.0f, 0.0f}, LwsKey{1.0f, 1.0f}};
+    lws_motion(&w, "ObjectMotion",
+               {move, lws_constant(0), lws_constant(0), lws_constant(0), lws_constant(0), lws_constant(0),
+                lws_constant(1), lws_constant(1), lws_constant(1)});
+    lws_parent(&w, 1, 1); // the object that is not there
+    return lws_finish(&w);
+}
+
+int count_lines(const LogCapture& log, const std::string& a, const std::string& b) {
+    int count = 0;
+    for (const std::string& line : log.lines)
+        count += line.find(a) != std::string::npos && line.find(b) != std::string::npos;
+    return count;
+}
+
+} // namespace
+
+class ForgivingTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    LogCapture log;
+    ScopedCwd cwd{dir.path()};
+    Scene* scene = nullptr;
+
+    void SetUp() override {
+        file_set_root("");
+        block_free_all();
+        texture_init();
+        ObjectSpec box = flat_quad(-1, -1, 1, 1, 0.8f, 0.4f, 0.2f);
+        box.clips = {"Images/missing.tga"};
+        box.surfaces[0].blocks.push_back(image_block("COLR", 1));
+        dir.write("Objects/box.lwo", object_spec_bytes(box));
+        dir.write("scene.lws", scene_text());
+        scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    }
+    void TearDown() override {
+        object_set_forgiving(0);
+        if (scene != nullptr) scene_release(scene);
+        texture_delete_all();
+        block_free_all();
+    }
+};
+
+TEST_F(ForgivingTest, WhatCannotBeUsedIsLeftOutWithOneWarningEach) {
+    object_set_forgiving(1);
+    ASSERT_EQ(scene_load(scene, "scene.lws", nullptr), 0);
+    ASSERT_EQ(scene->item_count, 3);
+    // The picture: the surface is drawn without it, in its colour.
+    const ObjectRecord* box = scene->item_table[0]->object;
+    EXPECT_EQ(box->is_null_object, 0);
+    EXPECT_EQ(box->surfaces[0].image, nullptr);
+    EXPECT_EQ(count_lines(log, "Warning", "missing.tga"), 1);
+    EXPECT_EQ(count_lines(log, "missing.tga", "box.lwo"), 1);
+    // The object: a null item stands in, and its child still moves.
+    const SceneItem* gone = scene->item_table[1];
+    EXPECT_EQ(gone->object->is_null_object, 1);
+    EXPECT_EQ(count_lines(log, "Warning", "gone.lwo"), 1);
+    EXPECT_EQ(count_lines(log, "scene.lws", "a null item stands in"), 1);
+    const SceneItem* child = scene->item_table[2];
+    EXPECT_EQ(scene_item_parent(scene, child), gone);
+    ItemTransform early = {}, late = {};
+    item_transform_compute(&early, child, scene->unit_scale, 0.0f);
+    item_transform_compute(&late, child, scene->unit_scale, 1.0f);
+    EXPECT_FLOAT_EQ(late.position[0] - early.position[0], scene->unit_scale);
+    // Nothing else was said: no error lines for what was left out.
+    for (const std::string& line : log.lines) EXPECT_EQ(line.rfind("Error", 0), std::string::npos) << line;
+}
+
+TEST_F(ForgivingTest, TheStrictRulesRefuseTheSameScene) {
+    EXPECT_EQ(scene_load(scene, "scene.lws", nullptr), -1);
+    EXPECT_TRUE(log.contains("cannot use the image"));
+}

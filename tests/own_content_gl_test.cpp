@@ -1,0 +1,159 @@
+// The user's own content as a user plays it: the tavrix program of this build run as a child
+// process with the paths of a scene, a folder or an archive, captured to PNG files so that the
+// frames can be looked at, and its exit code.
+#include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
+#include "content/writer/tga_writer.h"
+#include "storage/archive_write.h"
+#include "tests/support/player_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A scene of one textured square filling the frame, named the way LightWave content is laid
+// out: the scene in Scenes/, the object in Objects/, its picture in Images/.
+std::string square_scene(const std::string& object) {
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, object, placed_at(0, 0, 1));
+    scene_camera(&w);
+    return lws_finish(&w);
+}
+
+std::vector<uint8_t> square_object(const std::string& image) {
+    ObjectSpec square = flat_quad(-4, -4, 4, 4, 0.1f, 0.9f, 0.1f);
+    square.clips = {image};
+    square.surfaces[0].blocks.push_back(image_block("COLR", 1, "", 0, 0, 8));
+    return object_spec_bytes(square);
+}
+
+} // namespace
+
+class OwnContentTest : public PlayerTest {
+  protected:
+    void SetUp() override {
+        PlayerTest::SetUp();
+        if (IsSkipped()) return;
+        dir.write("Proj/Scenes/square.lws", square_scene("square"));
+        dir.write("Proj/Objects/square.lwo", square_object("Images/wood.tga"));
+        dir.write("Proj/Images/wood.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
+    }
+
+    // The middle pixel of the first frame of a capture of paths (a 160 x 120 frame, 10 a second).
+    ChildRun capture(std::vector<std::string> paths, uint8_t middle[3]) {
+        std::vector<std::string> arguments = {"--capture-frames", "out", "--fps",        "10",
+                                              "--duration",       "0.5", "--resolution", "160x120"};
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        ChildRun run = play(arguments, {"SDL_AUDIODRIVER=dummy"});
+        int width = 0, height = 0, channels = 0;
+        uint8_t* pixels = stbi_load(dir.at("out/frame-000000.png").c_str(), &width, &height, &channels, 3);
+        if (pixels != nullptr) {
+            for (int i = 0; i < 3; i++) middle[i] = pixels[(height / 2 * width + width / 2) * 3 + i];
+            stbi_image_free(pixels);
+        }
+        return run;
+    }
+};
+
+TEST_F(OwnContentTest, ASceneLaidOutAsLightWaveContentFindsItsObjectAndPicture) {
+    uint8_t middle[3] = {};
+    ChildRun run = capture({dir.at("Proj/Scenes/square.lws")}, middle);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find("Error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
+    EXPECT_EQ(middle[0], 200);
+    EXPECT_EQ(middle[1], 100);
+    EXPECT_EQ(middle[2], 50);
+}
+
+TEST_F(OwnContentTest, AMissingPictureLeavesItsSurfaceUntexturedWithOneWarning) {
+    std::remove(dir.at("Proj/Images/wood.tga").c_str());
+    uint8_t middle[3] = {};
+    ChildRun run = capture({dir.at("Proj/Scenes/square.lws")}, middle);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    size_t warning = run.err.find("Warning : ");
+    ASSERT_NE(warning, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wood.tga", warning), std::string::npos);
+    EXPECT_EQ(run.err.find("Warning : ", warning + 1), std::string::npos) << run.err; // one
+    EXPECT_EQ(middle[1], 229); // the surface's own green, 0.9
+}
+
+// A show file in a folder; and the same folder packed into an archive with tavrix-pack.
+TEST_F(OwnContentTest, AFolderOrAnArchiveWithAShowFilePlaysItsShow) {
+    dir.write("Proj/tavrix.show", "title Square\nScenes/square.lws\n");
+    uint8_t middle[3] = {};
+    ChildRun folder = capture({dir.at("Proj")}, middle);
+    ASSERT_EQ(folder.exit_code, 0) << folder.err;
+    EXPECT_EQ(middle[0], 200);
+    ChildRun packed = child_run({pack, "create", dir.at("own.tvx"), dir.at("Proj")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    std::remove(dir.at("out/frame-000000.png").c_str());
+    uint8_t from_archive[3] = {};
+    ChildRun archive = capture({dir.at("own.tvx")}, from_archive);
+    ASSERT_EQ(archive.exit_code, 0) << archive.err;
+    EXPECT_EQ(from_archive[0], 200);
+}
+
+// A damaged member of the archive is named with what is wrong, once, and the show goes on.
+TEST_F(OwnContentTest, ADamagedArchiveMemberIsNamedWithItsReason) {
+    dir.write("Proj/tavrix.show", "Scenes/square.lws\n");
+    // Large enough to be packed: its stream carries a check of what it unpacks to.
+    dir.write("Proj/Images/wood.tga", tga_writer_encode(tga_picture_filled(64, 64, 200, 100, 50, 255), {}));
+    ChildRun packed = child_run({pack, "create", dir.at("own.tvx"), dir.at("Proj")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    std::vector<uint8_t> bytes = read_file_bytes(dir.at("own.tvx"));
+    std::string image(bytes.begin(), bytes.end());
+    size_t name = image.find("wood.tga");
+    ASSERT_NE(name, std::string::npos);
+    for (size_t i = name + 60; i < name + 70 && i < bytes.size(); i++) bytes[i] ^= 0x5A;
+    dir.write("own.tvx", bytes);
+    uint8_t middle[3] = {};
+    ChildRun run = capture({dir.at("own.tvx")}, middle);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("wood.tga is left out"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Damaged archive file"), std::string::npos) << run.err;
+}
+
+// 0 when everything played, 3 when some scene did not load, 4 when none did, 2 for a path that
+// names nothing to play.
+TEST_F(OwnContentTest, ExitCodesSayWhatPlayed) {
+    dir.write("some/tavrix.show", "../Proj/Scenes/square.lws\nmissing.lws\n");
+    dir.write("none/tavrix.show", "missing.lws\n");
+    dir.write("notes.txt", "not a scene");
+    struct Case {
+        std::string path;
+        int exit_code;
+        std::string said;
+    } cases[] = {
+        {dir.at("Proj/Scenes/square.lws"), 0, "Done."},
+        {dir.at("some"), 3, "1 of 2 scenes did not load:"},
+        {dir.at("none"), 4, "1 of 1 scenes did not load:"},
+        {dir.at("notes.txt"), 2, "is not a scene, a show file, a folder or an archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        uint8_t middle[3] = {};
+        ChildRun run = capture({c.path}, middle);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+}
+
+// The LightWave 5 scene of docs/lightwave5.md, as tavrix-lw5demo writes it, plays under the
+// strict rules: every object and picture of that era's formats is read.
+TEST_F(OwnContentTest, TheLightWave5DemoScenePlays) {
+    std::string demo = child_build_path("content/tavrix-lw5demo");
+    if (!file_exists(demo)) GTEST_SKIP() << "tavrix-lw5demo is not built";
+    ChildRun written = child_run({demo, dir.at("lw5")}, {}, "", dir.path());
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    uint8_t middle[3] = {};
+    ChildRun run = capture({dir.at("lw5/Scenes/orbit.lws")}, middle);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
+    EXPECT_GT(middle[0] + middle[1] + middle[2], 100); // the planet, not the backdrop
+}
