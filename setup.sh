@@ -13,8 +13,11 @@ PACKAGES=(
   libjpeg62-turbo-dev libjpeg-turbo-progs libinih-dev libopenmpt-dev libmpg123-dev
   # SubPatch refinement
   libosd-dev
+  # picture digests of tavrix-info
+  nettle-dev
   # tests, benchmarks, fuzzing and their yardsticks
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev zlib1g-dev libassimp-dev netpbm
+  nlohmann-json3-dev
   # music rendering and video capture
   lame ffmpeg
 )

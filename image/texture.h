@@ -47,6 +47,9 @@ enum ScrollKind : int32_t {
 struct TextureRecord {
     uint32_t gl_name;       // OpenGL texture name, set by texture_upload_all (0 before)
     char path[TEXT_SIZE];   // image path; normalised by texture_register, rewritten by the loader
+    // The image as the content names it (an object's clip or surface), before its conversion and
+    // search, for reports of what a file asks for; "" for records registered by path alone.
+    char name[TEXT_SIZE];
     int32_t width;
     int32_t height;
     uint8_t* pixels;        // width x height x 4 bytes RGBA, bottom row first; null for an alias

@@ -15,6 +15,7 @@
 
 constexpr int OBJECT_MORPH_CAPACITY = 64;
 constexpr int OBJECT_UV_MAP_CAPACITY = 32;
+constexpr int SURFACE_LEFT_OUT_CAPACITY = 4;
 
 enum SurfaceProjection : int32_t {
     PROJECTION_NONE = 0,
@@ -91,6 +92,11 @@ struct SurfaceRecord {
     UvMapSlot* uv_map;
     float texture_size[3];
     float texture_center[3];
+    // Clips with an image that the surface's blocks name but that could not be used (a forgiving
+    // load draws the surface without them), the first ones kept: what a report of the surface
+    // lists beside the images it is drawn with.
+    int32_t left_out_count;
+    TextureRecord* left_out[SURFACE_LEFT_OUT_CAPACITY];
 };
 
 struct PolygonRecord {
@@ -141,4 +147,7 @@ struct ObjectRecord {
     int32_t layer_parent;
     float layer_pivot[3];
     int32_t subpatch_level; // the level patch polygons were refined to (0 without any)
+    // 1: the record stands in as a null item for an object file that did not load (a forgiving
+    // scene load); path names the file and layer_number the layer that was asked for.
+    int32_t left_out;
 };

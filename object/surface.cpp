@@ -136,6 +136,8 @@ static int block_image(Lwo2Reader* reader, Cursor* sub, SurfaceRecord* surface, 
         if (clip->path[0] == '\0')
             log_message("Warning : %s: a surface names clip %u, which has no image; it is drawn without one",
                         reader->file->path, index);
+        else if (surface->left_out_count < SURFACE_LEFT_OUT_CAPACITY)
+            surface->left_out[surface->left_out_count++] = clip;
         return 0;
     }
     if (clip->path[0] == '\0') {
@@ -238,6 +240,7 @@ static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, co
 }
 
 int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name) {
+    text_copy(record->name, sizeof record->name, name);
     clip_convert_name(name);
     clip_locate(reader, name);
     text_copy(record->path, sizeof record->path, name);

@@ -385,6 +385,8 @@ static int lws_load_forgiving(ObjectRecord* object, const char* path, const Obje
         *object = ObjectRecord{};
         text_copy(object->path, sizeof object->path, path);
         object->is_null_object = 1;
+        object->left_out = 1;
+        object->layer_number = request->layer > 0 ? request->layer - 1 : 0;
         object->layer_parent = -1;
         object->unit_scale = unit_scale;
         const char* reason = log_hold_reason(&hold);

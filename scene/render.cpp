@@ -19,19 +19,23 @@ static RenderState render_state;
 // Values of channels an item does not have: no move, no turn, unit scale.
 static constexpr float RENDER_NO_POSITION = 0.0f;
 static constexpr float RENDER_NO_SCALE = 1.0f;
+static constexpr int32_t RENDER_FIRST_SCALE_CHANNEL = 6;
 
 float scene_render_time(const Scene* scene) {
     if (scene == nullptr) return 0.0f;
     return scene->last_frame / scene->frames_per_second * scene->time_fraction;
 }
 
-// Channel n of the item at the scene time, or missing when the item has no such channel (fewer
-// channels than n + 1, or one without keys).
-static float render_channel(const SceneItem* item, int n, float missing, float time) {
-    if (item->channels == nullptr || n >= item->channel_count) return missing;
+int32_t item_channel_keys(const SceneItem* item, int32_t n) {
+    if (item == nullptr || item->channels == nullptr || n < 0 || n >= item->channel_count) return 0;
     const Envelope* channel = &item->channels[n];
-    if (channel->keys == nullptr || channel->key_count <= 0) return missing;
-    return envelope_evaluate(channel, time);
+    return channel->keys != nullptr && channel->key_count > 0 ? channel->key_count : 0;
+}
+
+float item_channel_value(const SceneItem* item, int32_t n, float time) {
+    if (item_channel_keys(item, n) > 0) return envelope_evaluate(&item->channels[n], time);
+    int scale = n >= RENDER_FIRST_SCALE_CHANNEL && n < RENDER_MOTION_CHANNELS;
+    return scale ? RENDER_NO_SCALE : RENDER_NO_POSITION;
 }
 
 // Where the item stands at the scene time, in the file's axes: channels 0..2 x scale, and
@@ -46,10 +50,10 @@ struct RenderPose {
 
 static RenderPose render_pose(const SceneItem* item, float scale, float time) {
     RenderPose pose;
-    for (int i = 0; i < 3; i++) pose.position[i] = render_channel(item, i, RENDER_NO_POSITION, time) * scale;
-    pose.heading = render_channel(item, 3, RENDER_NO_POSITION, time) * DEGREES_PER_RADIAN;
-    pose.pitch = render_channel(item, 4, RENDER_NO_POSITION, time) * DEGREES_PER_RADIAN;
-    pose.bank = render_channel(item, 5, RENDER_NO_POSITION, time) * DEGREES_PER_RADIAN;
+    for (int i = 0; i < 3; i++) pose.position[i] = item_channel_value(item, i, time) * scale;
+    pose.heading = item_channel_value(item, 3, time) * DEGREES_PER_RADIAN;
+    pose.pitch = item_channel_value(item, 4, time) * DEGREES_PER_RADIAN;
+    pose.bank = item_channel_value(item, 5, time) * DEGREES_PER_RADIAN;
     return pose;
 }
 
@@ -66,7 +70,8 @@ void item_transform_compute(ItemTransform* transform, const SceneItem* item, flo
     transform->pitch = pose.pitch;
     transform->heading = pose.heading;
     transform->bank = pose.bank;
-    for (int i = 0; i < 3; i++) transform->scale[i] = render_channel(item, 6 + i, RENDER_NO_SCALE, time);
+    for (int i = 0; i < 3; i++)
+        transform->scale[i] = item_channel_value(item, RENDER_FIRST_SCALE_CHANNEL + i, time);
     transform->pivot_offset[0] = -item->pivot[0];
     transform->pivot_offset[1] = -item->pivot[1];
     transform->pivot_offset[2] = item->pivot[2];

@@ -37,6 +37,18 @@ constexpr float RENDER_DEFAULT_ZOOM = 3.2f;
 // The far plane: the single-precision value nearest to 1e14.
 constexpr double RENDER_FAR_PLANE = 100000000376832.0;
 
+// Motion channels 0..8: position x, y, z; heading, pitch, bank (radians); scale x, y, z.
+constexpr int32_t RENDER_MOTION_CHANNELS = 9;
+
+// The keys of the item's motion channel n: 0 when the item does not have it (beyond its
+// channels, or without keys). 0 for a null item.
+int32_t item_channel_keys(const SceneItem* item, int32_t n);
+
+// Motion channel n of the item at time (seconds of scene time) as the renderer reads it: the
+// envelope's value, local to the parent and before the unit scale; a channel the item does not
+// have reads 0 for position and rotation and 1 for scale (channels 6 to 8). 0 for a null item.
+float item_channel_value(const SceneItem* item, int32_t n, float time);
+
 // Draws scene at its time_fraction. 0; -2 when scene is null.
 int scene_render(Scene* scene);
 

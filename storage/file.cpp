@@ -11,6 +11,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
+// A content path mapped to the host may sit under a long folder (TAVRIX_DRIVE_C, the current one).
+static constexpr size_t FILE_HOST_PATH_SIZE = 4096; // "/home/me/demo/Objects/Ship.lwo"
+
 static struct {
     char root[TEXT_SIZE]; // content root, e.g. "D:\\LightWave"; "" when none
 } file_state;
@@ -152,6 +155,31 @@ int file_find(char* path) {
         return (archive_contains(rewritten) || (rooted_fits && archive_contains(rooted))) ? 0 : -6;
     }
     return (rooted_fits && file_on_disk(rooted)) ? 0 : -3;
+}
+
+// The host path that path maps to when an entry is there; 0 when none is.
+static int file_host(const char* path, char* where, size_t where_size) {
+    char host[FILE_HOST_PATH_SIZE];
+    if (host_path_map(path, host, sizeof host) != 1) return 0;
+    text_copy(where, where_size, host);
+    return 1;
+}
+
+int file_where(char* path, char* where, size_t where_size) {
+    if (path == nullptr || where == nullptr || where_size == 0) return -2;
+    where[0] = '\0';
+    int status = file_find(path);
+    if (status != 0) return status;
+    if (file_host(path, where, where_size)) return 0;
+    char rooted[TEXT_SIZE];
+    int rooted_fits = file_root_path(path, rooted);
+    if (archive_is_open()) {
+        int by_root = !archive_contains(path) && rooted_fits && archive_contains(rooted);
+        text_copy(where, where_size, by_root ? rooted : path);
+        return 0;
+    }
+    if (rooted_fits && file_host(rooted, where, where_size)) return 0;
+    return -3;
 }
 
 // Whatever a failed write left is removed (a regular file only: a device such as /dev/full is

@@ -38,6 +38,12 @@ int file_load(FileBuffer* buffer, char* path);
 // callers that try several candidate names before they load one.
 int file_find(char* path);
 
+// Where file_load would read path from, without reading it: the host path of the file on disk
+// (storage/host_path.h), or the name of the archive member, into where (where_size bytes, cut to
+// fit). path is rewritten in place as file_find rewrites it. 0; -3 or -6 as file_find answers
+// (where ""); -2 when an argument is missing. Logs nothing: for reports of where content is found.
+int file_where(char* path, char* where, size_t where_size);
+
 // Where file_load would find path on disk: the host path of the file as asked for, or under the
 // content root, into host (host_size bytes). 0; -3 when it is not on disk (an archive member, or
 // nowhere); -2 when an argument is missing. Reads nothing and logs nothing.

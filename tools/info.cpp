@@ -1,0 +1,709 @@
+// tavrix-info: what the player reads from a scene, an object or a picture, for users who want to
+// know why their content looks as it does, and for tests.
+//
+// tavrix-info [--json] [--at SECONDS]... [--content DIR] FILE
+//
+// The kind is found from the file's bytes: LWSC text is a scene, a FORM LWO2, LWO3 or LWOB an
+// object, anything else is handed to the texture registry, which knows every picture the player
+// reads. Everything is read as the player reads content a user names: in the forgiving mode, so a
+// missing object or image is reported (its warning on the standard error stream) instead of
+// failing the whole file.
+// Exit codes: 0 the file was read, 1 the file itself cannot be read, 2 wrong command line.
+#include "core/block.h"
+#include "core/text.h"
+#include "image/texture.h"
+#include "object/layer_list.h"
+#include "object/lwo2.h"
+#include "scene/lws.h"
+#include "scene/render.h"
+#include "scene/scene_load.h"
+#include "storage/file.h"
+#include "storage/path.h"
+
+#include <nettle/sha2.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static const char USAGE[] = "usage: tavrix-info [--json] [--at SECONDS]... [--content DIR] FILE\n"
+                            "       tavrix-info --help\n";
+
+static const char HELP[] =
+    "Says what the Tavrix player reads from a scene, an object or a picture. The kind of FILE is\n"
+    "found from its bytes: an LWSC scene (LightWave 5 and later), a FORM LWO2, LWO3 or LWOB\n"
+    "object, or a picture of any kind the player reads (TGA, JPEG, PNG, BMP, GIF, PSD, IFF ILBM\n"
+    "and PBM). Content is read as the player reads content a user names: a missing or unreadable\n"
+    "object or image is reported (with a warning on the standard error stream), not fatal.\n"
+    "\n"
+    "  --json          one JSON document instead of text\n"
+    "  --at SECONDS    a scene time at which to give every item's motion channels (repeatable)\n"
+    "  --content DIR   the content root, where a scene's objects and an object's images are\n"
+    "                  looked for after the current folder (default: the file's folder, or its\n"
+    "                  parent when that folder is named Scenes or Objects)\n"
+    "\n"
+    "A scene: its version, first and last frame, frames per second and its items in file order,\n"
+    "each with its type (object, null, light, camera), name, the object file and layer it loads,\n"
+    "where that file was found and whether it loaded, its parent's item index (-1: none), the key\n"
+    "count of motion channels 0 to 8 (position x y z; heading, pitch, bank in radians; scale x y\n"
+    "z) and their values at each --at time as the player evaluates them: local to the parent,\n"
+    "before the unit scale, a channel the item does not have reading 0 (1 for scale).\n"
+    "An object: its form and, per layer, its number (as in the file; a scene's LoadObjectLayer\n"
+    "counts from 1), pivot, parent layer, point, polygon and triangle counts; its surfaces with the\n"
+    "images they name, where each was found and what it was read as.\n"
+    "A picture: its kind, size and the SHA-256 of its decoded pixels as R, G, B, A bytes, rows\n"
+    "from top to bottom, so that two pictures can be checked to decode alike.\n"
+    "\n"
+    "JSON (null where a value does not apply or was not found):\n"
+    "  scene:   {\"file\", \"version\", \"first_frame\", \"last_frame\", \"fps\", \"items\": [{\"type\",\n"
+    "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"keys\": [9 counts],\n"
+    "            \"at\": [{\"time\", \"channels\": [9 values]}]}]}\n"
+    "  object:  {\"file\", \"form\", \"layers\": [{\"number\", \"pivot\": [x, y, z], \"parent\",\n"
+    "            \"points\", \"polygons\", \"triangles\", \"loaded\"}], \"surfaces\": [{\"name\",\n"
+    "            \"images\": [{\"name\", \"found\", \"kind\", \"width\", \"height\"}]}]}\n"
+    "  picture: {\"file\", \"kind\", \"width\", \"height\", \"rgba_sha256\"}\n"
+    "\n"
+    "Exit codes: 0 the file was read, 1 the file itself cannot be read, 2 wrong command line.\n";
+
+constexpr int INFO_READ = 0;
+constexpr int INFO_FAILED = 1;
+constexpr int INFO_USAGE = 2;
+
+struct InfoRequest {
+    int json = 0;
+    std::vector<float> times;
+    const char* content = nullptr; // null: from the file's folder
+    const char* file = nullptr;
+};
+
+using InfoText = std::optional<std::string>; // nullopt: null in JSON
+
+struct InfoItem {
+    std::string type;
+    std::string name;
+    InfoText file;
+    std::optional<int> layer;
+    InfoText found;
+    std::optional<bool> loaded;
+    int parent = -1;
+    std::array<int32_t, RENDER_MOTION_CHANNELS> keys = {};
+    std::vector<std::array<float, RENDER_MOTION_CHANNELS>> at;
+};
+
+struct InfoScene {
+    int version = 0;
+    float first_frame = 0, last_frame = 0, fps = 0;
+    std::vector<InfoItem> items;
+};
+
+struct InfoLayer {
+    int number = 0;
+    float pivot[3] = {0, 0, 0};
+    int parent = -1;
+    int points = 0, polygons = 0, triangles = 0;
+    bool loaded = false;
+};
+
+struct InfoImage {
+    std::string name;
+    InfoText found;
+    InfoText kind; // what it was read as; null when it could not be used
+    int width = 0, height = 0;
+};
+
+struct InfoSurface {
+    std::string name;
+    std::vector<InfoImage> images;
+};
+
+struct InfoObject {
+    std::string form;
+    std::vector<InfoLayer> layers;
+    std::vector<InfoSurface> surfaces;
+};
+
+struct InfoPicture {
+    std::string kind;
+    int width = 0, height = 0;
+    std::string sha256;
+};
+
+// JSON text. Strings keep bytes above 127 where they form valid UTF-8; any other byte is written
+// as the code point of the same value (\u00XX), so names in a DOS code page stay readable.
+
+// The length of the valid UTF-8 sequence at s (left bytes remain), or 0.
+static size_t info_utf8_length(const unsigned char* s, size_t left) {
+    unsigned char c = s[0];
+    size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (c < 0xC2 || c > 0xF4 || left < length) return 0;
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+    if (s[1] < low || s[1] > high) return 0;
+    for (size_t i = 2; i < length; i++) {
+        if ((s[i] & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+static void info_json_string(std::string* out, const std::string& text) {
+    static const char* const SHORT_ESCAPES[] = {"\\b", "\\t", "\\n", nullptr, "\\f", "\\r"};
+    *out += '"';
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = s[i];
+        size_t length = c >= 0x80 ? info_utf8_length(s + i, text.size() - i) : 1;
+        if (c == '"' || c == '\\') {
+            *out += '\\';
+            *out += static_cast<char>(c);
+        } else if (c >= 0x08 && c <= 0x0D && SHORT_ESCAPES[c - 0x08] != nullptr) {
+            *out += SHORT_ESCAPES[c - 0x08];
+        } else if (c < 0x20 || length == 0) {
+            char escaped[8];
+            snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            *out += escaped;
+        } else {
+            out->append(text, i, length);
+            i += length;
+            continue;
+        }
+        i++;
+    }
+    *out += '"';
+}
+
+static void info_json_text(std::string* out, const InfoText& text) {
+    if (text) {
+        info_json_string(out, *text);
+    } else {
+        *out += "null";
+    }
+}
+
+// Nine significant digits give every float back exactly; JSON has no NaN or infinity.
+static std::string info_number(double value) {
+    if (!std::isfinite(value)) return "null";
+    char text[32];
+    snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+static void info_json_key(std::string* out, const char* key) {
+    info_json_string(out, key);
+    *out += ": ";
+}
+
+template <typename T>
+static std::string info_json_list(const T* values, size_t count) {
+    std::string out = "[";
+    for (size_t i = 0; i < count; i++) out += (i > 0 ? ", " : "") + info_number(values[i]);
+    return out + "]";
+}
+
+// Reading the file.
+
+// A folder named like this holds one kind of content; the content root is the folder above it.
+static bool info_is_content_folder(const fs::path& folder) {
+    std::string name = folder.filename().string();
+    return text_equal_nocase(name.c_str(), "Scenes") || text_equal_nocase(name.c_str(), "Objects");
+}
+
+static void info_set_root(const InfoRequest& request) {
+    if (request.content != nullptr) {
+        file_set_root(fs::absolute(request.content).lexically_normal().string().c_str());
+        return;
+    }
+    fs::path folder = fs::absolute(request.file).lexically_normal().parent_path();
+    if (info_is_content_folder(folder)) folder = folder.parent_path();
+    file_set_root(folder.string().c_str());
+}
+
+// Where the player finds path (a host path, or a member of the archive), or null.
+static InfoText info_where(const char* path) {
+    char probe[TEXT_SIZE];
+    char where[4096];
+    text_copy(probe, sizeof probe, path);
+    if (file_where(probe, where, sizeof where) != 0) return std::nullopt;
+    return std::string(where);
+}
+
+// Scenes.
+
+// Line 2 of the text, after "LWSC".
+static int info_scene_version(const FileBuffer* file) {
+    LwsReader reader = {};
+    reader.quiet = 1;
+    lws_reader_start(&reader, file);
+    lws_read_line(&reader);
+    lws_read_line(&reader);
+    return lws_parse_int(reader.line);
+}
+
+static void info_item_kind(const SceneItem* item, InfoItem* info) {
+    if (item->light != nullptr) {
+        info->type = "light";
+        info->name = item->light->name;
+    } else if (item->camera != nullptr) {
+        info->type = "camera";
+        info->name = item->camera->name;
+    } else if (item->object != nullptr && item->object->is_null_object && !item->object->left_out) {
+        info->type = "null";
+        info->name = item->object->path;
+    } else if (item->object != nullptr) {
+        const ObjectRecord* object = item->object;
+        info->type = "object";
+        info->name = path_base(object->path);
+        info->file = object->path;
+        info->layer = object->layer_number + 1;
+        info->found = info_where(object->path);
+        info->loaded = !object->left_out;
+    }
+}
+
+static InfoItem info_item(const Scene* scene, const SceneItem* item, const std::vector<float>& times) {
+    InfoItem info;
+    info_item_kind(item, &info);
+    const SceneItem* parent = scene_item_parent(scene, item);
+    info.parent = parent != nullptr ? item->parent_index - 1 : -1;
+    for (int32_t n = 0; n < RENDER_MOTION_CHANNELS; n++) info.keys[n] = item_channel_keys(item, n);
+    for (float time : times) {
+        std::array<float, RENDER_MOTION_CHANNELS> values;
+        for (int32_t n = 0; n < RENDER_MOTION_CHANNELS; n++) values[n] = item_channel_value(item, n, time);
+        info.at.push_back(values);
+    }
+    return info;
+}
+
+static int info_scene_read(const InfoRequest& request, const FileBuffer* file, InfoScene* info) {
+    info->version = info_scene_version(file);
+    Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    if (scene == nullptr || scene_load(scene, request.file, nullptr) != 0) {
+        if (scene != nullptr) scene_release(scene);
+        fprintf(stderr, "tavrix-info: %s cannot be read as a scene\n", request.file);
+        return INFO_FAILED;
+    }
+    info->first_frame = scene->first_frame;
+    info->last_frame = scene->last_frame;
+    info->fps = scene->frames_per_second;
+    for (int32_t i = 0; i < scene->item_count; i++)
+        info->items.push_back(info_item(scene, scene->item_table[i], request.times));
+    scene_release(scene);
+    return INFO_READ;
+}
+
+static std::string info_scene_json(const InfoRequest& request, const InfoScene& scene) {
+    std::string out = "{";
+    info_json_key(&out, "file");
+    info_json_string(&out, request.file);
+    out += ", \"version\": " + std::to_string(scene.version);
+    out += ", \"first_frame\": " + info_number(scene.first_frame);
+    out += ", \"last_frame\": " + info_number(scene.last_frame);
+    out += ", \"fps\": " + info_number(scene.fps) + ",\n \"items\": [";
+    for (size_t i = 0; i < scene.items.size(); i++) {
+        const InfoItem& item = scene.items[i];
+        out += i > 0 ? ",\n  {" : "\n  {";
+        info_json_key(&out, "type");
+        info_json_string(&out, item.type);
+        out += ", ";
+        info_json_key(&out, "name");
+        info_json_string(&out, item.name);
+        out += ", ";
+        info_json_key(&out, "file");
+        info_json_text(&out, item.file);
+        out += ", \"layer\": " + (item.layer ? std::to_string(*item.layer) : "null") + ", ";
+        info_json_key(&out, "found");
+        info_json_text(&out, item.found);
+        out += std::string(", \"loaded\": ") + (item.loaded ? (*item.loaded ? "true" : "false") : "null");
+        out += ", \"parent\": " + std::to_string(item.parent);
+        out += ", \"keys\": " + info_json_list(item.keys.data(), item.keys.size()) + ", \"at\": [";
+        for (size_t t = 0; t < item.at.size(); t++) {
+            out += (t > 0 ? ", {\"time\": " : "{\"time\": ") + info_number(request.times[t]);
+            out += ", \"channels\": " + info_json_list(item.at[t].data(), item.at[t].size()) + "}";
+        }
+        out += "]}";
+    }
+    return out + "\n ]}\n";
+}
+
+static std::string info_scene_text(const InfoRequest& request, const InfoScene& scene) {
+    char line[512];
+    snprintf(line, sizeof line, "scene %s\n  version %d, frames %g to %g, %g frames per second, items: %zu\n",
+             request.file, scene.version, scene.first_frame, scene.last_frame, scene.fps, scene.items.size());
+    std::string out = line;
+    for (size_t i = 0; i < scene.items.size(); i++) {
+        const InfoItem& item = scene.items[i];
+        snprintf(line, sizeof line, "  %zu %s \"%s\", parent %d\n", i, item.type.c_str(), item.name.c_str(),
+                 item.parent);
+        out += line;
+        if (item.file) {
+            out += "      file " + *item.file + ", layer " + std::to_string(*item.layer) + ", ";
+            out += (item.found ? "found at " + *item.found : std::string("not found")) +
+                   (*item.loaded ? "" : ", not loaded: a null item stands in") + "\n";
+        }
+        out += "      keys";
+        for (int32_t keys : item.keys) out += " " + std::to_string(keys);
+        out += "\n";
+        for (size_t t = 0; t < item.at.size(); t++) {
+            snprintf(line, sizeof line, "      at %g:", request.times[t]);
+            out += line;
+            for (float value : item.at[t]) {
+                snprintf(line, sizeof line, " %g", value);
+                out += line;
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// Objects.
+
+static const char* info_image_kind(int32_t kind) {
+    static const char* const NAMES[] = {"TGA", "JPEG", "PNG", "BMP", "GIF", "PSD", "ILBM", "PBM"};
+    return kind >= IMAGE_TGA && kind <= IMAGE_PBM ? NAMES[kind - IMAGE_TGA] : nullptr;
+}
+
+static InfoImage info_image(const TextureRecord* record) {
+    InfoImage image;
+    image.name = record->name[0] != '\0' ? record->name : record->path;
+    image.found = info_where(record->path);
+    if (texture_is_registered(record)) {
+        const TextureRecord* decoded = record->alias != nullptr ? record->alias : record;
+        const char* kind = info_image_kind(decoded->image_kind);
+        if (kind != nullptr) image.kind = std::string(kind);
+        image.width = decoded->width;
+        image.height = decoded->height;
+    }
+    return image;
+}
+
+// The images the surface is drawn with, then those it names that could not be used, each once.
+static InfoSurface info_surface(const SurfaceRecord* surface) {
+    InfoSurface info;
+    info.name = surface->name;
+    std::vector<const TextureRecord*> records = {surface->image, surface->reflection_image};
+    for (int32_t i = 0; i < surface->left_out_count && i < SURFACE_LEFT_OUT_CAPACITY; i++)
+        records.push_back(surface->left_out[i]);
+    std::vector<const TextureRecord*> seen;
+    for (const TextureRecord* record : records) {
+        if (record == nullptr || std::find(seen.begin(), seen.end(), record) != seen.end()) continue;
+        seen.push_back(record);
+        info.images.push_back(info_image(record));
+    }
+    return info;
+}
+
+static InfoLayer info_layer_of(const ObjectRecord* object, int32_t number, int loaded) {
+    InfoLayer layer;
+    layer.number = number;
+    layer.loaded = loaded;
+    if (!loaded) return layer;
+    for (int i = 0; i < 3; i++) layer.pivot[i] = object->layer_pivot[i];
+    layer.parent = object->layer_parent;
+    layer.points = object->point_count;
+    layer.polygons = object->polygon_count;
+    layer.triangles = object->triangle_count;
+    return layer;
+}
+
+// Loads one layer; the surfaces (shared by every layer) are taken from the first that loads.
+static void info_object_layer(const FileBuffer* file, int32_t number, InfoObject* info) {
+    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
+    if (object == nullptr) return;
+    ObjectRequest request = layer_list_request(number, SUBPATCH_DEFAULT_LEVEL);
+    int loaded = object_load_layer(object, file->path, file, &request, 1.0f) == 0;
+    info->layers.push_back(info_layer_of(object, number, loaded));
+    bool first = loaded && std::none_of(info->layers.begin(), info->layers.end() - 1,
+                                        [](const InfoLayer& layer) { return layer.loaded; });
+    for (int32_t i = 0; first && object->surfaces != nullptr && i < object->surface_count; i++)
+        info->surfaces.push_back(info_surface(&object->surfaces[i]));
+    object_release(object);
+    block_free(object);
+}
+
+static int info_object_read(const InfoRequest& request, const FileBuffer* file, InfoObject* info) {
+    LayerList list;
+    if (layer_list_read(&list, file) != 0) {
+        fprintf(stderr, "tavrix-info: %s cannot be read as an object\n", request.file);
+        return INFO_FAILED;
+    }
+    info->form = std::string(reinterpret_cast<const char*>(file->data) + 8, 4);
+    for (int32_t i = 0; i < list.count; i++) info_object_layer(file, list.numbers[i], info);
+    if (list.unlisted > 0)
+        fprintf(stderr, "tavrix-info: %s has more than %d layers; %d LAYR chunks are not listed\n",
+                request.file, LAYER_LIST_CAPACITY, list.unlisted);
+    if (std::none_of(info->layers.begin(), info->layers.end(), [](const InfoLayer& l) { return l.loaded; })) {
+        fprintf(stderr, "tavrix-info: %s: no layer of the object can be read\n", request.file);
+        return INFO_FAILED;
+    }
+    return INFO_READ;
+}
+
+static void info_image_json(std::string* out, const InfoImage& image) {
+    *out += "{";
+    info_json_key(out, "name");
+    info_json_string(out, image.name);
+    *out += ", ";
+    info_json_key(out, "found");
+    info_json_text(out, image.found);
+    *out += ", ";
+    info_json_key(out, "kind");
+    info_json_text(out, image.kind);
+    *out += ", \"width\": " + (image.kind ? std::to_string(image.width) : "null");
+    *out += ", \"height\": " + (image.kind ? std::to_string(image.height) : "null") + "}";
+}
+
+static std::string info_object_json(const InfoRequest& request, const InfoObject& object) {
+    std::string out = "{";
+    info_json_key(&out, "file");
+    info_json_string(&out, request.file);
+    out += ", ";
+    info_json_key(&out, "form");
+    info_json_string(&out, object.form);
+    out += ",\n \"layers\": [";
+    for (size_t i = 0; i < object.layers.size(); i++) {
+        const InfoLayer& layer = object.layers[i];
+        out += (i > 0 ? ",\n  {\"number\": " : "\n  {\"number\": ") + std::to_string(layer.number);
+        out += ", \"pivot\": " + info_json_list(layer.pivot, 3) +
+               ", \"parent\": " + std::to_string(layer.parent);
+        out += ", \"points\": " + std::to_string(layer.points) +
+               ", \"polygons\": " + std::to_string(layer.polygons);
+        out += ", \"triangles\": " + std::to_string(layer.triangles);
+        out += std::string(", \"loaded\": ") + (layer.loaded ? "true}" : "false}");
+    }
+    out += "\n ],\n \"surfaces\": [";
+    for (size_t i = 0; i < object.surfaces.size(); i++) {
+        out += i > 0 ? ",\n  {" : "\n  {";
+        info_json_key(&out, "name");
+        info_json_string(&out, object.surfaces[i].name);
+        out += ", \"images\": [";
+        for (size_t m = 0; m < object.surfaces[i].images.size(); m++) {
+            if (m > 0) out += ", ";
+            info_image_json(&out, object.surfaces[i].images[m]);
+        }
+        out += "]}";
+    }
+    return out + "\n ]}\n";
+}
+
+static std::string info_image_text(const InfoImage& image) {
+    std::string out = "    image " + image.name + ": ";
+    if (!image.found) return out + "not found\n";
+    out += "found at " + *image.found;
+    if (!image.kind) return out + ", not readable\n";
+    return out + " (" + *image.kind + " " + std::to_string(image.width) + " x " +
+           std::to_string(image.height) + ")\n";
+}
+
+static std::string info_object_text(const InfoRequest& request, const InfoObject& object) {
+    char line[512];
+    snprintf(line, sizeof line, "object %s\n  form %s, layers: %zu\n", request.file, object.form.c_str(),
+             object.layers.size());
+    std::string out = line;
+    for (const InfoLayer& layer : object.layers) {
+        if (!layer.loaded) {
+            out += "  layer " + std::to_string(layer.number) + ": cannot be read\n";
+            continue;
+        }
+        snprintf(line, sizeof line,
+                 "  layer %d: pivot (%g, %g, %g), parent %d, %d points, %d polygons, %d triangles\n",
+                 layer.number, layer.pivot[0], layer.pivot[1], layer.pivot[2], layer.parent, layer.points,
+                 layer.polygons, layer.triangles);
+        out += line;
+    }
+    out += "  surfaces: " + std::to_string(object.surfaces.size()) + "\n";
+    for (const InfoSurface& surface : object.surfaces) {
+        out += "  surface \"" + surface.name + "\"\n";
+        for (const InfoImage& image : surface.images) out += info_image_text(image);
+    }
+    return out;
+}
+
+// Pictures.
+
+// SHA-256 of the pixels as R, G, B, A bytes from the top row down; the registry keeps the bottom
+// row first.
+static std::string info_rgba_sha256(const TextureRecord* record) {
+    sha256_ctx context;
+    sha256_init(&context);
+    size_t row = static_cast<size_t>(record->width) * 4;
+    for (int32_t y = record->height - 1; y >= 0; y--)
+        sha256_update(&context, row, record->pixels + row * static_cast<size_t>(y));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    std::string hex;
+    char pair[3];
+    for (uint8_t byte : digest) {
+        snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The registry loads and decodes the picture as it does for an object's clip, kind and all.
+static int info_picture_read(const InfoRequest& request, InfoPicture* info) {
+    TextureRecord* record = static_cast<TextureRecord*>(block_alloc(sizeof(TextureRecord)));
+    if (record == nullptr || !text_copy(record->path, sizeof record->path, request.file)) {
+        fprintf(stderr, "tavrix-info: %s: the path is longer than %d characters\n", request.file, TEXT_MAX);
+        return INFO_FAILED;
+    }
+    int status = texture_register(record);
+    const char* kind = info_image_kind(record->image_kind);
+    if (status != 0 || kind == nullptr || record->pixels == nullptr) {
+        if (record->image_kind == IMAGE_UNKNOWN) {
+            fprintf(stderr, "tavrix-info: %s is not a scene, an object or a picture the player reads\n",
+                    request.file);
+        } else {
+            fprintf(stderr, "tavrix-info: %s cannot be read as a picture\n", request.file);
+        }
+        return INFO_FAILED;
+    }
+    info->kind = kind;
+    info->width = record->width;
+    info->height = record->height;
+    info->sha256 = info_rgba_sha256(record);
+    return INFO_READ;
+}
+
+static std::string info_picture_json(const InfoRequest& request, const InfoPicture& picture) {
+    std::string out = "{";
+    info_json_key(&out, "file");
+    info_json_string(&out, request.file);
+    out += ", ";
+    info_json_key(&out, "kind");
+    info_json_string(&out, picture.kind);
+    out +=
+        ", \"width\": " + std::to_string(picture.width) + ", \"height\": " + std::to_string(picture.height);
+    out += ", \"rgba_sha256\": \"" + picture.sha256 + "\"}\n";
+    return out;
+}
+
+static std::string info_picture_text(const InfoRequest& request, const InfoPicture& picture) {
+    return "picture " + std::string(request.file) + "\n  " + picture.kind + ", " +
+           std::to_string(picture.width) + " x " + std::to_string(picture.height) + "\n  RGBA SHA-256 " +
+           picture.sha256 + "\n";
+}
+
+// The file as a whole: what kind it is and which reader reports it.
+
+static bool info_is_scene(const FileBuffer* file) {
+    return file->size >= 4 && memcmp(file->data, "LWSC", 4) == 0;
+}
+
+static bool info_is_object(const FileBuffer* file) {
+    if (file->size < 12 || memcmp(file->data, "FORM", 4) != 0) return false;
+    const char* form = reinterpret_cast<const char*>(file->data) + 8;
+    return memcmp(form, "LWO2", 4) == 0 || memcmp(form, "LWO3", 4) == 0 || memcmp(form, "LWOB", 4) == 0 ||
+           memcmp(form, "LXOB", 4) == 0;
+}
+
+static int info_report(const InfoRequest& request, const FileBuffer* file, std::string* out) {
+    if (info_is_scene(file)) {
+        InfoScene scene;
+        int status = info_scene_read(request, file, &scene);
+        if (status == INFO_READ)
+            *out = request.json ? info_scene_json(request, scene) : info_scene_text(request, scene);
+        return status;
+    }
+    if (info_is_object(file)) {
+        InfoObject object;
+        int status = info_object_read(request, file, &object);
+        if (status == INFO_READ)
+            *out = request.json ? info_object_json(request, object) : info_object_text(request, object);
+        return status;
+    }
+    InfoPicture picture;
+    int status = info_picture_read(request, &picture);
+    if (status == INFO_READ)
+        *out = request.json ? info_picture_json(request, picture) : info_picture_text(request, picture);
+    return status;
+}
+
+// The file must be there and readable as the user named it; the player's loader then reads it.
+static int info_run(const InfoRequest& request) {
+    FILE* probe = fopen(request.file, "rb");
+    if (probe == nullptr || fs::is_directory(request.file)) {
+        fprintf(stderr, "tavrix-info: cannot read %s: %s\n", request.file,
+                probe != nullptr ? "it is a folder" : strerror(errno));
+        if (probe != nullptr) fclose(probe);
+        return INFO_FAILED;
+    }
+    fclose(probe);
+    object_set_forgiving(1);
+    info_set_root(request);
+    texture_init();
+    FileBuffer file = {};
+    char path[TEXT_SIZE];
+    std::string out;
+    int status = INFO_FAILED;
+    if (!text_copy(path, sizeof path, request.file)) {
+        fprintf(stderr, "tavrix-info: %s: the path is longer than %d characters\n", request.file, TEXT_MAX);
+    } else if (file_load(&file, path) != 0) {
+        fprintf(stderr, "tavrix-info: cannot read %s\n", request.file);
+    } else {
+        status = info_report(request, &file, &out);
+    }
+    file_release(&file);
+    texture_delete_all();
+    block_free_all();
+    fputs(out.c_str(), stdout);
+    return status;
+}
+
+// A finite number of seconds, or nothing.
+static bool info_seconds(const char* text, float* seconds) {
+    char* end = nullptr;
+    errno = 0;
+    double value = strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(static_cast<float>(value))) return false;
+    *seconds = static_cast<float>(value);
+    return true;
+}
+
+static bool info_parse(int argc, char** argv, InfoRequest* request) {
+    for (int i = 1; i < argc; i++) {
+        bool has_value = i + 1 < argc;
+        if (strcmp(argv[i], "--json") == 0) {
+            request->json = 1;
+        } else if (strcmp(argv[i], "--at") == 0 && has_value) {
+            float seconds = 0.0f;
+            if (!info_seconds(argv[++i], &seconds)) {
+                fprintf(stderr, "tavrix-info: --at takes a number of seconds, not '%s'\n", argv[i]);
+                return false;
+            }
+            request->times.push_back(seconds);
+        } else if (strcmp(argv[i], "--content") == 0 && has_value) {
+            request->content = argv[++i];
+        } else if (argv[i][0] == '-' || request->file != nullptr) {
+            return false;
+        } else {
+            request->file = argv[i];
+        }
+    }
+    return request->file != nullptr;
+}
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            printf("%s\n%s", USAGE, HELP);
+            return INFO_READ;
+        }
+    }
+    InfoRequest request;
+    if (!info_parse(argc, argv, &request)) {
+        fputs(USAGE, stderr);
+        return INFO_USAGE;
+    }
+    return info_run(request);
+}
