@@ -255,13 +255,22 @@ int sweep_full(void) {
     return mode != nullptr && std::string(mode) == "full";
 }
 
+// Every load goes through this one call, so that a block the load function makes itself has the
+// same two return addresses above block_alloc in every run: called from two places, the inlined
+// std::function call would give it two sites, and a block kept by design would look forgotten.
+__attribute__((noinline)) static int sweep_call(const SweepLoad& load) {
+    int status = load.load();
+    asm volatile("" ::: "memory"); // keeps the call from becoming a jump
+    return status;
+}
+
 // One load with request k failing, and the next one whole.
 static void sweep_one(const SweepLoad& load, int k, int calls, const std::set<MadeAt>& kept,
                       LogCapture* log, Faults* faults) {
     const std::string at = load.name + ", request " + std::to_string(k) + " of " + std::to_string(calls);
     log->clear();
     heap_start(k);
-    int status = load.load();
+    int status = sweep_call(load);
     heap_stop();
     int site = heap.refused ? heap.call_sites[static_cast<size_t>(k - 1)] : -1;
     if (!heap.refused) {
@@ -281,7 +290,7 @@ static void sweep_one(const SweepLoad& load, int k, int calls, const std::set<Ma
     block_free_all();
     EXPECT_EQ(block_held_count(), 0) << at;
     heap_start(0);
-    status = load.load();
+    status = sweep_call(load);
     heap_stop();
     if ((status != 0 || heap.calls != calls) && faults->count("next")) {
         ADD_FAILURE() << at << " at " << site_name(site) << ": the next load gives " << status << " after "
@@ -299,7 +308,7 @@ SweepResult sweep_run(const SweepLoad& load) {
     heap = Heap{};
     heap_calibrate();
     heap_start(0);
-    int status = load.load();
+    int status = sweep_call(load);
     heap_stop();
     EXPECT_EQ(status, 0) << load.name << " does not load whole:" << last_lines(log.lines);
     std::vector<int> reference = heap.call_sites;
