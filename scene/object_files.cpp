@@ -42,9 +42,17 @@ void object_files_expect(const char* path) {
     if (entry != nullptr) entry->expected++;
 }
 
+// What an object name without extension may stand for.
+static const char* const OBJECT_FILES_EXTENSIONS[] = {".lwo", nullptr};
+
+int object_files_name(char* path) {
+    return file_find_any(path, OBJECT_FILES_EXTENSIONS);
+}
+
 static int object_files_load(FileBuffer* buffer, const char* path) {
     char file_path[TEXT_SIZE];
     text_copy(file_path, sizeof file_path, path);
+    object_files_name(file_path); // not found: file_load says so, under the name as it stands
     int32_t said = log_count();
     int status = file_load(buffer, file_path);
     if (status != 0) {

@@ -6,13 +6,18 @@
 // regard to case, as the file loader finds them. Files that only one line names are read and
 // released as before; a file is never kept beyond the scene load (object_files_reset).
 //
-// It does not search for files (file_load does), parse them, or outlive one scene load. One load
+// It does not search for files beyond the name's extension (file_load does), parse them, or outlive one scene load. One load
 // at a time, as the scene reader.
 #pragma once
 
 #include "storage/file.h"
 
 #include <cstdint>
+
+// The name the object file of path is found under, into path: the path as it stands, else, for a
+// name without extension (as LightWave 5 scenes name objects), with ".lwo". 0 when found; -3 or -6
+// as file_find answers otherwise (path then rewritten as the loader rewrites it); -2 when null.
+int object_files_name(char* path);
 
 // Files kept at once; the paths of more lines than this are read once per line.
 constexpr int32_t OBJECT_FILES_CAPACITY = 300;

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "storage/archive.h"
 #include "storage/host_path.h"
+#include "storage/path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,11 +43,12 @@ static int file_rewrite_path(const char* path, char* out) {
         if (!text_append(prefixed, sizeof prefixed, rewritten)) return 0;
         text_copy(rewritten, sizeof rewritten, prefixed);
     }
-    if (rewritten[0] != '\0' && rewritten[1] == ':' && rewritten[2] != '\\') {
+    size_t volume = static_cast<size_t>(path_volume_length(rewritten));
+    if (volume > 0 && rewritten[volume] != '\\') {
         size_t length = strlen(rewritten);
         if (length + 1 >= sizeof rewritten) return 0;
-        memmove(rewritten + 3, rewritten + 2, length - 1);
-        rewritten[2] = '\\';
+        memmove(rewritten + volume + 1, rewritten + volume, length - volume + 1);
+        rewritten[volume] = '\\';
     }
     return text_copy(out, TEXT_SIZE, rewritten);
 }
@@ -54,7 +56,7 @@ static int file_rewrite_path(const char* path, char* out) {
 // Content root, a backslash, and the rewritten path; 0 when that does not fit, and when there is no
 // root and the path has a drive already: "\C:\Demo\a.lws" names nothing.
 static int file_root_path(const char* rewritten, char* out) {
-    if (file_state.root[0] == '\0' && rewritten[0] != '\0' && rewritten[1] == ':') return 0;
+    if (file_state.root[0] == '\0' && path_volume_length(rewritten) > 0) return 0;
     text_copy(out, TEXT_SIZE, file_state.root);
     if (!text_append(out, TEXT_SIZE, "\\")) return 0;
     return text_append(out, TEXT_SIZE, rewritten);
@@ -155,6 +157,22 @@ int file_find(char* path) {
         return (archive_contains(rewritten) || (rooted_fits && archive_contains(rooted))) ? 0 : -6;
     }
     return (rooted_fits && file_on_disk(rooted)) ? 0 : -3;
+}
+
+int file_find_any(char* path, const char* const* extensions) {
+    if (path == nullptr) return -2;
+    char asked[TEXT_SIZE];
+    text_copy(asked, sizeof asked, path);
+    int status = file_find(path);
+    if (status == 0 || extensions == nullptr || path_extension(asked)[0] != '\0') return status;
+    for (const char* const* extension = extensions; *extension != nullptr; extension++) {
+        char probe[TEXT_SIZE];
+        text_copy(probe, sizeof probe, asked);
+        if (!text_append(probe, sizeof probe, *extension) || file_find(probe) != 0) continue;
+        text_copy(path, TEXT_SIZE, probe);
+        return 0;
+    }
+    return status;
 }
 
 // The host path that path maps to when an entry is there; 0 when none is.

@@ -24,8 +24,8 @@ struct FileBuffer {
 };
 
 // Loads a whole file. path is rewritten in place and must be a TEXT_SIZE buffer: a leading
-// backslash gains "C:" (\scenes\a.lws -> C:\scenes\a.lws) and a drive letter without a backslash
-// gains one (D:objects\a.lwo -> D:\objects\a.lwo). A rewritten or root-prefixed path longer
+// backslash gains "C:" (\scenes\a.lws -> C:\scenes\a.lws) and a drive letter or Amiga volume
+// without a backslash gains one (D:objects\a.lwo -> D:\objects\a.lwo, Work:Sky -> Work:\Sky). A rewritten or root-prefixed path longer
 // than TEXT_MAX characters is not found, and path is then left as it was.
 // Returns 0; -1 (found on disk but not readable whole: a folder, a device, a file that reads
 // shorter than its size; "Error while reading %s !"); -2 (buffer or path missing); -3 (not found,
@@ -37,6 +37,13 @@ int file_load(FileBuffer* buffer, char* path);
 // -3 or -6 as file_load would answer, -2 when path is null. Reads nothing and logs nothing: for
 // callers that try several candidate names before they load one.
 int file_find(char* path);
+
+// file_find for a name that may lack its extension, as LightWave 5 content names its files: the
+// path as it stands, then, when its file name has no extension, the path with each of extensions
+// (a list ended by null: ".lwo", or ".iff", ".ilbm", ...) appended, in that order. 0 with path the
+// name found (rewritten as file_find rewrites it); otherwise file_find's answer for the path as it
+// stands, and path rewritten as for that answer. -2 when path is null.
+int file_find_any(char* path, const char* const* extensions);
 
 // Where file_load would read path from, without reading it: the host path of the file on disk
 // (storage/host_path.h), or the name of the archive member, into where (where_size bytes, cut to

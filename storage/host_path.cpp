@@ -1,6 +1,7 @@
 #include "storage/host_path.h"
 
 #include "core/text.h"
+#include "storage/path.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -17,13 +18,18 @@ static int host_exists(const char* path) {
     return stat(path, &info) == 0;
 }
 
-// The folder a path starts from, and where its components begin.
+// The folder a path starts from, and where its components begin. A drive letter or an Amiga
+// volume is TAVRIX_DRIVE_<NAME> in capitals (TAVRIX_DRIVE_C, TAVRIX_DRIVE_WORK), else the root.
 static int host_path_base(const char* dos_path, char* base, size_t base_size, const char** rest) {
-    if (isalpha(static_cast<unsigned char>(dos_path[0])) && dos_path[1] == ':') {
-        char name[] = "TAVRIX_DRIVE_X";
-        name[sizeof name - 2] = static_cast<char>(toupper(static_cast<unsigned char>(dos_path[0])));
+    int volume = path_volume_length(dos_path);
+    if (volume > 0) {
+        char name[sizeof "TAVRIX_DRIVE_" + PATH_VOLUME_MAX] = "TAVRIX_DRIVE_";
+        size_t used = strlen(name);
+        for (int i = 0; i < volume - 1; i++)
+            name[used + i] = static_cast<char>(toupper(static_cast<unsigned char>(dos_path[i])));
+        name[used + volume - 1] = '\0';
         const char* folder = getenv(name);
-        *rest = dos_path + 2;
+        *rest = dos_path + volume;
         return text_copy(base, base_size, (folder != nullptr && folder[0] != '\0') ? folder : "/");
     }
     *rest = dos_path;

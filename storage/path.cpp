@@ -19,10 +19,27 @@ void path_from_lightwave(char* path) {
     path[2] = '\\';
 }
 
+static int path_is_volume_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+int path_volume_length(const char* path) {
+    if (path == nullptr) return 0;
+    int length = 0;
+    while (length < PATH_VOLUME_MAX && path_is_volume_char(path[length])) length++;
+    return (length > 0 && path[length] == ':') ? length + 1 : 0;
+}
+
+const char* path_extension(const char* path) {
+    const char* base = path_base(path);
+    const char* dot = strrchr(base, '.');
+    return (dot != nullptr && dot != base) ? dot : base + strlen(base);
+}
+
 void path_key(const char* path, char* out) {
     char copy[TEXT_SIZE];
     text_copy(copy, sizeof copy, path);
-    const char* from = (copy[0] != '\0' && copy[1] == ':') ? copy + 2 : copy;
+    const char* from = copy + path_volume_length(copy);
     size_t i = 0;
     for (; from[i] != '\0'; i++) {
         char c = from[i];

@@ -13,8 +13,20 @@
 // layout the stored content was made with. The last character goes when the result would not fit.
 void path_from_lightwave(char* path);
 
-// The key two names are compared by (archive members, images): the drive letter and its colon
-// dropped, ASCII capitals lowered, backslashes made slashes, into out (TEXT_SIZE bytes; may be
+// The length of the volume that path starts with, its colon included: a DOS drive letter ("C:")
+// or an Amiga volume name ("Work:", "DH0:"; 1 to PATH_VOLUME_MAX letters and digits, then the
+// colon, before any separator). Content of both machines names files so, and the searches treat
+// an Amiga volume as they treat a drive letter. 0 when path starts with none.
+constexpr int PATH_VOLUME_MAX = 30; // the Amiga's longest volume name
+int path_volume_length(const char* path);
+
+// The extension of the file name of path, from its last dot ("Sky.iff" -> ".iff"); a dot that
+// starts the name opens no extension. A pointer into path, to its end ("") when it has none:
+// LightWave 5 content often names files without one.
+const char* path_extension(const char* path);
+
+// The key two names are compared by (archive members, images): the drive letter or volume and its
+// colon dropped, ASCII capitals lowered, backslashes made slashes, into out (TEXT_SIZE bytes; may be
 // path itself).
 void path_key(const char* path, char* out);
 

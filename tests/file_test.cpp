@@ -46,6 +46,7 @@ TEST_F(FileTest, PathsAreRewrittenInPlace) {
         {"\\scenes\\intro.lws", "C:\\scenes\\intro.lws"},
         {"D:objects\\ship.lwo", "D:\\objects\\ship.lwo"},
         {"D:\\objects\\ship.lwo", "D:\\objects\\ship.lwo"},
+        {"Work:Images\\Sky", "Work:\\Images\\Sky"}, // an Amiga volume, as a drive letter
         {"objects/ship.lwo", "objects/ship.lwo"},
         {"/tavrix-nowhere/a.lws", "/tavrix-nowhere/a.lws"},
     };
@@ -80,6 +81,47 @@ TEST_F(FileTest, TheFileSystemComesFirstThenTheContentRoot) {
     ASSERT_EQ(load(relative), 0);
     EXPECT_EQ(contents(), "under the root");
     EXPECT_STREQ(buffer.path, "Objects\\Ship.lwo");
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// LightWave 5 content names files without extension: ".lwo", ".iff" and the like are tried in
+// the order given, and only for a file name that has none.
+TEST_F(FileTest, NamesWithoutExtensionTryTheExtensionsGiven) {
+    ScopedCwd cwd(dir.path());
+    dir.write("Objects/Ship.lwo", "object");
+    dir.write("Objects/Ship", "no extension");
+    dir.write("Images/Sky.ilbm", "ilbm");
+    dir.write("Images/Sky.tga", "tga");
+    dir.write("Images/Sea.jpg.iff", "both");
+    const char* const objects[] = {".lwo", nullptr};
+    const char* const images[] = {".iff", ".ilbm", ".tga", nullptr};
+    struct Case {
+        const char* given;
+        const char* const* extensions;
+        int status;
+        const char* found;
+    } cases[] = {
+        {"Objects\\Ship", objects, 0, "Objects\\Ship"}, // the name as it stands comes first
+        {"Objects\\ship.lwo", objects, 0, "Objects\\ship.lwo"},
+        {"Images\\Sky", images, 0, "Images\\Sky.ilbm"},
+        {"images/sky", images, 0, "images/sky.ilbm"},
+        {"Images\\Sky.gif", images, -3, "Images\\Sky.gif"}, // an extension is never replaced
+        {"Images\\Sea.jpg", images, -3, "Images\\Sea.jpg"},
+        {"Images\\Sky", nullptr, -3, "Images\\Sky"},
+        {"Work:Images\\Sky", images, -3, "Work:\\Images\\Sky"},
+    };
+    for (const Case& c : cases) {
+        char path[TEXT_SIZE];
+        strcpy(path, c.given);
+        EXPECT_EQ(file_find_any(path, c.extensions), c.status) << c.given;
+        EXPECT_STREQ(path, c.found) << c.given;
+    }
+    // An Amiga volume is a drive: its folder, then the extensions.
+    ScopedEnv work("TAVRIX_DRIVE_WORK", dir.path().c_str());
+    char volume[TEXT_SIZE] = "Work:Images/Sky";
+    EXPECT_EQ(file_find_any(volume, images), 0);
+    EXPECT_STREQ(volume, "Work:\\Images/Sky.ilbm");
+    EXPECT_EQ(file_find_any(nullptr, images), -2);
     EXPECT_TRUE(log.lines.empty());
 }
 

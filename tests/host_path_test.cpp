@@ -34,6 +34,31 @@ TEST_F(HostPathTest, DriveLettersMapToTheirFolderOrTheRoot) {
     EXPECT_EQ(map("D:\\tmp"), "/tmp");
 }
 
+// LightWave 5 content names Amiga volumes where DOS content names drive letters.
+TEST_F(HostPathTest, AmigaVolumesMapLikeDriveLetters) {
+    ScopedEnv work("TAVRIX_DRIVE_WORK", dir.at("Demo").c_str());
+    ScopedEnv dh0("TAVRIX_DRIVE_DH0", nullptr);
+    struct Case {
+        const char* dos;
+        std::string host;
+        int found;
+    } cases[] = {
+        {"Work:Objects/Ship.LWO", dir.at("Demo/Objects/Ship.LWO"), 1},
+        {"work:\\scns\\0.lws", dir.at("Demo/scns/0.lws"), 1},
+        // A volume without its variable stands for the file-system root, as a drive letter does.
+        {"DH0:tmp", "/tmp", 1},
+        // Not volumes: a separator before the colon, or no name before it.
+        {"Demo/scns:0.lws", "Demo/scns:0.lws", 0},
+        {":Demo", ":Demo", 0},
+    };
+    ScopedCwd cwd(dir.path());
+    for (const Case& c : cases) {
+        int found = -9;
+        EXPECT_EQ(map(c.dos, &found), c.host) << c.dos;
+        EXPECT_EQ(found, c.found) << c.dos;
+    }
+}
+
 TEST_F(HostPathTest, ComponentsAreMatchedWithoutCaseWhenNoExactMatchExists) {
     ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
     struct Case {

@@ -4,6 +4,7 @@
 #include "object/lwob.h"
 
 #include "content/writer/corpus_locate.h"
+#include "content/writer/ilbm_writer.h"
 #include "content/writer/lwob_writer.h"
 #include "tests/support/object_fixture.h"
 #include "content/writer/tga_writer.h"
@@ -44,6 +45,14 @@ LwobTexture planar(const std::string& image, uint16_t flags = 1 << 2) {
     texture.image = image;
     texture.flags = flags;
     return texture;
+}
+
+// A path as the texture registry keeps it: capitals lowered, slashes as the loader wrote them.
+std::string texture_key(std::string path) {
+    char text[TEXT_SIZE];
+    text_copy(text, sizeof text, path.c_str());
+    texture_normalize_path(text);
+    return text;
 }
 
 } // namespace
@@ -185,6 +194,51 @@ TEST_F(LwobTest, PlanarColourImageMapsAreDrawn) {
     ASSERT_EQ(log.lines.size(), 1u); // the second colour map is the one not drawn
     EXPECT_EQ(log.lines[0],
               "Warning : " + path + ": surface S: a second Planar Image Map (colour texture) not drawn");
+}
+
+// LightWave 5 objects name their images by Amiga paths, often without extension: the volume is a
+// drive (its folder, else the root), and a name without extension is tried as .iff, .ilbm, .tga
+// and .jpg, as it stands and in the places the name search looks.
+TEST_F(LwobTest, AmigaImageNamesWithoutExtensionAreFound) {
+    IlbmPicture sky;
+    sky.width = 2, sky.height = 1, sky.planes = 1;
+    sky.values = {0, 1};
+    sky.cmap = {0, 0, 255, 255, 255, 255};
+    dir.write("Images/Sky.iff", ilbm_writer_encode(sky));
+    dir.write("Images/Sea.jpg.iff", ilbm_writer_encode(sky));
+    struct Case {
+        const char* what;
+        const char* stored;
+        bool volume_mapped; // TAVRIX_DRIVE_WORK names the test's folder
+        int status;
+        const char* image; // the registry's path of the image drawn
+        size_t warnings;
+    } cases[] = {
+        {"the volume's folder, with .iff", "Work:Images/Sky", true, 0, "work:\\images\\sky.iff", 0},
+        {"the object's Images folder, with .iff", "Work:Images/Sky", false, 0, "", 2},
+        {"a drive letter alike", "D:Pictures/Sky", false, 0, "", 2},
+        {"an extension is never replaced", "Work:Images/Sea.jpg", true, -1, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        ScopedEnv work("TAVRIX_DRIVE_WORK", c.volume_mapped ? dir.path().c_str() : nullptr);
+        ScopedEnv d("TAVRIX_DRIVE_D", nullptr);
+        LwobSurface surface;
+        surface.textures = {planar(c.stored)};
+        std::string path = dir.write("square.lwo", lwob_square(surface));
+        ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), c.status);
+        if (c.status != 0) continue;
+        const SurfaceRecord& s = object.surfaces[0];
+        ASSERT_NE(s.image, nullptr);
+        std::string image = c.image[0] != '\0' ? c.image : texture_key(dir.at("Images/Sky.iff"));
+        EXPECT_EQ(s.image->path, image);
+        EXPECT_EQ(s.image->width, 2);
+        EXPECT_EQ(log.lines.size(), c.warnings);
+        if (c.warnings > 0) {
+            EXPECT_EQ(log.lines.back(), "Warning : " + dir.at("Images/Sky.iff") + " is used in its place");
+        }
+    }
 }
 
 // What the player cannot draw leaves the surface in its base colour, with no image loaded (none

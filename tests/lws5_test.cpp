@@ -357,6 +357,40 @@ TEST_F(Lws5Test, ObjectsPivotsAndMorphTargets) {
     EXPECT_EQ(scene->item_count, 2); // what was read stays
 }
 
+// LightWave 5 scenes name objects by Amiga paths, often without extension: the volume is a drive
+// (its folder, else the root), and a name without extension is tried as it stands, then as .lwo.
+TEST_F(Lws5Test, ObjectsNamedByAmigaPathsWithoutExtension) {
+    dir.write("Objects/Ship.lwo", lwob_cube_file());
+    dir.write("Objects/Bare", lwob_cube_file());
+    struct Case {
+        const char* line;
+        bool volume_mapped; // TAVRIX_DRIVE_DH0 names the test's folder
+        int status;
+        std::string message;
+    } cases[] = {
+        {"LoadObject DH0:Objects/Ship", true, 0, ""},
+        {"LoadObject dh0:objects/ship", true, 0, ""},
+        {"LoadObject Objects/Ship", false, 0, ""},
+        {"LoadObject Objects/Bare", false, 0, ""},
+        {"LoadObject DH0:Objects/Ship", false, -1, "Error while opening DH0:\\Objects\\Ship !"},
+        {"LoadObject DH0:Objects/Gone", true, -1, "Error while opening DH0:\\Objects\\Gone !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + std::string(c.volume_mapped ? ", DH0: mapped" : ""));
+        ScopedEnv dh0("TAVRIX_DRIVE_DH0", c.volume_mapped ? dir.path().c_str() : nullptr);
+        fresh();
+        ASSERT_EQ(read(scene5({c.line})), c.status);
+        ASSERT_EQ(scene->item_count, 1);
+        if (c.status == 0) {
+            EXPECT_EQ(scene->object_table[0]->point_count, 8);
+            EXPECT_TRUE(log.lines.empty());
+        } else {
+            ASSERT_FALSE(log.lines.empty());
+            EXPECT_EQ(log.lines.back(), c.message);
+        }
+    }
+}
+
 // A plug-in's data may look like anything: up to EndPlugin nothing is acted on.
 TEST_F(Lws5Test, PluginBlocksAreSteppedOver) {
     ASSERT_EQ(read(scene5({"LoadObject cube.lwo", "ObjPlugin Wobble", "LoadObject cube.lwo", "AddLight",

@@ -15,6 +15,7 @@
 #include "object/layer_list.h"
 #include "object/lwo2.h"
 #include "scene/lws.h"
+#include "scene/object_files.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
@@ -237,6 +238,15 @@ static InfoText info_where(const char* path) {
     return std::string(where);
 }
 
+// The same for an object file, under the name the scene loader finds it by (".lwo" added to a
+// name without extension).
+static InfoText info_object_where(const char* path) {
+    char name[TEXT_SIZE];
+    text_copy(name, sizeof name, path);
+    object_files_name(name);
+    return info_where(name);
+}
+
 // Scenes.
 
 // Line 2 of the text, after "LWSC".
@@ -265,7 +275,7 @@ static void info_item_kind(const SceneItem* item, InfoItem* info) {
         info->name = path_base(object->path);
         info->file = object->path;
         info->layer = object->layer_number + 1;
-        info->found = info_where(object->path);
+        info->found = info_object_where(object->path);
         info->loaded = !object->left_out;
     }
 }
