@@ -150,7 +150,7 @@ static int lwo2_count_group(Lwo2Reader* reader, Lwo2PolygonGroup* group) {
         for (uint32_t i = 0; i < corners; i++) lwo2_vx(&polygons);
         count++;
         corners_total += corners;
-        triangles += corners >= 3 ? corners - 2 : (corners > 0 ? 1 : 0);
+        triangles += lwo2_fan_triangles(corners);
     }
     if (polygons.failed) return lwo2_damaged(reader, "the %s chunk ends inside a polygon", ID_POLS);
     group->count = static_cast<int32_t>(count);
@@ -304,7 +304,19 @@ static int lwo2_read_tags(Lwo2Reader* reader) {
             return lwo2_damaged(reader, "a tag of the %s chunk has no end", ID_TAGS);
         }
     }
-    // A second TAGS chunk replaces the first rather than leaving its array behind.
+    if (lwo2_new_surfaces(object, count) != 0) return -1;
+    uint32_t position = 0;
+    for (int32_t i = 0; i < count; i++) {
+        uint32_t start = position;
+        lwo2_next_tag(data, size, &position);
+        SurfaceRecord* surface = &object->surfaces[i];
+        text_copy(surface->name, sizeof surface->name, reinterpret_cast<const char*>(data + start));
+    }
+    cursor_skip(&reader->chunk, size);
+    return 0;
+}
+
+int lwo2_new_surfaces(ObjectRecord* object, int32_t count) {
     block_free(object->surfaces);
     object->surfaces = nullptr;
     object->surface_count = 0;
@@ -312,15 +324,8 @@ static int lwo2_read_tags(Lwo2Reader* reader) {
     SurfaceRecord* surfaces =
         static_cast<SurfaceRecord*>(lwo2_alloc(static_cast<uint32_t>(count), sizeof(SurfaceRecord), &failed));
     if (failed) return -1;
-    uint32_t position = 0;
-    for (int32_t i = 0; i < count; i++) {
-        uint32_t start = position;
-        lwo2_next_tag(data, size, &position);
-        text_copy(surfaces[i].name, sizeof surfaces[i].name, reinterpret_cast<const char*>(data + start));
-    }
     object->surfaces = surfaces;
     object->surface_count = count;
-    cursor_skip(&reader->chunk, size);
     return 0;
 }
 
@@ -379,24 +384,25 @@ void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t
     triangle->corners[2] = static_cast<int32_t>(c);
 }
 
-// A fan around the first vertex, corners in the order first, previous, next. One and two-point
-// polygons give one degenerate triangle; a polygon of no vertices gives none but keeps its
-// place, so that the polygon indices of PTAG and VMAD still match.
-static void lwo2_read_polygon(Lwo2Reader* reader, int32_t index) {
+void lwo2_add_fan(Lwo2Reader* reader, int32_t polygon, uint32_t corners, uint32_t (*vertex)(Cursor*)) {
+    if (corners == 0) return;
     Cursor* chunk = &reader->chunk;
+    uint32_t a = vertex(chunk);
+    uint32_t b = corners >= 2 ? vertex(chunk) : a;
+    if (corners <= 2) lwo2_add_triangle(reader, polygon, a, a, b);
+    for (uint32_t i = 2; i < corners; i++) {
+        uint32_t c = vertex(chunk);
+        lwo2_add_triangle(reader, polygon, a, b, c);
+        b = c;
+    }
+}
+
+// A polygon of no vertices gives no triangle but keeps its place, so that the polygon indices of
+// PTAG and VMAD still match.
+static void lwo2_read_polygon(Lwo2Reader* reader, int32_t index) {
     PolygonRecord* polygon = &reader->object->polygons[index];
     polygon->first_triangle = reader->object->triangle_count;
-    uint32_t corners = lwo2_u16(chunk) & LWO2_VERTEX_COUNT_MASK;
-    if (corners > 0) {
-        uint32_t a = lwo2_vx(chunk);
-        uint32_t b = corners >= 2 ? lwo2_vx(chunk) : a;
-        if (corners <= 2) lwo2_add_triangle(reader, index, a, a, b);
-        for (uint32_t i = 2; i < corners; i++) {
-            uint32_t c = lwo2_vx(chunk);
-            lwo2_add_triangle(reader, index, a, b, c);
-            b = c;
-        }
-    }
+    lwo2_add_fan(reader, index, lwo2_u16(&reader->chunk) & LWO2_VERTEX_COUNT_MASK, lwo2_vx);
     polygon->triangle_count = reader->object->triangle_count - polygon->first_triangle;
 }
 
@@ -520,9 +526,8 @@ int lwo2_check_corners(const Lwo2Reader* reader) {
     return 0;
 }
 
-static int lwo2_allocate_tables(Lwo2Reader* reader) {
+int lwo2_allocate_geometry(Lwo2Reader* reader) {
     ObjectRecord* object = reader->object;
-    SubpatchCage* cage = &reader->cage;
     int failed = 0;
     object->polygons = static_cast<PolygonRecord*>(
         lwo2_alloc(static_cast<uint32_t>(object->polygon_count), sizeof(PolygonRecord), &failed));
@@ -530,6 +535,13 @@ static int lwo2_allocate_tables(Lwo2Reader* reader) {
         lwo2_alloc(static_cast<uint32_t>(reader->triangle_capacity), sizeof(TriangleRecord), &failed));
     object->clips = static_cast<TextureRecord*>(
         lwo2_alloc(static_cast<uint32_t>(object->clip_count), sizeof(TextureRecord), &failed));
+    return failed ? -1 : 0;
+}
+
+// The geometry tables, then the SubPatch cage's arrays.
+static int lwo2_allocate_tables(Lwo2Reader* reader) {
+    SubpatchCage* cage = &reader->cage;
+    int failed = lwo2_allocate_geometry(reader) != 0;
     for (int32_t g = 0; g < reader->group_count; g++) {
         if (reader->groups[g].type != ID_FACE) cage->first_polygon = reader->groups[g].first;
     }
@@ -558,27 +570,30 @@ static int lwo2_check_form(Lwo2Reader* reader) {
     return -19;
 }
 
-static int lwo2_walk_layer(Lwo2Reader* reader) {
-    cursor_init(&reader->walk, reader->file->data, reader->file->size);
-    int status = lwo2_check_form(reader);
-    if (status == 0) status = lwo2_prescan(reader);
-    if (status != 0) return status;
+int lwo2_walk_chunks(Lwo2Reader* reader, Lwo2Step allocate, Lwo2Step dispatch) {
     if (reader->object->polygon_count <= 0) {
         log_message("Error : %s has a bad polyCount definitions ! (Nurbs & Bones are not supported..)",
                     reader->file->path);
         return -20;
     }
-    if (lwo2_allocate_tables(reader) != 0) return -1;
+    if (allocate(reader) != 0) return -1;
     while (lwo2_left(&reader->walk) > 0) {
         if (lwo2_chunk_begin(reader) != 0) return -1;
-        status = lwo2_dispatch(reader);
+        int status = dispatch(reader);
         if (status != 0) return status;
         if (reader->chunk.failed) {
             return lwo2_damaged(reader, "the %s chunk ends in the middle of a value", reader->chunk_id);
         }
         lwo2_chunk_end(reader);
     }
-    status = lwo2_check_corners(reader);
+    return lwo2_check_corners(reader);
+}
+
+static int lwo2_walk_layer(Lwo2Reader* reader) {
+    cursor_init(&reader->walk, reader->file->data, reader->file->size);
+    int status = lwo2_check_form(reader);
+    if (status == 0) status = lwo2_prescan(reader);
+    if (status == 0) status = lwo2_walk_chunks(reader, lwo2_allocate_tables, lwo2_dispatch);
     if (status != 0 || reader->cage.face_count == 0) return status;
     return subpatch_refine(reader->object, &reader->cage, reader->request.subpatch_level, reader->file->path);
 }

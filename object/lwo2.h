@@ -125,9 +125,36 @@ int lwo2_read_points(Lwo2Reader* reader);
 // pre-scan counted (reader->triangle_capacity); beyond it nothing is added.
 void lwo2_add_triangle(Lwo2Reader* reader, int32_t polygon, uint32_t a, uint32_t b, uint32_t c);
 
+// Reads a polygon's corners with vertex (LWO2's VX or LWOB's U2 indices) and appends the fan
+// around its first corner, in the order first, previous, next, as triangles of polygon. One and
+// two corners give one degenerate triangle; none gives none.
+void lwo2_add_fan(Lwo2Reader* reader, int32_t polygon, uint32_t corners, uint32_t (*vertex)(Cursor*));
+
+// The number of triangles lwo2_add_fan makes of a polygon of corners, for the pre-scans' counts.
+inline uint32_t lwo2_fan_triangles(uint32_t corners) {
+    return corners >= 3 ? corners - 2 : (corners > 0 ? 1 : 0);
+}
+
+// count zero-filled surface records in place of the object's (a second name list replaces the
+// first rather than leaving its array behind). 0; -1 without memory (logged).
+int lwo2_new_surfaces(ObjectRecord* object, int32_t count);
+
+// The polygon, triangle and clip tables, each allocated once with the size the pre-scan counted.
+// 0; -1 without memory (logged).
+int lwo2_allocate_geometry(Lwo2Reader* reader);
+
 // Every corner must name a point of the object: drawing and normals index the points with them.
 // 0, or -1 ("Error : %s is damaged (polygon %d names point %d of %d) !").
 int lwo2_check_corners(const Lwo2Reader* reader);
+
+// What the chunk walk calls for the object's tables and for every chunk (LWO2 and LWOB each have
+// their own): 0 or the status that ends the walk.
+typedef int (*Lwo2Step)(Lwo2Reader* reader);
+
+// The walk after a pre-scan: an object without polygons is refused (-20, "has a bad polyCount
+// definitions !"), allocate makes the tables, every chunk from reader->walk's position goes to
+// dispatch (a chunk that ends inside a value is damaged: -1), and every corner is checked.
+int lwo2_walk_chunks(Lwo2Reader* reader, Lwo2Step allocate, Lwo2Step dispatch);
 
 // The chunk walk over reader->file into reader->object (which object_load has reset), for the
 // layer and SubPatch level of reader->request, ending with the refinement of the layer's

@@ -1,6 +1,5 @@
 #include "object/lwob.h"
 
-#include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "object/surface.h"
@@ -98,7 +97,7 @@ static int lwob_count_polygons(Lwo2Reader* reader, uint32_t offset, uint32_t siz
     while (lwo2_left(&polygons) > 0 && !polygons.failed) {
         uint32_t corners = lwob_skip_polygon(&polygons);
         count++;
-        triangles += corners >= 3 ? corners - 2 : (corners > 0 ? 1 : 0);
+        triangles += lwo2_fan_triangles(corners);
     }
     if (polygons.failed) return lwo2_damaged(reader, "the %s chunk ends inside a polygon", ID_POLS);
     // Both are bounded by the chunk's size: a polygon takes at least four bytes.
@@ -157,38 +156,23 @@ static int lwob_read_surface_names(Lwo2Reader* reader) {
     char name[TEXT_SIZE];
     for (; lwo2_left(&names) > 0 && !names.failed; count++) lwo2_text(&names, name);
     if (names.failed) return lwo2_damaged(reader, "a name of the %s chunk has no end", ID_SRFS);
-    // A second SRFS chunk replaces the first rather than leaving its array behind.
-    block_free(object->surfaces);
-    object->surfaces = nullptr;
-    object->surface_count = 0;
-    int failed = 0;
-    SurfaceRecord* surfaces =
-        static_cast<SurfaceRecord*>(lwo2_alloc(static_cast<uint32_t>(count), sizeof(SurfaceRecord), &failed));
-    if (failed) return -1;
-    for (int32_t i = 0; i < count; i++) lwo2_text(&reader->chunk, surfaces[i].name);
-    object->surfaces = surfaces;
-    object->surface_count = count;
+    if (lwo2_new_surfaces(object, count) != 0) return -1;
+    for (int32_t i = 0; i < count; i++) lwo2_text(&reader->chunk, object->surfaces[i].name);
     return 0;
 }
 
-// A fan around the first vertex, corners in the order first, previous, next, as for LWO2; one and
-// two-point polygons give one degenerate triangle. Surfaces count from 1 in the file; a surface
-// number of 0 names none, and such a polygon is never drawn.
+// LWOB vertex indices are U2.
+static uint32_t lwob_vertex(Cursor* chunk) {
+    return lwo2_u16(chunk);
+}
+
+// A fan as for LWO2. Surfaces count from 1 in the file; a surface number of 0 names none, and such
+// a polygon is never drawn.
 static void lwob_read_polygon(Lwo2Reader* reader, int32_t index) {
     Cursor* chunk = &reader->chunk;
     PolygonRecord* polygon = &reader->object->polygons[index];
     polygon->first_triangle = reader->object->triangle_count;
-    uint32_t corners = lwo2_u16(chunk);
-    if (corners > 0) {
-        uint32_t a = lwo2_u16(chunk);
-        uint32_t b = corners >= 2 ? lwo2_u16(chunk) : a;
-        if (corners <= 2) lwo2_add_triangle(reader, index, a, a, b);
-        for (uint32_t i = 2; i < corners; i++) {
-            uint32_t c = lwo2_u16(chunk);
-            lwo2_add_triangle(reader, index, a, b, c);
-            b = c;
-        }
-    }
+    lwo2_add_fan(reader, index, lwo2_u16(chunk), lwob_vertex);
     int16_t surface = static_cast<int16_t>(lwo2_u16(chunk));
     if (surface < 0) lwo2_u16(chunk); // the detail count: the details follow as polygons
     polygon->surface = (surface < 0 ? -static_cast<int32_t>(surface) : surface) - 1;
@@ -497,18 +481,6 @@ static int lwob_dispatch(Lwo2Reader* reader) {
     }
 }
 
-static int lwob_allocate_tables(Lwo2Reader* reader) {
-    ObjectRecord* object = reader->object;
-    int failed = 0;
-    object->polygons = static_cast<PolygonRecord*>(
-        lwo2_alloc(static_cast<uint32_t>(object->polygon_count), sizeof(PolygonRecord), &failed));
-    object->triangles = static_cast<TriangleRecord*>(
-        lwo2_alloc(static_cast<uint32_t>(reader->triangle_capacity), sizeof(TriangleRecord), &failed));
-    object->clips = static_cast<TextureRecord*>(
-        lwo2_alloc(static_cast<uint32_t>(object->clip_count), sizeof(TextureRecord), &failed));
-    return failed ? -1 : 0;
-}
-
 int lwob_walk(Lwo2Reader* reader) {
     if (reader == nullptr || reader->object == nullptr || reader->file == nullptr) return -2;
     const FileBuffer* file = reader->file;
@@ -516,20 +488,5 @@ int lwob_walk(Lwo2Reader* reader) {
     if (file->size < LWOB_FIRST_CHUNK || memcmp(file->data + 8, "LWOB", 4) != 0) return lwob_not_lwob(reader);
     cursor_init(&reader->walk, file->data, file->size);
     if (lwob_prescan(reader) != 0) return -1;
-    if (reader->object->polygon_count <= 0) {
-        log_message("Error : %s has a bad polyCount definitions ! (Nurbs & Bones are not supported..)",
-                    file->path);
-        return -20;
-    }
-    if (lwob_allocate_tables(reader) != 0) return -1;
-    while (lwo2_left(&reader->walk) > 0) {
-        if (lwo2_chunk_begin(reader) != 0) return -1;
-        int status = lwob_dispatch(reader);
-        if (status != 0) return status;
-        if (reader->chunk.failed) {
-            return lwo2_damaged(reader, "the %s chunk ends in the middle of a value", reader->chunk_id);
-        }
-        lwo2_chunk_end(reader);
-    }
-    return lwo2_check_corners(reader);
+    return lwo2_walk_chunks(reader, lwo2_allocate_geometry, lwob_dispatch);
 }
