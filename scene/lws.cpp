@@ -26,15 +26,11 @@ static struct {
     Scene* scene;
     const FileBuffer* file;
     LwsReader reader;
-    SceneProgress progress;
     int32_t version;       // from the line after "LWSC"; 0 without that header
-    SceneItem* item;       // current item: the one most recently added
-    int32_t item_index;    // its entry in item_table
-    int item_dropped;      // the current item did not fit the tables: its lines go quietly
+    LwsCurrent current;
     char group[TEXT_SIZE]; // current morph group
     float view_zoom;       // last ViewZoomFactor of the pre-pass
-    int32_t object_total;  // LoadObjectLayer lines, the progress total
-    int32_t objects_done;
+    LwsProgress objects;   // LoadObjectLayer lines
     // Parents named by light or camera numbers count among the items of that kind; the kind's
     // items may come later in the file, so they are looked up after the main pass.
     int32_t parent_kind[SCENE_ITEM_CAPACITY];
@@ -47,9 +43,7 @@ static const char* lws_file_name(const LwsReader* reader) {
     return (reader != nullptr && reader->file != nullptr) ? reader->file->path : "";
 }
 
-// "Warning : <file> line <n>: <text>", for content the reader drops or reads in its own way.
-static void lws_warn(const LwsReader* reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
-static void lws_warn(const LwsReader* reader, const char* format, ...) {
+void lws_warn(const LwsReader* reader, const char* format, ...) {
     if (reader->quiet) return;
     char text[LOG_MESSAGE_MAX + 1];
     va_list args;
@@ -59,7 +53,7 @@ static void lws_warn(const LwsReader* reader, const char* format, ...) {
     log_message("Warning : %s line %d: %s", lws_file_name(reader), reader->line_number, text);
 }
 
-static int lws_no_memory(void) {
+int lws_no_memory(void) {
     log_message("Not enough memory");
     return -1;
 }
@@ -246,37 +240,50 @@ static int lws_word_is(int index, const char* text) {
     return strcmp(lws_word(index), text) == 0;
 }
 
-// The current item, or null (logged unless the item was dropped for lack of room).
-static SceneItem* lws_current_item(const char* keyword) {
-    if (lws_state.item == nullptr && !lws_state.item_dropped) {
-        lws_warn(lws_reader(), "%s before any item, ignored", keyword);
-    }
-    return lws_state.item;
+SceneItem* lws_current_item(const LwsReader* reader, const LwsCurrent* current, const char* keyword) {
+    if (current->item == nullptr && !current->dropped) lws_warn(reader, "%s before any item, ignored", keyword);
+    return current->item;
 }
 
-static SceneLight* lws_current_light(const char* keyword) {
-    SceneItem* item = lws_current_item(keyword);
+SceneLight* lws_current_light(const LwsReader* reader, const LwsCurrent* current, const char* keyword) {
+    SceneItem* item = lws_current_item(reader, current, keyword);
     if (item == nullptr) return nullptr;
-    if (item->light == nullptr)
-        lws_warn(lws_reader(), "%s for an item that is not a light, ignored", keyword);
+    if (item->light == nullptr) lws_warn(reader, "%s for an item that is not a light, ignored", keyword);
     return item->light;
 }
 
-static SceneCamera* lws_current_camera(const char* keyword) {
-    SceneItem* item = lws_current_item(keyword);
+SceneCamera* lws_current_camera(const LwsReader* reader, const LwsCurrent* current, const char* keyword) {
+    SceneItem* item = lws_current_item(reader, current, keyword);
     if (item == nullptr) return nullptr;
-    if (item->camera == nullptr)
-        lws_warn(lws_reader(), "%s for an item that is not a camera, ignored", keyword);
+    if (item->camera == nullptr) lws_warn(reader, "%s for an item that is not a camera, ignored", keyword);
     return item->camera;
 }
 
-// Adds an item and makes it current; null when it did not fit (then later lines for it go quietly).
-static SceneItem* lws_add_item(int32_t kind) {
-    SceneItem* item = scene_add_item(lws_state.scene, kind);
-    lws_state.item = item;
-    lws_state.item_dropped = item == nullptr;
-    lws_state.item_index = lws_state.scene->item_count - 1;
+SceneItem* lws_current_add(Scene* scene, LwsCurrent* current, int32_t kind) {
+    SceneItem* item = scene_add_item(scene, kind);
+    current->item = item;
+    current->dropped = item == nullptr;
+    current->index = scene->item_count - 1;
     return item;
+}
+
+int lws_current_add_record(Scene* scene, LwsCurrent* current, int32_t kind, const char* name) {
+    SceneItem* item = lws_current_add(scene, current, kind);
+    if (item == nullptr) return scene_item_refused(scene);
+    return lws_item_record(scene, item, kind, name);
+}
+
+// The current item of this read for a line of keyword, or null (see lws_current_item).
+static SceneItem* lws_item(const char* keyword) {
+    return lws_current_item(lws_reader(), &lws_state.current, keyword);
+}
+
+static SceneLight* lws_light(const char* keyword) {
+    return lws_current_light(lws_reader(), &lws_state.current, keyword);
+}
+
+static SceneItem* lws_add_item(int32_t kind) {
+    return lws_current_add(lws_state.scene, &lws_state.current, kind);
 }
 
 // Word n of an item line, counting the item id that LightWave 9 and later write after the keyword.
@@ -300,8 +307,12 @@ static int lws_value_or_envelope(float* value, Envelope** envelope) {
     return lws_read_envelope(lws_reader(), fresh);
 }
 
+void lws_read_triple(const LwsReader* reader, float out[3], float factor) {
+    for (int i = 0; i < 3; i++) out[i] = lws_parse_float(reader->words[1 + i]) * factor;
+}
+
 static void lws_read_words3(float out[3], float factor) {
-    for (int i = 0; i < 3; i++) out[i] = lws_parse_float(lws_word(1 + i)) * factor;
+    lws_read_triple(lws_reader(), out, factor);
 }
 
 static int lws_on_first_frame(void) {
@@ -334,11 +345,15 @@ void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
     path_from_lightwave(out);
 }
 
+void lws_progress_object(LwsProgress* progress) {
+    progress->done++;
+    if (progress->report == nullptr || progress->total <= 0) return;
+    int64_t percent = static_cast<int64_t>(progress->done) * 100 / progress->total;
+    progress->report(static_cast<int>(percent));
+}
+
 static void lws_report_object(void) {
-    lws_state.objects_done++;
-    if (lws_state.progress == nullptr || lws_state.object_total <= 0) return;
-    int64_t percent = static_cast<int64_t>(lws_state.objects_done) * 100 / lws_state.object_total;
-    lws_state.progress(static_cast<int>(percent));
+    lws_progress_object(&lws_state.objects);
 }
 
 static int lws_is_item_keyword(const char* word) {
@@ -453,37 +468,39 @@ int lws_item_record(Scene* scene, SceneItem* item, int32_t kind, const char* nam
 }
 
 static int lws_on_add_null_object(void) {
-    SceneItem* item = lws_add_item(ITEM_OBJECT);
-    if (item == nullptr) return scene_item_refused(lws_state.scene);
-    return lws_item_record(lws_state.scene, item, ITEM_OBJECT, lws_item_word(1));
+    return lws_current_add_record(lws_state.scene, &lws_state.current, ITEM_OBJECT, lws_item_word(1));
 }
 
 static int lws_on_add_light(void) {
-    SceneItem* item = lws_add_item(ITEM_LIGHT);
-    if (item == nullptr) return scene_item_refused(lws_state.scene);
-    return lws_item_record(lws_state.scene, item, ITEM_LIGHT, nullptr);
+    return lws_current_add_record(lws_state.scene, &lws_state.current, ITEM_LIGHT, nullptr);
 }
 
 static int lws_on_add_camera(void) {
-    SceneItem* item = lws_add_item(ITEM_CAMERA);
-    if (item == nullptr) return scene_item_refused(lws_state.scene);
-    return lws_item_record(lws_state.scene, item, ITEM_CAMERA, nullptr);
+    return lws_current_add_record(lws_state.scene, &lws_state.current, ITEM_CAMERA, nullptr);
+}
+
+int lws_read_light_name(const LwsReader* reader, const LwsCurrent* current) {
+    SceneLight* light = lws_current_light(reader, current, "LightName");
+    if (light != nullptr) text_copy(light->name, sizeof light->name, reader->words[1]);
+    return 0;
+}
+
+int lws_read_camera_name(const LwsReader* reader, const LwsCurrent* current) {
+    SceneCamera* camera = lws_current_camera(reader, current, "CameraName");
+    if (camera != nullptr) text_copy(camera->name, sizeof camera->name, reader->words[1]);
+    return 0;
 }
 
 static int lws_on_light_name(void) {
-    SceneLight* light = lws_current_light("LightName");
-    if (light != nullptr) text_copy(light->name, sizeof light->name, lws_word(1));
-    return 0;
+    return lws_read_light_name(lws_reader(), &lws_state.current);
 }
 
 static int lws_on_camera_name(void) {
-    SceneCamera* camera = lws_current_camera("CameraName");
-    if (camera != nullptr) text_copy(camera->name, sizeof camera->name, lws_word(1));
-    return 0;
+    return lws_read_camera_name(lws_reader(), &lws_state.current);
 }
 
 static int lws_on_light_intensity(void) {
-    SceneLight* light = lws_current_light("LightIntensity");
+    SceneLight* light = lws_light("LightIntensity");
     if (light == nullptr) return 0;
     return lws_value_or_envelope(&light->intensity, &light->intensity_envelope);
 }
@@ -494,27 +511,30 @@ static int lws_on_frame_size(void) {
     return 0;
 }
 
-static int lws_on_light_type(void) {
-    SceneLight* light = lws_current_light("LightType");
-    if (light == nullptr) return 0;
-    switch (lws_word(1)[0]) {
+int lws_light_type(const char* word, int32_t* type) {
+    switch (word[0]) {
     case '0':
-        light->type = LIGHT_DISTANT;
-        break;
+        *type = LIGHT_DISTANT;
+        return 0;
     case '1':
-        light->type = LIGHT_POINT;
-        break;
+        *type = LIGHT_POINT;
+        return 0;
     case '2':
-        light->type = LIGHT_SPOT;
-        break;
+        *type = LIGHT_SPOT;
+        return 0;
     default:
-        break;
+        return -1;
     }
+}
+
+static int lws_on_light_type(void) {
+    SceneLight* light = lws_light("LightType");
+    if (light != nullptr) lws_light_type(lws_word(1), &light->type);
     return 0;
 }
 
 static int lws_on_pivot_position(void) {
-    SceneItem* item = lws_current_item("PivotPosition");
+    SceneItem* item = lws_item("PivotPosition");
     if (item != nullptr) lws_read_words3(item->pivot, lws_state.scene->unit_scale);
     return 0;
 }
@@ -535,13 +555,13 @@ static int lws_on_ambient_intensity(void) {
 }
 
 static int lws_on_light_color(void) {
-    SceneLight* light = lws_current_light("LightColor");
+    SceneLight* light = lws_light("LightColor");
     if (light != nullptr) lws_read_words3(light->color, 1.0f);
     return 0;
 }
 
 static int lws_on_num_channels(void) {
-    SceneItem* item = lws_current_item("NumChannels");
+    SceneItem* item = lws_item("NumChannels");
     if (item == nullptr) return 0;
     int32_t count = lws_parse_int(lws_word(1));
     if (count < 0) {
@@ -560,13 +580,13 @@ static int lws_on_num_channels(void) {
 }
 
 static int lws_on_morph_amount(void) {
-    SceneItem* item = lws_current_item("MorphAmount");
+    SceneItem* item = lws_item("MorphAmount");
     if (item == nullptr) return 0;
     return lws_value_or_envelope(&item->morph_amount, &item->morph_amount_envelope);
 }
 
 static int lws_on_object_dissolve(void) {
-    SceneItem* item = lws_current_item("ObjectDissolve");
+    SceneItem* item = lws_item("ObjectDissolve");
     if (item == nullptr) return 0;
     item->has_dissolve = 1;
     return lws_value_or_envelope(&item->dissolve, &item->dissolve_envelope);
@@ -614,7 +634,7 @@ static void lws_form_name(char out[TEXT_SIZE]) {
 }
 
 static int lws_on_morf_form(void) {
-    SceneItem* item = lws_current_item("MorfForm");
+    SceneItem* item = lws_item("MorfForm");
     if (item == nullptr) return 0;
     if (item->morf_form_count >= SCENE_MORF_FORM_CAPACITY) {
         lws_warn(lws_reader(), "more than %d MorfForm blocks in one item, ignored", SCENE_MORF_FORM_CAPACITY);
@@ -641,7 +661,7 @@ static int lws_on_zoom_factor(void) {
 }
 
 static int lws_on_morph_target(void) {
-    SceneItem* item = lws_current_item("MorphTarget");
+    SceneItem* item = lws_item("MorphTarget");
     if (item != nullptr) item->morph_target = lws_parse_int(lws_word(1));
     return 0;
 }
@@ -656,12 +676,12 @@ static int32_t lws_hex_digit(char c) {
 // 0-based number of the item. Objects count among all items in file order, as LightWave lists
 // every object before the lights and cameras; lights and cameras count among their own kind.
 static int lws_on_parent_item(void) {
-    SceneItem* item = lws_current_item("ParentItem");
+    SceneItem* item = lws_item("ParentItem");
     if (item == nullptr) return 0;
     const char* number = lws_word(1);
     item->parent_index = 0;
-    lws_state.parent_kind[lws_state.item_index] = 0;
-    lws_state.parent_given[lws_state.item_index] = 1;
+    lws_state.parent_kind[lws_state.current.index] = 0;
+    lws_state.parent_given[lws_state.current.index] = 1;
     if (strlen(number) < 8) {
         lws_warn(lws_reader(), "ParentItem %s is not an eight-digit item number, ignored", number);
         return 0;
@@ -669,8 +689,8 @@ static int lws_on_parent_item(void) {
     int32_t index = 0;
     for (int i = 1; i < 8; i++) index = index * 16 + lws_hex_digit(number[i]);
     if (number[0] == '2' || number[0] == '3') {
-        lws_state.parent_kind[lws_state.item_index] = number[0] == '2' ? ITEM_LIGHT : ITEM_CAMERA;
-        lws_state.parent_number[lws_state.item_index] = index;
+        lws_state.parent_kind[lws_state.current.index] = number[0] == '2' ? ITEM_LIGHT : ITEM_CAMERA;
+        lws_state.parent_number[lws_state.current.index] = index;
     } else if (index >= SCENE_ITEM_CAPACITY) {
         lws_warn(lws_reader(), "ParentItem %s names no item, ignored", number);
     } else {
@@ -680,7 +700,7 @@ static int lws_on_parent_item(void) {
 }
 
 static int lws_on_channel(void) {
-    SceneItem* item = lws_current_item("Channel");
+    SceneItem* item = lws_item("Channel");
     if (item == nullptr) return 0;
     int32_t n = lws_parse_int(lws_word(1));
     // A dropped channel's block is then read as ordinary lines, none of which is a keyword.
@@ -773,36 +793,47 @@ static void lws_pre_pass(void) {
     lws_reader_start(reader, lws_state.file);
     reader->quiet = 1;
     lws_state.view_zoom = 0.0f;
-    lws_state.object_total = 0;
+    lws_state.objects.total = 0;
     while (lws_read_line(reader)) {
         lws_split_words(reader->line, reader->words);
         if (lws_word_is(0, "LoadObjectLayer")) {
-            lws_state.object_total++;
+            lws_state.objects.total++;
             char path[TEXT_SIZE];
             lws_object_path(reader->line, lws_state.version >= LWS_ITEM_ID_VERSION ? 3 : 2, path);
             object_files_expect(path);
-        } else if (lws_word_is(0, "ViewZoomFactor")) {
-            lws_state.view_zoom = lws_parse_float(lws_word(1));
-        } else if (lws_word_is(0, "GridSize")) {
-            Scene* scene = lws_state.scene;
-            scene->grid_size = lws_parse_float(lws_word(1));
-            scene->unit_scale = 10.0f / scene->grid_size * lws_state.view_zoom;
+        } else {
+            lws_unit_scale_line(reader, lws_state.scene, &lws_state.view_zoom);
         }
     }
-    if (lws_state.progress != nullptr) lws_state.progress(0);
+    if (lws_state.objects.report != nullptr) lws_state.objects.report(0);
 }
 
-static int lws_main_pass(void) {
-    LwsReader* reader = lws_reader();
-    lws_reader_start(reader, lws_state.file);
+int lws_unit_scale_line(const LwsReader* reader, Scene* scene, float* view_zoom) {
+    if (strcmp(reader->words[0], "ViewZoomFactor") == 0) {
+        *view_zoom = lws_parse_float(reader->words[1]);
+        return 1;
+    }
+    if (strcmp(reader->words[0], "GridSize") != 0) return 0;
+    scene->grid_size = lws_parse_float(reader->words[1]);
+    scene->unit_scale = 10.0f / scene->grid_size * *view_zoom;
+    return 1;
+}
+
+int lws_read_lines(LwsReader* reader, int (*act)(void)) {
+    lws_reader_start(reader, reader->file);
     reader->quiet = 0;
-    lws_state.group[0] = '\0';
     while (lws_read_line(reader)) {
         lws_split_words(reader->line, reader->words);
-        int status = lws_act_on_line();
+        int status = act();
         if (status != 0) return status;
     }
     return 0;
+}
+
+static int lws_main_pass(void) {
+    lws_state.group[0] = '\0';
+    lws_reader_start(lws_reader(), lws_state.file);
+    return lws_read_lines(lws_reader(), lws_act_on_line);
 }
 
 static SceneItem* lws_nth_of_kind(int32_t kind, int32_t number) {
@@ -856,11 +887,8 @@ static void lws_resolve_layer_parents(void) {
 
 int lws_read(SceneProgress progress) {
     if (lws_state.scene == nullptr || lws_state.file == nullptr) return -2;
-    lws_state.progress = progress;
-    lws_state.item = nullptr;
-    lws_state.item_index = 0;
-    lws_state.item_dropped = 0;
-    lws_state.objects_done = 0;
+    lws_state.objects = LwsProgress{progress, 0, 0};
+    lws_state.current = LwsCurrent{};
     memset(lws_state.parent_kind, 0, sizeof lws_state.parent_kind);
     memset(lws_state.parent_given, 0, sizeof lws_state.parent_given);
     object_files_reset();

@@ -40,6 +40,21 @@ struct LwsReader {
     char words[LWS_WORD_COUNT][TEXT_SIZE];
 };
 
+// The item the lines of a read belong to: the one most recently added. Both scene readers keep
+// one, so that their item lines and the lines of the current item are read by the same rules.
+struct LwsCurrent {
+    SceneItem* item;
+    int32_t index; // its entry in item_table
+    int dropped;   // the item did not fit the tables: its lines go quietly
+};
+
+// The objects of a read so far, for the progress callback.
+struct LwsProgress {
+    SceneProgress report; // may be null
+    int32_t total;        // object lines of the file, counted by the pre-pass
+    int32_t done;
+};
+
 // Points reader at the first byte of file (which must outlive the reads).
 void lws_reader_start(LwsReader* reader, const FileBuffer* file);
 
@@ -61,6 +76,53 @@ int32_t lws_parse_int(const char* word);
 // the constant 0.1f per fraction digit; a word whose digits are followed by e, E, d or D is
 // converted whole by strtod instead. "" is 0.
 float lws_parse_float(const char* word);
+
+// "Warning : <file> line <n>: <text>", for content the reader drops or reads in its own way;
+// nothing while reader->quiet is set.
+void lws_warn(const LwsReader* reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// "Not enough memory" said; -1, the status that ends the read.
+int lws_no_memory(void);
+
+// Reads every line of the reader's file from its first one, warnings on, each split into words
+// and handed to act, until act returns other than 0. That status, or 0.
+int lws_read_lines(LwsReader* reader, int (*act)(void));
+
+// A pre-pass line that sets the unit scale: ViewZoomFactor is kept in *view_zoom, and GridSize
+// sets grid_size and unit_scale (10 / GridSize x the last ViewZoomFactor before it), as
+// LightWave's scenes of every version scale positions. 1 when the line was one of the two.
+int lws_unit_scale_line(const LwsReader* reader, Scene* scene, float* view_zoom);
+
+// Words 1 to 3 of the current line as numbers times factor.
+void lws_read_triple(const LwsReader* reader, float out[3], float factor);
+
+// LightType's word: 0 distant, 1 point, 2 spot, into *type. 0; -1 (and *type unchanged) for any
+// other word.
+int lws_light_type(const char* word, int32_t* type);
+
+// Adds an item of kind to the scene and makes it current (scene_add_item); null when it did not
+// fit (then later lines for it go quietly) or memory ran out.
+SceneItem* lws_current_add(Scene* scene, LwsCurrent* current, int32_t kind);
+
+// The item lines AddNullObject (kind ITEM_OBJECT, a null object called name), AddLight and
+// AddCamera: the item with its record, made current. 0; scene_item_refused's status when the item
+// was not added; lws_item_record's otherwise.
+int lws_current_add_record(Scene* scene, LwsCurrent* current, int32_t kind, const char* name);
+
+// The current item for a line of keyword; null without one ("%s before any item, ignored" warned
+// unless the item was dropped). The light or camera forms also warn, and give null, for an item of
+// another kind ("%s for an item that is not a light, ignored").
+SceneItem* lws_current_item(const LwsReader* reader, const LwsCurrent* current, const char* keyword);
+SceneLight* lws_current_light(const LwsReader* reader, const LwsCurrent* current, const char* keyword);
+SceneCamera* lws_current_camera(const LwsReader* reader, const LwsCurrent* current, const char* keyword);
+
+// LightName and CameraName: word 1 names the current light or camera (warned and ignored for an
+// item of another kind). 0.
+int lws_read_light_name(const LwsReader* reader, const LwsCurrent* current);
+int lws_read_camera_name(const LwsReader* reader, const LwsCurrent* current);
+
+// One more object line read: the share of the total loaded, in percent, goes to the callback.
+void lws_progress_object(LwsProgress* progress);
 
 // Reads the envelope block that follows the line announcing it: the opening line, the key count
 // (0 and negative counts read one key, negative ones logged), one line per key and the behaviour

@@ -5,8 +5,6 @@
 #include "core/text.h"
 #include "object/lwo2.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 static constexpr char LWS5_ENVELOPE_WORD[] = "(envelope)";
@@ -25,18 +23,14 @@ static constexpr int LWS5_NUMBER_ROOM = 2 * SCENE_CHANNEL_LIMIT;
 static struct {
     Scene* scene;
     LwsReader reader;
-    SceneProgress progress;
     int32_t version;
     float frames_per_second; // turns key frames into seconds
-    SceneItem* item;         // current item: the one most recently added
-    int32_t item_index;      // its entry in item_table
-    int item_dropped;        // the current item did not fit the tables: its lines go quietly
+    LwsCurrent current;
     int preview_first;       // 1 once a preview range line was read: it wins over the render range
     int preview_last;
     int preview_step;
-    float view_zoom;      // last ViewZoomFactor of the pre-pass
-    int32_t object_total; // LoadObject lines, the progress total
-    int32_t objects_done;
+    float view_zoom;     // last ViewZoomFactor of the pre-pass
+    LwsProgress objects; // LoadObject lines
     int32_t parent_object[SCENE_ITEM_CAPACITY]; // per item: ParentObject (1-based), 0 for none
 } lws5_state;
 
@@ -56,22 +50,6 @@ static const char* lws5_file_name(void) {
     return lws5_state.reader.file != nullptr ? lws5_state.reader.file->path : "";
 }
 
-// "Warning : <file> line <n>: <text>", for content the reader drops or reads in its own way.
-static void lws5_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
-static void lws5_warn(const char* format, ...) {
-    if (lws5_state.reader.quiet) return;
-    char text[LOG_MESSAGE_MAX + 1];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    log_message("Warning : %s line %d: %s", lws5_file_name(), lws5_state.reader.line_number, text);
-}
-
-static int lws5_no_memory(void) {
-    log_message("Not enough memory");
-    return -1;
-}
 
 // Reads and splits the next line; 0 when there was none left to read.
 static int lws5_next_line(void) {
@@ -129,7 +107,7 @@ static int32_t lws5_count_line(const char* what) {
     lws5_next_line();
     int32_t count = lws_parse_int(lws5_word(0));
     if (count < 0) {
-        lws5_warn("%s count %d, read as 0", what, count);
+        lws_warn(lws5_reader(), "%s count %d, read as 0", what, count);
         count = 0;
     }
     return count;
@@ -145,7 +123,7 @@ static int32_t lws5_end_behavior(int32_t value) {
     case 2:
         return BEHAVIOR_REPEAT;
     default:
-        lws5_warn("EndBehavior %d is not one of 0, 1 and 2, read as 1 (stop)", value);
+        lws_warn(lws5_reader(), "EndBehavior %d is not one of 0, 1 and 2, read as 1 (stop)", value);
         return BEHAVIOR_CONSTANT;
     }
 }
@@ -167,7 +145,7 @@ static int lws5_append(Envelope* envelope, EnvelopeKey** last, EnvelopeKey* key)
 }
 
 static void lws5_report_order(int unordered) {
-    if (unordered) lws5_warn("keys out of time order, kept as given");
+    if (unordered) lws_warn(lws5_reader(), "keys out of time order, kept as given");
 }
 
 // A channel value as the player holds it: rotations of a motion in degrees / 57.2957763671875.
@@ -193,13 +171,13 @@ static int lws5_read_frame_keys(Envelope* channels, int32_t kept, int motion) {
         int whole = lws5_key_line();
         if (whole) lws5_numbers(lws5_reader()->line, values, LWS5_NUMBER_ROOM);
         if (!whole || !lws5_key_line()) {
-            lws5_warn("a motion block ends after %d of its %d keys", k, count);
+            lws_warn(lws5_reader(), "a motion block ends after %d of its %d keys", k, count);
             break;
         }
         float frame = lws_parse_float(lws5_word(0));
         EnvelopeKey* keys =
             kept > 0 ? static_cast<EnvelopeKey*>(block_alloc(kept * sizeof(EnvelopeKey))) : nullptr;
-        if (kept > 0 && keys == nullptr) return lws5_no_memory();
+        if (kept > 0 && keys == nullptr) return lws_no_memory();
         for (int32_t c = 0; c < kept; c++) {
             keys[c].value = lws5_value(values[c], motion, c);
             keys[c].time = frame / lws5_state.frames_per_second;
@@ -228,12 +206,12 @@ static int lws5_read_track(Envelope* envelope, int motion, int32_t channel) {
     int unordered = 0;
     for (int32_t k = 0; k < count; k++) {
         if (!lws5_key_line()) {
-            lws5_warn("a channel ends after %d of its %d keys", k, count);
+            lws_warn(lws5_reader(), "a channel ends after %d of its %d keys", k, count);
             break;
         }
         if (envelope == nullptr) continue;
         EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
-        if (key == nullptr) return lws5_no_memory();
+        if (key == nullptr) return lws_no_memory();
         key->value = lws5_value(lws_parse_float(lws5_word(0)), motion, channel);
         key->time = lws_parse_float(lws5_word(1));
         key->shape = lws5_shape(lws_parse_int(lws5_word(2)));
@@ -275,11 +253,11 @@ static int lws5_read_block(int motion, int32_t room, Envelope** channels, int32_
     *count = 0;
     int32_t written = lws5_count_line("channel");
     int32_t kept = written < room ? written : room;
-    if (written > room) lws5_warn("%d channels, the first %d read", written, room);
+    if (written > room) lws_warn(lws5_reader(), "%d channels, the first %d read", written, room);
     Envelope* fresh = nullptr;
     if (kept > 0) {
         fresh = static_cast<Envelope*>(block_alloc(static_cast<uint32_t>(kept) * sizeof(Envelope)));
-        if (fresh == nullptr) return lws5_no_memory();
+        if (fresh == nullptr) return lws_no_memory();
     }
     *channels = fresh;
     *count = kept;
@@ -299,31 +277,21 @@ static int lws5_value_or_envelope(float* value, Envelope** envelope) {
     return status;
 }
 
-// The current item, or null (logged unless the item was dropped for lack of room).
+// The current item for a line of keyword, or null (see lws_current_item).
 static SceneItem* lws5_current_item(const char* keyword) {
-    if (lws5_state.item == nullptr && !lws5_state.item_dropped)
-        lws5_warn("%s before any item, ignored", keyword);
-    return lws5_state.item;
+    return lws_current_item(lws5_reader(), &lws5_state.current, keyword);
 }
 
 static SceneLight* lws5_current_light(const char* keyword) {
-    SceneItem* item = lws5_current_item(keyword);
-    if (item == nullptr) return nullptr;
-    if (item->light == nullptr) lws5_warn("%s for an item that is not a light, ignored", keyword);
-    return item->light;
+    return lws_current_light(lws5_reader(), &lws5_state.current, keyword);
 }
 
-// Adds an item and makes it current; null when it did not fit (then later lines for it go quietly).
-static SceneItem* lws5_add_item(int32_t kind) {
-    SceneItem* item = scene_add_item(lws5_state.scene, kind);
-    lws5_state.item = item;
-    lws5_state.item_dropped = item == nullptr;
-    lws5_state.item_index = lws5_state.scene->item_count - 1;
-    return item;
+static int lws5_add_record(int32_t kind, const char* name) {
+    return lws_current_add_record(lws5_state.scene, &lws5_state.current, kind, name);
 }
 
 static void lws5_read_triple(float out[3], float factor) {
-    for (int i = 0; i < 3; i++) out[i] = lws_parse_float(lws5_word(1 + i)) * factor;
+    lws_read_triple(lws5_reader(), out, factor);
 }
 
 static float lws5_frame(void) {
@@ -366,23 +334,20 @@ static int lws5_on_preview_frame_step(void) {
 }
 
 static void lws5_report_object(void) {
-    lws5_state.objects_done++;
-    if (lws5_state.progress == nullptr || lws5_state.object_total <= 0) return;
-    int64_t percent = static_cast<int64_t>(lws5_state.objects_done) * 100 / lws5_state.object_total;
-    lws5_state.progress(static_cast<int>(percent));
+    lws_progress_object(&lws5_state.objects);
 }
 
 static int lws5_on_load_object(void) {
     char path[TEXT_SIZE];
     // The path may hold spaces: it is the raw rest of the line after the keyword.
     lws_object_path(lws5_reader()->line, 1, path);
-    SceneItem* item = lws5_add_item(ITEM_OBJECT);
+    SceneItem* item = lws_current_add(lws5_state.scene, &lws5_state.current, ITEM_OBJECT);
     if (item == nullptr) {
         lws5_report_object();
         return scene_item_refused(lws5_state.scene);
     }
     ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
-    if (object == nullptr) return lws5_no_memory();
+    if (object == nullptr) return lws_no_memory();
     item->object = object;
     // LightWave 5 objects have one layer, and its SubPatches (if any) the default level.
     const ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL};
@@ -394,27 +359,22 @@ static int lws5_on_load_object(void) {
 }
 
 static int lws5_on_add_null_object(void) {
-    SceneItem* item = lws5_add_item(ITEM_OBJECT);
-    if (item == nullptr) return scene_item_refused(lws5_state.scene);
-    return lws_item_record(lws5_state.scene, item, ITEM_OBJECT, lws5_word(1));
+    return lws5_add_record(ITEM_OBJECT, lws5_word(1));
 }
 
 static int lws5_on_add_light(void) {
-    SceneItem* item = lws5_add_item(ITEM_LIGHT);
-    if (item == nullptr) return scene_item_refused(lws5_state.scene);
-    return lws_item_record(lws5_state.scene, item, ITEM_LIGHT, nullptr);
+    return lws5_add_record(ITEM_LIGHT, nullptr);
 }
 
 static int lws5_on_add_camera(void) {
-    SceneItem* item = lws5_add_item(ITEM_CAMERA);
-    if (item == nullptr) return scene_item_refused(lws5_state.scene);
-    return lws_item_record(lws5_state.scene, item, ITEM_CAMERA, nullptr);
+    return lws5_add_record(ITEM_CAMERA, nullptr);
 }
 
 // Version 1 has no line that adds the camera: its lines begin with ShowCamera or CameraMotion,
 // after the lights. A camera item is added when the current item is not one already.
 static int lws5_ensure_camera(void) {
-    if (lws5_state.item != nullptr && lws5_state.item->camera != nullptr) return 0;
+    const SceneItem* item = lws5_state.current.item;
+    if (item != nullptr && item->camera != nullptr) return 0;
     return lws5_on_add_camera();
 }
 
@@ -423,20 +383,11 @@ static int lws5_on_show_camera(void) {
 }
 
 static int lws5_on_light_name(void) {
-    SceneLight* light = lws5_current_light("LightName");
-    if (light != nullptr) text_copy(light->name, sizeof light->name, lws5_word(1));
-    return 0;
+    return lws_read_light_name(lws5_reader(), &lws5_state.current);
 }
 
 static int lws5_on_camera_name(void) {
-    SceneItem* item = lws5_current_item("CameraName");
-    if (item == nullptr) return 0;
-    if (item->camera == nullptr) {
-        lws5_warn("CameraName for an item that is not a camera, ignored");
-        return 0;
-    }
-    text_copy(item->camera->name, sizeof item->camera->name, lws5_word(1));
-    return 0;
+    return lws_read_camera_name(lws5_reader(), &lws5_state.current);
 }
 
 // A motion block: its channels replace the current item's. With no item the block's lines are
@@ -466,10 +417,10 @@ static int lws5_on_parent_object(void) {
     if (item == nullptr) return 0;
     int32_t number = lws_parse_int(lws5_word(1));
     if (number < 0) {
-        lws5_warn("ParentObject %d names no object, ignored", number);
+        lws_warn(lws5_reader(), "ParentObject %d names no object, ignored", number);
         number = 0;
     }
-    lws5_state.parent_object[lws5_state.item_index] = number;
+    lws5_state.parent_object[lws5_state.current.index] = number;
     return 0;
 }
 
@@ -531,21 +482,8 @@ static int lws5_on_light_color(void) {
 
 static int lws5_on_light_type(void) {
     SceneLight* light = lws5_current_light("LightType");
-    if (light == nullptr) return 0;
-    switch (lws5_word(1)[0]) {
-    case '0':
-        light->type = LIGHT_DISTANT;
-        break;
-    case '1':
-        light->type = LIGHT_POINT;
-        break;
-    case '2':
-        light->type = LIGHT_SPOT;
-        break;
-    default:
-        lws5_warn("LightType %s is not one the player draws, ignored", lws5_word(1));
-        break;
-    }
+    if (light != nullptr && lws_light_type(lws5_word(1), &light->type) != 0)
+        lws_warn(lws5_reader(), "LightType %s is not one the player draws, ignored", lws5_word(1));
     return 0;
 }
 
@@ -556,7 +494,7 @@ static int lws5_on_plugin(void) {
     while (lws5_next_line()) {
         if (lws5_word_is(0, "EndPlugin")) return 0;
     }
-    lws5_warn("the plug-in block of line %d has no EndPlugin", start);
+    lws_warn(lws5_reader(), "the plug-in block of line %d has no EndPlugin", start);
     return 0;
 }
 
@@ -621,19 +559,16 @@ static void lws5_pre_pass(void) {
     lws_reader_start(reader, reader->file);
     reader->quiet = 1;
     lws5_state.view_zoom = 0.0f;
-    lws5_state.object_total = 0;
+    lws5_state.objects.total = 0;
     lws5_state.frames_per_second = 0.0f;
     while (lws_read_line(reader)) {
         lws_split_words(reader->line, reader->words);
         if (lws5_word_is(0, "LoadObject")) {
-            lws5_state.object_total++;
-        } else if (lws5_word_is(0, "ViewZoomFactor")) {
-            lws5_state.view_zoom = lws_parse_float(lws5_word(1));
-        } else if (lws5_word_is(0, "GridSize")) {
-            scene->grid_size = lws_parse_float(lws5_word(1));
-            scene->unit_scale = 10.0f / scene->grid_size * lws5_state.view_zoom;
+            lws5_state.objects.total++;
         } else if (lws5_word_is(0, "FramesPerSecond")) {
             lws5_state.frames_per_second = lws_parse_float(lws5_word(1));
+        } else {
+            lws_unit_scale_line(reader, scene, &lws5_state.view_zoom);
         }
     }
     if (!(lws5_state.frames_per_second > 0.0f)) {
@@ -642,19 +577,7 @@ static void lws5_pre_pass(void) {
         lws5_state.frames_per_second = LWS5_DEFAULT_FPS;
     }
     scene->frames_per_second = lws5_state.frames_per_second;
-    if (lws5_state.progress != nullptr) lws5_state.progress(0);
-}
-
-static int lws5_main_pass(void) {
-    LwsReader* reader = lws5_reader();
-    lws_reader_start(reader, reader->file);
-    reader->quiet = 0;
-    while (lws_read_line(reader)) {
-        lws_split_words(reader->line, reader->words);
-        int status = lws5_act_on_line();
-        if (status != 0) return status;
-    }
-    return 0;
+    if (lws5_state.objects.report != nullptr) lws5_state.objects.report(0);
 }
 
 // The item entry of object number (1-based, as ParentObject counts), or -1.
@@ -687,14 +610,11 @@ static void lws5_start(Scene* scene, const FileBuffer* file, int32_t version, Sc
     lws5_state.scene = scene;
     lws5_state.reader.file = file;
     lws5_state.version = version;
-    lws5_state.progress = progress;
-    lws5_state.item = nullptr;
-    lws5_state.item_index = 0;
-    lws5_state.item_dropped = 0;
+    lws5_state.objects = LwsProgress{progress, 0, 0};
+    lws5_state.current = LwsCurrent{};
     lws5_state.preview_first = 0;
     lws5_state.preview_last = 0;
     lws5_state.preview_step = 0;
-    lws5_state.objects_done = 0;
     memset(lws5_state.parent_object, 0, sizeof lws5_state.parent_object);
 }
 
@@ -702,7 +622,7 @@ int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, SceneProgre
     if (scene == nullptr || file == nullptr) return -2;
     lws5_start(scene, file, version, progress);
     lws5_pre_pass();
-    int status = lws5_main_pass();
+    int status = lws_read_lines(lws5_reader(), lws5_act_on_line);
     if (status != 0) return status;
     lws5_resolve_parents();
     return 0;
