@@ -1,78 +1,13 @@
 // Fuzz harness for the LightWave 5 scene reader: the input is the text of a scene of version 1,
 // or of version 2 when its second line starts with "2". Object lines resolve against a private
-// folder (the current directory and drives C: and D:) that holds a few tiny objects written once,
-// so "a.lwo", "Sub/b.lwo" and "D:\Sub\b.lwo" load and every other path fails like a missing file.
-// After the read, the scene is initialised and every envelope it holds is evaluated at awkward
-// times, then everything is released.
-#include "core/block.h"
-#include "core/log.h"
-#include "core/text.h"
-#include "image/texture.h"
-#include "scene/lws5.h"
-#include "scene/scene_load.h"
-#include "storage/file.h"
+// folder (fuzz/scene_check.h) whose "a.lwo" is an LWOB cube. After the read, the scene is
+// initialised and every envelope it holds is evaluated at awkward times, then everything is
+// released.
 #include "content/writer/lwob_writer.h"
+#include "fuzz/scene_check.h"
+#include "scene/lws5.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
-namespace fs = std::filesystem;
-
-static std::string fuzz_folder;
-
-static void fuzz_remove_folder(void) {
-    std::error_code error;
-    fs::remove_all(fuzz_folder, error);
-}
-
-static void fuzz_write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-static int fuzz_setup(void) {
-    char pattern[] = "/tmp/tavrix-lws5-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    fuzz_folder = pattern;
-    atexit(fuzz_remove_folder);
-    fs::create_directories(fuzz_folder + "/Sub");
-    fuzz_write(fuzz_folder + "/a.lwo", lwob_cube_file());
-    fuzz_write(fuzz_folder + "/Sub/b.lwo", lwo2_cube_file());
-    if (chdir(fuzz_folder.c_str()) != 0) abort();
-    setenv("TAVRIX_DRIVE_C", fuzz_folder.c_str(), 1);
-    setenv("TAVRIX_DRIVE_D", fuzz_folder.c_str(), 1);
-    file_set_root("");
-    log_set_echo(0);
-    return 1;
-}
-
-static void fuzz_progress(int percent) {
-    (void)percent;
-}
-
-static void fuzz_evaluate(const Envelope* envelope) {
-    static const float times[] = {-1e9f, -3.0f, 0.0f, 0.3f, 1.0f, 2.5f, 1e9f};
-    volatile float sink = 0.0f;
-    for (float time : times) sink = sink + envelope_evaluate(envelope, time);
-}
-
-static void fuzz_evaluate_scene(const Scene* scene) {
-    fuzz_evaluate(scene->zoom_envelope);
-    for (int32_t i = 0; i < scene->item_count; i++) {
-        const SceneItem* item = scene->item_table[i];
-        for (int32_t c = 0; c < item->channel_count; c++) fuzz_evaluate(&item->channels[c]);
-        fuzz_evaluate(item->morph_amount_envelope);
-        fuzz_evaluate(item->dissolve_envelope);
-        if (item->light != nullptr) fuzz_evaluate(item->light->intensity_envelope);
-    }
-}
 
 // 2 when the text's second line starts with "2", as a scene of the interim version does.
 static int32_t fuzz_version(const uint8_t* data, size_t size) {
@@ -83,20 +18,12 @@ static int32_t fuzz_version(const uint8_t* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int ready = fuzz_setup();
+    static int ready = fuzz_scene_setup("/tmp/tavrix-lws5-fuzz-XXXXXX", lwob_cube_file());
     (void)ready;
-    if (size > UINT32_MAX) return 0;
-    Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    FileBuffer file;
+    Scene* scene = fuzz_scene_begin(data, size, &file);
     if (scene == nullptr) return 0;
-    text_copy(scene->path, sizeof scene->path, "fuzz.lws");
-    FileBuffer file = {};
-    text_copy(file.path, sizeof file.path, "fuzz.lws");
-    file.data = const_cast<uint8_t*>(data); // the reader only reads
-    file.size = static_cast<uint32_t>(size);
-    if (lws5_read(scene, &file, fuzz_version(data, size), fuzz_progress) == 0) scene_init(scene);
-    fuzz_evaluate_scene(scene);
-    scene_release(scene);
-    texture_delete_all(); // it links clip records of the blocks about to go
-    block_free_all();
+    if (lws5_read(scene, &file, fuzz_version(data, size), fuzz_scene_progress) == 0) scene_init(scene);
+    fuzz_scene_end(scene);
     return 0;
 }
