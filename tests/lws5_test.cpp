@@ -502,7 +502,9 @@ struct TextKey {
 
 struct TextItem {
     int kind = 0;
-    int parent = 0; // ParentObject
+    std::string name; // an object's file name (after the last backslash) or a null object's name
+    int parent = 0;   // ParentObject
+    int morph_target = 0; // MorphTarget
     int end_behavior = 1;
     std::vector<std::vector<TextKey>> channels;
 };
@@ -567,11 +569,16 @@ std::vector<TextItem> text_items(const std::string& path, int version) {
         words >> keyword;
         bool camera_line = keyword == "ShowCamera" || keyword == "CameraMotion";
         if (keyword == "FramesPerSecond") words >> fps;
-        if (keyword == "LoadObject" || keyword == "AddNullObject") items.push_back(text_item(1));
+        if (keyword == "LoadObject" || keyword == "AddNullObject") {
+            items.push_back(text_item(1));
+            std::string rest = lines[at].substr(keyword.size() + 1);
+            items.back().name = rest.substr(rest.find_last_of('\\') + 1);
+        }
         if (keyword == "AddLight") items.push_back(text_item(2));
         if (keyword == "AddCamera" || (camera_line && (items.empty() || items.back().kind != 3)))
             items.push_back(text_item(3));
         if (keyword == "ParentObject") words >> items.back().parent;
+        if (keyword == "MorphTarget") words >> items.back().morph_target;
         if (keyword.size() > 6 && keyword.substr(keyword.size() - 6) == "Motion")
             text_motion(lines, &at, version, fps, &items.back());
     }
@@ -635,6 +642,13 @@ TEST_F(Lws5Test, CorpusScenesLoadOverStandInObjects) {
             EXPECT_EQ(item->light != nullptr, expected.kind == 2);
             EXPECT_EQ(item->camera != nullptr, expected.kind == 3);
             EXPECT_EQ(item->parent_index, expected.parent > 0 ? object_items[expected.parent - 1] + 1 : 0);
+            // MorphTarget counts objects from 1 as ParentObject does: the target is that object.
+            if (expected.morph_target > 0) {
+                const ObjectRecord* target = scene_morph_target(scene, item);
+                ASSERT_NE(target, nullptr);
+                std::string wanted = items[static_cast<size_t>(object_items[expected.morph_target - 1])].name;
+                EXPECT_EQ(std::string(target->path).substr(std::string(target->path).find_last_of('\\') + 1), wanted);
+            }
             ASSERT_EQ(item->channel_count, static_cast<int32_t>(expected.channels.size()));
             for (size_t ch = 0; ch < expected.channels.size(); ch++) {
                 const std::vector<TextKey>& keys = expected.channels[ch];
