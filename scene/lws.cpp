@@ -241,7 +241,8 @@ static int lws_word_is(int index, const char* text) {
 }
 
 SceneItem* lws_current_item(const LwsReader* reader, const LwsCurrent* current, const char* keyword) {
-    if (current->item == nullptr && !current->dropped) lws_warn(reader, "%s before any item, ignored", keyword);
+    if (current->item == nullptr && !current->dropped)
+        lws_warn(reader, "%s before any item, ignored", keyword);
     return current->item;
 }
 

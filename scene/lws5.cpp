@@ -29,8 +29,8 @@ static struct {
     int preview_first;       // 1 once a preview range line was read: it wins over the render range
     int preview_last;
     int preview_step;
-    float view_zoom;     // last ViewZoomFactor of the pre-pass
-    LwsProgress objects; // LoadObject lines
+    float view_zoom;                            // last ViewZoomFactor of the pre-pass
+    LwsProgress objects;                        // LoadObject lines
     int32_t parent_object[SCENE_ITEM_CAPACITY]; // per item: ParentObject (1-based), 0 for none
 } lws5_state;
 
@@ -49,7 +49,6 @@ static int lws5_word_is(int index, const char* text) {
 static const char* lws5_file_name(void) {
     return lws5_state.reader.file != nullptr ? lws5_state.reader.file->path : "";
 }
-
 
 // Reads and splits the next line; 0 when there was none left to read.
 static int lws5_next_line(void) {

@@ -1,13 +1,13 @@
-// Object files of one scene load: a file that several LoadObjectLayer lines name (one per layer)
-// is read once, kept while more of its layers are to be loaded, and released after the last.
+// Object files of one scene load: a file that several LoadObjectLayer lines name (one per layer) is
+// read once, kept while more of its layers are to be loaded, and released after the last.
 //
 // The scene reader's pre-pass announces every line's path (object_files_expect); the main pass
-// opens the file for each line and says when it is done with it. Paths are compared without
-// regard to case, as the file loader finds them. Files that only one line names are read and
-// released as before; a file is never kept beyond the scene load (object_files_reset).
+// opens the file for each line and says when it is done with it. Paths are compared without regard
+// to case, as the file loader finds them. Files that only one line names are read and released as
+// before; a file is never kept beyond the scene load (object_files_reset).
 //
-// It does not search for files beyond the name's extension (file_load does), parse them, or outlive one scene load. One load
-// at a time, as the scene reader.
+// It does not search for files beyond the name's extension (file_load does), parse them, or outlive
+// one scene load. One load at a time, as the scene reader.
 #pragma once
 
 #include "storage/file.h"

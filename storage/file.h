@@ -25,12 +25,12 @@ struct FileBuffer {
 
 // Loads a whole file. path is rewritten in place and must be a TEXT_SIZE buffer: a leading
 // backslash gains "C:" (\scenes\a.lws -> C:\scenes\a.lws) and a drive letter or Amiga volume
-// without a backslash gains one (D:objects\a.lwo -> D:\objects\a.lwo, Work:Sky -> Work:\Sky). A rewritten or root-prefixed path longer
-// than TEXT_MAX characters is not found, and path is then left as it was.
-// Returns 0; -1 (found on disk but not readable whole: a folder, a device, a file that reads
-// shorter than its size; "Error while reading %s !"); -2 (buffer or path missing); -3 (not found,
-// no archive); -5 (no memory); -6 (not found, an archive is open). Every failure but -2 leaves the buffer
-// empty with its path set. Release with file_release.
+// without a backslash gains one (D:objects\a.lwo -> D:\objects\a.lwo, Work:Sky -> Work:\Sky). A
+// rewritten or root-prefixed path longer than TEXT_MAX characters is not found, and path is then
+// left as it was. Returns 0; -1 (found on disk but not readable whole: a folder, a device, a file
+// that reads shorter than its size; "Error while reading %s !"); -2 (buffer or path missing); -3
+// (not found, no archive); -5 (no memory); -6 (not found, an archive is open). Every failure but -2
+// leaves the buffer empty with its path set. Release with file_release.
 int file_load(FileBuffer* buffer, char* path);
 
 // 0 when file_load would find path by the same search (path rewritten in place the same way),

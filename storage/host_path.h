@@ -1,12 +1,13 @@
 // Host file paths: opening the DOS-style paths that content and the built-in lists use.
 //
 // Backslashes and slashes are both separators. A drive letter ("C:") stands for the file-system
-// root, or for the folder named by the environment variable TAVRIX_DRIVE_<LETTER> when that is
-// set (TAVRIX_DRIVE_C=/home/me/demo). An Amiga volume ("Work:", "DH0:", as LightWave 5 content
-// names its files) is a drive of that name: TAVRIX_DRIVE_WORK, TAVRIX_DRIVE_DH0, else the root. A relative path resolves against the current directory.
-// When no entry of exactly that name exists, each component is matched without regard to ASCII
-// case, as the file system that the content was made on did; among several such matches the
-// first in byte order wins, so the choice does not depend on directory order.
+// root, or for the folder named by the environment variable TAVRIX_DRIVE_<LETTER> when that is set
+// (TAVRIX_DRIVE_C=/home/me/demo). An Amiga volume ("Work:", "DH0:", as LightWave 5 content names
+// its files) is a drive of that name: TAVRIX_DRIVE_WORK, TAVRIX_DRIVE_DH0, else the root. A
+// relative path resolves against the current directory. When no entry of exactly that name exists,
+// each component is matched without regard to ASCII case, as the file system that the content was
+// made on did; among several such matches the first in byte order wins, so the choice does not
+// depend on directory order.
 #pragma once
 
 #include <cstddef>

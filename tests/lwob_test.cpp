@@ -6,8 +6,8 @@
 #include "content/writer/corpus_locate.h"
 #include "content/writer/ilbm_writer.h"
 #include "content/writer/lwob_writer.h"
-#include "tests/support/object_fixture.h"
 #include "content/writer/tga_writer.h"
+#include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>
 

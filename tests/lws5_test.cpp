@@ -502,8 +502,8 @@ struct TextKey {
 
 struct TextItem {
     int kind = 0;
-    std::string name; // an object's file name (after the last backslash) or a null object's name
-    int parent = 0;   // ParentObject
+    std::string name;     // an object's file name (after the last backslash) or a null object's name
+    int parent = 0;       // ParentObject
     int morph_target = 0; // MorphTarget
     int end_behavior = 1;
     std::vector<std::vector<TextKey>> channels;
@@ -647,7 +647,8 @@ TEST_F(Lws5Test, CorpusScenesLoadOverStandInObjects) {
                 const ObjectRecord* target = scene_morph_target(scene, item);
                 ASSERT_NE(target, nullptr);
                 std::string wanted = items[static_cast<size_t>(object_items[expected.morph_target - 1])].name;
-                EXPECT_EQ(std::string(target->path).substr(std::string(target->path).find_last_of('\\') + 1), wanted);
+                EXPECT_EQ(std::string(target->path).substr(std::string(target->path).find_last_of('\\') + 1),
+                          wanted);
             }
             ASSERT_EQ(item->channel_count, static_cast<int32_t>(expected.channels.size()));
             for (size_t ch = 0; ch < expected.channels.size(); ch++) {
