@@ -11,7 +11,6 @@
 #include "platform/png.h"
 #include "platform/wav.h"
 #include "platform/window.h"
-#include "scene/view.h"
 
 #include <GL/gl.h>
 #include <cerrno>
