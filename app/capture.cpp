@@ -11,7 +11,6 @@
 #include "platform/png.h"
 #include "platform/wav.h"
 #include "platform/window.h"
-#include "scene/view.h"
 
 #include <GL/gl.h>
 #include <cerrno>
@@ -79,6 +78,13 @@ static int capture_decimal(const char** text, int64_t* num, int64_t* den) {
     return 0;
 }
 
+// 1 when num / den is 1 to 1000 frames a second in parts of at most CAPTURE_RATE_PART_MAX, the
+// rule of a parsed rate and of the settings handed to capture_show alike.
+static int capture_rate_usable(int64_t num, int64_t den) {
+    if (num <= 0 || den <= 0 || num > CAPTURE_RATE_PART_MAX || den > CAPTURE_RATE_PART_MAX) return 0;
+    return num >= CAPTURE_FPS_MIN * den && num <= CAPTURE_FPS_MAX * den;
+}
+
 int capture_parse_rate(const char* text, CaptureRate* rate) {
     if (text == nullptr || rate == nullptr) return STATUS_MISSING_ARGUMENT;
     *rate = CaptureRate{0, 0};
@@ -94,8 +100,7 @@ int capture_parse_rate(const char* text, CaptureRate* rate) {
     int64_t common = std::gcd(num, den);
     num /= common;
     den /= common;
-    if (num > CAPTURE_RATE_PART_MAX || den > CAPTURE_RATE_PART_MAX) return STATUS_FAILED;
-    if (num < CAPTURE_FPS_MIN * den || num > CAPTURE_FPS_MAX * den) return STATUS_FAILED;
+    if (!capture_rate_usable(num, den)) return STATUS_FAILED;
     *rate = CaptureRate{num, den};
     return 0;
 }
@@ -154,12 +159,11 @@ static int capture_check(const CaptureSettings* settings) {
     if (settings->mode != CAPTURE_VIDEO && settings->mode != CAPTURE_FRAMES)
         return capture_fail_check("no capture mode");
     if (settings->path[0] == '\0') return capture_fail_check("no output path");
-    if (capture_size_check(settings->mode, settings->width, settings->height) != 0)
-        return capture_fail_check("the size is outside 16x16 to 8192x8192, or odd for a video");
-    const CaptureRate rate = settings->rate;
-    if (rate.num <= 0 || rate.den <= 0 || rate.num > CAPTURE_RATE_PART_MAX ||
-        rate.den > CAPTURE_RATE_PART_MAX || rate.num < CAPTURE_FPS_MIN * rate.den ||
-        rate.num > CAPTURE_FPS_MAX * rate.den)
+    if (capture_size_check(settings->mode, settings->width, settings->height) != 0) {
+        log_message("Cannot capture: the size is not from %s", CAPTURE_SIZE_RULE);
+        return STATUS_MISSING_ARGUMENT;
+    }
+    if (!capture_rate_usable(settings->rate.num, settings->rate.den))
         return capture_fail_check("the frame rate is outside 1 to 1000 frames a second");
     if (settings->duration_ms < 0 || settings->duration_ms > CAPTURE_DURATION_MAX_MS)
         return capture_fail_check("the duration is outside 0 to a day");

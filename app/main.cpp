@@ -488,9 +488,6 @@ static const char* main_launcher_outcome(int code) {
     return text;
 }
 
-// The launcher hands back the user's choices and stays on screen while the show loads and plays
-// (disabled while the show's window is up); a show that could not run, or whose scenes did not
-// all load, brings it back with the log that says why, until the user closes it.
 // The launcher's last choices, where the command line does not make them.
 static LauncherChoices main_remembered(const MainOptions* options) {
     LauncherChoices choices = {options->width, options->height, options->fullscreen};
@@ -516,6 +513,9 @@ static void main_remember(const LauncherChoices* chosen) {
     settings_write(SETTINGS_FULL_SCREEN, chosen->fullscreen ? "1" : "0");
 }
 
+// The launcher hands back the user's choices and stays on screen while the show loads and plays
+// (disabled while the show's window is up); a show that could not run, or whose scenes did not
+// all load, brings it back with the log that says why, until the user closes it.
 static int main_play_with_launcher(const MainOptions* options) {
     LauncherChoices preselected = main_remembered(options);
     LauncherChoices chosen = {};

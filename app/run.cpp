@@ -20,7 +20,12 @@
 #include <cstdio>
 #include <cstring>
 
-const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga";
+constexpr int32_t RUN_OVERLAY_FROM_MS = 17000; // slot 0 is drawn strictly between these two
+constexpr int32_t RUN_OVERLAY_UNTIL_MS = 80000;
+constexpr int32_t RUN_INVALID_SHOW_MS = 2000;     // an unloaded scene's red screen
+constexpr unsigned int RUN_KEY_LINES = 0x4C;      // virtual-key code of L
+constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
+static const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga"; // in the current directory
 
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
 
@@ -225,7 +230,8 @@ int count_frame(int32_t tick) {
     return frames;
 }
 
-int32_t run_now(void) {
+// The show's clock: the tick of the current frame, less the time spent paused.
+static int32_t run_now(void) {
     int32_t tick = run.paused ? run.pause_tick : clock_ticks();
     return run_tick_add(tick, -run.paused_ms);
 }

@@ -33,13 +33,7 @@ struct RunState {
     int32_t screenshot_pending; // S was pressed: the next finished frame is saved
 };
 
-constexpr int32_t RUN_OVERLAY_FROM_MS = 17000; // slot 0 is drawn strictly between these two
-constexpr int32_t RUN_OVERLAY_UNTIL_MS = 80000;
-constexpr int32_t RUN_INVALID_SHOW_MS = 2000;     // an unloaded scene's red screen
-constexpr int32_t RUN_VIRTUAL_START = 1000000;    // where a virtual clock set up here starts
-constexpr unsigned int RUN_KEY_LINES = 0x4C;      // virtual-key code of L
-constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
-extern const char* const RUN_SCREENSHOT_PATH;     // "Tavrix.tga", in the current directory
+constexpr int32_t RUN_VIRTUAL_START = 1000000; // where a virtual clock set up here starts
 
 // The one instance (tests read and arrange it).
 RunState* run_state(void);
@@ -101,8 +95,6 @@ int count_frame(int32_t tick);
 // The transport (app/transport.h) moves the show through these. Times are show time: milliseconds
 // from the start of the first played slot, on the show's clock, which stands still while paused.
 
-// The show's clock: the tick of the current frame, less the time spent paused.
-int32_t run_now(void);
 // Show time of the current frame; 0 before the first frame.
 int32_t run_show_time(void);
 // The show time at which slot's play starts, from the play lengths of the slots before it (a slot

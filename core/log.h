@@ -1,10 +1,10 @@
 // Log and progress channel: every message of the player goes through log_message.
 //
 // The sink is the launcher: it registers a LauncherWindow whose calls append a line to its log
-// list, set its progress text and repaint it at once (loading runs inside the Start click, so the
-// launcher's own loop does not run meanwhile). Every message also goes to the standard error
-// stream, one line each, and loading progress is drawn there as a bar when that stream is a
-// terminal. The channel keeps no file.
+// list, set its progress text and repaint it at once (the show loads after the launcher's own
+// loop has handed back the choices, so nothing else repaints it meanwhile). Every message also
+// goes to the standard error stream, one line each, and loading progress is drawn there as a bar
+// when that stream is a terminal. The channel keeps no file.
 //
 // overlay_text formats the short status texts that the run driver wants on top of the picture;
 // they are drawn only when a drawer is registered (the window module does that when the show

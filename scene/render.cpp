@@ -5,10 +5,9 @@
 
 #include <GL/gl.h>
 
-// The renderer's scratch space: the ancestor walk's, reused by every walk. The scene time is an
-// argument of every function that evaluates an envelope, never kept here.
+// The renderer's scratch space: the ancestor walk's, reused by every walk. The scene time and the
+// scene's unit scale are arguments of the functions that use them, never kept here.
 struct RenderState {
-    float unit_scale;
     int32_t depth;                                     // ancestors collected by the last walk
     ItemTransform ancestors[RENDER_ANCESTOR_CAPACITY]; // immediate parent first
     const SceneItem* chain[SCENE_ITEM_CAPACITY];       // the items met on the walk
@@ -199,7 +198,7 @@ static int32_t render_walk(const Scene* scene, const SceneItem* item, float time
     }
     int32_t depth = count - 1 < RENDER_ANCESTOR_CAPACITY ? count - 1 : RENDER_ANCESTOR_CAPACITY;
     for (int32_t d = 0; d < depth; d++) {
-        item_transform_compute(&render_state.ancestors[d], render_state.chain[d + 1], render_state.unit_scale,
+        item_transform_compute(&render_state.ancestors[d], render_state.chain[d + 1], scene->unit_scale,
                                time);
     }
     render_state.depth = depth;
@@ -311,7 +310,6 @@ int scene_render(Scene* scene) {
     if (scene == nullptr) return STATUS_MISSING_ARGUMENT;
     glPolygonMode(GL_FRONT_AND_BACK, scene->lines_mode ? GL_LINE : GL_FILL);
     float time = scene_render_time(scene);
-    render_state.unit_scale = scene->unit_scale;
     projection_setup(scene, time);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

@@ -1,10 +1,14 @@
-// The capture's arithmetic: the texts of a frame rate and a duration, and the ticks and music
-// samples that belong to each frame.
+// The capture's arithmetic: the texts of a frame rate and a duration, the ticks and music
+// samples that belong to each frame, and the settings a capture refuses.
 #include "app/capture.h"
+#include "core/block.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 // Exact products for the checks; the code under test works in 64 bits.
 __extension__ typedef __int128 WideInt;
@@ -133,5 +137,72 @@ TEST(CaptureClock, FramesOfADuration) {
             EXPECT_LT(capture_frame_ms(c.rate, c.frames - 1), c.ms);
         }
         EXPECT_GE(capture_frame_ms(c.rate, c.frames), c.ms);
+    }
+}
+
+TEST(CaptureSettingsCheck, SizesOfEachMode) {
+    struct Case {
+        int32_t mode;
+        int32_t width, height;
+        int result;
+    } cases[] = {
+        {CAPTURE_VIDEO, 800, 600, 0},  {CAPTURE_VIDEO, 16, 16, 0},    {CAPTURE_VIDEO, 8192, 8192, 0},
+        {CAPTURE_VIDEO, 14, 16, -1},   {CAPTURE_VIDEO, 16, 8194, -1}, {CAPTURE_VIDEO, 0, 600, -1},
+        {CAPTURE_VIDEO, 801, 600, -1}, {CAPTURE_VIDEO, 800, 601, -1}, // the encoder keeps colour per 2 x 2
+        {CAPTURE_FRAMES, 801, 601, 0}, {CAPTURE_FRAMES, 15, 600, -1}, {CAPTURE_FRAMES, 800, 8193, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(capture_size_check(c.mode, c.width, c.height), c.result)
+            << c.mode << ": " << c.width << " x " << c.height;
+    }
+}
+
+static int capture_test_plays = 0;
+static int capture_test_play(void) {
+    capture_test_plays++;
+    return 0;
+}
+
+// Settings out of range are refused with one line that says which, before any output is opened or
+// any block taken; the rate follows the rule of --fps.
+TEST(CaptureSettingsCheck, SettingsOutOfRangeAreRefusedBeforeAnythingOpens) {
+    const std::string size = std::string("Cannot capture: the size is not from ") + CAPTURE_SIZE_RULE;
+    const std::string rate = "Cannot capture: the frame rate is outside 1 to 1000 frames a second";
+    const std::string duration = "Cannot capture: the duration is outside 0 to a day";
+    const char* const out = "/nonexistent/never-written.mp4";
+    struct Case {
+        int32_t mode;
+        const char* path;
+        int32_t width, height;
+        CaptureRate rate;
+        int32_t duration_ms;
+        std::string line;
+    } cases[] = {
+        {0, out, 800, 600, {60, 1}, 0, "Cannot capture: no capture mode"},
+        {CAPTURE_VIDEO, "", 800, 600, {60, 1}, 0, "Cannot capture: no output path"},
+        {CAPTURE_VIDEO, out, 801, 600, {60, 1}, 0, size},
+        {CAPTURE_FRAMES, out, 800, 8, {60, 1}, 0, size},
+        {CAPTURE_VIDEO, out, 800, 600, {0, 1}, 0, rate},
+        {CAPTURE_VIDEO, out, 800, 600, {1, 2}, 0, rate},             // below one frame a second
+        {CAPTURE_VIDEO, out, 800, 600, {1001, 1}, 0, rate},          // frames would share their millisecond
+        {CAPTURE_VIDEO, out, 800, 600, {1000001, 1000000}, 0, rate}, // parts too large
+        {CAPTURE_VIDEO, out, 800, 600, {-60, -1}, 0, rate},
+        {CAPTURE_VIDEO, out, 800, 600, {60, 1}, -1, duration},
+        {CAPTURE_VIDEO, out, 800, 600, {60, 1}, CAPTURE_DURATION_MAX_MS + 1, duration},
+    };
+    for (const Case& c : cases) {
+        CaptureSettings settings = {};
+        settings.mode = c.mode;
+        snprintf(settings.path, sizeof settings.path, "%s", c.path);
+        settings.width = c.width;
+        settings.height = c.height;
+        settings.rate = c.rate;
+        settings.duration_ms = c.duration_ms;
+        LogCapture log;
+        capture_test_plays = 0;
+        EXPECT_EQ(capture_show(&settings, capture_test_play), -2) << c.line;
+        EXPECT_EQ(capture_test_plays, 0) << c.line;
+        EXPECT_EQ(block_held_count(), 0) << c.line;
+        EXPECT_EQ(log.lines, std::vector<std::string>({c.line}));
     }
 }

@@ -85,6 +85,19 @@ TEST_F(TextureTest, TheSameImageByAnotherNameBecomesAnAlias) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+// The registry compares names as the archive does (storage/path.h's path_key): slashes and
+// backslashes are one separator, so one picture named both ways is decoded once.
+TEST_F(TextureTest, NamesThatDifferOnlyInTheirSeparatorsAreOneImage) {
+    write_tga("textures/sea/wave.tga");
+    TextureRecord* first = make("\\textures\\sea\\wave.tga");
+    TextureRecord* second = make("/Textures/Sea/Wave.TGA");
+    ASSERT_EQ(texture_register(first), 0);
+    ASSERT_EQ(texture_register(second), 0);
+    EXPECT_EQ(second->alias, first);
+    EXPECT_EQ(second->pixels, nullptr);
+    EXPECT_EQ(block_held_count(), 1);
+}
+
 TEST_F(TextureTest, ScrollKindComesFromTheFirstMarkerInTestOrder) {
     struct Case {
         const char* path;

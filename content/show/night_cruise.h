@@ -7,7 +7,8 @@
 // scenes are timed to, each phrase one pattern. The last phrase swells to its peak at 84 s (the
 // moon is up) and fades to silence by 90 s.
 //
-// This module does not write files and does not encode MP3; tools/music.cpp does.
+// This module does not write files (tavrix-music, content/music.cpp, does) and does not encode
+// MP3 (the build runs lame on the WAV).
 #pragma once
 
 #include "content/writer/module_writer.h"

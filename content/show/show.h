@@ -1,6 +1,6 @@
 // Moonrise, the bundled show: eight LightWave scenes, their objects and pictures, generated in
 // code. show_build returns every file of the content tree below Demo/ except the music (built
-// by tavrix-music), the same bytes on every call; tools/showbuild.cpp writes them to disk and
+// by tavrix-music), the same bytes on every call; content/showbuild.cpp writes them to disk and
 // the tests load them.
 //
 // Slot 0 is the title overlay, drawn over the others from 17 to 80 s; slots 1 to 7 play in turn,

@@ -1,6 +1,6 @@
 // LWOB writer: LightWave 5 object files (FORM LWOB) in memory, for test fixtures.
 //
-// It writes through the LWO2 writer's IFF builder (tests/support/lwo2_writer.h), which already
+// It writes through the LWO2 writer's IFF builder (content/writer/lwo2_writer.h), which already
 // patches chunk and sub-chunk sizes and pads odd ones; these calls add the chunks of the older
 // format in the order LightWave 5 writes them: SRFS, PNTS, POLS, SURF. Raw values and chunks can
 // still be written through the builder, which is how tests build damaged files. Nothing is checked.

@@ -1,5 +1,5 @@
 // The fixture of the object suites: an ObjectRecord, a log capture, and loading of LWO2 bytes
-// written in the test (tests/support/lwo2_writer.h), either through the whole object_load path or
+// written in the test (content/writer/lwo2_writer.h), either through the whole object_load path or
 // through the chunk walk alone, whose own status codes object_load folds into -1.
 #pragma once
 

@@ -2,7 +2,7 @@
 // the test (objects by the LWO2 writer, images by the TGA writer, the scene as LWS text) into a
 // temporary folder, loaded with scene_load as the show loads them, drawn after the run driver's
 // per-frame set-up and compared with the golden images of tests/golden/ (tests/support/golden.h).
-// The content helpers (meshes, object specs, scene text) are in tests/support/render_content.h.
+// The content helpers (meshes, object specs, scene text) are in content/writer/render_content.h.
 #pragma once
 
 #include "content/writer/lwo2_writer.h"
