@@ -479,7 +479,13 @@ static void on_frame(void) {
     } else {
         run_draw_scene(slot->scene);
     }
-    if (!run.skip_drawing) transport_draw();
+    // A frame passed over (a capture before its start) leaves OpenGL as a drawn one does: the
+    // next frame's objects take the colour-material mode that the text state sets, so the first
+    // frame written is the one a whole capture has at that point.
+    if (run.skip_drawing)
+        set_text_state();
+    else
+        transport_draw();
     run_finish_frame();
 }
 
