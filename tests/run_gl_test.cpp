@@ -12,6 +12,7 @@
 #include "content/writer/lws_writer.h"
 #include "content/writer/tga_writer.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "object/object.h"
 #include "platform/clock.h"
@@ -656,21 +657,43 @@ TEST_F(RunTest, APlanLoopsAndBeginsWhereItSays) {
     ASSERT_EQ(run_show(&looping), 0);
     std::vector<std::pair<int, int>> expected = {{0, 6}, {1, 6}, {2, 6}, {0, 6}, {1, 6}, {2, 6}, {0, 4}};
     EXPECT_EQ(runs_of(probe.frames), expected);
+    std::vector<Frame> unbroken = probe.frames; // frame n at n x 100 ms of the show
 
+    // A later first slot begins where the show has come to then (the show's clock, on which the
+    // seek keys and the title overlay run, says so); start_ms counts from that slot's start. A
+    // slot the playlist lacks is said, and the show begins with the first.
     struct Case {
         int32_t first_slot, start_ms;
         int drawn;
         float fraction;
-    } cases[] = {{2, 0, 2, 0.0f}, {0, 700, 1, 0.2f + 0.2f}};
+        int32_t show_ms;
+        const char* said;
+    } cases[] = {
+        {2, 0, 2, 0.0f, 1000, nullptr},
+        {0, 700, 1, 0.2f + 0.2f, 700, nullptr},
+        {1, 200, 1, 0.2f + 0.2f, 700, nullptr},
+        {3, 0, 0, 0.0f, 0, "Warning : the show has 3 scenes, not 4: it begins with the first"},
+    };
     for (const Case& c : cases) {
         probe.frames.clear();
         probe.limit = 1;
+        int32_t show_ms = -1;
+        probe.on_frame = [&](const Frame&) { show_ms = run_show_time(); };
         RunHooks hooks = OWN_HOOKS;
         hooks.plan.first_slot = c.first_slot;
         hooks.plan.start_ms = c.start_ms;
+        int32_t said = log_count();
         ASSERT_EQ(run_show(&hooks), 0);
         ASSERT_EQ(probe.frames.size(), 1u);
-        EXPECT_EQ(probe.frames[0].drawn, c.drawn);
-        EXPECT_FLOAT_EQ(probe.frames[0].fraction, c.fraction);
+        EXPECT_EQ(probe.frames[0].drawn, c.drawn) << c.first_slot;
+        EXPECT_FLOAT_EQ(probe.frames[0].fraction, c.fraction) << c.first_slot;
+        EXPECT_EQ(show_ms, c.show_ms) << c.first_slot;
+        // The scrolling textures stand where the unbroken play has them.
+        EXPECT_FLOAT_EQ(probe.frames[0].scroll, unbroken[static_cast<size_t>(c.show_ms / 100)].scroll)
+            << c.first_slot;
+        bool warned = false;
+        for (int32_t n = said; n < log_count(); n++)
+            warned = warned || (c.said != nullptr && strcmp(log_recent(n), c.said) == 0);
+        EXPECT_EQ(warned, c.said != nullptr) << c.first_slot;
     }
 }
