@@ -153,7 +153,8 @@ int transport_reload(void) {
     if (fresh == nullptr) log_message("Not enough memory for scene %s", slot->path);
     if (slot->loaded && slot->scene != nullptr) transport_retire(slot->scene, 0);
     transport_show_failure(first);
-    transport_scene_changed();
+    // The files stay watched as they were: one that is gone for the moment (an editor that moves
+    // the old file away before it writes the new one) would not be found to be watched again.
     return -1;
 }
 

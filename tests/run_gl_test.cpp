@@ -622,17 +622,19 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
 }
 
 // A file of the playing scene that changes on disk loads it again at the same moment; a reload
-// that fails leaves the old version playing with its reason on the screen.
+// that fails leaves the old version playing with its reason on the screen, and the file is still
+// watched: when it comes back (an editor that moved the old one away first), it is loaded.
 TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     const Timing ten = {0, 300, 1, 30};
     std::string path = add_scene(1, &ten); // its backdrop names slot 1
     transport_set_watching(1);
-    probe.limit = 14;
+    probe.limit = 16;
     probe.on_frame = [&](const Frame&) {
         size_t n = probe.frames.size();
         if (n == 4) dir.write("1.lws", scene_text(ten, 3)); // now slot 3's backdrop
         if (n == 8) std::remove(path.c_str());
         if (n == 10) push_key(SDLK_r);
+        if (n == 14) dir.write("1.lws", scene_text(ten, 5));
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
     transport_set_watching(0);
@@ -640,11 +642,13 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     EXPECT_EQ(probe.frames[4].drawn, 3); // loaded again
     // at the same moment of its play as the old version
     EXPECT_FLOAT_EQ(probe.frames[4].current_fraction, probe.frames[3].current_fraction + 0.01f);
-    EXPECT_EQ(transport_reload_count(), 1);
     for (size_t f = 9; f < 14; f++) {
         EXPECT_EQ(probe.frames[f].drawn, 3) << f; // the file went: the old version plays on
         EXPECT_GT(probe.frames[f].line4_ink, 0);  // why, on the screen
     }
+    EXPECT_EQ(probe.frames[14].drawn, 5); // it came back
+    EXPECT_EQ(probe.frames[14].line4_ink, 0);
+    EXPECT_EQ(transport_reload_count(), 2);
 }
 
 // --loop starts again after the last scene; --scene and --start begin later.
