@@ -9,6 +9,7 @@
 #include "storage/file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 namespace fs = std::filesystem;
 
 enum ContentKind : int32_t {
+    CONTENT_MISSING = -1, // cannot be opened (said where it is found)
     CONTENT_NONE = 0,
     CONTENT_SCENE = 1,
     CONTENT_SHOW_FILE = 2,
@@ -31,7 +33,10 @@ static int32_t content_kind(const char* path) {
     std::error_code error;
     if (fs::is_directory(path, error)) return CONTENT_FOLDER;
     FILE* file = fopen(path, "rb");
-    if (file == nullptr) return CONTENT_NONE;
+    if (file == nullptr) {
+        log_message("Error : %s cannot be opened (%s)", path, strerror(errno));
+        return CONTENT_MISSING;
+    }
     char head[4] = {};
     size_t got = fread(head, 1, sizeof head, file);
     fclose(file);
@@ -140,6 +145,17 @@ static int content_add_folder(ContentPlan* plan, const char* path) {
     return 0;
 }
 
+// An archive without a show file plays the bundled playlist, unless its member list is damaged
+// before its end, where the show file may lie: the damage is said rather than every scene of the
+// bundled playlist found missing.
+static int content_check_members(const char* path) {
+    ArchiveMemberInfo last = {};
+    int32_t count = archive_member_count();
+    if (count <= 0 || archive_member(count - 1, &last) == 0) return 0;
+    log_message("Error : %s cannot be played: its member list is damaged", path);
+    return STATUS_FAILED;
+}
+
 // An archive plays its show file when it has one, else the bundled playlist from it.
 static int content_add_archive(ContentPlan* plan, const char* path) {
     int opened = text_copy(plan->archive, sizeof plan->archive, path) ? archive_open(path) : STATUS_FAILED;
@@ -152,7 +168,7 @@ static int content_add_archive(ContentPlan* plan, const char* path) {
     char member[TEXT_SIZE];
     snprintf(member, sizeof member, "\\%s", SHOWFILE_NAME);
     int has_show = archive_contains(member);
-    int status = has_show ? content_read_show(plan, member, "\\") : 0;
+    int status = has_show ? content_read_show(plan, member, "\\") : content_check_members(path);
     archive_close();
     plan->bundled = has_show ? 0 : 1;
     return status;
@@ -166,6 +182,8 @@ static int content_add_path(ContentPlan* plan, const char* path, int count) {
         return content_read_show(plan, path, content_folder_of(path).c_str());
     case CONTENT_FOLDER:
         return content_add_folder(plan, path);
+    case CONTENT_MISSING:
+        return STATUS_FAILED;
     case CONTENT_ARCHIVE:
         if (count == 1) return content_add_archive(plan, path);
         log_message("Error : %s is an archive, which plays alone, not with other paths", path);
