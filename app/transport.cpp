@@ -11,9 +11,11 @@
 #include "platform/window.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
+#include "storage/archive.h"
 #include "storage/file.h"
 
 #include <cstring>
+#include <filesystem>
 
 const char* const TRANSPORT_KEY_LINES[] = {
     "Space        pause and resume (the music with the picture)",
@@ -50,11 +52,29 @@ int32_t transport_reload_count(void) {
     return transport.reloads;
 }
 
+// A host path whose folder exists, watched quietly otherwise: a missing file in a missing folder
+// is no fault of the show.
+static void transport_watch_candidate(const char* host) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(host).parent_path();
+    if (host[0] != '\0' && std::filesystem::is_directory(folder.empty() ? "." : folder, error))
+        watch_add(host);
+}
+
 // A content path as the file loader finds it on disk, watched under its host path; a file that
-// only the archive holds cannot change.
+// only the archive holds cannot change. A file missing now (a picture or an object left out, a
+// scene that did not load) is watched where the loader looks for it, so that it loads when it
+// comes.
 static void transport_watch_path(const char* path) {
     char host[4096];
-    if (file_locate(path, host, sizeof host) == 0) watch_add(host);
+    char rooted[4096];
+    if (file_locate(path, host, sizeof host) == 0) {
+        watch_add(host);
+        return;
+    }
+    if (archive_contains(path) || file_candidates(path, host, rooted, sizeof host) != 0) return;
+    transport_watch_candidate(host);
+    transport_watch_candidate(rooted);
 }
 
 static void transport_watch_scene(const PlaylistSlot* slot) {
@@ -63,7 +83,7 @@ static void transport_watch_scene(const PlaylistSlot* slot) {
     if (!slot->loaded || scene == nullptr) return;
     for (const SceneItem* item = scene->objects; item != nullptr; item = item->next) {
         const ObjectRecord* object = item->object;
-        if (object == nullptr || object->is_null_object) continue;
+        if (object == nullptr || (object->is_null_object && !object->left_out)) continue;
         transport_watch_path(object->path);
         for (int32_t c = 0; object->clips != nullptr && c < object->clip_count; c++) {
             if (object->clips[c].path[0] != '\0') transport_watch_path(object->clips[c].path);

@@ -5,7 +5,9 @@
 // Page Up and Page Down go to the previous and the next scene, Home to the start, R loads the
 // playing scene again from disk, F switches full screen on and off, F1 shows the list of keys.
 // While a scene plays, its files (the scene, its objects, their pictures) are watched; when one
-// changes it is loaded again at the same moment of the show. A reload that fails keeps the
+// changes it is loaded again at the same moment of the show. A file missing at its load (a
+// picture or an object the forgiving mode left out) is watched where the loader looks for it,
+// so that the scene loads again when it comes. A reload that fails keeps the
 // previous version on screen and shows why for a few seconds.
 //
 // The run driver calls in at fixed points; this module keeps no scene of its own and draws only

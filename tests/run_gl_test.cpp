@@ -10,10 +10,12 @@
 #include "app/transport.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
 #include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "object/lwo2.h"
 #include "object/object.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -648,6 +650,44 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     }
     EXPECT_EQ(probe.frames[14].drawn, 5); // it came back
     EXPECT_EQ(probe.frames[14].line4_ink, 0);
+    EXPECT_EQ(transport_reload_count(), 2);
+}
+
+// In the forgiving mode an object or a picture that was missing is watched where the loader looks
+// for it (here under the content root): when it comes, the scene is loaded again with it.
+TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
+    file_set_root(dir.path().c_str());
+    object_set_forgiving(1);
+    LwsWriter w;
+    lws_begin(&w);
+    lws_timing(&w, 0, 300, 1, 30);
+    lws_object(&w, "Objects/late.lwo");
+    lws_object(&w, "Objects/pictured.lwo");
+    lws_camera(&w, "Camera");
+    ASSERT_EQ(playlist_add(dir.write("own.lws", lws_finish(&w)).c_str()), 0);
+    ObjectSpec pictured = flat_quad(-1, -1, 1, 1, 0.8f, 0.4f, 0.2f);
+    pictured.clips = {"Images/late.tga"};
+    pictured.surfaces[0].blocks.push_back(image_block("COLR", 1));
+    dir.write("Objects/pictured.lwo", object_spec_bytes(pictured));
+    dir.write("Images/readme.txt", "the picture comes later");
+    transport_set_watching(1);
+    probe.limit = 8;
+    std::vector<std::pair<int, int>> seen; // per frame: the late object loaded, the picture used
+    probe.on_frame = [&](const Frame&) {
+        const Scene* scene = playlist_current_slot()->scene;
+        seen.push_back({!scene->item_table[0]->object->is_null_object,
+                        scene->item_table[1]->object->surfaces[0].image != nullptr});
+        if (probe.frames.size() == 2)
+            dir.write("Objects/late.lwo", object_spec_bytes(flat_quad(0, 0, 1, 1, 1, 1, 1)));
+        if (probe.frames.size() == 5)
+            dir.write("Images/late.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
+    };
+    ASSERT_EQ(run_show(&OWN_HOOKS), 0);
+    transport_set_watching(0);
+    object_set_forgiving(0);
+    std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 0}, {1, 0}, {1, 0},
+                                                 {1, 0}, {1, 1}, {1, 1}, {1, 1}};
+    EXPECT_EQ(seen, expected);
     EXPECT_EQ(transport_reload_count(), 2);
 }
 
