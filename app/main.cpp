@@ -254,7 +254,8 @@ static void main_usage(FILE* out) {
         fprintf(out, "  %-22s %s\n", left, option.help);
     }
     fprintf(out, "\nKeys during the show:\n");
-    for (int i = 0; TRANSPORT_KEY_LINES[i] != nullptr; i++) fprintf(out, "  %s\n", TRANSPORT_KEY_LINES[i]);
+    for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++)
+        fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
             "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"

@@ -17,18 +17,18 @@
 #include <cstring>
 #include <filesystem>
 
-const char* const TRANSPORT_KEY_LINES[] = {
-    "Space        pause and resume (the music with the picture)",
-    "Left, Right  5 seconds back, on",
-    "Page Up/Down the previous, the next scene",
-    "Home         back to the start",
-    "R            load the playing scene again from disk",
-    "F            full screen on and off",
-    "L            outlines on and off",
-    "S            save the frame as Tavrix.tga",
-    "F1           this list",
-    "Escape       end the show",
-    nullptr,
+const TransportKey TRANSPORT_KEYS[] = {
+    {"Space", "pause and resume (the music with the picture)"},
+    {"Left, Right", "5 seconds back, on"},
+    {"Page Up/Down", "the previous, the next scene"},
+    {"Home", "back to the start"},
+    {"R", "load the playing scene again from disk"},
+    {"F", "full screen on and off"},
+    {"L", "outlines on and off"},
+    {"S", "save the frame as Tavrix.tga"},
+    {"F1", "this list"},
+    {"Escape", "end the show"},
+    {nullptr, nullptr},
 };
 
 constexpr int TRANSPORT_MESSAGE_LINES = 3;
@@ -226,6 +226,21 @@ int transport_key(unsigned int virtual_key) {
     }
 }
 
+// The key list in two columns: the overlay's font is proportional, so the column of what each
+// key does starts after the widest key, measured.
+static void transport_draw_keys(int first_line) {
+    int widest = 0;
+    for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++) {
+        int width = window_text_width(key->key);
+        if (width > widest) widest = width;
+    }
+    int gap = window_text_line_height() > 0 ? window_text_line_height() : 16;
+    for (int i = 0; TRANSPORT_KEYS[i].key != nullptr; i++) {
+        overlay_text(8, first_line + i, "%s", TRANSPORT_KEYS[i].key);
+        overlay_text(8 + widest + gap, first_line + i, "%s", TRANSPORT_KEYS[i].does);
+    }
+}
+
 void transport_draw(void) {
     int message = transport.message_until != 0 && clock_ticks() - transport.message_until < 0;
     if (!transport.show_keys && !message) return;
@@ -236,7 +251,5 @@ void transport_draw(void) {
             if (text[0] != '\0') overlay_text(8, TRANSPORT_TEXT_LINE + line++, "%s", text);
         }
     }
-    if (!transport.show_keys) return;
-    for (int i = 0; TRANSPORT_KEY_LINES[i] != nullptr; i++)
-        overlay_text(8, TRANSPORT_TEXT_LINE + line + i, "%s", TRANSPORT_KEY_LINES[i]);
+    if (transport.show_keys) transport_draw_keys(TRANSPORT_TEXT_LINE + line);
 }

@@ -28,8 +28,12 @@ constexpr unsigned int TRANSPORT_KEY_F1 = 0x70;
 constexpr int32_t TRANSPORT_SEEK_MS = 5000;
 constexpr int32_t TRANSPORT_MESSAGE_MS = 5000; // how long a failed reload's reason stays up
 
-// The keys and what they do, one line each, for --help and the F1 list; ends with null.
-extern const char* const TRANSPORT_KEY_LINES[];
+// The keys and what they do, for --help and the F1 list; ends with a row of nulls.
+struct TransportKey {
+    const char* key;  // "Page Up/Down"
+    const char* does; // "the previous, the next scene"
+};
+extern const TransportKey TRANSPORT_KEYS[];
 
 // 0 (the default): the files of the playing scene are not watched (a capture, which nothing
 // edits); 1: they are.

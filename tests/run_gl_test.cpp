@@ -586,12 +586,13 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
         size_t after; // frames drawn when the key is pressed
         SDL_Keycode key;
     } presses[] = {
-        {3, SDLK_SPACE},     {8, SDLK_SPACE},   {10, SDLK_RIGHT}, {12, SDLK_LEFT}, {14, SDLK_PAGEDOWN},
-        {16, SDLK_PAGEDOWN}, {18, SDLK_PAGEUP}, {20, SDLK_HOME},  {22, SDLK_f},    {24, SDLK_f},
+        {3, SDLK_SPACE},     {8, SDLK_SPACE},     {10, SDLK_RIGHT},  {12, SDLK_LEFT},
+        {14, SDLK_PAGEDOWN}, {16, SDLK_PAGEDOWN}, {18, SDLK_PAGEUP}, {20, SDLK_HOME},
+        {22, SDLK_f},        {24, SDLK_f},        {26, SDLK_F1},     {28, SDLK_F1},
     };
     std::vector<int> paused;
     std::vector<int> fullscreen;
-    probe.limit = 26;
+    probe.limit = 30;
     probe.on_frame = [&](const Frame&) {
         paused.push_back(run_paused());
         fullscreen.push_back(display_settings()->fullscreen);
@@ -600,7 +601,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
         }
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
-    ASSERT_EQ(probe.frames.size(), 26u);
+    ASSERT_EQ(probe.frames.size(), 30u);
     auto at = [](size_t frame) { return probe.frames[frame - 1]; };
     // Frames 1 to 3 move on 100 ms each; paused from frame 4 to 8 the picture holds.
     EXPECT_FLOAT_EQ(at(3).fraction, 0.02f);
@@ -621,6 +622,9 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     EXPECT_FLOAT_EQ(at(21).fraction, 0.01f);
     EXPECT_EQ(fullscreen[22], 1); // F switched full screen on, and off again
     EXPECT_EQ(fullscreen[24], 0);
+    EXPECT_EQ(at(26).line4_ink, 0); // F1 shows the key list, and hides it again
+    EXPECT_GT(at(27).line4_ink, 0);
+    EXPECT_EQ(at(29).line4_ink, 0);
 }
 
 // A file of the playing scene that changes on disk loads it again at the same moment; a reload
