@@ -115,13 +115,14 @@ static std::string content_folder_of(const char* path) {
     return folder.empty() ? std::string() : folder + "/";
 }
 
-// The scene files of a folder, in name order.
+// The scene files of a folder, in name order: named .lws (whatever the case), so that an
+// editor's backup ("harbour.lws~") or an exporter's temporary copy of a scene is not played too.
 static std::vector<std::string> content_scenes_in(const fs::path& folder) {
     std::vector<std::string> scenes;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error) && content_kind(it->path().c_str()) == CONTENT_SCENE)
-            scenes.push_back(it->path().string());
+        if (strcasecmp(it->path().extension().c_str(), ".lws") != 0 || !it->is_regular_file(error)) continue;
+        if (content_kind(it->path().c_str()) == CONTENT_SCENE) scenes.push_back(it->path().string());
     }
     std::sort(scenes.begin(), scenes.end());
     return scenes;

@@ -55,6 +55,9 @@ TEST_F(ContentTest, ScenesAndFoldersInALightWaveLayout) {
     std::string b = dir.write("Proj/Scenes/a_first.lws", scene_text());
     std::string loose = dir.write("Loose/one.lws", scene_text());
     dir.write("Proj/Scenes/notes.txt", "not a scene");
+    // An editor's backup and an exporter's temporary file hold scene text but are no scenes of it.
+    dir.write("Proj/Scenes/a_first.lws~", scene_text());
+    dir.write("Proj/Scenes/.b_second.lws.part", scene_text());
     struct Case {
         std::vector<std::string> paths;
         std::vector<std::string> playlist;
