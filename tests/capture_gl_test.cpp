@@ -307,6 +307,33 @@ TEST_F(CaptureTest, OptionsAndOutputsThatCannotBeUsed) {
     EXPECT_NE(help.out.find("--capture-frames DIR"), std::string::npos) << help.out;
 }
 
+// --scene counts the show's scenes from 1 without the title overlay; --start counts from there.
+TEST_F(CaptureTest, SceneAndStartBeginWhereTheySay) {
+    struct Case {
+        std::vector<std::string> range;
+        int slot; // whose backdrop the first frame shows
+        const char* said;
+    } cases[] = {
+        {{"--scene", "1"}, 1, nullptr},
+        {{"--scene", "3"}, 3, nullptr},
+        {{"--scene", "2", "--start", "0.6"}, 3, nullptr}, // scene 2 plays 0.5 s
+        {{"--start", "2.1"}, 3, nullptr},
+        {{"--scene", "9"}, 1, "Warning : the show has 7 scenes, not 9: it begins with the first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range[1]);
+        std::vector<std::string> arguments = {"--capture-frames", "out", "--fps", "10", "--duration", "0.1"};
+        arguments.insert(arguments.end(), c.range.begin(), c.range.end());
+        ChildRun run = play(arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_TRUE(row_is_backdrop(load_png(dir.at("out/" + frame_name(0))), 0, c.slot));
+        EXPECT_EQ(run.err.find("Warning") != std::string::npos, c.said != nullptr) << run.err;
+        if (c.said != nullptr) {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        }
+    }
+}
+
 // The hashes of a framemd5 listing, one per frame, without the frame times.
 static std::vector<std::string> frame_hashes(const std::string& listing) {
     std::vector<std::string> hashes;
