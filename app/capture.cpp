@@ -247,7 +247,9 @@ static double capture_wall_seconds(void) {
 // range (an unloaded one its red screen) and also draws the frame on which it ends.
 static int64_t capture_expected_frames(void) {
     int played = playlist_count() - run_first_slot();
-    int64_t frames = capture_frame_limit(capture.settings.rate, run_show_length()) + (played > 0 ? played : 1);
+    int64_t left = run_show_length() - run_plan_start();
+    int64_t frames =
+        capture_frame_limit(capture.settings.rate, left > 0 ? left : 0) + (played > 0 ? played : 1);
     frames -= capture.skip;
     if (capture.limit > 0 && capture.limit < frames) frames = capture.limit;
     return frames > 0 ? frames : 1;
@@ -290,12 +292,15 @@ static int32_t capture_tick(int64_t frame) {
 // After the frame callback, before the swap: the finished frame and its share of the music go
 // out, and the clock moves on to the next frame's tick.
 // A frame before the start: played for its timing, not drawn or written. The music moves to the
-// start's sample once the first frame to write comes.
+// start's sample once the first frame to write comes, counted from where the plan began (the
+// start of the scene that --scene names).
 static void capture_skip_frame(void) {
     capture.absolute++;
     if (capture.absolute == capture.skip) {
         run_set_drawing(1);
-        audio_seek(static_cast<double>(capture_frame_sample(capture.settings.rate, capture.skip)) / AUDIO_RATE);
+        double begun = static_cast<double>(run_plan_start()) / 1000.0;
+        audio_seek(begun + static_cast<double>(capture_frame_sample(capture.settings.rate, capture.skip)) /
+                               AUDIO_RATE);
     }
     clock_set_virtual(capture_tick(capture.absolute));
 }

@@ -7,7 +7,9 @@
 // Frame k (from 0) is drawn at the tick of window creation plus floor(k x 1000 / rate) ms, and
 // its music is the samples floor(k x 44100 / rate) up to those of frame k + 1, both computed
 // from the frame number, so a rate such as 60000/1001 never drifts from its picture or its sound.
-// The music starts where the run driver starts it (window creation), with frame 0.
+// The music starts where the run driver starts it (window creation), with frame 0. A plan that
+// begins with a later scene (--scene) has frame 0 at that scene's start, and start_ms counts from
+// there.
 //
 // CAPTURE_VIDEO writes an MP4 (H.264 and AAC) through the encoder module and ffmpeg;
 // CAPTURE_FRAMES writes numbered PNG files frame-000000.png, frame-000001.png, ... and the
@@ -45,8 +47,9 @@ struct CaptureSettings {
     int32_t height;
     CaptureRate rate;
     int32_t duration_ms; // show time to capture; 0: until the show ends
-    int32_t start_ms;    // show time to begin at: the frames before it are played but not written,
-                         // so the frames written are those of a whole capture from that frame on
+    int32_t start_ms;    // time to begin at after frame 0: the frames before it are played but not
+                         // written, so the frames written are those of a whole capture from that
+                         // frame on
 };
 
 // "60", "29.97" (at most three decimals) or "60000/1001", from 1 to 1000 frames per second, with

@@ -9,6 +9,7 @@
 #include "storage/file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 namespace fs = std::filesystem;
 
 enum ContentKind : int32_t {
+    CONTENT_MISSING = -1, // cannot be opened (said where it is found)
     CONTENT_NONE = 0,
     CONTENT_SCENE = 1,
     CONTENT_SHOW_FILE = 2,
@@ -31,7 +33,10 @@ static int32_t content_kind(const char* path) {
     std::error_code error;
     if (fs::is_directory(path, error)) return CONTENT_FOLDER;
     FILE* file = fopen(path, "rb");
-    if (file == nullptr) return CONTENT_NONE;
+    if (file == nullptr) {
+        log_message("Error : %s cannot be opened (%s)", path, strerror(errno));
+        return CONTENT_MISSING;
+    }
     char head[4] = {};
     size_t got = fread(head, 1, sizeof head, file);
     fclose(file);
@@ -110,13 +115,14 @@ static std::string content_folder_of(const char* path) {
     return folder.empty() ? std::string() : folder + "/";
 }
 
-// The scene files of a folder, in name order.
+// The scene files of a folder, in name order: named .lws (whatever the case), so that an
+// editor's backup ("harbour.lws~") or an exporter's temporary copy of a scene is not played too.
 static std::vector<std::string> content_scenes_in(const fs::path& folder) {
     std::vector<std::string> scenes;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error) && content_kind(it->path().c_str()) == CONTENT_SCENE)
-            scenes.push_back(it->path().string());
+        if (strcasecmp(it->path().extension().c_str(), ".lws") != 0 || !it->is_regular_file(error)) continue;
+        if (content_kind(it->path().c_str()) == CONTENT_SCENE) scenes.push_back(it->path().string());
     }
     std::sort(scenes.begin(), scenes.end());
     return scenes;
@@ -140,6 +146,17 @@ static int content_add_folder(ContentPlan* plan, const char* path) {
     return 0;
 }
 
+// An archive without a show file plays the bundled playlist, unless its member list is damaged
+// before its end, where the show file may lie: the damage is said rather than every scene of the
+// bundled playlist found missing.
+static int content_check_members(const char* path) {
+    ArchiveMemberInfo last = {};
+    int32_t count = archive_member_count();
+    if (count <= 0 || archive_member(count - 1, &last) == 0) return 0;
+    log_message("Error : %s cannot be played: its member list is damaged", path);
+    return STATUS_FAILED;
+}
+
 // An archive plays its show file when it has one, else the bundled playlist from it.
 static int content_add_archive(ContentPlan* plan, const char* path) {
     int opened = text_copy(plan->archive, sizeof plan->archive, path) ? archive_open(path) : STATUS_FAILED;
@@ -152,7 +169,7 @@ static int content_add_archive(ContentPlan* plan, const char* path) {
     char member[TEXT_SIZE];
     snprintf(member, sizeof member, "\\%s", SHOWFILE_NAME);
     int has_show = archive_contains(member);
-    int status = has_show ? content_read_show(plan, member, "\\") : 0;
+    int status = has_show ? content_read_show(plan, member, "\\") : content_check_members(path);
     archive_close();
     plan->bundled = has_show ? 0 : 1;
     return status;
@@ -166,6 +183,8 @@ static int content_add_path(ContentPlan* plan, const char* path, int count) {
         return content_read_show(plan, path, content_folder_of(path).c_str());
     case CONTENT_FOLDER:
         return content_add_folder(plan, path);
+    case CONTENT_MISSING:
+        return STATUS_FAILED;
     case CONTENT_ARCHIVE:
         if (count == 1) return content_add_archive(plan, path);
         log_message("Error : %s is an archive, which plays alone, not with other paths", path);

@@ -1,8 +1,9 @@
 // The user's own content: what the paths on the command line name, made into a playlist.
 //
 // A path is a scene (a file that starts with "LWSC"), a show file (app/showfile.h), a folder (its
-// show file when it has one, else its scenes in name order, else those of its Scenes folder) or
-// an archive (a DAT1 file: its show file when it has one, else the bundled playlist read from it).
+// show file when it has one, else its scenes, files named .lws, in byte order of their names,
+// else those of its Scenes folder) or an archive (a DAT1 file: its show file when it has one,
+// else the bundled playlist read from it).
 // Several scenes, folders and show files play one after another; an archive is played alone.
 //
 // The content root, against which scenes name objects and objects name pictures, is inferred the

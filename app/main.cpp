@@ -220,8 +220,10 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
     {"--content", "DIR", main_content, "the content root scenes name objects and objects name pictures by"},
     {"--loop", nullptr, main_loop, "start again after the last scene"},
-    {"--scene", "N", main_scene, "begin with the show's scene N (from 1)"},
-    {"--start", "SECONDS", main_start, "begin SECONDS into the show (a capture: exactly that frame)"},
+    {"--scene", "N", main_scene,
+     "begin with scene N (from 1), the music and the show's clock where they are then"},
+    {"--start", "SECONDS", main_start,
+     "begin SECONDS into the show, or into scene N (a capture: exactly that frame)"},
     {"--stats", nullptr, main_stats,
      "draw the frame rate, the scene, the show time and the mode over the picture"},
     {"--capture", "FILE.mp4", main_capture,
@@ -252,7 +254,8 @@ static void main_usage(FILE* out) {
         fprintf(out, "  %-22s %s\n", left, option.help);
     }
     fprintf(out, "\nKeys during the show:\n");
-    for (int i = 0; TRANSPORT_KEY_LINES[i] != nullptr; i++) fprintf(out, "  %s\n", TRANSPORT_KEY_LINES[i]);
+    for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++)
+        fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
             "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"

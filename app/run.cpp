@@ -199,6 +199,19 @@ static int run_start_slot(void) {
     return slot < playlist_count() ? slot : run_first_slot();
 }
 
+static void run_check_start_slot(void) {
+    int played = playlist_count() - run_first_slot();
+    if (run.plan.first_slot >= playlist_count())
+        log_message("Warning : the show has %d scene%s, not %d: it begins with the first", played,
+                    played == 1 ? "" : "s", run.plan.first_slot - run_first_slot() + 1);
+}
+
+int32_t run_plan_start(void) {
+    int32_t scene = run_slot_start(run_start_slot());
+    int64_t start = static_cast<int64_t>(scene > 0 ? scene : 0) + run.plan.start_ms;
+    return start > INT32_MAX ? INT32_MAX : static_cast<int32_t>(start);
+}
+
 static void on_window_created(void) {
     log_progress(LOG_PROGRESS_WAIT);
     log_message("Managing textures..");
@@ -207,9 +220,10 @@ static void on_window_created(void) {
     run.state.frame_tick = 0;
     run.state.cycle_base = run_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
     run.state.invalid_deadline = 0;
+    run_check_start_slot();
     playlist_set_current(run_start_slot());
     run.state.shown_fps = 0;
-    run.seek_pending = run.plan.start_ms;
+    run.seek_pending = run_plan_start();
     music_start();
     transport_start();
     log_message("");
@@ -311,7 +325,13 @@ void run_seek(int32_t show_ms) {
     } else {
         run.state.invalid_deadline = run_set_tick(run_tick_add(now, RUN_INVALID_SHOW_MS - into));
     }
+    // The scrolling textures' sawtooth counts from the window's creation: it moves with the show,
+    // so that it stands where an unbroken play has it at show_ms (before the first frame, that
+    // play's first frame would have come now).
+    int32_t first = run.state.first_frame_tick != 0 ? run.state.first_frame_tick : now;
     run.state.first_frame_tick = run_set_tick(run_tick_add(now, -show_ms));
+    run.state.cycle_base =
+        run_tick_add(run.state.cycle_base, run_tick_diff(run.state.first_frame_tick, first));
     run.state.frame_tick = now;
     run_seek_overlay(show_ms, now);
     music_seek(static_cast<double>(show_ms) / 1000.0);
@@ -485,7 +505,13 @@ static void on_frame(void) {
     } else {
         run_draw_scene(slot->scene);
     }
-    if (!run.skip_drawing) transport_draw();
+    // A frame passed over (a capture before its start) leaves OpenGL as a drawn one does: the
+    // next frame's objects take the colour-material mode that the text state sets, so the first
+    // frame written is the one a whole capture has at that point.
+    if (run.skip_drawing)
+        set_text_state();
+    else
+        transport_draw();
     run_finish_frame();
 }
 

@@ -54,8 +54,10 @@ struct RunPlan {
     int32_t overlay;     // 1: slot 0 is drawn over the others from 17 to 80 s of the show and play
                          // starts at slot 1 (the bundled show); 0: play starts at slot 0
     int32_t loop;        // 1: after the last scene the show starts again; 0: it ends
-    int32_t first_slot;  // where play begins (0: the first played slot)
-    int32_t start_ms;    // show time to begin at (0: the start), counted from the first slot
+    int32_t first_slot;  // the slot play begins with (0: the first played slot), at the show
+                         // time where it starts: the music, the title overlay and the show's
+                         // clock stand where they would have come to
+    int32_t start_ms;    // time to begin at after the start of first_slot (0: at its start)
 };
 
 // What the show needs from whoever starts it.
@@ -100,6 +102,8 @@ int32_t run_show_time(void);
 // The show time at which slot's play starts, from the play lengths of the slots before it (a slot
 // that did not load counts its red screen); -1 for a slot that is not played.
 int32_t run_slot_start(int slot);
+// The show time at which the plan begins: the start of its first slot and start_ms after it.
+int32_t run_plan_start(void);
 // The show time at which the show ends.
 int32_t run_show_length(void);
 // Moves the show to show_ms (clamped to 0 .. the end): the slot playing then, at its place in its

@@ -101,6 +101,8 @@ int showfile_read(ShowFile* show, const uint8_t* text, uint32_t size, const char
     ShowFileLine line = {name, base != nullptr ? base : "", 0, {}};
     Cursor cursor;
     cursor_init(&cursor, text, size);
+    // Editors on Windows may start a UTF-8 file with a byte order mark; it is no part of line 1.
+    if (size >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0) cursor_skip(&cursor, 3);
     int more = 0;
     while ((more = showfile_next_line(&cursor, &line)) != 0) {
         if (more < 0) return showfile_fail(&line, "the line is longer than 191 characters");

@@ -10,10 +10,10 @@
 //     scenes/intro.lws              every other line is a scene, played in the order given
 //     scenes/harbour.lws
 //
-// Paths are relative to the folder that holds the show file (or the archive's root), unless they
-// are absolute or name a drive; slashes and backslashes both separate folders. A line is read up
-// to its end (a path may hold spaces); the keywords need a space after them, so a scene called
-// "title.lws" is a scene.
+// A UTF-8 byte order mark at the start is passed over. Paths are relative to the folder that
+// holds the show file (or the archive's root), unless they are absolute or name a drive; slashes
+// and backslashes both separate folders. A line is read up to its end (a path may hold spaces);
+// the keywords need a space after them, so a scene called "title.lws" is a scene.
 //
 // This module reads the text only: it opens no file and checks no scene.
 #pragma once

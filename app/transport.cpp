@@ -11,22 +11,24 @@
 #include "platform/window.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
+#include "storage/archive.h"
 #include "storage/file.h"
 
 #include <cstring>
+#include <filesystem>
 
-const char* const TRANSPORT_KEY_LINES[] = {
-    "Space        pause and resume (the music with the picture)",
-    "Left, Right  5 seconds back, on",
-    "Page Up/Down the previous, the next scene",
-    "Home         back to the start",
-    "R            load the playing scene again from disk",
-    "F            full screen on and off",
-    "L            outlines on and off",
-    "S            save the frame as Tavrix.tga",
-    "F1           this list",
-    "Escape       end the show",
-    nullptr,
+const TransportKey TRANSPORT_KEYS[] = {
+    {"Space", "pause and resume (the music with the picture)"},
+    {"Left, Right", "5 seconds back, on"},
+    {"Page Up/Down", "the previous, the next scene"},
+    {"Home", "back to the start"},
+    {"R", "load the playing scene again from disk"},
+    {"F", "full screen on and off"},
+    {"L", "outlines on and off"},
+    {"S", "save the frame as Tavrix.tga"},
+    {"F1", "this list"},
+    {"Escape", "end the show"},
+    {nullptr, nullptr},
 };
 
 constexpr int TRANSPORT_MESSAGE_LINES = 3;
@@ -50,11 +52,29 @@ int32_t transport_reload_count(void) {
     return transport.reloads;
 }
 
+// A host path whose folder exists, watched quietly otherwise: a missing file in a missing folder
+// is no fault of the show.
+static void transport_watch_candidate(const char* host) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(host).parent_path();
+    if (host[0] != '\0' && std::filesystem::is_directory(folder.empty() ? "." : folder, error))
+        watch_add(host);
+}
+
 // A content path as the file loader finds it on disk, watched under its host path; a file that
-// only the archive holds cannot change.
+// only the archive holds cannot change. A file missing now (a picture or an object left out, a
+// scene that did not load) is watched where the loader looks for it, so that it loads when it
+// comes.
 static void transport_watch_path(const char* path) {
     char host[4096];
-    if (file_locate(path, host, sizeof host) == 0) watch_add(host);
+    char rooted[4096];
+    if (file_locate(path, host, sizeof host) == 0) {
+        watch_add(host);
+        return;
+    }
+    if (archive_contains(path) || file_candidates(path, host, rooted, sizeof host) != 0) return;
+    transport_watch_candidate(host);
+    transport_watch_candidate(rooted);
 }
 
 static void transport_watch_scene(const PlaylistSlot* slot) {
@@ -63,7 +83,7 @@ static void transport_watch_scene(const PlaylistSlot* slot) {
     if (!slot->loaded || scene == nullptr) return;
     for (const SceneItem* item = scene->objects; item != nullptr; item = item->next) {
         const ObjectRecord* object = item->object;
-        if (object == nullptr || object->is_null_object) continue;
+        if (object == nullptr || (object->is_null_object && !object->left_out)) continue;
         transport_watch_path(object->path);
         for (int32_t c = 0; object->clips != nullptr && c < object->clip_count; c++) {
             if (object->clips[c].path[0] != '\0') transport_watch_path(object->clips[c].path);
@@ -153,7 +173,8 @@ int transport_reload(void) {
     if (fresh == nullptr) log_message("Not enough memory for scene %s", slot->path);
     if (slot->loaded && slot->scene != nullptr) transport_retire(slot->scene, 0);
     transport_show_failure(first);
-    transport_scene_changed();
+    // The files stay watched as they were: one that is gone for the moment (an editor that moves
+    // the old file away before it writes the new one) would not be found to be watched again.
     return -1;
 }
 
@@ -205,6 +226,21 @@ int transport_key(unsigned int virtual_key) {
     }
 }
 
+// The key list in two columns: the overlay's font is proportional, so the column of what each
+// key does starts after the widest key, measured.
+static void transport_draw_keys(int first_line) {
+    int widest = 0;
+    for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++) {
+        int width = window_text_width(key->key);
+        if (width > widest) widest = width;
+    }
+    int gap = window_text_line_height() > 0 ? window_text_line_height() : 16;
+    for (int i = 0; TRANSPORT_KEYS[i].key != nullptr; i++) {
+        overlay_text(8, first_line + i, "%s", TRANSPORT_KEYS[i].key);
+        overlay_text(8 + widest + gap, first_line + i, "%s", TRANSPORT_KEYS[i].does);
+    }
+}
+
 void transport_draw(void) {
     int message = transport.message_until != 0 && clock_ticks() - transport.message_until < 0;
     if (!transport.show_keys && !message) return;
@@ -215,7 +251,5 @@ void transport_draw(void) {
             if (text[0] != '\0') overlay_text(8, TRANSPORT_TEXT_LINE + line++, "%s", text);
         }
     }
-    if (!transport.show_keys) return;
-    for (int i = 0; TRANSPORT_KEY_LINES[i] != nullptr; i++)
-        overlay_text(8, TRANSPORT_TEXT_LINE + line + i, "%s", TRANSPORT_KEY_LINES[i]);
+    if (transport.show_keys) transport_draw_keys(TRANSPORT_TEXT_LINE + line);
 }

@@ -5,7 +5,9 @@
 // Page Up and Page Down go to the previous and the next scene, Home to the start, R loads the
 // playing scene again from disk, F switches full screen on and off, F1 shows the list of keys.
 // While a scene plays, its files (the scene, its objects, their pictures) are watched; when one
-// changes it is loaded again at the same moment of the show. A reload that fails keeps the
+// changes it is loaded again at the same moment of the show. A file missing at its load (a
+// picture or an object the forgiving mode left out) is watched where the loader looks for it,
+// so that the scene loads again when it comes. A reload that fails keeps the
 // previous version on screen and shows why for a few seconds.
 //
 // The run driver calls in at fixed points; this module keeps no scene of its own and draws only
@@ -26,8 +28,12 @@ constexpr unsigned int TRANSPORT_KEY_F1 = 0x70;
 constexpr int32_t TRANSPORT_SEEK_MS = 5000;
 constexpr int32_t TRANSPORT_MESSAGE_MS = 5000; // how long a failed reload's reason stays up
 
-// The keys and what they do, one line each, for --help and the F1 list; ends with null.
-extern const char* const TRANSPORT_KEY_LINES[];
+// The keys and what they do, for --help and the F1 list; ends with a row of nulls.
+struct TransportKey {
+    const char* key;  // "Page Up/Down"
+    const char* does; // "the previous, the next scene"
+};
+extern const TransportKey TRANSPORT_KEYS[];
 
 // 0 (the default): the files of the playing scene are not watched (a capture, which nothing
 // edits); 1: they are.

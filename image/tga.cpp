@@ -231,7 +231,12 @@ static void tga_clear(TextureRecord* record) {
 
 static int tga_decode_checked(const TgaHeader* header, uint32_t size) {
     TgaFormat format;
-    if (tga_choose_format(header, &format) != 0) return STATUS_UNSUPPORTED_IMAGE;
+    if (tga_choose_format(header, &format) != 0) {
+        // Said here, where it is known: a file taken for TGA by its name may be no TGA file at all.
+        log_message("Error : %s is not a TGA picture the player reads (image type %u, %u bits a pixel) !",
+                    tga.record->path, header->image_type, header->depth);
+        return STATUS_UNSUPPORTED_IMAGE;
+    }
     tga.total = static_cast<uint32_t>(header->width) * header->height;
     int status = tga_check_size(header, &format, size);
     if (status != 0) return status;

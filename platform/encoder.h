@@ -1,5 +1,12 @@
 // Video files through the ffmpeg program: H.264 (libx264, yuv420p) and AAC in an MP4.
 //
+// Every frame is coded on its own (an intra frame at a constant quantizer), so that a frame's
+// coded form depends on its own pixels alone: parts of a show captured apart (--start) decode to
+// exactly the frames of a whole capture and join with ffmpeg's concat. Frames that refer to
+// earlier ones, or a rate control that looks at its neighbours, would code the first frames of
+// a part differently from the same frames in the middle of the whole. The price is a larger file
+// (about 2.4 times that of the usual coding at the same picture quality).
+//
 // encoder_open starts ffmpeg with an argument vector (never through a shell) that reads raw RGB24
 // frames from a pipe and encodes them into a temporary video file, and opens a temporary WAV
 // file for the music. encoder_finish closes the pipe, waits for ffmpeg and runs it once more to
@@ -22,7 +29,9 @@
 constexpr int ENCODER_PATH_MAX = 1000;    // longest output path taken
 constexpr int ENCODER_SIDE_MIN = 16;      // smallest and largest width or height (even only:
 constexpr int ENCODER_SIDE_MAX = 8192;    // yuv420p keeps colour for 2 x 2 pixels)
-constexpr const char* ENCODER_CRF = "18"; // libx264's quality: 18 is close to transparent
+constexpr const char* ENCODER_QP = "24";  // libx264's quantizer: the picture quality of its rate
+                                          // factor 18 with frames that refer to others
+constexpr const char* ENCODER_KEY_INTERVAL = "1"; // every frame a key frame
 constexpr const char* ENCODER_AUDIO_RATE = "192k";
 
 // Starts an encoding of width x height frames at rate_num / rate_den frames per second into the

@@ -225,6 +225,19 @@ int file_locate(const char* path, char* host, size_t host_size) {
     return -3;
 }
 
+int file_candidates(const char* path, char* asked, char* rooted, size_t host_size) {
+    if (path == nullptr || asked == nullptr || rooted == nullptr || host_size == 0) return -2;
+    asked[0] = '\0';
+    rooted[0] = '\0';
+    char rewritten[TEXT_SIZE];
+    char under_root[TEXT_SIZE];
+    if (!file_rewrite_path(path, rewritten) || host_path_map(rewritten, asked, host_size) < 0) return -3;
+    if (file_state.root[0] != '\0' && file_root_path(rewritten, under_root) &&
+        host_path_map(under_root, rooted, host_size) < 0)
+        rooted[0] = '\0';
+    return 0;
+}
+
 int file_save(const FileBuffer* buffer) {
     if (buffer == nullptr || (buffer->data == nullptr && buffer->size > 0)) return -2;
     FILE* file = host_open(buffer->path, "wb");

@@ -56,6 +56,12 @@ int file_where(char* path, char* where, size_t where_size);
 // nowhere); -2 when an argument is missing. Reads nothing and logs nothing.
 int file_locate(const char* path, char* host, size_t host_size);
 
+// Where file_load looks for path on disk, whether a file is there or not: the host path as asked
+// for into asked, and under the content root into rooted ("" without a root), host_size bytes
+// each. For watching a file that is missing now and may come. 0; -3 when the path does not fit;
+// -2 when an argument is missing. Reads nothing and logs nothing.
+int file_candidates(const char* path, char* asked, char* rooted, size_t host_size);
+
 // Writes size bytes of data to the file named by path (created or truncated). No search, no
 // rewriting. 0; -2 (buffer missing); -4 ("Cannot write file": it cannot be created, or not every
 // byte could be written or flushed, a full disk for example; then a second line names the file

@@ -2,6 +2,8 @@
 // an argument vector, on a fixture show packed into Moonrise.TVX, its output checked with
 // ffprobe and ffmpeg (also run with argument vectors) or read back directly.
 #include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
+#include "content/writer/tga_writer.h"
 #include "tests/support/player_fixture.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +307,33 @@ TEST_F(CaptureTest, OptionsAndOutputsThatCannotBeUsed) {
     EXPECT_NE(help.out.find("--capture-frames DIR"), std::string::npos) << help.out;
 }
 
+// --scene counts the show's scenes from 1 without the title overlay; --start counts from there.
+TEST_F(CaptureTest, SceneAndStartBeginWhereTheySay) {
+    struct Case {
+        std::vector<std::string> range;
+        int slot; // whose backdrop the first frame shows
+        const char* said;
+    } cases[] = {
+        {{"--scene", "1"}, 1, nullptr},
+        {{"--scene", "3"}, 3, nullptr},
+        {{"--scene", "2", "--start", "0.6"}, 3, nullptr}, // scene 2 plays 0.5 s
+        {{"--start", "2.1"}, 3, nullptr},
+        {{"--scene", "9"}, 1, "Warning : the show has 7 scenes, not 9: it begins with the first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range[1]);
+        std::vector<std::string> arguments = {"--capture-frames", "out", "--fps", "10", "--duration", "0.1"};
+        arguments.insert(arguments.end(), c.range.begin(), c.range.end());
+        ChildRun run = play(arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_TRUE(row_is_backdrop(load_png(dir.at("out/" + frame_name(0))), 0, c.slot));
+        EXPECT_EQ(run.err.find("Warning") != std::string::npos, c.said != nullptr) << run.err;
+        if (c.said != nullptr) {
+            EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        }
+    }
+}
+
 // The hashes of a framemd5 listing, one per frame, without the frame times.
 static std::vector<std::string> frame_hashes(const std::string& listing) {
     std::vector<std::string> hashes;
@@ -316,27 +345,79 @@ static std::vector<std::string> frame_hashes(const std::string& listing) {
     return hashes;
 }
 
+// A scene of a turning, lit, smooth ball with a checkered picture: a video coder that lets frames
+// refer to others codes the first frames of a part unlike the same frames in the whole, and the
+// first frame drawn after frames passed over shows OpenGL state the passed frames did not set.
+static void write_ball_show(TempDir* dir) {
+    const uint8_t orange[3] = {230, 120, 20};
+    const uint8_t teal[3] = {20, 120, 130};
+    dir->write("show/Demo/images/checker.tga",
+               tga_writer_encode(picture_checker(32, 32, 4, orange, teal), {}));
+    ObjectSpec ball;
+    ball.mesh = mesh_sphere(0.8f, 24, 16);
+    ball.surfaces = {surface_named("Ball", 1, 1, 1, true)};
+    ball.surfaces[0].blocks = {image_block("COLR", 1, "", 0, 0, 0.4f)};
+    ball.clips = {"C:\\Demo\\images\\checker.tga"};
+    dir->write("show/Demo/objs/ball.lwo", object_spec_bytes(ball));
+    for (int slot = 1; slot <= 7; slot++) {
+        LwsWriter w;
+        scene_start(&w);
+        lws_object(&w, "C:\\Demo\\objs\\ball.lwo");
+        LwsEnvelopeText turn;
+        turn.keys = {{0.0f, 0.0f}, {6.0f, 2.0f}};
+        lws_motion(&w, "ObjectMotion", {lws_constant(0), lws_constant(0), lws_constant(3), turn});
+        scene_light(&w, "Lamp", 1, 1, 0.9f, 0.8f, 1, placed_at(-2, 2, 0));
+        scene_camera(&w);
+        dir->write("show/Demo/scns/" + std::to_string(slot) + ".lws", lws_finish(&w));
+    }
+}
+
 // A capture that starts later writes exactly the frames a whole capture has from that point, so
-// parts captured apart join into the whole (ffmpeg's concat).
+// parts captured apart join into the whole (ffmpeg's concat): as a video (ffmpeg's framemd5 of
+// the decoded frames) and as PNG files, for the fixture show and for a turning textured ball.
 TEST_F(CaptureTest, APartStartingLaterHasTheWholeCapturesFrames) {
     std::string ffmpeg = find_program("ffmpeg");
     if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
-    std::vector<std::string> common = {"--fps", "10", "--resolution", "160x120"};
-    std::vector<std::string> whole = {"--capture", "whole.mp4"};
-    std::vector<std::string> part = {"--capture", "part.mp4", "--start", "2.5", "--duration", "2"};
-    whole.insert(whole.end(), common.begin(), common.end());
-    part.insert(part.end(), common.begin(), common.end());
-    ASSERT_EQ(play(whole).exit_code, 0);
-    ChildRun run = play(part);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    std::vector<std::string> hashes[2];
-    int i = 0;
-    for (const char* name : {"whole.mp4", "part.mp4"}) {
-        ChildRun decoded = tool(ffmpeg, {"-v", "error", "-i", name, "-map", "0:v:0", "-f", "framemd5", "-"});
-        ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
-        hashes[i++] = frame_hashes(decoded.out);
+    // The frames of a capture, one text per frame: framemd5 hashes of a video, PNG bytes.
+    auto frames_of = [&](const std::vector<std::string>& range, bool video) {
+        std::vector<std::string> arguments = {"--fps", "10", "--resolution", "160x120"};
+        arguments.push_back(video ? "--capture" : "--capture-frames");
+        arguments.push_back(video ? "out.mp4" : "out");
+        arguments.insert(arguments.end(), range.begin(), range.end());
+        fs::remove_all(dir.at("out"));
+        ChildRun run = play(arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        std::vector<std::string> frames;
+        if (video) {
+            ChildRun decoded =
+                tool(ffmpeg, {"-v", "error", "-i", "out.mp4", "-map", "0:v:0", "-f", "framemd5", "-"});
+            EXPECT_EQ(decoded.exit_code, 0) << decoded.err;
+            return frame_hashes(decoded.out);
+        }
+        for (int f = 0; file_exists(dir.at("out/" + frame_name(f))); f++) {
+            std::vector<uint8_t> bytes = read_file_bytes(dir.at("out/" + frame_name(f)));
+            frames.emplace_back(bytes.begin(), bytes.end());
+        }
+        return frames;
+    };
+    struct Case {
+        const char* show;
+        bool ball;
+        size_t whole_frames;
+    } cases[] = {{"fixture", false, 62}, {"ball", true, 45}};
+    for (const Case& c : cases) {
+        if (c.ball) {
+            write_ball_show(&dir);
+            pack_show();
+        }
+        for (bool video : {true, false}) {
+            SCOPED_TRACE(std::string(c.show) + (video ? ", video" : ", PNG files"));
+            std::vector<std::string> whole = frames_of(
+                c.ball ? std::vector<std::string>{"--duration", "4.5"} : std::vector<std::string>{}, video);
+            std::vector<std::string> part = frames_of({"--start", "2.5", "--duration", "2"}, video);
+            ASSERT_EQ(whole.size(), c.whole_frames);
+            ASSERT_EQ(part.size(), 20u);
+            EXPECT_TRUE(part == std::vector<std::string>(whole.begin() + 25, whole.begin() + 45));
+        }
     }
-    ASSERT_EQ(hashes[0].size(), 62u);
-    ASSERT_EQ(hashes[1].size(), 20u);
-    EXPECT_EQ(hashes[1], std::vector<std::string>(hashes[0].begin() + 25, hashes[0].begin() + 45));
 }

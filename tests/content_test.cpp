@@ -55,6 +55,9 @@ TEST_F(ContentTest, ScenesAndFoldersInALightWaveLayout) {
     std::string b = dir.write("Proj/Scenes/a_first.lws", scene_text());
     std::string loose = dir.write("Loose/one.lws", scene_text());
     dir.write("Proj/Scenes/notes.txt", "not a scene");
+    // An editor's backup and an exporter's temporary file hold scene text but are no scenes of it.
+    dir.write("Proj/Scenes/a_first.lws~", scene_text());
+    dir.write("Proj/Scenes/.b_second.lws.part", scene_text());
     struct Case {
         std::vector<std::string> paths;
         std::vector<std::string> playlist;
@@ -132,16 +135,27 @@ TEST_F(ContentTest, PathsThatNameNothingToPlayAreRefusedWithTheirReason) {
     source.data = reinterpret_cast<const uint8_t*>(text.data());
     source.size = 1;
     ASSERT_EQ(archive_write_file(archive.c_str(), &source, 1), 0);
+    // Its member list cut short before its end, where a show file might be.
+    std::string cut = dir.at("cut.tvx");
+    ArchiveSource members[3] = {source, source, source};
+    for (int i = 0; i < 3; i++) snprintf(members[i].name, sizeof members[i].name, "\\%c.lws", 'a' + i);
+    ASSERT_EQ(archive_write_file(cut.c_str(), members, 3), 0);
+    std::vector<uint8_t> bytes = read_file_bytes(cut);
+    bytes.resize(bytes.size() - 8);
+    dir.write("cut.tvx", bytes);
     dir.write("empty/readme.txt", "x");
     dir.write("badshow/tavrix.show", "title Only a title\n");
     struct Case {
         std::vector<std::string> paths;
         std::string line;
+        std::string reason = ""; // said before the line, or ""
     } cases[] = {
         {{text}, "Error : " + text + " is not a scene, a show file, a folder or an archive the player reads"},
         {{dir.at("nowhere.lws")},
-         "Error : " + dir.at("nowhere.lws") +
-             " is not a scene, a show file, a folder or an archive the player reads"},
+         "Error : " + dir.at("nowhere.lws") + " cannot be opened (No such file or directory)"},
+        {{cut},
+         "Error : " + cut + " cannot be played: its member list is damaged",
+         "Damaged archive file (" + cut + "): "},
         {{dir.at("empty")}, "Error : " + dir.at("empty") + " holds no show file (tavrix.show) and no scene"},
         {{archive, scene}, "Error : " + archive + " is an archive, which plays alone, not with other paths"},
         {{dir.at("badshow")}, "Error : " + dir.at("badshow/tavrix.show") + " names no scene"},
@@ -152,5 +166,10 @@ TEST_F(ContentTest, PathsThatNameNothingToPlayAreRefusedWithTheirReason) {
         EXPECT_EQ(make(c.paths), STATUS_FAILED);
         ASSERT_FALSE(log.lines.empty());
         EXPECT_EQ(log.lines.back(), c.line);
+        if (!c.reason.empty()) {
+            ASSERT_GE(log.lines.size(), 2u);
+            EXPECT_EQ(log.lines[log.lines.size() - 2].rfind(c.reason, 0), 0u)
+                << log.lines[log.lines.size() - 2];
+        }
     }
 }

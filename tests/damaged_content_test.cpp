@@ -332,7 +332,7 @@ void DamagedContentTest::add_pictures(std::vector<Format>* table) {
         std::function<Bytes(Bytes)> oversize;
     } kinds[] = {
         {"tga", {-1, "too short for a TGA header"}, {-1, "ends before"}, {-1, "ends before its last pixel"},
-         {-1, "Error while reading"}, [](Bytes b) { put16(&b, 12, 0xFFFF, false); put16(&b, 14, 0xFFFF, false); return b; }},
+         {-1, "is not a TGA picture the player reads"}, [](Bytes b) { put16(&b, 12, 0xFFFF, false); put16(&b, 14, 0xFFFF, false); return b; }},
         {"progressive.jpg", jpeg_refused, filled, jpeg_refused, jpeg_refused, jpeg_frame_oversize},
         {"jpg", jpeg_refused, jpeg_refused, jpeg_refused, jpeg_refused, jpeg_frame_oversize},
         {"png", no_kind, {-1, "cannot be decoded as PNG"}, {-1, "cannot be decoded as PNG (too large)"}, no_kind,

@@ -99,3 +99,49 @@ TEST_F(ForgivingTest, TheStrictRulesRefuseTheSameScene) {
     EXPECT_EQ(scene_load(scene, "scene.lws", nullptr), -1);
     EXPECT_TRUE(log.contains("cannot use the image"));
 }
+
+// Each way a picture or an object can fail is met the same way: one warning naming it (and the
+// object or scene it belongs to) with the reason, a picture left off its surface, an object
+// standing in as a null item, and the scene loaded.
+TEST_F(ForgivingTest, EveryKindOfFailureIsLeftOutWithItsReason) {
+    std::vector<uint8_t> picture = tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {});
+    std::vector<uint8_t> object = object_spec_bytes(flat_quad(-1, -1, 1, 1, 1, 1, 1));
+    std::string text = "This is a text file and no picture of any kind at all.";
+    struct Case {
+        const char* file; // written in place of the picture or the object
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"Images/missing.tga", std::vector<uint8_t>(picture.begin(), picture.begin() + 30),
+         "missing.tga ends before its last pixel"},
+        {"Images/missing.tga", std::vector<uint8_t>(text.begin(), text.end()),
+         "missing.tga is not a TGA picture the player reads (image type 105, 105 bits a pixel)"},
+        {"Objects/gone.lwo", std::vector<uint8_t>(object.begin(), object.begin() + 40),
+         "gone.lwo is damaged (the LAYR chunk runs past the end of the file)"},
+        {"Objects/gone.lwo",
+         {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'X', 'Y', 'Z', 'W'},
+         "gone.lwo is not a LWO2 file"},
+    };
+    object_set_forgiving(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.reason);
+        dir.write(c.file, c.bytes);
+        log.clear();
+        *scene = Scene{};
+        ASSERT_EQ(scene_load(scene, "scene.lws", nullptr), 0);
+        const ObjectRecord* box = scene->item_table[0]->object;
+        EXPECT_EQ(box->is_null_object, 0);
+        EXPECT_EQ(box->surfaces[0].image, nullptr);
+        EXPECT_EQ(scene->item_table[1]->object->is_null_object, 1);
+        int warnings = 0;
+        for (const std::string& line : log.lines) warnings += line.rfind("Warning", 0) == 0;
+        std::string said;
+        for (const std::string& line : log.lines) said += line + "\n";
+        EXPECT_EQ(warnings, 2) << said; // the picture and the object, once each
+        EXPECT_EQ(count_lines(log, "Warning", c.reason), 1) << said;
+        scene_release(scene);
+        texture_delete_all();
+        std::remove(dir.at(c.file).c_str());
+    }
+    *scene = Scene{};
+}

@@ -144,6 +144,20 @@ TEST_F(OwnContentTest, ExitCodesSayWhatPlayed) {
     }
 }
 
+// --help says what a PATH may be, the keys of the show and the exit codes.
+TEST_F(OwnContentTest, HelpSaysThePathsTheKeysAndTheExitCodes) {
+    ChildRun help = play({"--help"});
+    ASSERT_EQ(help.exit_code, 0);
+    for (const char* line :
+         {"Each PATH is a scene (.lws), a show file", "  Space         pause and resume",
+          "  Left, Right   5 seconds back, on", "  Page Up/Down  the previous, the next scene",
+          "  Home          back to the start", "  R             load the playing scene again",
+          "  F             full screen on and off", "  F1            this list", "  0  every scene played",
+          "  2  a wrong command line", "  3  the show played, but some scenes did not load",
+          "  4  no scene loaded"})
+        EXPECT_NE(help.out.find(line), std::string::npos) << line;
+}
+
 // The LightWave 5 scene of docs/lightwave5.md, as tavrix-lw5demo writes it, plays under the
 // strict rules: every object and picture of that era's formats is read.
 TEST_F(OwnContentTest, TheLightWave5DemoScenePlays) {

@@ -10,9 +10,12 @@
 #include "app/transport.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
 #include "content/writer/tga_writer.h"
 #include "core/block.h"
+#include "core/log.h"
 #include "core/text.h"
+#include "object/lwo2.h"
 #include "object/object.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -583,12 +586,13 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
         size_t after; // frames drawn when the key is pressed
         SDL_Keycode key;
     } presses[] = {
-        {3, SDLK_SPACE},     {8, SDLK_SPACE},   {10, SDLK_RIGHT}, {12, SDLK_LEFT}, {14, SDLK_PAGEDOWN},
-        {16, SDLK_PAGEDOWN}, {18, SDLK_PAGEUP}, {20, SDLK_HOME},  {22, SDLK_f},    {24, SDLK_f},
+        {3, SDLK_SPACE},     {8, SDLK_SPACE},     {10, SDLK_RIGHT},  {12, SDLK_LEFT},
+        {14, SDLK_PAGEDOWN}, {16, SDLK_PAGEDOWN}, {18, SDLK_PAGEUP}, {20, SDLK_HOME},
+        {22, SDLK_f},        {24, SDLK_f},        {26, SDLK_F1},     {28, SDLK_F1},
     };
     std::vector<int> paused;
     std::vector<int> fullscreen;
-    probe.limit = 26;
+    probe.limit = 30;
     probe.on_frame = [&](const Frame&) {
         paused.push_back(run_paused());
         fullscreen.push_back(display_settings()->fullscreen);
@@ -597,7 +601,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
         }
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
-    ASSERT_EQ(probe.frames.size(), 26u);
+    ASSERT_EQ(probe.frames.size(), 30u);
     auto at = [](size_t frame) { return probe.frames[frame - 1]; };
     // Frames 1 to 3 move on 100 ms each; paused from frame 4 to 8 the picture holds.
     EXPECT_FLOAT_EQ(at(3).fraction, 0.02f);
@@ -618,20 +622,25 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     EXPECT_FLOAT_EQ(at(21).fraction, 0.01f);
     EXPECT_EQ(fullscreen[22], 1); // F switched full screen on, and off again
     EXPECT_EQ(fullscreen[24], 0);
+    EXPECT_EQ(at(26).line4_ink, 0); // F1 shows the key list, and hides it again
+    EXPECT_GT(at(27).line4_ink, 0);
+    EXPECT_EQ(at(29).line4_ink, 0);
 }
 
 // A file of the playing scene that changes on disk loads it again at the same moment; a reload
-// that fails leaves the old version playing with its reason on the screen.
+// that fails leaves the old version playing with its reason on the screen, and the file is still
+// watched: when it comes back (an editor that moved the old one away first), it is loaded.
 TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     const Timing ten = {0, 300, 1, 30};
     std::string path = add_scene(1, &ten); // its backdrop names slot 1
     transport_set_watching(1);
-    probe.limit = 14;
+    probe.limit = 16;
     probe.on_frame = [&](const Frame&) {
         size_t n = probe.frames.size();
         if (n == 4) dir.write("1.lws", scene_text(ten, 3)); // now slot 3's backdrop
         if (n == 8) std::remove(path.c_str());
         if (n == 10) push_key(SDLK_r);
+        if (n == 14) dir.write("1.lws", scene_text(ten, 5));
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
     transport_set_watching(0);
@@ -639,11 +648,51 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     EXPECT_EQ(probe.frames[4].drawn, 3); // loaded again
     // at the same moment of its play as the old version
     EXPECT_FLOAT_EQ(probe.frames[4].current_fraction, probe.frames[3].current_fraction + 0.01f);
-    EXPECT_EQ(transport_reload_count(), 1);
     for (size_t f = 9; f < 14; f++) {
         EXPECT_EQ(probe.frames[f].drawn, 3) << f; // the file went: the old version plays on
         EXPECT_GT(probe.frames[f].line4_ink, 0);  // why, on the screen
     }
+    EXPECT_EQ(probe.frames[14].drawn, 5); // it came back
+    EXPECT_EQ(probe.frames[14].line4_ink, 0);
+    EXPECT_EQ(transport_reload_count(), 2);
+}
+
+// In the forgiving mode an object or a picture that was missing is watched where the loader looks
+// for it (here under the content root): when it comes, the scene is loaded again with it.
+TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
+    file_set_root(dir.path().c_str());
+    object_set_forgiving(1);
+    LwsWriter w;
+    lws_begin(&w);
+    lws_timing(&w, 0, 300, 1, 30);
+    lws_object(&w, "Objects/late.lwo");
+    lws_object(&w, "Objects/pictured.lwo");
+    lws_camera(&w, "Camera");
+    ASSERT_EQ(playlist_add(dir.write("own.lws", lws_finish(&w)).c_str()), 0);
+    ObjectSpec pictured = flat_quad(-1, -1, 1, 1, 0.8f, 0.4f, 0.2f);
+    pictured.clips = {"Images/late.tga"};
+    pictured.surfaces[0].blocks.push_back(image_block("COLR", 1));
+    dir.write("Objects/pictured.lwo", object_spec_bytes(pictured));
+    dir.write("Images/readme.txt", "the picture comes later");
+    transport_set_watching(1);
+    probe.limit = 8;
+    std::vector<std::pair<int, int>> seen; // per frame: the late object loaded, the picture used
+    probe.on_frame = [&](const Frame&) {
+        const Scene* scene = playlist_current_slot()->scene;
+        seen.push_back({!scene->item_table[0]->object->is_null_object,
+                        scene->item_table[1]->object->surfaces[0].image != nullptr});
+        if (probe.frames.size() == 2)
+            dir.write("Objects/late.lwo", object_spec_bytes(flat_quad(0, 0, 1, 1, 1, 1, 1)));
+        if (probe.frames.size() == 5)
+            dir.write("Images/late.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
+    };
+    ASSERT_EQ(run_show(&OWN_HOOKS), 0);
+    transport_set_watching(0);
+    object_set_forgiving(0);
+    std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 0}, {1, 0}, {1, 0},
+                                                 {1, 0}, {1, 1}, {1, 1}, {1, 1}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(transport_reload_count(), 2);
 }
 
 // --loop starts again after the last scene; --scene and --start begin later.
@@ -656,21 +705,43 @@ TEST_F(RunTest, APlanLoopsAndBeginsWhereItSays) {
     ASSERT_EQ(run_show(&looping), 0);
     std::vector<std::pair<int, int>> expected = {{0, 6}, {1, 6}, {2, 6}, {0, 6}, {1, 6}, {2, 6}, {0, 4}};
     EXPECT_EQ(runs_of(probe.frames), expected);
+    std::vector<Frame> unbroken = probe.frames; // frame n at n x 100 ms of the show
 
+    // A later first slot begins where the show has come to then (the show's clock, on which the
+    // seek keys and the title overlay run, says so); start_ms counts from that slot's start. A
+    // slot the playlist lacks is said, and the show begins with the first.
     struct Case {
         int32_t first_slot, start_ms;
         int drawn;
         float fraction;
-    } cases[] = {{2, 0, 2, 0.0f}, {0, 700, 1, 0.2f + 0.2f}};
+        int32_t show_ms;
+        const char* said;
+    } cases[] = {
+        {2, 0, 2, 0.0f, 1000, nullptr},
+        {0, 700, 1, 0.2f + 0.2f, 700, nullptr},
+        {1, 200, 1, 0.2f + 0.2f, 700, nullptr},
+        {3, 0, 0, 0.0f, 0, "Warning : the show has 3 scenes, not 4: it begins with the first"},
+    };
     for (const Case& c : cases) {
         probe.frames.clear();
         probe.limit = 1;
+        int32_t show_ms = -1;
+        probe.on_frame = [&](const Frame&) { show_ms = run_show_time(); };
         RunHooks hooks = OWN_HOOKS;
         hooks.plan.first_slot = c.first_slot;
         hooks.plan.start_ms = c.start_ms;
+        int32_t said = log_count();
         ASSERT_EQ(run_show(&hooks), 0);
         ASSERT_EQ(probe.frames.size(), 1u);
-        EXPECT_EQ(probe.frames[0].drawn, c.drawn);
-        EXPECT_FLOAT_EQ(probe.frames[0].fraction, c.fraction);
+        EXPECT_EQ(probe.frames[0].drawn, c.drawn) << c.first_slot;
+        EXPECT_FLOAT_EQ(probe.frames[0].fraction, c.fraction) << c.first_slot;
+        EXPECT_EQ(show_ms, c.show_ms) << c.first_slot;
+        // The scrolling textures stand where the unbroken play has them.
+        EXPECT_FLOAT_EQ(probe.frames[0].scroll, unbroken[static_cast<size_t>(c.show_ms / 100)].scroll)
+            << c.first_slot;
+        bool warned = false;
+        for (int32_t n = said; n < log_count(); n++)
+            warned = warned || (c.said != nullptr && strcmp(log_recent(n), c.said) == 0);
+        EXPECT_EQ(warned, c.said != nullptr) << c.first_slot;
     }
 }

@@ -44,6 +44,16 @@ TEST(ShowFileTest, KeywordsCommentsAndScenes) {
     EXPECT_TRUE(log.lines.empty());
 }
 
+// A show file saved by an editor that starts UTF-8 text with a byte order mark reads as without.
+TEST(ShowFileTest, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    ShowFile show;
+    std::vector<uint8_t> text = bytes_of("\xEF\xBB\xBFtitle Marked\r\na.lws\r\n");
+    ASSERT_EQ(showfile_read(&show, text.data(), static_cast<uint32_t>(text.size()), "bom.show", ""), 0);
+    EXPECT_STREQ(show.title, "Marked");
+    ASSERT_EQ(show.scene_count, 1);
+    EXPECT_STREQ(show.scenes[0], "a.lws");
+}
+
 TEST(ShowFileTest, WhatIsRefusedNamesTheFileAndTheLine) {
     std::string many;
     for (int i = 0; i < SHOWFILE_SCENES + 1; i++) many += "s" + std::to_string(i) + ".lws\n";

@@ -203,18 +203,26 @@ TEST_F(TgaTest, HandWrittenFilesGiveTheDocumentedPixels) {
     }
 }
 
-TEST_F(TgaTest, UnknownDepthsAreRefusedWithoutAMessageOrABlock) {
+// A file taken for TGA by its name may be no TGA file at all: the refusal says what its header
+// gives, once, and keeps no block.
+TEST_F(TgaTest, UnknownDepthsAreRefusedWithTheirTypeAndDepthAndNoBlock) {
     struct Case {
         uint8_t type;
         uint8_t depth;
     } cases[] = {{2, 15}, {2, 0}, {10, 64}, {3, 24}, {11, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " depth " << int(c.depth));
+        log.clear();
         EXPECT_EQ(read(join(tga_header(c.type, 2, 2, c.depth, 0), Bytes(64, 0))), STATUS_UNSUPPORTED_IMAGE);
         EXPECT_EQ(record.pixels, nullptr);
         EXPECT_EQ(block_held_count(), 0);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find(" is not a TGA picture the player reads (image type " +
+                                    std::to_string(c.type) + ", " + std::to_string(c.depth) +
+                                    " bits a pixel) !"),
+                  std::string::npos)
+            << log.lines[0];
     }
-    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(TgaTest, DamagedFilesAreRefusedAndNothingStaysHeld) {
