@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cctype>
 #include <cstring>
 
 // The registry's working record: the accepted records, linked through next in registration order.
@@ -20,10 +21,19 @@ static struct { TextureRecord* first; } registry;
 
 void texture_normalize_path(char* path) {
     if (path == nullptr) return;
-    if (path[0] != '\0' && path[1] == ':') memmove(path, path + 2, strlen(path + 2) + 1);
     for (char* c = path; *c != '\0'; c++) {
         if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
     }
+    if (path[0] != '\0' && path[1] == ':')
+        path[0] = static_cast<char>(toupper(static_cast<unsigned char>(path[0])));
+}
+
+// The drive a path is read from: its letter, C for a path from the root (the loader gives it C:),
+// 0 for one relative to the current folder.
+static char texture_drive(const char* path) {
+    if (path[0] != '\0' && path[1] == ':')
+        return static_cast<char>(toupper(static_cast<unsigned char>(path[0])));
+    return (path[0] == '\\' || path[0] == '/') ? 'C' : 0;
 }
 
 int texture_init(void) {
@@ -32,14 +42,15 @@ int texture_init(void) {
     return 0;
 }
 
-// Two names of one image are the same file whatever their case, drive letter and separators; the
-// loader may also have given an earlier record's path a drive since it was registered.
+// Two names of one image are the same file whatever their case and separators, on the same
+// drive; the loader may also have given an earlier record's path C: since it was registered.
 static TextureRecord* texture_find_image(const char* path) {
     char wanted[TEXT_SIZE];
     char earlier[TEXT_SIZE];
     path_key(path, wanted);
+    char drive = texture_drive(path);
     for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
-        if (record->retired) continue;
+        if (record->retired || texture_drive(record->path) != drive) continue;
         path_key(record->path, earlier);
         if (strcmp(earlier, wanted) == 0) return record;
     }
