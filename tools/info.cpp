@@ -265,7 +265,7 @@ static void info_item_kind(const SceneItem* item, InfoItem* info) {
         info->name = path_base(object->path);
         info->file = object->path;
         info->layer = object->layer_number + 1;
-        info->found = info_where(object->path);
+        info->found = info_where(object->file[0] != '\0' ? object->file : object->path);
         info->loaded = !object->left_out;
     }
 }
