@@ -1,18 +1,29 @@
 // The content search: where a file named by another machine's path is looked for, in which order,
-// the index of names under the content root with its bounds, what a load keeps, and the archive.
+// the index of names under the content root with its bounds, what a load keeps, the archive, and
+// a scene of objects and pictures named by their author's paths loading from content laid out as
+// LightWave keeps it.
 #include "storage/search.h"
 
+#include "content/writer/lwo2_layers.h"
+#include "content/writer/lws_writer.h"
+#include "content/writer/png_writer.h"
+#include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "core/text.h"
+#include "image/texture.h"
+#include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
 #include "storage/file.h"
+#include "tests/support/object_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -234,4 +245,131 @@ TEST_F(SearchTest, TheArchiveIsLookedIntoByTheSameNamesAndItsMembersAreTheIndex)
     EXPECT_EQ(name, "C:\\Demo\\Wood.tga"); // the least deep of the two
     name = "Q:\\x\\stone.tga";
     EXPECT_EQ(locate(&name, "\\Demo\\objs\\ship.lwo", SEARCH_IMAGES), -6);
+}
+
+// Scenes as real projects are: the scene names its objects, and the objects their pictures, by the
+// author's drive and folders, while the files sit in a folder laid out as LightWave content
+// (Scenes, Objects, Images, and a textures folder of the project's own) or in an archive of it.
+namespace {
+
+// A square of one surface whose image is clip 1, named image.
+std::vector<uint8_t> textured_square(Lwo2Writer& w, const std::string& image) {
+    w.still_clip(1, image);
+    Lwo2Surface surface;
+    surface.name = "Skin";
+    Lwo2ImageBlock block;
+    block.projection = 0;
+    surface.blocks.push_back(block);
+    w.surface(surface);
+    return w.finish();
+}
+
+std::vector<uint8_t> metacube_file() {
+    Lwo2Writer w;
+    w.tags({"Skin"}).layer().points(lwo2_square_points()).polygons({{0, 1, 2, 3}});
+    return textured_square(w, "C:/Users/bob/Dev/cubicvr/textures/DiffMap.png");
+}
+
+// Two layers; the scene loads the second.
+std::vector<uint8_t> track_file() {
+    Lwo2Writer w;
+    w.tags({"Skin"});
+    for (uint16_t n = 0; n < 2; n++) {
+        Lwo2Layer layer;
+        layer.number = n;
+        lwo2_layer_geometry(w, layer, lwo2_square_points(), {{0, 1, 2, 3}});
+    }
+    return textured_square(w, "Z:/Dev/track/Images/Road.tga");
+}
+
+std::vector<uint8_t> diffmap_png() {
+    PngImage png;
+    png.width = 3;
+    png.height = 2;
+    png.samples = std::vector<uint16_t>(3 * 2 * 3, 200);
+    return png_writer_encode(png);
+}
+
+std::string authors_scene() {
+    LwsWriter w;
+    lws_begin(&w);
+    lws_line(&w, "LoadObjectLayer 1 Z:\\Dev\\cubicvr\\samples\\metacube.lwo");
+    lws_line(&w, "LoadObjectLayer 2 Users/bob/Dev/tracks/track-road1.lwo");
+    return lws_finish(&w);
+}
+
+// Relative to the content folder, beside Scenes/race.lws.
+const std::pair<const char*, std::vector<uint8_t>> CONTENT[] = {
+    {"Objects/metacube.lwo", metacube_file()},
+    {"Objects/Tracks/track-road1.lwo", track_file()},
+    {"textures/DiffMap.png", diffmap_png()},
+    {"Images/road.TGA", tga_writer_encode(tga_picture_filled(5, 1, 10, 20, 30, 255), {})},
+};
+
+class AuthorsSceneTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    LogCapture log;
+    Scene* scene = nullptr;
+
+    void SetUp() override { block_free_all(); }
+    void TearDown() override {
+        if (scene != nullptr) scene_release(scene);
+        texture_delete_all();
+        archive_close();
+        file_set_root("");
+        block_free_all();
+    }
+
+    void expect_loaded(const char* path) {
+        scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+        ASSERT_EQ(scene_load(scene, path, nullptr), 0) << (log.lines.empty() ? "" : log.lines.back());
+        ASSERT_EQ(scene->object_count, 2);
+        const ObjectRecord* metacube = scene->object_table[0];
+        const ObjectRecord* track = scene->object_table[1];
+        EXPECT_EQ(track->layer_number, 1);
+        ASSERT_EQ(metacube->surfaces[0].image, &metacube->clips[0]);
+        EXPECT_EQ(metacube->clips[0].image_kind, IMAGE_PNG);
+        EXPECT_EQ(metacube->clips[0].width, 3);
+        ASSERT_EQ(track->surfaces[0].image, &track->clips[0]);
+        EXPECT_EQ(track->clips[0].width, 5);
+        // Each file used in place of what was named is said once: two lines for each.
+        EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                                [](const std::string& line) {
+                                    return line.find("is used in its place") != std::string::npos;
+                                }),
+                  4);
+    }
+};
+
+} // namespace
+
+TEST_F(AuthorsSceneTest, LoadsFromAFolderLaidOutAsLightWaveContent) {
+    dir.write("Content/Scenes/race.lws", authors_scene());
+    for (const auto& [relative, bytes] : CONTENT) dir.write(std::string("Content/") + relative, bytes);
+    file_set_root(dir.at("Content").c_str()); // as the player takes it: the scene folder's parent
+    expect_loaded(dir.at("Content/Scenes/race.lws").c_str());
+}
+
+TEST_F(AuthorsSceneTest, LoadsFromAnArchiveOfThatFolder) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.at("empty").c_str()); // nothing of it is on disk
+    std::string text = authors_scene();
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> members = {
+        {"Scenes/race.lws", std::vector<uint8_t>(text.begin(), text.end())}};
+    for (const auto& [relative, bytes] : CONTENT) members.push_back({relative, bytes});
+    std::vector<ArchiveSource> sources;
+    for (const auto& [relative, bytes] : members) {
+        ArchiveSource source = {};
+        std::string name = "\\Content\\" + relative;
+        for (char& c : name) c = c == '/' ? '\\' : c;
+        text_copy(source.name, TEXT_SIZE, name.c_str());
+        source.data = bytes.data();
+        source.size = static_cast<uint32_t>(bytes.size());
+        sources.push_back(source);
+    }
+    uint8_t* image = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(archive_write_image(sources.data(), static_cast<int32_t>(sources.size()), &image, &size), 0);
+    ASSERT_EQ(archive_open_memory(image, size), 0);
+    expect_loaded("\\Content\\Scenes\\race.lws");
 }
