@@ -19,6 +19,7 @@
 #include "scene/scene_load.h"
 #include "storage/file.h"
 #include "storage/path.h"
+#include "storage/search.h"
 
 #include <nettle/sha2.h>
 
@@ -438,7 +439,11 @@ static int info_object_read(const InfoRequest& request, const FileBuffer* file, 
         return INFO_FAILED;
     }
     info->form = std::string(reinterpret_cast<const char*>(file->data) + 8, 4);
+    // The layers are read as a scene reads several of one file: one load, which says once where
+    // each image named by another machine's path was found.
+    search_begin();
     for (int32_t i = 0; i < list.count; i++) info_object_layer(file, list.numbers[i], info);
+    search_end();
     if (list.unlisted > 0)
         fprintf(stderr, "tavrix-info: %s has more than %d layers; %d LAYR chunks are not listed\n",
                 request.file, LAYER_LIST_CAPACITY, list.unlisted);
