@@ -9,6 +9,11 @@
 // 2; assimp reads their cages as plain polygons and refines nothing, so for them it is only the
 // time of reading the file, not of the same result.
 //
+// The corpus object earth_uv_cylindrical_y.lwo names its image by the path of the machine that
+// made it (Q:ASSIMP/...): each load looks for it (storage/search.h) and finds it beside the
+// object. The same object with its image named by the path where it lies is loaded beside it: the
+// search should cost little against that.
+//
 // Both sides are timed from the bytes in memory to the released result: object_load_layer (per
 // layer) and object_release, assimp's ReadFileFromMemory and FreeScene.
 //
@@ -25,6 +30,7 @@
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +133,39 @@ static std::vector<uint8_t> bench_cage(int side) {
     return w.finish();
 }
 
+static uint32_t bench_u32(const std::vector<uint8_t>& b, size_t at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+
+static void bench_put_u32(std::vector<uint8_t>* b, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++)
+        (*b)[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// The file with the name in its first STIL sub-chunk replaced by name, and the sizes of the
+// sub-chunk, of the chunk that holds it and of the FORM changed to fit.
+static std::vector<uint8_t> bench_rename_image(const std::vector<uint8_t>& bytes, const std::string& name) {
+    const uint8_t stil_id[4] = {'S', 'T', 'I', 'L'};
+    size_t stil =
+        static_cast<size_t>(std::search(bytes.begin(), bytes.end(), stil_id, stil_id + 4) - bytes.begin());
+    if (stil + 6 > bytes.size()) return bytes;
+    size_t old_size = (size_t{bytes[stil + 4]} << 8) | bytes[stil + 5];
+    std::vector<uint8_t> text(name.begin(), name.end());
+    text.resize(text.size() + 1 + (name.size() + 1) % 2, 0);
+    std::vector<uint8_t> out(bytes.begin(), bytes.begin() + static_cast<long>(stil) + 4);
+    out.push_back(static_cast<uint8_t>(text.size() >> 8));
+    out.push_back(static_cast<uint8_t>(text.size()));
+    out.insert(out.end(), text.begin(), text.end());
+    out.insert(out.end(), bytes.begin() + static_cast<long>(stil + 6 + old_size), bytes.end());
+    uint32_t grown = static_cast<uint32_t>(text.size() - old_size);
+    for (size_t at = 12; at + 8 <= bytes.size(); at += 8 + ((bench_u32(bytes, at + 4) + 1) & ~1u)) {
+        if (at < stil && stil < at + 8 + bench_u32(bytes, at + 4))
+            bench_put_u32(&out, at + 4, bench_u32(bytes, at + 4) + grown);
+    }
+    bench_put_u32(&out, 4, bench_u32(bytes, 4) + grown);
+    return out;
+}
+
 static std::vector<BenchInput>& bench_inputs(void) {
     static std::vector<BenchInput> inputs;
     if (!inputs.empty()) return inputs;
@@ -144,6 +183,11 @@ static std::vector<BenchInput>& bench_inputs(void) {
         if (bytes.empty()) continue;
         inputs.push_back(
             {path.filename().string(), path.string(), bytes, file[1][0] ? (corpus / file[1]).string() : ""});
+    }
+    for (const BenchInput& input : std::vector<BenchInput>(inputs)) {
+        if (input.name != "earth_uv_cylindrical_y.lwo") continue;
+        std::vector<uint8_t> renamed = bench_rename_image(input.bytes, input.image);
+        inputs.push_back({input.name + " (image named right)", input.path, renamed, input.image});
     }
     inputs.push_back({"grid_200k_triangles", "grid.lwo", bench_grid(316), ""});
     fs::path hierarchy = corpus / "LWO/LWO2/hierarchy_smoothed.lwo";
@@ -170,10 +214,9 @@ static void bench_register_image(const BenchInput& input, TextureRecord* record)
 }
 
 // Every layer of the input, as a scene loads them; the triangles of all layers. The registry links
-// the clip records of a layer: it is emptied before they go, and the input's image registered
-// again for the next load (outside the timing).
-static int bench_load_layers(benchmark::State& state, const BenchInput& input, ObjectRecord* object,
-                             TextureRecord* image, int32_t* triangles) {
+// the clip records of a layer: they are unlinked before they go.
+static int bench_load_layers(const BenchInput& input, ObjectRecord* object, TextureRecord* image,
+                             int32_t* triangles) {
     FileBuffer file = {};
     text_copy(file.path, sizeof file.path, input.path.c_str());
     file.size = static_cast<uint32_t>(input.bytes.size());
@@ -184,13 +227,16 @@ static int bench_load_layers(benchmark::State& state, const BenchInput& input, O
         if (object_load_layer(object, input.path.c_str(), &file, &request, 1.0f) != 0) return -1;
         *triangles += object->triangle_count;
         object_release(object);
-        if (object->clip_count > 0) {
-            state.PauseTiming();
-            bench_register_image(input, image);
-            block_free(object->clips);
-            state.ResumeTiming();
-        }
+        // The registry holds the input's image alone, first, and linked the clips after it:
+        // unlinking them leaves it as it was before the load, without decoding the image again.
+        int found = input.image.empty() || object->clip_count == 0 || object->clips[0].alias == image;
+        if (texture_is_registered(image))
+            image->next = nullptr;
+        else
+            texture_delete_all();
+        if (object->clips != nullptr) block_free(object->clips);
         *object = {};
+        if (!found) return -1; // the image was decoded again: the search did not find it
     }
     return 0;
 }
@@ -204,7 +250,7 @@ static void BM_tavrix_object_load(benchmark::State& state) {
     ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
     int32_t triangles = 0;
     for (auto _ : state) {
-        if (bench_load_layers(state, input, object, &image, &triangles) != 0) {
+        if (bench_load_layers(input, object, &image, &triangles) != 0) {
             state.SkipWithError("object_load_layer failed");
             break;
         }

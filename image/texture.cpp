@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cctype>
 #include <cstring>
 
 // The registry's working record: the accepted records, linked through next in registration order.
@@ -20,10 +21,23 @@ static struct { TextureRecord* first; } registry;
 
 void texture_normalize_path(char* path) {
     if (path == nullptr) return;
-    if (path[0] != '\0' && path[1] == ':') memmove(path, path + 2, strlen(path + 2) + 1);
     for (char* c = path; *c != '\0'; c++) {
         if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
     }
+    if (path[0] != '\0' && path[1] == ':')
+        path[0] = static_cast<char>(toupper(static_cast<unsigned char>(path[0])));
+}
+
+// The drive a path is read from, in capitals: its letter or Amiga volume ("Z", "WORK"), C for a
+// path from the root (the loader gives it C:), "" for one relative to the current folder.
+static void texture_drive(const char* path, char* drive) {
+    int length = path_volume_length(path);
+    if (length == 0) {
+        text_copy(drive, PATH_VOLUME_MAX + 1, (path[0] == '\\' || path[0] == '/') ? "C" : "");
+        return;
+    }
+    for (int i = 0; i < length - 1; i++) drive[i] = static_cast<char>(toupper(static_cast<unsigned char>(path[i])));
+    drive[length - 1] = '\0';
 }
 
 int texture_init(void) {
@@ -32,14 +46,19 @@ int texture_init(void) {
     return 0;
 }
 
-// Two names of one image are the same file whatever their case, drive letter and separators; the
-// loader may also have given an earlier record's path a drive since it was registered.
+// Two names of one image are the same file whatever their case and separators, on the same
+// drive; the loader may also have given an earlier record's path C: since it was registered.
 static TextureRecord* texture_find_image(const char* path) {
     char wanted[TEXT_SIZE];
     char earlier[TEXT_SIZE];
     path_key(path, wanted);
+    char drive[PATH_VOLUME_MAX + 1];
+    char other[PATH_VOLUME_MAX + 1];
+    texture_drive(path, drive);
     for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
         if (record->retired) continue;
+        texture_drive(record->path, other);
+        if (strcmp(drive, other) != 0) continue;
         path_key(record->path, earlier);
         if (strcmp(earlier, wanted) == 0) return record;
     }

@@ -2,9 +2,10 @@
 // mipmapped OpenGL texture when the rendering context exists, and its pixels released after.
 //
 // The registry does not own the records: they live in their objects' clip arrays and are linked
-// here in registration order. A record whose normalised path was registered before becomes an
-// alias of that earlier record and shares its image and texture name. A path holding "scup",
-// "scdn", "scrt" or "sclt" asks for a texture that scrolls up, down, right or left.
+// here in registration order. A record whose normalised path was registered before (the same
+// name whatever its case and separators, on the same drive) becomes an alias of that earlier record and
+// shares its image and texture name. A path holding "scup", "scdn", "scrt" or "sclt" asks for a texture that
+// scrolls up, down, right or left.
 //
 // The file is loaded once and its kind found from its first bytes: JPEG (FF D8 FF), PNG, GIF,
 // BMP ("BM"), PSD ("8BPS"), IFF ILBM or PBM ("FORM....ILBM", "FORM....PBM "). TGA has no
@@ -91,5 +92,7 @@ int texture_free_pixels(void);
 // empties the registry, so that texture_init succeeds again. Returns 0.
 int texture_delete_all(void);
 
-// In place: drops a leading drive letter and colon, lowers ASCII capitals.
+// In place: lowers ASCII capitals, and keeps a leading drive letter, in upper case: a picture
+// that the content search found on another drive is read from that drive (each drive maps to a
+// folder of its own, storage/host_path.h), not from C:.
 void texture_normalize_path(char* path);

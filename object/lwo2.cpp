@@ -8,6 +8,7 @@
 #include "object/prepare.h"
 #include "object/surface.h"
 #include "object/vmap.h"
+#include "storage/search.h"
 
 #include <cstdio>
 #include <cstring>
@@ -634,6 +635,7 @@ static void object_reset(ObjectRecord* object, const char* path, float unit_scal
     object->layer_parent = -1;
     memset(object->layer_pivot, 0, sizeof object->layer_pivot);
     object->subpatch_level = 0;
+    object->file[0] = '\0';
 }
 
 // LightWave 5 objects (FORM LWOB) have a walk of their own, and one layer; every other form goes
@@ -650,7 +652,12 @@ static int object_read(ObjectRecord* object, const FileBuffer* file, const Objec
     reader.object = object;
     reader.file = file;
     reader.request = *request;
-    if (object_walk(&reader) != 0) return -1;
+    text_copy(object->file, sizeof object->file, file->path);
+    // One load (nested in a scene's): its images' searches share folder listings and results.
+    search_begin();
+    int status = object_walk(&reader);
+    search_end();
+    if (status != 0) return -1;
     return object_prepare(object) != 0 ? -1 : 0;
 }
 

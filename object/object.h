@@ -150,4 +150,7 @@ struct ObjectRecord {
     // 1: the record stands in as a null item for an object file that did not load (a forgiving
     // scene load); path names the file and layer_number the layer that was asked for.
     int32_t left_out;
+    // The file the record was read from, as the loader found it: another than path when the
+    // content search found the file elsewhere (storage/search.h). "" for a null item.
+    char file[TEXT_SIZE];
 };

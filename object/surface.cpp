@@ -3,8 +3,8 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "image/texture.h"
-#include "storage/file.h"
 #include "storage/path.h"
+#include "storage/search.h"
 
 #include <cstring>
 
@@ -199,43 +199,6 @@ void clip_convert_name(char* name) {
     path_from_lightwave(name);
 }
 
-// What an image name without extension may stand for (LightWave 5 content names them so): the
-// Amiga's IFF pictures first, then the kinds PC copies of such content were converted to.
-static const char* const CLIP_EXTENSIONS[] = {".iff", ".ilbm", ".tga", ".jpg", nullptr};
-
-// Images are often named by paths of the machine that made the object. When name is not found
-// as it stands (or, without an extension, with one of CLIP_EXTENSIONS), its file name is looked
-// for beside the object, in the object's Images folder, in the Images folder beside the object's
-// folder, then as a name relative to the content root (and in the archive) on its own and in an
-// Images folder. Name is replaced by the first found.
-static void clip_locate(const Lwo2Reader* reader, char* name) {
-    char probe[TEXT_SIZE];
-    text_copy(probe, sizeof probe, name);
-    if (file_find(probe) == 0) return;
-    text_copy(probe, sizeof probe, name);
-    if (file_find_any(probe, CLIP_EXTENSIONS) == 0) {
-        text_copy(name, TEXT_SIZE, probe);
-        return;
-    }
-    const char* base = path_base(name);
-    if (*base == '\0') return;
-    char folder[TEXT_SIZE];
-    char parent[TEXT_SIZE];
-    char separator = path_folder(reader->file->path, folder);
-    path_parent(folder, separator, parent);
-    const char images[8] = {'I', 'm', 'a', 'g', 'e', 's', separator, '\0'};
-    const char* candidates[5][2] = {{folder, ""}, {folder, images}, {parent, images}, {"", ""}, {"", images}};
-    for (const auto& candidate : candidates) {
-        if (!path_join(probe, candidate[0], candidate[1], base) || file_find_any(probe, CLIP_EXTENSIONS) != 0)
-            continue;
-        // Two lines: three paths would not fit in one message.
-        log_message("Warning : %s names the image %s, which is not there", reader->file->path, name);
-        log_message("Warning : %s is used in its place", probe);
-        text_copy(name, TEXT_SIZE, probe);
-        return;
-    }
-}
-
 // The image is left out, with one warning that says why, when it cannot be used: its surfaces
 // are drawn without it (block_image sees the clip unregistered).
 static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, const char* name) {
@@ -253,7 +216,8 @@ static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, co
 int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name) {
     text_copy(record->name, sizeof record->name, name);
     clip_convert_name(name);
-    clip_locate(reader, name);
+    // Images are often named by paths of the machine that made the object.
+    search_locate(name, reader->file->path, &SEARCH_IMAGES);
     text_copy(record->path, sizeof record->path, name);
     if (object_forgiving()) return clip_register_forgiving(reader, record, name);
     if (texture_register(record) != 0) {

@@ -4,8 +4,8 @@
 // A surface keeps what drawing uses: base colour, double-sided, smooth, transparent and
 // reflective flags, and up to two images with their projection, axis, texture size and centre or
 // UV map name. A clip is one still image (STIL); its name is converted from LightWave's slashes,
-// looked for near the object when the path names another machine's folders, and handed to the
-// texture registry, which decodes it.
+// looked for near the object when the path names another machine's folders (storage/search.h),
+// and handed to the texture registry, which decodes it.
 //
 // It does not read procedural textures, gradients, shaders, envelopes, image sequences or any
 // other surface attribute; those are stepped over.
@@ -47,9 +47,9 @@ int clip_read(Lwo2Reader* reader);
 
 // The image name (a TEXT_SIZE buffer, rewritten in place) into the empty record, and the record
 // to the texture registry: the name is converted (clip_convert_name), looked for near the object
-// when it is not found as it stands, and registered. Used for LWO2 STIL names and the image names
-// of LightWave 5 surfaces. 0; -18 (the image cannot be used; the registry and this function
-// report, naming the object).
+// when it is not found as it stands (search_locate), and registered. Used for LWO2 STIL names and the image
+// names of LightWave 5 surfaces. 0; -18 (the image cannot be used; the registry and this function report,
+// naming the object).
 int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name);
 
 // LightWave's STIL name as the registry expects it, in place (a TEXT_SIZE buffer): slashes

@@ -380,9 +380,9 @@ static int32_t lws_subpatch_level(void) {
 
 // The layer a LoadObjectLayer line names, from the file read once for all of the scene's lines.
 static int lws_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request,
-                          float unit_scale) {
+                          const char* scene_path, float unit_scale) {
     const FileBuffer* file = nullptr;
-    int status = object_files_open(path, &file);
+    int status = object_files_open(path, scene_path, &file);
     if (status == 0) status = object_load_layer(object, path, file, request, unit_scale);
     object_files_done(path);
     return status;
@@ -394,7 +394,7 @@ static int lws_load_forgiving(ObjectRecord* object, const char* path, const Obje
                               const char* scene_path, float unit_scale) {
     LogHold hold;
     log_hold_begin(&hold);
-    int status = lws_load_layer(object, path, request, unit_scale);
+    int status = lws_load_layer(object, path, request, scene_path, unit_scale);
     log_hold_end(&hold, status == 0);
     if (status != 0) {
         object_release(object);
@@ -416,7 +416,7 @@ int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest*
                     const char* scene_path, float unit_scale) {
     int32_t said = log_count();
     int status = object_forgiving() ? lws_load_forgiving(object, path, request, scene_path, unit_scale)
-                                    : lws_load_layer(object, path, request, unit_scale);
+                                    : lws_load_layer(object, path, request, scene_path, unit_scale);
     if (status != 0 && log_count() == said) log_message("Error : can not load %s !", path);
     return status;
 }

@@ -143,7 +143,8 @@ void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
 int lws_item_record(Scene* scene, SceneItem* item, int32_t kind, const char* name);
 
 // The object of a scene's object line (its layer and SubPatch level in request) into object,
-// from the file read once per scene load (scene/object_files.h). In the forgiving mode an object
+// from the file read once per scene load (scene/object_files.h), looked for near scene_path when
+// it is not found as named (storage/search.h). In the forgiving mode an object
 // that does not load becomes a null item with one warning naming scene_path, and the result is 0.
 // 0; the load's failure otherwise, said where it was found (or "Error : can not load %s !").
 int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest* request, const char* scene_path,

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "storage/search.h"
 
 // One path the scene names: how many of its lines are still to be loaded, and the file while it
 // is kept.
@@ -42,18 +43,12 @@ void object_files_expect(const char* path) {
     if (entry != nullptr) entry->expected++;
 }
 
-// What an object name without extension may stand for.
-static const char* const OBJECT_FILES_EXTENSIONS[] = {".lwo", nullptr};
-
-int object_files_name(char* path) {
-    return file_find_any(path, OBJECT_FILES_EXTENSIONS);
-}
-
-static int object_files_load(FileBuffer* buffer, const char* path) {
+static int object_files_load(FileBuffer* buffer, const char* path, const char* scene_path) {
     char file_path[TEXT_SIZE];
     text_copy(file_path, sizeof file_path, path);
-    object_files_name(file_path); // not found: file_load says so, under the name as it stands
     int32_t said = log_count();
+    // Real scenes name objects by the author's drive and folders while the file sits beside them.
+    search_locate(file_path, scene_path, &SEARCH_OBJECTS);
     int status = file_load(buffer, file_path);
     if (status != 0) {
         // The loader said why already unless it failed without a word.
@@ -63,14 +58,14 @@ static int object_files_load(FileBuffer* buffer, const char* path) {
     return 0;
 }
 
-int object_files_open(const char* path, const FileBuffer** file) {
+int object_files_open(const char* path, const char* scene_path, const FileBuffer** file) {
     if (file == nullptr) return -2;
     *file = nullptr;
-    if (path == nullptr) return -2;
+    if (path == nullptr || scene_path == nullptr) return -2;
     ObjectFileEntry* entry = object_files_find(path);
     FileBuffer* buffer = entry != nullptr ? &entry->file : &object_files_state.single;
     if (buffer->data == nullptr) {
-        int status = object_files_load(buffer, path);
+        int status = object_files_load(buffer, path, scene_path);
         if (status != 0) return status;
     }
     *file = buffer;

@@ -6,18 +6,15 @@
 // to case, as the file loader finds them. Files that only one line names are read and released as
 // before; a file is never kept beyond the scene load (object_files_reset).
 //
-// It does not search for files beyond the name's extension (file_load does), parse them, or outlive
-// one scene load. One load at a time, as the scene reader.
+// A path not found as it stands (or, for a name without extension as LightWave 5 scenes name
+// objects, with ".lwo") is looked for near the scene (storage/search.h, the Objects folders), once
+// per path and load. It does not parse files or outlive one scene load. One load at a time, as
+// the scene reader.
 #pragma once
 
 #include "storage/file.h"
 
 #include <cstdint>
-
-// The name the object file of path is found under, into path: the path as it stands, else, for a
-// name without extension (as LightWave 5 scenes name objects), with ".lwo". 0 when found; -3 or -6
-// as file_find answers otherwise (path then rewritten as the loader rewrites it); -2 when null.
-int object_files_name(char* path);
 
 // Files kept at once; the paths of more lines than this are read once per line.
 constexpr int32_t OBJECT_FILES_CAPACITY = 300;
@@ -28,10 +25,11 @@ void object_files_reset(void);
 // One more line of the scene names path (null: nothing).
 void object_files_expect(const char* path);
 
-// The bytes of the file named by path: loaded by file_load on first use, else the copy kept.
-// 0 with *file set; -2 (an argument null); the file loader's code when it cannot be loaded
-// ("Error while loading %s !" with the path as the loader rewrote it; *file null).
-int object_files_open(const char* path, const FileBuffer** file);
+// The bytes of the file named by path in the scene at scene_path: looked for and loaded by
+// file_load on first use, else the copy kept; (*file)->path is where it was found. 0 with *file
+// set; -2 (an argument null); the file loader's code when it cannot be loaded ("Error while
+// loading %s !" with the path as the loader rewrote it; *file null).
+int object_files_open(const char* path, const char* scene_path, const FileBuffer** file);
 
 // One line that named path is done with it: the file is released when no other line expects it.
 void object_files_done(const char* path);

@@ -5,6 +5,7 @@
 #include "object/lwo2.h"
 #include "scene/lws.h"
 #include "storage/file.h"
+#include "storage/search.h"
 
 #include <chrono>
 
@@ -47,8 +48,7 @@ static int scene_open(Scene* scene, const char* path) {
     return 0;
 }
 
-int scene_load(Scene* scene, const char* path, SceneProgress progress) {
-    if (scene == nullptr || path == nullptr) return -2;
+static int scene_load_text(Scene* scene, const char* path, SceneProgress progress) {
     int32_t start = scene_load_now_ms();
     scene->load_time_ms = start;
     text_copy(scene->path, sizeof scene->path, path);
@@ -75,6 +75,15 @@ int scene_load(Scene* scene, const char* path, SceneProgress progress) {
         static_cast<int32_t>(static_cast<uint32_t>(scene_load_now_ms()) - static_cast<uint32_t>(start));
     log_message("%f seconds", static_cast<double>(static_cast<float>(scene->load_time_ms) * SECONDS_PER_MS));
     return 0;
+}
+
+int scene_load(Scene* scene, const char* path, SceneProgress progress) {
+    if (scene == nullptr || path == nullptr) return -2;
+    // One load: the folder listings and search results of its objects and images are kept for it.
+    search_begin();
+    int status = scene_load_text(scene, path, progress);
+    search_end();
+    return status;
 }
 
 static void scene_check_morph_target(Scene* scene, SceneItem* item) {

@@ -4,6 +4,7 @@
 #include "storage/path.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -46,17 +47,90 @@ static int host_join(char* path, size_t path_size, const char* component) {
     return text_append(path, path_size, component);
 }
 
+// Kept listings: each folder's name, then its entries' names, NUL-separated, in one arena.
+static constexpr int32_t HOST_CACHE_FOLDERS = 256;
+static constexpr size_t HOST_CACHE_BYTES = 512 * 1024;
+
+struct HostListing {
+    uint32_t folder;  // offset of the folder's host path in the arena
+    uint32_t entries; // offset of its first entry name
+    uint32_t end;     // offset just past its last entry name
+};
+
+static struct {
+    int32_t depth; // open host_cache_begin calls
+    int32_t count;
+    uint32_t used;
+    int32_t full; // 1 once a listing did not fit: later ones are not kept either
+    HostListing listings[HOST_CACHE_FOLDERS];
+    char arena[HOST_CACHE_BYTES];
+} host_cache;
+
+void host_cache_begin(void) {
+    host_cache.depth++;
+}
+
+void host_cache_end(void) {
+    if (host_cache.depth > 0) host_cache.depth--;
+    if (host_cache.depth > 0) return;
+    host_cache.count = 0;
+    host_cache.used = 0;
+    host_cache.full = 0;
+}
+
+static int host_cache_put(const char* text) {
+    size_t length = strlen(text) + 1;
+    if (length > HOST_CACHE_BYTES - host_cache.used) return 0;
+    memcpy(host_cache.arena + host_cache.used, text, length);
+    host_cache.used += static_cast<uint32_t>(length);
+    return 1;
+}
+
+// The kept listing of folder, read now when it is not kept yet; null when it cannot be kept.
+static const HostListing* host_cache_listing(const char* folder) {
+    for (int32_t i = 0; i < host_cache.count; i++) {
+        if (strcmp(host_cache.arena + host_cache.listings[i].folder, folder) == 0)
+            return &host_cache.listings[i];
+    }
+    if (host_cache.full || host_cache.count == HOST_CACHE_FOLDERS) return nullptr;
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return nullptr;
+    HostListing listing = {host_cache.used, 0, 0};
+    int fits = host_cache_put(folder);
+    listing.entries = host_cache.used;
+    struct dirent* entry = nullptr;
+    while (fits && (entry = readdir(dir)) != nullptr) fits = host_cache_put(entry->d_name);
+    closedir(dir);
+    if (!fits) {
+        host_cache.used = listing.folder;
+        host_cache.full = 1;
+        return nullptr;
+    }
+    listing.end = host_cache.used;
+    host_cache.listings[host_cache.count] = listing;
+    return &host_cache.listings[host_cache.count++];
+}
+
+// Keeps name as the match when it equals component without case and comes first in byte order.
+static void host_consider(const char* name, const char* component, char* match, size_t match_size,
+                          int* found) {
+    if (!text_equal_nocase(name, component)) return;
+    if (!*found || strcmp(name, match) < 0) *found = text_copy(match, match_size, name);
+}
+
 // Finds the entry of folder whose name equals component without regard to case.
 static int host_match_nocase(const char* folder, const char* component, char* match, size_t match_size) {
+    int found = 0;
+    const HostListing* listing = host_cache.depth > 0 ? host_cache_listing(folder) : nullptr;
+    if (listing != nullptr) {
+        for (uint32_t at = listing->entries; at < listing->end; at += strlen(host_cache.arena + at) + 1)
+            host_consider(host_cache.arena + at, component, match, match_size, &found);
+        return found;
+    }
     DIR* dir = opendir(folder);
     if (dir == nullptr) return 0;
-    int found = 0;
-    while (struct dirent* entry = readdir(dir)) {
-        if (!text_equal_nocase(entry->d_name, component)) continue;
-        if (!found || strcmp(entry->d_name, match) < 0) {
-            found = text_copy(match, match_size, entry->d_name);
-        }
-    }
+    while (struct dirent* entry = readdir(dir))
+        host_consider(entry->d_name, component, match, match_size, &found);
     closedir(dir);
     return found;
 }

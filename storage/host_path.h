@@ -8,6 +8,12 @@
 // each component is matched without regard to ASCII case, as the file system that the content was
 // made on did; among several such matches the first in byte order wins, so the choice does not
 // depend on directory order.
+//
+// Matching without case lists the folder. Between host_cache_begin and host_cache_end (one load;
+// the calls nest) each folder's listing is read once and kept, in a fixed table: a load that
+// probes many names for content named by another machine's paths lists each folder once. A
+// folder whose listing does not fit is listed afresh each time. Outside a load nothing is kept,
+// so a file that appears between two loads is seen by the second.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +23,10 @@
 // (out then holds the mapping with the unmatched components as given, which is where a new file
 // would be created), -1 when the result does not fit out_size or an argument is missing.
 int host_path_map(const char* dos_path, char* out, size_t out_size);
+
+// Opens and closes the scope of kept listings; the last end forgets them all.
+void host_cache_begin(void);
+void host_cache_end(void);
 
 // fopen of the mapped path. Reading modes need an existing entry; null when there is none.
 FILE* host_open(const char* dos_path, const char* mode);

@@ -85,6 +85,25 @@ TEST_F(HostPathTest, ComponentsAreMatchedWithoutCaseWhenNoExactMatchExists) {
     }
 }
 
+// A load lists a folder once for its case-blind matches; the next load lists it again.
+TEST_F(HostPathTest, FolderListingsAreKeptForOneLoad) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    int found = 0;
+    host_cache_begin();
+    host_cache_begin(); // nested: an object's load inside its scene's
+    EXPECT_EQ(map("C:\\DEMO\\MUSIC\\night-cruise.mp3", &found), dir.at("Demo/music/Night-Cruise.MP3"));
+    dir.write("Demo/music/Theme.XM", "module");
+    host_cache_end();
+    map("C:\\Demo\\music\\theme.xm", &found);
+    EXPECT_EQ(found, 0); // listed before the file came
+    EXPECT_EQ(map("C:\\Demo\\music\\Theme.XM", &found), dir.at("Demo/music/Theme.XM"));
+    EXPECT_EQ(found, 1); // an exact name needs no listing
+    host_cache_end();
+    EXPECT_EQ(map("C:\\Demo\\music\\theme.xm", &found), dir.at("Demo/music/Theme.XM"));
+    EXPECT_EQ(found, 1);
+    host_cache_end(); // one end too many changes nothing
+}
+
 TEST_F(HostPathTest, RelativePathsResolveAgainstTheCurrentFolder) {
     ScopedCwd cwd(dir.path());
     EXPECT_EQ(map("demo\\SCNS\\0.lws"), "Demo/scns/0.lws");

@@ -323,11 +323,17 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
 
 // --content replaces the folder above Scenes: the box is looked for there, and is not found.
 TEST_F(InfoSceneTest, TheContentRootIsWhereObjectsAreLookedFor) {
-    fs::create_directories(dir.at("elsewhere"));
+    dir.write("elsewhere/Objects/box.lwo", lwo2_cube_file());
     json document = run_json({"--content", dir.at("elsewhere"), scene_path});
     ASSERT_EQ(document["items"].size(), 5u);
-    EXPECT_EQ(document["items"][0]["found"], nullptr);
-    EXPECT_EQ(document["items"][0]["loaded"], false);
+    EXPECT_EQ(document["items"][0]["found"], dir.at("elsewhere/Objects/box.lwo"));
+    // A root that does not hold it: the content search finds it in the Objects folder beside the
+    // scene's folder, where LightWave content keeps objects.
+    fs::create_directories(dir.at("empty"));
+    document = run_json({"--content", dir.at("empty"), scene_path});
+    EXPECT_EQ(document["items"][0]["found"], dir.at("show/Objects/box.lwo"));
+    EXPECT_EQ(document["items"][0]["loaded"], true);
+    EXPECT_EQ(document["items"][1]["found"], nullptr); // Objects/gone.lwo is nowhere
     // Relative to the current folder, as the player looks first.
     document = run_json({"--content", dir.at("elsewhere"), scene_path}, dir.at("show"));
     EXPECT_EQ(document["items"][0]["loaded"], true);

@@ -366,13 +366,14 @@ TEST_F(Lws5Test, ObjectsNamedByAmigaPathsWithoutExtension) {
         const char* line;
         bool volume_mapped; // TAVRIX_DRIVE_DH0 names the test's folder
         int status;
-        std::string message;
+        std::string message; // the last line logged, "" for none
     } cases[] = {
         {"LoadObject DH0:Objects/Ship", true, 0, ""},
         {"LoadObject dh0:objects/ship", true, 0, ""},
         {"LoadObject Objects/Ship", false, 0, ""},
         {"LoadObject Objects/Bare", false, 0, ""},
-        {"LoadObject DH0:Objects/Ship", false, -1, "Error while opening DH0:\\Objects\\Ship !"},
+        // An unmapped volume is another machine's: the search finds the file beside the scene.
+        {"LoadObject DH0:Objects/Ship", false, 0, "Warning : Objects/Ship.lwo is used in its place"},
         {"LoadObject DH0:Objects/Gone", true, -1, "Error while opening DH0:\\Objects\\Gone !"},
     };
     for (const Case& c : cases) {
@@ -383,6 +384,8 @@ TEST_F(Lws5Test, ObjectsNamedByAmigaPathsWithoutExtension) {
         ASSERT_EQ(scene->item_count, 1);
         if (c.status == 0) {
             EXPECT_EQ(scene->object_table[0]->point_count, 8);
+        }
+        if (c.message.empty()) {
             EXPECT_TRUE(log.lines.empty());
         } else {
             ASSERT_FALSE(log.lines.empty());

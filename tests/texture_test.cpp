@@ -17,16 +17,18 @@
 
 typedef std::vector<uint8_t> Bytes;
 
-TEST(TextureNormalizeTest, DropsTheDriveAndLowersAsciiCapitals) {
+// The drive stays: a picture found on drive Z is read from drive Z, not from C.
+TEST(TextureNormalizeTest, KeepsTheDriveAndLowersAsciiCapitals) {
     struct Case {
         const char* given;
         const char* normalised;
     } cases[] = {
-        {"C:\\Textures\\Wall.TGA", "\\textures\\wall.tga"},
+        {"C:\\Textures\\Wall.TGA", "C:\\textures\\wall.tga"},
         {"\\textures\\wall.tga", "\\textures\\wall.tga"},
-        {"d:Maps/Sky.JPG", "maps/sky.jpg"},
+        {"d:Maps/Sky.JPG", "D:maps/sky.jpg"},
+        {"Z:\\Dev\\Images\\DiffMap.tga", "Z:\\dev\\images\\diffmap.tga"},
         {"Logo.TGA", "logo.tga"},
-        {"X:", ""},
+        {"X:", "X:"},
         {"C", "c"},
         {"", ""},
         {"a\\b:C.TGA", "a\\b:c.tga"},       // a colon elsewhere is no drive
@@ -96,6 +98,24 @@ TEST_F(TextureTest, NamesThatDifferOnlyInTheirSeparatorsAreOneImage) {
     EXPECT_EQ(second->alias, first);
     EXPECT_EQ(second->pixels, nullptr);
     EXPECT_EQ(block_held_count(), 1);
+}
+
+// A picture on drive Z is read from drive Z's folder, and a picture of the same name on drive C
+// is another picture.
+TEST_F(TextureTest, APictureOnAnotherDriveIsReadFromThatDrive) {
+    TempDir z;
+    ScopedEnv drive_z("TAVRIX_DRIVE_Z", z.path().c_str());
+    z.write("Dev/Images/DiffMap.tga", tga_writer_encode(tga_picture_filled(3, 1, 10, 20, 30, 255), {}));
+    write_tga("dev/images/diffmap.tga", 5, 1);
+    TextureRecord* on_z = make("Z:\\Dev\\Images\\DiffMap.tga");
+    TextureRecord* on_c = make("C:\\Dev\\Images\\DiffMap.tga");
+    ASSERT_EQ(texture_register(on_z), 0) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_STREQ(on_z->path, "Z:\\dev\\images\\diffmap.tga");
+    EXPECT_EQ(on_z->width, 3);
+    ASSERT_EQ(texture_register(on_c), 0);
+    EXPECT_EQ(on_c->alias, nullptr);
+    EXPECT_EQ(on_c->width, 5);
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST_F(TextureTest, ScrollKindComesFromTheFirstMarkerInTestOrder) {

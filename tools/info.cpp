@@ -20,6 +20,7 @@
 #include "scene/scene_load.h"
 #include "storage/file.h"
 #include "storage/path.h"
+#include "storage/search.h"
 
 #include <nettle/sha2.h>
 
@@ -238,15 +239,6 @@ static InfoText info_where(const char* path) {
     return std::string(where);
 }
 
-// The same for an object file, under the name the scene loader finds it by (".lwo" added to a
-// name without extension).
-static InfoText info_object_where(const char* path) {
-    char name[TEXT_SIZE];
-    text_copy(name, sizeof name, path);
-    object_files_name(name);
-    return info_where(name);
-}
-
 // Scenes.
 
 // Line 2 of the text, after "LWSC".
@@ -275,7 +267,7 @@ static void info_item_kind(const SceneItem* item, InfoItem* info) {
         info->name = path_base(object->path);
         info->file = object->path;
         info->layer = object->layer_number + 1;
-        info->found = info_object_where(object->path);
+        info->found = info_where(object->file[0] != '\0' ? object->file : object->path);
         info->loaded = !object->left_out;
     }
 }
@@ -448,7 +440,11 @@ static int info_object_read(const InfoRequest& request, const FileBuffer* file, 
         return INFO_FAILED;
     }
     info->form = std::string(reinterpret_cast<const char*>(file->data) + 8, 4);
+    // The layers are read as a scene reads several of one file: one load, which says once where
+    // each image named by another machine's path was found.
+    search_begin();
     for (int32_t i = 0; i < list.count; i++) info_object_layer(file, list.numbers[i], info);
+    search_end();
     if (list.unlisted > 0)
         fprintf(stderr, "tavrix-info: %s has more than %d layers; %d LAYR chunks are not listed\n",
                 request.file, LAYER_LIST_CAPACITY, list.unlisted);
