@@ -11,12 +11,17 @@
 //
 // Matching without case lists the folder. Between host_cache_begin and host_cache_end (one load;
 // the calls nest) each folder's listing is read once and kept, in a fixed table: a load that
-// probes many names for content named by another machine's paths lists each folder once. A
-// folder whose listing does not fit is listed afresh each time. Outside a load nothing is kept,
-// so a file that appears between two loads is seen by the second.
+// probes many names for content named by another machine's paths lists each folder once. A later
+// load uses a kept listing only after checking that the folder is the same one and unchanged
+// (its modification and status-change times), and only when the folder had last changed well
+// before it was listed, since file times are too coarse to tell a change made just after a
+// listing; otherwise it lists the folder again. So a file that appears between two loads is seen
+// by the second. A folder whose listing does not fit is listed afresh each time; outside a load
+// nothing kept is used.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Maps dos_path to a host path in out. Returns 1 when an entry exists there, 0 when none does
@@ -24,9 +29,15 @@
 // would be created), -1 when the result does not fit out_size or an argument is missing.
 int host_path_map(const char* dos_path, char* out, size_t out_size);
 
-// Opens and closes the scope of kept listings; the last end forgets them all.
+// Opens and closes the scope of one load's listings (the calls nest).
 void host_cache_begin(void);
 void host_cache_end(void);
+
+// Folders listed into the kept table since the program started, and the clock that tells how long
+// ago a folder changed (nanoseconds since 1970; null: the real-time clock): for tests of the reuse.
+int32_t host_cache_reads(void);
+typedef int64_t (*HostClock)(void);
+void host_cache_set_clock(HostClock clock);
 
 // fopen of the mapped path. Reading modes need an existing entry; null when there is none.
 FILE* host_open(const char* dos_path, const char* mode);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 class HostPathTest : public ::testing::Test {
@@ -102,6 +103,41 @@ TEST_F(HostPathTest, FolderListingsAreKeptForOneLoad) {
     EXPECT_EQ(map("C:\\Demo\\music\\theme.xm", &found), dir.at("Demo/music/Theme.XM"));
     EXPECT_EQ(found, 1);
     host_cache_end(); // one end too many changes nothing
+}
+
+// A later load lists a folder again unless it is unchanged since a listing made well after its
+// last change. Seen from a clock a minute ahead, the folder changed long before each listing: the
+// listing serves the next load until a file is added; on the real clock the folder has just
+// changed, so each load lists it.
+static int64_t host_test_minute_ahead(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (static_cast<int64_t>(now.tv_sec) + 60) * 1000000000 + now.tv_nsec;
+}
+
+TEST_F(HostPathTest, ListingsOfSettledFoldersServeLaterLoadsUntilTheFolderChanges) {
+    ScopedEnv drive("TAVRIX_DRIVE_C", dir.path().c_str());
+    dir.write("Old/Sky.TGA", "sky");
+    auto load = [&](const char* dos) {
+        int found = 0;
+        host_cache_begin();
+        std::string host = map(dos, &found);
+        host_cache_end();
+        return found == 1 ? host : std::string();
+    };
+    host_cache_set_clock(host_test_minute_ahead);
+    int32_t reads = host_cache_reads();
+    EXPECT_EQ(load("C:\\Old\\sky.tga"), dir.at("Old/Sky.TGA"));
+    EXPECT_EQ(load("C:\\Old\\SKY.tga"), dir.at("Old/Sky.TGA"));
+    EXPECT_EQ(host_cache_reads(), reads + 1); // unchanged: not listed again
+    dir.write("Old/Sea.TGA", "sea");
+    EXPECT_EQ(load("C:\\Old\\sea.tga"), dir.at("Old/Sea.TGA"));
+    EXPECT_EQ(host_cache_reads(), reads + 2); // changed: listed again, the new file seen
+    host_cache_set_clock(nullptr);
+    dir.write("Old/Moon.TGA", "moon");
+    EXPECT_EQ(load("C:\\Old\\moon.tga"), dir.at("Old/Moon.TGA"));
+    EXPECT_EQ(load("C:\\Old\\sky.tga"), dir.at("Old/Sky.TGA"));
+    EXPECT_EQ(host_cache_reads(), reads + 4); // changed just before its listing: listed each load
 }
 
 TEST_F(HostPathTest, RelativePathsResolveAgainstTheCurrentFolder) {
