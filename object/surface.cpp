@@ -6,6 +6,7 @@
 #include "storage/path.h"
 #include "storage/search.h"
 
+#include <cstdio>
 #include <cstring>
 
 constexpr uint32_t ID_COLR = lwo2_id("COLR");
@@ -207,6 +208,10 @@ static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, co
     int status = texture_register(record);
     log_hold_end(&hold, status == 0);
     if (status == 0) return 0;
+    // Every layer of the object that is loaded reads its clips again: one warning for them all.
+    char what[2 * TEXT_SIZE];
+    snprintf(what, sizeof what, "%s|%s", reader->file->path, name);
+    if (!search_once(what)) return 0;
     const char* reason = log_hold_reason(&hold);
     log_message("Warning : %s: the image %s is left out (drawn without it): %s", reader->file->path, name,
                 reason[0] != '\0' ? reason : "it is not a picture the player reads");

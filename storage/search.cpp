@@ -45,6 +45,8 @@ static struct {
     char index_arena[SEARCH_INDEX_BYTES];
     int32_t folder_count;
     SearchFolder folders[SEARCH_INDEX_FOLDERS];
+    int32_t once_count;
+    char once[SEARCH_ONCE_CAPACITY][2 * TEXT_SIZE]; // what search_once was asked, as given
 } search_state;
 
 static void search_forget(void) {
@@ -53,6 +55,17 @@ static void search_forget(void) {
     search_state.index_read = 0;
     search_state.index_count = 0;
     search_state.index_used = 0;
+    search_state.once_count = 0;
+}
+
+int search_once(const char* what) {
+    if (what == nullptr || search_state.depth == 0) return 1;
+    for (int32_t i = 0; i < search_state.once_count; i++) {
+        if (strcmp(search_state.once[i], what) == 0) return 0;
+    }
+    if (search_state.once_count < SEARCH_ONCE_CAPACITY)
+        text_copy(search_state.once[search_state.once_count++], sizeof search_state.once[0], what);
+    return 1;
 }
 
 void search_begin(void) {

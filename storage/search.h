@@ -52,6 +52,12 @@ constexpr SearchKind SEARCH_IMAGES = {"Images", "image", SEARCH_IMAGE_EXTENSIONS
 void search_begin(void);
 void search_end(void);
 
+// For what a load says once however often it meets it (an image that several layers of one
+// object leave out): 1 the first time what is asked for between search_begin and search_end, 0
+// after; always 1 outside a load, and once the load's SEARCH_ONCE_CAPACITY keys are used.
+constexpr int32_t SEARCH_ONCE_CAPACITY = 256;
+int search_once(const char* what);
+
 // Looks for name (a TEXT_SIZE buffer), named by the file at near. 0: found as it stands (name
 // unchanged, or given the extension it was found with, without a message); 1: found elsewhere, name replaced by the path found, and two warnings say so
 // ("%s names the %s %s, which is not there", "%s is used in its place"), once a load for the

@@ -95,6 +95,20 @@ TEST_F(ForgivingTest, WhatCannotBeUsedIsLeftOutWithOneWarningEach) {
     for (const std::string& line : log.lines) EXPECT_EQ(line.rfind("Error", 0), std::string::npos) << line;
 }
 
+// Every item that loads the object (or a layer of it) reads its clips again: the picture that
+// cannot be used is said once for the whole load, and each item is drawn without it.
+TEST_F(ForgivingTest, APictureLeftOutIsSaidOnceForEveryItemThatLoadsItsObject) {
+    LwsWriter w;
+    scene_start(&w);
+    for (int i = 0; i < 3; i++) scene_object(&w, "box", placed_at(float(i), 0, 3));
+    dir.write("three.lws", lws_finish(&w));
+    object_set_forgiving(1);
+    ASSERT_EQ(scene_load(scene, "three.lws", nullptr), 0);
+    ASSERT_EQ(scene->item_count, 3);
+    for (int i = 0; i < 3; i++) EXPECT_EQ(scene->item_table[i]->object->surfaces[0].image, nullptr) << i;
+    EXPECT_EQ(count_lines(log, "Warning", "missing.tga"), 1);
+}
+
 TEST_F(ForgivingTest, TheStrictRulesRefuseTheSameScene) {
     EXPECT_EQ(scene_load(scene, "scene.lws", nullptr), -1);
     EXPECT_TRUE(log.contains("cannot use the image"));

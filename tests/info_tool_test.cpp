@@ -421,6 +421,8 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
     ChildRun text = run({path});
     EXPECT_EQ(text.exit_code, 0) << text.err;
     EXPECT_NE(text.err.find("the image C:\\Gone\\paint.tga is left out"), std::string::npos) << text.err;
+    // Each of the four layers reads the clips again; the picture is said to be left out once.
+    EXPECT_EQ(text.err.find("is left out"), text.err.rfind("is left out")) << text.err;
     EXPECT_NE(text.out.find("layer 2: pivot (1, 2, 3), parent 0, 5 points, 2 polygons, 4 triangles"),
               std::string::npos)
         << text.out;
