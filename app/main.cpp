@@ -90,6 +90,7 @@ struct MainOption {
     const char* value; // name of its value in the help, or null for a switch
     int (*apply)(MainOptions* options, const char* value);
     const char* help;
+    void (*describe)(char* out, size_t size) = nullptr; // the help made from the program's own values
 };
 
 static void main_usage(FILE* out);
@@ -209,12 +210,31 @@ static int main_duration(MainOptions* options, const char* value) {
     return MAIN_MISUSE;
 }
 
+// "640x480, 800x600 (default) or 1024x768": the launcher's sizes, as the help and the refusal
+// name them.
+static void main_resolutions(char* out, size_t size) {
+    out[0] = '\0';
+    for (int i = 0; i < LAUNCHER_RESOLUTION_COUNT; i++) {
+        const LauncherResolution& r = LAUNCHER_RESOLUTIONS[i];
+        const char* between = i == 0 ? "" : (i + 1 == LAUNCHER_RESOLUTION_COUNT ? " or " : ", ");
+        const char* mark = r.width == LAUNCHER_DEFAULT_WIDTH && r.height == LAUNCHER_DEFAULT_HEIGHT ? " (default)" : "";
+        size_t used = strlen(out);
+        snprintf(out + used, size - used, "%s%dx%d%s", between, static_cast<int>(r.width), static_cast<int>(r.height),
+                 mark);
+    }
+}
+
+static void main_describe_resolution(char* out, size_t size) {
+    char sizes[96];
+    main_resolutions(sizes, sizeof sizes);
+    snprintf(out, size, "%s; a capture takes %s", sizes, CAPTURE_SIZE_RULE);
+}
+
 static const MainOption MAIN_OPTIONS[] = {
     {"--help", nullptr, main_help, "show this text and exit"},
     {"--version", nullptr, main_version, "show the version and exit"},
     {"--no-launcher", nullptr, main_no_launcher, "start the show at once, without the launcher"},
-    {"--resolution", "WxH", main_resolution,
-     "640x480, 800x600 (default) or 1024x768; a capture takes 16x16 to 8192x8192"},
+    {"--resolution", "WxH", main_resolution, nullptr, main_describe_resolution},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
     {"--archive", "FILE", main_archive, "play the show from this archive instead of Moonrise.TVX"},
     {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
@@ -251,7 +271,9 @@ static void main_usage(FILE* out) {
         char left[40];
         snprintf(left, sizeof left, "%s%s%s", option.name, option.value ? " " : "",
                  option.value ? option.value : "");
-        fprintf(out, "  %-22s %s\n", left, option.help);
+        char described[160];
+        if (option.describe != nullptr) option.describe(described, sizeof described);
+        fprintf(out, "  %-22s %s\n", left, option.describe != nullptr ? described : option.help);
     }
     fprintf(out, "\nKeys during the show:\n");
     for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++)
@@ -259,8 +281,8 @@ static void main_usage(FILE* out) {
     fprintf(out,
             "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
-            "SDL_VIDEODRIVER names another video driver) at 800x600 unless --resolution says\n"
-            "otherwise (16x16 to 8192x8192, even sides for a video), on a clock that moves on\n"
+            "SDL_VIDEODRIVER names another video driver) at %dx%d unless --resolution gives\n"
+            "another size, %s, on a clock that moves on\n"
             "exactly one frame per frame, so two runs give the same frames. The music is decoded in\n"
             "step with the frames. --capture runs the program ffmpeg (Debian package ffmpeg);\n"
             "--capture-frames writes frame-000000.png, frame-000001.png ... and music.wav. With\n"
@@ -283,7 +305,8 @@ static void main_usage(FILE* out) {
             "  1  the show could not run: no window, no launcher, a capture not written\n"
             "  2  a wrong command line, or a PATH that names nothing the player plays\n"
             "  3  the show played, but some scenes did not load (the log says why)\n"
-            "  4  no scene loaded: nothing could be played\n");
+            "  4  no scene loaded: nothing could be played\n",
+            static_cast<int>(LAUNCHER_DEFAULT_WIDTH), static_cast<int>(LAUNCHER_DEFAULT_HEIGHT), CAPTURE_SIZE_RULE);
 }
 
 static const MainOption* main_find(const char* name, size_t length) {
@@ -365,8 +388,9 @@ static int main_check(const MainOptions* options) {
         return MAIN_MISUSE;
     }
     if (launcher_offers(options->width, options->height)) return MAIN_GO_ON;
-    fprintf(stderr, "tavrix: unsupported resolution '%s' (choose 640x480, 800x600 or 1024x768)\n",
-            options->resolution);
+    char sizes[96];
+    main_resolutions(sizes, sizeof sizes);
+    fprintf(stderr, "tavrix: unsupported resolution '%s': choose %s\n", options->resolution, sizes);
     return MAIN_MISUSE;
 }
 
