@@ -11,6 +11,7 @@
 #include "scene/lws.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
+#include "fuzz/lws_mutator.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -93,3 +94,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block_free_all();
     return 0;
 }
+
+MUTATOR_HOOKS(lws_mutator_mutate, lws_mutator_cross_over, 0)
