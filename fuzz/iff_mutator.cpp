@@ -30,6 +30,17 @@ static void iff_put(uint8_t* data, uint32_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; i--, value >>= 8) data[i] = static_cast<uint8_t>(value);
 }
 
+// The block headers of LWO2: the same layout, so each may take another's place.
+static const char IFF_LWO2_HEADERS[] = "IMAPPROCGRADSHDR";
+
+// Whether id is one of ids (four characters each).
+static int iff_listed(const char* ids, uint32_t id) {
+    for (size_t at = 0; ids[at] != '\0'; at += 4) {
+        if (iff_id(ids + at) == id) return 1;
+    }
+    return 0;
+}
+
 struct IffLayout {
     int holds_chunks;
     int head_kind;
@@ -46,8 +57,7 @@ static IffLayout iff_layout(int format, uint32_t holder, uint32_t id) {
     if (holder == iff_id("SURF") && id == iff_id("BLOK")) return {1, IFF_HEAD_NONE, 2};
     if (holder != iff_id("BLOK")) return {0, IFF_HEAD_NONE, 0};
     if (id == iff_id("TMAP")) return {1, IFF_HEAD_NONE, 2};
-    if (id == iff_id("IMAP") || id == iff_id("PROC") || id == iff_id("GRAD") || id == iff_id("SHDR"))
-        return {1, IFF_HEAD_NAME, 2};
+    if (iff_listed(IFF_LWO2_HEADERS, id)) return {1, IFF_HEAD_NAME, 2};
     return {0, IFF_HEAD_NONE, 0};
 }
 
@@ -219,10 +229,7 @@ static const IffIds IFF_IDS[] = {
     {IFF_FORMAT_OTHER, "", "BMHDCMAPCAMGBODYANNOGRABDESTCRNGDPI "},
     {IFF_FORMAT_LWO2, "SURF", "COLRDIFFLUMISPECREFLTRANTRNLGLOSSHRPBUMPSIDESMANRFOPRIMGTIMGVCOLLINEALPH"},
     {IFF_FORMAT_LWO2, "BLOK", "PROJAXISIMAGWRAPWRPWWRPHVMAPAASTPIXBTAMPCHANOPACENABNEGA"},
-    {IFF_FORMAT_LWO2, "IMAP", "CHANOPACENABNEGAAXIS"},
-    {IFF_FORMAT_LWO2, "PROC", "CHANOPACENABNEGAAXIS"},
-    {IFF_FORMAT_LWO2, "GRAD", "CHANOPACENABNEGAAXIS"},
-    {IFF_FORMAT_LWO2, "SHDR", "CHANOPACENABNEGAAXIS"},
+    {IFF_FORMAT_LWO2, "IMAP", "CHANOPACENABNEGAAXIS"}, // and the other block headers
     {IFF_FORMAT_LWO2, "TMAP", "CNTRSIZEROTAOREFFALLCSYS"},
     {IFF_FORMAT_LWO2, "CLIP", "STILISEQANIMXREFSTCCTIMECONTBRITSATRHUE GAMMNEGAIFLTPFLT"},
     {IFF_FORMAT_LWOB, "SURF",
@@ -233,10 +240,9 @@ static const IffIds IFF_IDS[] = {
 
 // The types an LWO3 FORM may take instead of its own: the forms its reader looks into.
 static const char IFF_LWO3_FORMS[] = "SURFCLIPSTILBLOKIMAPTMAPCNTRSIZENODSNNDSNTAGNDTAENTRVALUTXTRSATRMETAADAT";
-// Block headers take each other's place: the same layout.
-static const char IFF_LWO2_HEADERS[] = "IMAPPROCGRADSHDR";
 
 static const char* iff_ids(int format, uint32_t holder) {
+    if (format == IFF_FORMAT_LWO2 && iff_listed(IFF_LWO2_HEADERS, holder)) holder = iff_id("IMAP");
     for (const IffIds& entry : IFF_IDS) {
         uint32_t id = entry.holder[0] == '\0' ? 0 : iff_id(entry.holder);
         if (entry.format == format && id == holder) return entry.ids;
