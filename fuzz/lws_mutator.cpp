@@ -3,6 +3,7 @@
 #include "scene/lws.h"
 #include "scene/lws5.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -180,8 +181,10 @@ static int lws_op_number(LwsMutation* m) {
     size_t word = words.size() == 1 ? 0 : 1 + lws_pick(m, words.size() - 1);
     std::string value = lws_pick_edge(m);
     // Half the time a neighbour of the number instead: counts one above or below what was read.
+    // strtoll saturates, so a word beyond 64 bits is at an edge already.
     long long number = strtoll(text.c_str() + words[word].first, nullptr, 10);
-    if (mutator_random_below(m->random, 2) == 0) value = std::to_string(number + (lws_pick(m, 2) == 0 ? 1 : -1));
+    if (mutator_random_below(m->random, 2) == 0 && number > LLONG_MIN && number < LLONG_MAX)
+        value = std::to_string(number + (lws_pick(m, 2) == 0 ? 1 : -1));
     text.replace(words[word].first, words[word].second, value);
     return 0;
 }

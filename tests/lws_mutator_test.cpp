@@ -23,9 +23,10 @@ size_t test_bytes(uint8_t* data, size_t size, size_t max_size) {
     return size;
 }
 
+// The last line's numbers are the edges of 64 bits, which have no neighbour on one side.
 const char TEST_SCENE[] =
     "LWSC\r\n1\r\n\r\nFirstFrame 1\r\nLoadObject a.lwo\r\nObjectMotion (unnamed)\r\n  9\r\n  1\r\n"
-    "  0 0 5 45 0 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 2\r\n";
+    "  0 0 5 45 0 0 1 1 1\r\n  0 0 0 0 0\r\nEndBehavior 2\r\nGridSize 9223372036854775807 -9223372036854775808\r\n";
 
 } // namespace
 
