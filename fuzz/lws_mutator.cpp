@@ -3,12 +3,13 @@
 #include "scene/lws.h"
 #include "scene/lws5.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
-constexpr uint32_t LWS_WHOLE_IN_EIGHT = 2;
+constexpr uint32_t LWS_WHOLE_IN_EIGHT = 4;
 constexpr int LWS_ATTEMPTS = 4;
 // Runs of lines: a key is one or two lines, an envelope or a motion a few more.
 constexpr uint32_t LWS_RUN_LIMIT = 8;
@@ -254,6 +255,10 @@ size_t lws_mutator_cross_over(const uint8_t* first, size_t first_size, const uin
     size_t start, count;
     lws_pick_run(&m, from, LWS_CROSS_RUN_LIMIT, &start, &count);
     size_t at = lws_pick(&m, lines.size() + 1);
+    // Half the time the run takes the place of as many lines, so scenes do not only grow.
+    size_t replaced = lws_pick(&m, 2) == 0 ? std::min(count, lines.size() - at) : 0;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                lines.begin() + static_cast<std::ptrdiff_t>(at + replaced));
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), from.begin() + static_cast<std::ptrdiff_t>(start),
                  from.begin() + static_cast<std::ptrdiff_t>(start + count));
     return lws_store(first, prefix, lines, out, max_out);

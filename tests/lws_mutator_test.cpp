@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,18 +69,22 @@ TEST(LwsMutatorTest, MutationsKeepTheCrLfEndsAndTheSizeAsked) {
 TEST(LwsMutatorTest, CrossOverPutsWholeLinesOfTheSecondTextIntoTheFirst) {
     Bytes first = test_text("LWSC\n3\nA 1\nB 2\n");
     Bytes second = test_text("X 7\nY 8\n");
+    const std::set<std::string> known = {"LWSC", "3", "A 1", "B 2", "X 7", "Y 8"};
     for (uint32_t seed = 0; seed < 50; seed++) {
         Bytes out(64);
         size_t size = lws_mutator_cross_over(first.data(), first.size(), second.data(), second.size(), out.data(),
                                              out.size(), seed, 0);
-        ASSERT_GT(size, first.size());
+        ASSERT_GT(size, 0u);
         std::string text(out.begin(), out.begin() + static_cast<long>(size));
         SCOPED_TRACE(text);
-        for (const char* line : {"LWSC\n", "3\n", "A 1\n", "B 2\n"}) EXPECT_NE(text.find(line), std::string::npos);
         EXPECT_TRUE(text.find("X 7\n") != std::string::npos || text.find("Y 8\n") != std::string::npos);
-        EXPECT_EQ(text.back(), '\n');
+        std::vector<LwsLine> lines = lws_mutator_split(out.data(), size);
+        for (const LwsLine& line : lines) {
+            EXPECT_EQ(known.count(line.text), 1u) << line.text;
+            EXPECT_EQ(line.end, "\n");
+        }
     }
-    Bytes small(first.size());
+    Bytes small(first.size() / 2);
     EXPECT_EQ(lws_mutator_cross_over(first.data(), first.size(), second.data(), second.size(), small.data(),
                                      small.size(), 1, 0),
               0u);
