@@ -231,10 +231,10 @@ size_t lws_mutator_mutate(uint8_t* data, size_t size, size_t max_size, uint32_t 
                           MutatorBytes bytes) {
     MutatorRandom random = mutator_random_start(seed);
     if (size >= prefix && mutator_random_below(&random, 8) >= LWS_WHOLE_IN_EIGHT) {
-        std::vector<LwsLine> original = lws_mutator_split(data + prefix, size - prefix);
+        std::vector<LwsLine> unchanged = lws_mutator_split(data + prefix, size - prefix);
         uint32_t count = sizeof LWS_OPERATIONS / sizeof LWS_OPERATIONS[0];
         for (int attempt = 0; attempt < LWS_ATTEMPTS; attempt++) {
-            std::vector<LwsLine> lines = original;
+            std::vector<LwsLine> lines = unchanged;
             LwsMutation m = {&lines, &random, bytes, max_size > size ? max_size - size : 0};
             if (LWS_OPERATIONS[mutator_random_below(&random, count)](&m) != 0) continue;
             size_t written = lws_store(data, prefix, lines, data, max_size);
