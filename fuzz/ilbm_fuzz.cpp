@@ -4,6 +4,7 @@
 #include "image/ilbm.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "fuzz/iff_mutator.h"
 
 #include <cstdint>
 
@@ -16,3 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_check_decoded(status, &record);
     return 0;
 }
+
+MUTATOR_HOOKS(iff_mutator_mutate, iff_mutator_cross_over, 0)

@@ -7,6 +7,7 @@
 #include "image/texture.h"
 #include "object/layer_list.h"
 #include "object/lwo2.h"
+#include "fuzz/iff_mutator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block_free_all();
     return 0;
 }
+
+MUTATOR_HOOKS(iff_mutator_mutate, iff_mutator_cross_over, 0)

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "image/texture.h"
 #include "object/lwo2.h"
+#include "fuzz/iff_mutator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block_free_all();
     return 0;
 }
+
+MUTATOR_HOOKS(iff_mutator_mutate, iff_mutator_cross_over, 0)

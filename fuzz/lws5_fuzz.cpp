@@ -4,6 +4,7 @@
 // initialised and every envelope it holds is evaluated at awkward times, then everything is
 // released.
 #include "content/writer/lwob_writer.h"
+#include "fuzz/lws_mutator.h"
 #include "fuzz/scene_check.h"
 #include "scene/lws5.h"
 
@@ -27,3 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scene_end(scene);
     return 0;
 }
+
+MUTATOR_HOOKS(lws_mutator_mutate, lws_mutator_cross_over, 0)

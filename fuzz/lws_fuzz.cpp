@@ -2,6 +2,7 @@
 // against a private folder (fuzz/scene_check.h) that holds a few tiny objects written once.
 // After the read, the scene is initialised and every envelope it holds is evaluated at awkward
 // times, then everything is released.
+#include "fuzz/lws_mutator.h"
 #include "fuzz/scene_check.h"
 #include "scene/lws.h"
 
@@ -17,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scene_end(scene);
     return 0;
 }
+
+MUTATOR_HOOKS(lws_mutator_mutate, lws_mutator_cross_over, 0)

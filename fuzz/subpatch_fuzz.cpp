@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/block.h"
 #include "core/text.h"
+#include "fuzz/iff_mutator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,3 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block_free_all();
     return 0;
 }
+
+// The mutator keeps the first byte (the SubPatch level) out of the IFF structure.
+MUTATOR_HOOKS(iff_mutator_mutate, iff_mutator_cross_over, 1)

@@ -84,7 +84,30 @@ static int stb_picture_keep(TextureRecord* record, uint8_t* decoded, int width, 
     return 0;
 }
 
+static uint32_t stb_picture_u32(const uint8_t* data) {
+    return static_cast<uint32_t>(data[0]) << 24 | static_cast<uint32_t>(data[1]) << 16 |
+           static_cast<uint32_t>(data[2]) << 8 | data[3];
+}
+
+// stb_image grows its buffer of IDAT data to what a chunk's length asks before it reads the data,
+// so a damaged length in a file of a hundred bytes makes it ask for gigabytes. Every chunk's data
+// up to IEND must be in the file (its CRC may be cut off: the library does not check it).
+static int stb_picture_png_chunks_fit(const uint8_t* data, uint32_t size) {
+    uint64_t at = 8;
+    while (at + 8 <= size) {
+        uint32_t length = stb_picture_u32(data + at);
+        if (length > size - at - 8) return 0;
+        if (memcmp(data + at + 4, "IEND", 4) == 0) return 1;
+        at += 12 + static_cast<uint64_t>(length);
+    }
+    return 1;
+}
+
 static int stb_picture_decode(TextureRecord* record, const uint8_t* data, uint32_t size, int32_t kind) {
+    if (kind == IMAGE_PNG && !stb_picture_png_chunks_fit(data, size)) {
+        log_message("Error : %s cannot be decoded as PNG (a chunk runs past the end of the file) !", record->path);
+        return STATUS_FAILED;
+    }
     int length = static_cast<int>(size);
     int width = 0;
     int height = 0;

@@ -756,6 +756,11 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "Channel", lws_on_channel},
 };
 
+const char* lws_keyword_name(int32_t index) {
+    int32_t count = static_cast<int32_t>(sizeof LWS_KEYWORDS / sizeof LWS_KEYWORDS[0]);
+    return index >= 0 && index < count ? LWS_KEYWORDS[index].name : nullptr;
+}
+
 static int lws_act_on_line(void) {
     for (const LwsKeyword& keyword : LWS_KEYWORDS) {
         if (lws_word_is(keyword.word, keyword.name)) return keyword.handler();

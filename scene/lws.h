@@ -160,3 +160,7 @@ void lws_set_source(Scene* scene, const FileBuffer* file);
 // -1 when an object file fails to load ("Error : can not load %s !" with the converted path; the
 // items read so far stay in the scene) or memory runs out; -2 when no scene or file is set.
 int lws_read(SceneProgress progress);
+
+// The keyword of entry index (from 0) of the table the main pass acts on, or null past the last:
+// what tools that make scene text (the fuzz mutator) put on lines to reach every handler.
+const char* lws_keyword_name(int32_t index);

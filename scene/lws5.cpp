@@ -535,6 +535,11 @@ static const Lws5Keyword LWS5_KEYWORDS[] = {
     {"LightType", lws5_on_light_type},
 };
 
+const char* lws5_keyword_name(int32_t index) {
+    int32_t count = static_cast<int32_t>(sizeof LWS5_KEYWORDS / sizeof LWS5_KEYWORDS[0]);
+    return index >= 0 && index < count ? LWS5_KEYWORDS[index].name : nullptr;
+}
+
 // "Plugin", "ObjPlugin", "ImagePlugin" and the like open a block that EndPlugin closes.
 static int lws5_is_plugin(const char* word) {
     size_t length = strlen(word);

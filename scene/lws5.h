@@ -42,3 +42,7 @@
 // object file fails to load ("Error : can not load %s !" with the converted path; the items read
 // so far stay in the scene) or memory runs out; -2 when scene or file is missing.
 int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, SceneProgress progress);
+
+// The keyword of entry index (from 0) of the table the main pass acts on, or null past the last,
+// as lws_keyword_name for later scenes.
+const char* lws5_keyword_name(int32_t index);

@@ -215,7 +215,9 @@ TEST_F(AllocSweepTest, ArchiveExtractionOfStoredAndPackedMembers) {
 }
 
 TEST_F(AllocSweepTest, EachPictureReader) {
-    for (const auto& [name, bytes] : files) {
+    // A named copy, not a structured binding: clang before 16 cannot capture a binding in the lambdas.
+    for (const auto& file : files) {
+        const std::string& name = file.first;
         if (name.rfind("\\Images\\", 0) != 0) continue;
         SCOPED_TRACE(name);
         TextureRecord record = {};

@@ -315,6 +315,10 @@ TEST_F(StbPictureTest, DamagedPicturesAreRefusedWithTheReason) {
     no_pixels[16 + 3] = 0; // IHDR width 0
     Bytes bad_depth = png;
     bad_depth[24] = 3;                                                        // IHDR bit depth 3
+    // A second IDAT whose length says 1.8 GB before IEND: the library would ask for that much.
+    Bytes long_idat = png;
+    const uint8_t idat[] = {0x6B, 0x00, 0x00, 0x1C, 'I', 'D', 'A', 'T', 0x78, 0xDA};
+    long_idat.insert(long_idat.end() - 12, idat, idat + sizeof idat);
     Bytes bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 99, 0, 0, 0}; // no such header size
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0};                   // ends in its header
     std::vector<uint16_t> samples = test_samples(2 * 2 * 3, 8, 1);
@@ -328,6 +332,7 @@ TEST_F(StbPictureTest, DamagedPicturesAreRefusedWithTheReason) {
         {"cut.png", cut_png, "Error : cut.png cannot be decoded as PNG ("},
         {"empty.png", no_pixels, "Error : empty.png cannot be decoded as PNG (0-pixel image) !"},
         {"depth.png", bad_depth, "Error : depth.png cannot be decoded as PNG (1/2/4/8/16-bit only) !"},
+        {"idat.png", long_idat, "Error : idat.png cannot be decoded as PNG (a chunk runs past the end of the file) !"},
         {"header.bmp", bmp, "Error : header.bmp cannot be decoded as BMP ("},
         {"cut.gif", gif, "Error : cut.gif cannot be decoded as GIF ("},
         {"cmyk.psd", cmyk, "Error : cmyk.psd cannot be decoded as PSD (wrong color format) !"},
