@@ -395,7 +395,7 @@ TEST_F(TextureTest, ARecordRegisteredTwiceIsLinkedOnce) {
 
 TEST_F(TextureTest, MissingRecord) {
     EXPECT_EQ(texture_register(nullptr), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(texture_upload_all(), 0); // empty registry: no OpenGL call is made
+    EXPECT_EQ(texture_upload_all(nullptr), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(texture_free_pixels(), 0);
     EXPECT_EQ(texture_delete_all(), 0);
 }
