@@ -11,8 +11,8 @@
 #include "platform/png.h"
 #include "platform/wav.h"
 #include "platform/window.h"
+#include "render/render.h"
 
-#include <GL/gl.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -220,13 +220,7 @@ static int capture_write_music(void) {
 static void capture_read_picture(void) {
     int width = capture.settings.width;
     int height = capture.settings.height;
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, capture.pixels);
-    glPopClientAttrib();
+    render_read_pixels(width, height, RENDER_PIXELS_RGB, capture.pixels);
     // OpenGL's row 0 is the bottom one; video frames and PNG files start at the top.
     size_t row_bytes = static_cast<size_t>(width) * 3;
     for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--) {

@@ -7,16 +7,15 @@
 #include "core/log.h"
 #include "core/status.h"
 #include "core/text.h"
-#include "image/screenshot.h"
 #include "image/texture.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
 #include "storage/path.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +27,18 @@ constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
 static const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga"; // in the current directory
 
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
+static const float RUN_INVALID_COLOR[3] = {1.0f, 0.0f, 0.0f}; // the red screen of a scene that is not there
+
+// Where a slot's scene stands on the show's clock: the tick its play started (0: not started) and
+// the tick it ends.
+struct RunSlotClock {
+    int32_t start_tick;
+    int32_t end_tick;
+};
+
+// The frame records the driver draws: the playing scene's and the title overlay's, each keeping
+// its morphed shapes from frame to frame.
+enum RunFrame : int { RUN_FRAME_SCENE = 0, RUN_FRAME_OVERLAY = 1, RUN_FRAME_COUNT = 2 };
 
 // The lines that said why a slot's scene did not load, for its red screen and the summary after
 // the show.
@@ -47,7 +58,17 @@ static struct {
     int32_t pause_tick;     // clock tick when the pause began
     int32_t paused_ms;      // clock time spent paused, taken off the show's clock
     int32_t seek_pending;   // > 0: the show time the first frame moves to (RunPlan.start_ms)
+    RunSlotClock clocks[PLAYLIST_CAPACITY];
+    SceneView views[PLAYLIST_CAPACITY]; // the view each slot's scene was last drawn with
+    Frame* frames[RUN_FRAME_COUNT]; // memory blocks, from the window's creation to the shutdown
 } run = {};
+
+// The clock of slot; a slot outside the playlist's capacity shares a spare one that nothing reads.
+static RunSlotClock* run_clock(int slot) {
+    static RunSlotClock spare;
+    if (slot < 0 || slot >= PLAYLIST_CAPACITY) return &spare;
+    return &run.clocks[slot];
+}
 
 RunState* run_state(void) {
     return &run.state;
@@ -58,6 +79,14 @@ void run_reset(void) {
     run.paused = 0;
     run.paused_ms = 0;
     run.seek_pending = 0;
+    memset(run.clocks, 0, sizeof run.clocks);
+    memset(run.views, 0, sizeof run.views);
+}
+
+const SceneView* run_slot_view(int slot) {
+    static const SceneView NONE = {};
+    if (slot < 0 || slot >= PLAYLIST_CAPACITY) return &NONE;
+    return &run.views[slot];
 }
 
 void run_set_drawing(int on) {
@@ -212,11 +241,26 @@ int32_t run_plan_start(void) {
     return start > INT32_MAX ? INT32_MAX : static_cast<int32_t>(start);
 }
 
+// The renderer and the frame records; a show that has neither still runs (its frames stay black),
+// as it did without textures.
+static void run_open_renderer(void) {
+    if (render_open() != 0) return;
+    for (Frame*& frame : run.frames) frame = frame_create();
+}
+
+static void run_close_renderer(void) {
+    for (Frame*& frame : run.frames) {
+        frame_destroy(frame);
+        frame = nullptr;
+    }
+    render_close();
+}
+
 static void on_window_created(void) {
     log_progress(LOG_PROGRESS_WAIT);
+    run_open_renderer();
     log_message("Managing textures..");
-    texture_upload_all();
-    texture_free_pixels();
+    render_upload_textures();
     run.state.frame_tick = 0;
     run.state.cycle_base = run_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
     run.state.invalid_deadline = 0;
@@ -304,8 +348,8 @@ static void run_seek_overlay(int32_t show_ms, int32_t now) {
     if (!run.plan.overlay || show_ms <= RUN_OVERLAY_FROM_MS || slot == nullptr || !slot->loaded) return;
     int32_t start = run_set_tick(run_tick_add(now, RUN_OVERLAY_FROM_MS - show_ms));
     run.state.overlay_start_tick = start;
-    slot->scene->play_start_tick = start;
-    slot->scene->play_end_tick = run_tick_add(start, scene_play_length(slot->scene));
+    run_clock(0)->start_tick = start;
+    run_clock(0)->end_tick = run_tick_add(start, scene_play_length(slot->scene));
 }
 
 void run_seek(int32_t show_ms) {
@@ -320,8 +364,9 @@ void run_seek(int32_t show_ms) {
     playlist_set_current(slot);
     PlaylistSlot* current = playlist_current_slot();
     if (current->loaded && current->scene != nullptr) {
-        current->scene->play_start_tick = run_set_tick(run_tick_add(now, -into));
-        current->scene->play_end_tick = run_tick_add(current->scene->play_start_tick, run_slot_length(slot));
+        RunSlotClock* clock = run_clock(slot);
+        clock->start_tick = run_set_tick(run_tick_add(now, -into));
+        clock->end_tick = run_tick_add(clock->start_tick, run_slot_length(slot));
     } else {
         run.state.invalid_deadline = run_set_tick(run_tick_add(now, RUN_INVALID_SHOW_MS - into));
     }
@@ -338,13 +383,20 @@ void run_seek(int32_t show_ms) {
     transport_scene_changed();
 }
 
+void run_slot_replaced(int slot) {
+    RunSlotClock* clock = run_clock(slot);
+    const PlaylistSlot* s = playlist_slot(slot);
+    if (clock->start_tick == 0 || s == nullptr || s->scene == nullptr) return;
+    clock->end_tick = run_tick_add(clock->start_tick, scene_play_length(s->scene));
+}
+
 // The show starts again from its first slot (--loop), with the title overlay and the music.
 static void run_restart(void) {
     playlist_set_current(run_first_slot());
     run.state.first_frame_tick = 0;
     run.state.overlay_start_tick = 0;
     PlaylistSlot* overlay = playlist_slot(0);
-    if (run.plan.overlay && overlay != nullptr && overlay->scene != nullptr) overlay->scene->play_start_tick = 0;
+    if (run.plan.overlay && overlay != nullptr && overlay->scene != nullptr) run_clock(0)->start_tick = 0;
     music_seek(0.0);
 }
 
@@ -360,32 +412,19 @@ static void advance_scene(void) {
             request_quit();
     }
     PlaylistSlot* slot = playlist_current_slot();
-    if (slot->scene != nullptr) slot->scene->play_start_tick = 0;
+    if (slot->scene != nullptr) run_clock(playlist_current_index())->start_tick = 0;
     run.state.frame_tick = 0;
     run.state.invalid_deadline = 0;
     transport_scene_changed();
-}
-
-// Depth cleared, blending, lighting, texturing and smoothing off, colour (1, 1, 0.9, 1).
-static void set_text_state(void) {
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_POLYGON_SMOOTH);
-    glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
 }
 
 // The red screen of an empty playlist or an unloaded scene; its text shows with or without
 // statistics: the scene and the first lines that said why, where the user looks.
 static void run_invalid_screen(const PlaylistSlot* slot, int index) {
     if (run.skip_drawing) return;
-    glClearColor(1.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    set_text_state();
-    window_set_overlay(1);
+    render_clear(RUN_INVALID_COLOR);
+    render_text_begin();
+    render_set_overlay(1);
     if (slot == nullptr) {
         overlay_text(8, 0, "invalid scene: the playlist is empty");
         return;
@@ -408,6 +447,19 @@ static int run_overlay_due(int32_t tick) {
     return since_first > RUN_OVERLAY_FROM_MS && since_first < RUN_OVERLAY_UNTIL_MS;
 }
 
+// A view of the frame's size: the window's drawable, as its projection set-up stored it.
+static SceneView run_view(void) {
+    SceneView view = {};
+    view.width = display_settings()->width;
+    view.height = display_settings()->height;
+    return view;
+}
+
+static void run_draw_view(const SceneView* view, int frame, int slot) {
+    if (slot >= 0 && slot < PLAYLIST_CAPACITY) run.views[slot] = *view;
+    if (run.frames[frame] != nullptr) render_view(view, run.frames[frame]);
+}
+
 // Slot 0 over the picture of the playing scene; null when slot 0 holds no loaded scene. Its
 // play started with the overlay's first frame, and it keeps playing past its end.
 static Scene* run_draw_overlay(int32_t tick) {
@@ -416,35 +468,36 @@ static Scene* run_draw_overlay(int32_t tick) {
     Scene* overlay = slot->scene;
     int playing = playlist_current_index();
     playlist_set_current(0);
+    RunSlotClock* own = run_clock(0);
     if (run.state.overlay_start_tick == 0) {
         run.state.overlay_start_tick = run_set_tick(run_now());
-        overlay->play_start_tick = tick;
-        overlay->play_end_tick = run_tick_add(tick, scene_play_length(overlay));
+        own->start_tick = tick;
+        own->end_tick = run_tick_add(tick, scene_play_length(overlay));
     }
     int32_t start = run.state.overlay_start_tick;
-    SceneClock clock = {run_tick_diff(tick, start), run_tick_diff(overlay->play_end_tick, start), 0, 0, 1};
-    SceneView view = {};
+    SceneClock clock = {run_tick_diff(tick, start), run_tick_diff(own->end_tick, start), 0, 0, 1};
+    SceneView view = run_view();
     scene_view_compute(&view, overlay, &clock);
-    if (!run.skip_drawing) scene_view_draw(&view);
+    if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_OVERLAY, 0);
     playlist_set_current(playing);
     return overlay;
 }
 
 // Timing of the playing scene for the frame at tick; the scene change this may cause takes
 // effect with the next frame, this one still draws the scene.
-static void run_time_scene(Scene* scene, int32_t tick, SceneView* view) {
+static void run_time_scene(Scene* scene, int index, int32_t tick, SceneView* view) {
     if (run.state.frame_tick == 0 && run.state.first_frame_tick == 0) run.state.first_frame_tick = tick;
     run.state.frame_tick = tick;
     int frames = count_frame(clock_ticks());
     if (frames > 0) run.state.shown_fps = frames;
-    if (scene->play_start_tick != 0 && run_tick_diff(tick, scene->play_end_tick) >= 0) advance_scene();
-    if (scene->play_start_tick == 0) {
-        scene->play_start_tick = tick;
-        scene->play_end_tick = run_tick_add(tick, scene_play_length(scene));
+    RunSlotClock* own = run_clock(index);
+    if (own->start_tick != 0 && run_tick_diff(tick, own->end_tick) >= 0) advance_scene();
+    if (own->start_tick == 0) {
+        own->start_tick = tick;
+        own->end_tick = run_tick_add(tick, scene_play_length(scene));
     }
     int32_t created = run_tick_add(run.state.cycle_base, -SCENE_SCROLL_CYCLE_MS);
-    SceneClock clock = {run_tick_diff(tick, scene->play_start_tick),
-                        run_tick_diff(scene->play_end_tick, scene->play_start_tick),
+    SceneClock clock = {run_tick_diff(tick, own->start_tick), run_tick_diff(own->end_tick, own->start_tick),
                         run_tick_diff(tick, created), run.state.lines_mode, 0};
     scene_view_compute(view, scene, &clock);
 }
@@ -467,25 +520,25 @@ static void run_draw_stats(const Scene* scene, const Scene* overlay) {
     if (run.state.lines_mode) overlay_text(8, line, "Lines mode");
 }
 
-static void run_draw_scene(Scene* scene) {
+static void run_draw_scene(Scene* scene, int index) {
     int32_t tick = run_now();
-    SceneView view = {};
-    run_time_scene(scene, tick, &view);
-    if (!run.skip_drawing) scene_view_draw(&view);
+    SceneView view = run_view();
+    run_time_scene(scene, index, tick, &view);
+    if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_SCENE, index);
     const Scene* overlay = run_overlay_due(tick) ? run_draw_overlay(tick) : nullptr;
     if (run.skip_drawing) return;
-    set_text_state();
-    window_set_overlay(run.stats);
+    render_text_begin();
+    render_set_overlay(run.stats);
     if (run.stats) run_draw_stats(scene, overlay);
 }
 
 // Read back before the buffer swap: afterwards the back buffer's contents are undefined.
 static void run_finish_frame(void) {
-    glFlush();
+    render_flush();
     if (!run.state.screenshot_pending) return;
     run.state.screenshot_pending = 0;
     const DisplaySettings* display = display_settings();
-    screenshot_take(RUN_SCREENSHOT_PATH, display->width, display->height);
+    render_save_screenshot(RUN_SCREENSHOT_PATH, display->width, display->height);
 }
 
 static void on_frame(void) {
@@ -503,13 +556,13 @@ static void on_frame(void) {
         run_invalid_screen(slot, playlist_current_index());
         run_skip_invalid();
     } else {
-        run_draw_scene(slot->scene);
+        run_draw_scene(slot->scene, playlist_current_index());
     }
     // A frame passed over (a capture before its start) leaves OpenGL as a drawn one does: the
     // next frame's objects take the colour-material mode that the text state sets, so the first
     // frame written is the one a whole capture has at that point.
     if (run.skip_drawing)
-        set_text_state();
+        render_text_begin();
     else
         transport_draw();
     run_finish_frame();
@@ -561,12 +614,13 @@ static void run_report_failures(void) {
 // blocks, and clears the slots' scene references, which would name released blocks otherwise.
 static void on_shutdown(void) {
     if (run.shutdown != nullptr) run.shutdown();
-    window_set_overlay(0);
+    render_set_overlay(0);
     transport_stop();
     music_stop();
     run_release_scenes();
     log_message("textures..");
     texture_delete_all();
+    run_close_renderer();
     log_message("misc..");
     archive_close();
     block_free_all();

@@ -116,6 +116,15 @@ int run_paused(void);
 // default): drawn.
 void run_set_drawing(int on);
 
+// Slot's scene was loaded again (the same moment of its play stands): its end moves with the new
+// version's play length. A slot that has not started plays the new version from its start.
+void run_slot_replaced(int slot);
+
+// The view slot's scene was last drawn with (its time fraction, scroll offset and lines mode), all
+// zero before it is drawn; for tests and the overlay texts.
+struct SceneView;
+const SceneView* run_slot_view(int slot);
+
 // The slot playing now, its scene, and the first played slot of the plan.
 int run_current_slot(void);
 int run_first_slot(void);

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/watch.h"
 #include "platform/window.h"
+#include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
@@ -137,13 +138,11 @@ static void transport_show_failure(int32_t first) {
 // The new version takes the old one's place at the same moment of its play.
 static void transport_swap(PlaylistSlot* slot, Scene* fresh) {
     Scene* old = slot->scene;
-    fresh->play_start_tick = old->play_start_tick;
-    fresh->play_end_tick = old->play_start_tick + scene_play_length(fresh);
-    texture_upload_all();
-    texture_free_pixels();
+    render_upload_textures();
     scene_release(old);
     slot->scene = fresh;
     slot->loaded = 1;
+    run_slot_replaced(run_current_slot());
     transport.reloads++;
 }
 
@@ -160,8 +159,7 @@ int transport_reload(void) {
             transport_swap(slot, fresh);
         } else {
             // A slot that had failed: its scene starts now.
-            texture_upload_all();
-            texture_free_pixels();
+            render_upload_textures();
             slot->scene = fresh;
             slot->loaded = 1;
             transport.reloads++;
@@ -244,7 +242,7 @@ static void transport_draw_keys(int first_line) {
 void transport_draw(void) {
     int message = transport.message_until != 0 && clock_ticks() - transport.message_until < 0;
     if (!transport.show_keys && !message) return;
-    window_set_overlay(1);
+    render_set_overlay(1);
     int line = 0;
     if (message) {
         for (const char* text : transport.message) {

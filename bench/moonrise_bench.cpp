@@ -13,12 +13,12 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
+#include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
 
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,6 +35,7 @@ const int HEIGHT = 600;
 struct BenchShow {
     bool ready;
     Scene* scenes[SHOW_SLOTS];
+    Frame* frame;
 };
 
 BenchShow bench_show;
@@ -45,7 +46,9 @@ void no_progress(int) {}
 // textures uploaded, once for all benchmarks.
 bool bench_show_open(void) {
     if (bench_show.ready) return true;
-    if (gl_offscreen_open(WIDTH, HEIGHT) != 0) return false;
+    if (gl_offscreen_open(WIDTH, HEIGHT) != 0 || render_open() != 0) return false;
+    bench_show.frame = frame_create();
+    if (bench_show.frame == nullptr) return false;
     std::vector<ShowFile> files = show_build();
     std::vector<ArchiveSource> sources(files.size());
     for (size_t i = 0; i < files.size(); i++) {
@@ -68,9 +71,8 @@ bool bench_show_open(void) {
         if (scene == nullptr || scene_load(scene, path, no_progress) != 0) return false;
         bench_show.scenes[slot] = scene;
     }
-    texture_upload_all();
-    texture_free_pixels();
-    glViewport(0, 0, WIDTH, HEIGHT);
+    render_upload_textures();
+    render_viewport(WIDTH, HEIGHT);
     bench_show.ready = true;
     return true;
 }
@@ -80,12 +82,14 @@ void bench_frame(Scene* scene, Scene* overlay, int32_t ms) {
     int32_t length = scene_play_length(scene);
     SceneClock clock = {length > 0 ? ms % length : 0, length, ms, 0, 0};
     SceneView view = {};
+    view.width = WIDTH;
+    view.height = HEIGHT;
     scene_view_compute(&view, scene, &clock);
-    scene_view_draw(&view);
+    render_view(&view, bench_show.frame);
     SceneClock over = {ms, scene_play_length(overlay), ms, 0, 1};
     scene_view_compute(&view, overlay, &over);
-    scene_view_draw(&view);
-    glFinish();
+    render_view(&view, bench_show.frame);
+    render_finish();
 }
 
 void BM_SceneFrame(benchmark::State& state) {

@@ -32,10 +32,12 @@
 #include "content/writer/workdir.h"
 #include "core/block.h"
 #include "image/texture.h"
-#include "object/draw.h"
 #include "object/morph.h"
 #include "platform/gl_offscreen.h"
-#include "scene/render.h"
+#include "render/classic.h"
+#include "render/classic_object.h"
+#include "render/classic_scene.h"
+#include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 
@@ -43,6 +45,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -90,6 +93,7 @@ struct ReplayFrame {
 struct BenchRecord {
     std::unique_ptr<TempDir> dir;
     Scene* scene;
+    Frame* frame;
     ReplayFrame replay;
     int triangles;
     long differing_pixels;
@@ -220,15 +224,17 @@ static std::string bench_scene_text(void) {
     return lws_finish(&w);
 }
 
-// Our frame as the show draws it (scene_view_draw: the clear, the depth test, scene_render), or
-// scene_render alone, and the wait for the last pixel.
+// Our frame as the show draws it (render_view: the evaluation, the clear, the depth test,
+// scene_render), or the evaluation and scene_render alone, and the wait for the last pixel.
 static void bench_render(int clear) {
-    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0};
-    if (clear)
-        scene_view_draw(&view);
-    else
-        scene_render(bench.scene);
-    glFinish();
+    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0, BENCH_WIDTH, BENCH_HEIGHT};
+    if (clear) {
+        render_view(&view, bench.frame);
+    } else {
+        scene_evaluate(bench.scene, frame_scene_time(bench.scene, BENCH_TIME_FRACTION), &view, bench.frame);
+        scene_render(bench.frame);
+    }
+    render_finish();
 }
 
 // The clear and depth test of scene_view_draw, for the replay.
@@ -245,22 +251,23 @@ static void bench_copy(std::vector<float>* out, const float* values, size_t coun
 }
 
 // The draw of one surface as the renderer issued it in the frame just rendered.
-static ReplayDraw bench_capture_draw(const ObjectRecord* o, const SurfaceRecord* s, const float* modelview) {
+static ReplayDraw bench_capture_draw(const FrameObject* drawn, const SurfaceRecord* s, const float* modelview) {
+    const ObjectRecord* o = drawn->object;
     ReplayDraw d{};
     d.pass = s->transparent ? DRAW_PASS_BLENDED : DRAW_PASS_OPAQUE;
     d.lit = s->smooth;
     d.additive = s->transparent;
-    const float* scale = o->transform.scale;
+    const float* scale = drawn->transform.scale;
     d.normalize = !(scale[0] == 1.0f && scale[1] == 1.0f && scale[2] == 1.0f && o->morph_count <= 0);
     d.cull = o->cull_back_faces;
     int uv = s->projection == PROJECTION_UV && s->uv_map != nullptr && s->uv_map->vertices != nullptr;
-    d.texture = s->textured && s->image != nullptr ? s->image->gl_name : 0;
+    d.texture = s->textured && s->image != nullptr ? classic_texture_name(s->image->picture) : 0;
     d.colored = s->projection == PROJECTION_NONE || s->smooth;
     for (int i = 0; i < 3; i++) d.color[i] = s->color[i];
     for (int i = 0; i < 16; i++) d.modelview[i] = modelview[i];
     size_t points = static_cast<size_t>(uv ? s->uv_map->vertex_count : o->point_count);
-    bench_copy(&d.vertices, uv ? s->uv_map->vertices : o->points, 3 * points);
-    if (d.lit) bench_copy(&d.normals, uv ? s->uv_map->vertex_normals : o->normals, 3 * points);
+    bench_copy(&d.vertices, uv ? s->uv_map->vertices : drawn->points, 3 * points);
+    if (d.lit) bench_copy(&d.normals, uv ? s->uv_map->vertex_normals : drawn->normals, 3 * points);
     if (d.texture != 0) bench_copy(&d.tex_coords, uv ? s->uv_map->tex_coords : s->tex_coords, 2 * points);
     d.indices.assign(s->indices, s->indices + 3 * s->triangle_count);
     return d;
@@ -268,9 +275,9 @@ static ReplayDraw bench_capture_draw(const ObjectRecord* o, const SurfaceRecord*
 
 static void bench_capture_lights(ReplayFrame* r) {
     glGetFloatv(GL_LIGHT_MODEL_AMBIENT, r->ambient);
-    for (const SceneItem* item = bench.scene->lights; item != nullptr; item = item->next) {
+    for (int32_t n = 0; n < bench.frame->light_count; n++) {
         ReplayLight l{};
-        l.name = static_cast<GLenum>(item->light->gl_light);
+        l.name = static_cast<GLenum>(GL_LIGHT0 + bench.frame->lights[n].number);
         glGetLightfv(l.name, GL_AMBIENT, l.ambient);
         glGetLightfv(l.name, GL_DIFFUSE, l.diffuse);
         glGetLightfv(l.name, GL_SPECULAR, l.specular);
@@ -296,19 +303,19 @@ static void bench_capture(void) {
     bench_capture_lights(r);
     bench.triangles = 0;
     for (int pass = DRAW_PASS_OPAQUE; pass <= DRAW_PASS_BLENDED; pass++) {
-        for (const SceneItem* item = bench.scene->objects; item != nullptr; item = item->next) {
-            ObjectRecord* o = item->object;
-            if (o == nullptr || o->is_null_object || o->is_morph_target) continue;
+        for (int32_t n = 0; n < bench.frame->object_count; n++) {
+            const FrameObject* drawn = &bench.frame->objects[n];
+            const ObjectRecord* o = drawn->object;
             float modelview[16];
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            if (bench.scene->cameras != nullptr) camera_view_apply(bench.scene->cameras->camera);
-            object_transform_apply(&o->transform, bench.scene->unit_scale);
+            camera_apply(bench.frame);
+            object_transform_apply(&drawn->transform, drawn->factor);
             glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
             for (int32_t i = 0; i < o->surface_count; i++) {
                 const SurfaceRecord* s = &o->surfaces[i];
                 if ((s->transparent ? DRAW_PASS_BLENDED : DRAW_PASS_OPAQUE) != pass) continue;
-                r->draws.push_back(bench_capture_draw(o, s, modelview));
+                r->draws.push_back(bench_capture_draw(drawn, s, modelview));
                 r->counts.push_back(3 * s->triangle_count);
                 bench.triangles += s->triangle_count;
             }
@@ -439,14 +446,16 @@ static int bench_open(void) {
     bench_write_objects(*bench.dir);
     std::string path = bench.dir->write("reference.lws", bench_scene_text());
     ScopedCwd cwd(bench.dir->path());
-    if (texture_init() != 0 || gl_offscreen_open(BENCH_WIDTH, BENCH_HEIGHT) != 0) return -1;
-    glViewport(0, 0, BENCH_WIDTH, BENCH_HEIGHT);
+    if (texture_init() != 0 || gl_offscreen_open(BENCH_WIDTH, BENCH_HEIGHT) != 0 || render_open() != 0) return -1;
+    render_viewport(BENCH_WIDTH, BENCH_HEIGHT);
+    bench.frame = frame_create();
+    if (bench.frame == nullptr) return -1;
     bench.scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     if (bench.scene == nullptr || scene_load(bench.scene, path.c_str(), nullptr) != 0) {
         std::fprintf(stderr, "render_bench: the reference scene %s does not load\n", path.c_str());
         return -1;
     }
-    texture_upload_all();
+    render_upload_textures();
     for (int32_t n = 0; n < bench.scene->object_count; n++) {
         const ObjectRecord* o = bench.scene->object_table[n];
         bench.triangle_counts.emplace_back();
@@ -476,6 +485,8 @@ static int bench_open(void) {
 static void bench_close(void) {
     if (bench.scene != nullptr) scene_release(bench.scene);
     texture_delete_all();
+    frame_destroy(bench.frame);
+    render_close();
     block_free_all();
     gl_offscreen_close();
     bench.dir.reset();
@@ -519,14 +530,21 @@ BENCHMARK(BM_RawReplayNullPass)->Unit(benchmark::kMicrosecond)->UseRealTime()->M
 static void BM_MorphWork(benchmark::State& state) {
     std::vector<ObjectRecord*> endomorphed;
     std::vector<std::pair<ObjectRecord*, ObjectRecord*>> blended;
+    size_t most = 0;
     for (const SceneItem* item = bench.scene->objects; item != nullptr; item = item->next) {
-        if (item->object != nullptr && item->object->morph_count > 0) endomorphed.push_back(item->object);
+        if (item->object == nullptr) continue;
+        if (item->object->morph_count > 0) endomorphed.push_back(item->object);
         ObjectRecord* target = item->morph_target > 0 ? scene_morph_target(bench.scene, item) : nullptr;
         if (target != nullptr) blended.emplace_back(item->object, target);
+        most = std::max(most, static_cast<size_t>(item->object->point_count));
     }
+    std::vector<float> points(3 * most), normals(3 * most);
+    float weights[OBJECT_MORPH_CAPACITY];
+    for (float& w : weights) w = BENCH_TIME_FRACTION;
     for (auto _ : state) {
-        for (ObjectRecord* o : endomorphed) object_apply_morphs(o);
-        for (const auto& [o, target] : blended) object_morph_blend(o, target, BENCH_TIME_FRACTION);
+        for (ObjectRecord* o : endomorphed) object_apply_morphs(o, weights, points.data(), normals.data());
+        for (const auto& [o, target] : blended)
+            object_morph_blend(o, target, BENCH_TIME_FRACTION, points.data(), normals.data());
     }
     state.SetLabel(std::to_string(endomorphed.size()) + " endomorphed, " + std::to_string(blended.size()) +
                    " blended");

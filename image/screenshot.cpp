@@ -5,8 +5,6 @@
 #include "core/text.h"
 #include "storage/file.h"
 
-#include <GL/gl.h>
-
 #include <cstring>
 
 constexpr uint32_t TGA_FILE_HEADER_SIZE = 18;
@@ -43,28 +41,5 @@ int tga_write_image(const ImageRecord* image) {
     buffer.data = file;
     int status = file_save(&buffer);
     block_free(file);
-    return status;
-}
-
-int screenshot_take(const char* path, int width, int height) {
-    if (path == nullptr || width < 1 || width > 65535 || height < 1 || height > 65535)
-        return STATUS_MISSING_ARGUMENT;
-    uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
-    uint8_t* frame =
-        bytes <= UINT32_MAX ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes))) : nullptr;
-    if (frame == nullptr) return STATUS_NO_MEMORY;
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, frame);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    ImageRecord image = {};
-    text_copy(image.path, sizeof image.path, path);
-    image.width = static_cast<uint16_t>(width);
-    image.height = static_cast<uint16_t>(height);
-    image.bits_per_pixel = 24;
-    image.pixels = frame;
-    int status = tga_write_image(&image);
-    block_free(frame);
     return status;
 }

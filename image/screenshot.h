@@ -22,9 +22,3 @@ struct ImageRecord {
 // cannot be created: "Cannot write file"); -5 (no memory block for the file: "Not enough memory").
 // Nothing is written on any failure but -4.
 int tga_write_image(const ImageRecord* image);
-
-// Reads width x height pixels of the colour buffer selected for reading (the OpenGL context
-// must be current) and writes them to path through tga_write_image. Rows are read packed (pack
-// alignment 1, restored after) so that any width gives rows without gaps. 0 or the writer's
-// status; -2 for a null path or a side outside 1..65535; -5 without a block for the frame.
-int screenshot_take(const char* path, int width, int height);

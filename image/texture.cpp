@@ -10,14 +10,19 @@
 #include "storage/file.h"
 #include "storage/path.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cctype>
 #include <cstring>
 
-// The registry's working record: the accepted records, linked through next in registration order.
-static struct { TextureRecord* first; } registry;
+// The registry's working record: the accepted records, linked through next in registration order,
+// and who lets their pictures go.
+static struct {
+    TextureRecord* first;
+    TextureRemove remove;
+} registry;
+
+void texture_set_remove(TextureRemove remove) {
+    registry.remove = remove;
+}
 
 void texture_normalize_path(char* path) {
     if (path == nullptr) return;
@@ -46,8 +51,16 @@ int texture_init(void) {
     return 0;
 }
 
+// The record that holds the picture a record shows: itself, or the end of its alias chain.
+static TextureRecord* texture_root(TextureRecord* record) {
+    while (record->alias != nullptr) record = record->alias;
+    return record;
+}
+
 // Two names of one image are the same file whatever their case and separators, on the same
-// drive; the loader may also have given an earlier record's path C: since it was registered.
+// drive; the loader may also have given an earlier record's path C: since it was registered. The
+// record that holds the picture is returned; a picture whose holder is retired (its scene is being
+// loaded again) is passed over, so that the new version reads the file again.
 static TextureRecord* texture_find_image(const char* path) {
     char wanted[TEXT_SIZE];
     char earlier[TEXT_SIZE];
@@ -56,11 +69,11 @@ static TextureRecord* texture_find_image(const char* path) {
     char other[PATH_VOLUME_MAX + 1];
     texture_drive(path, drive);
     for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
-        if (record->retired) continue;
+        if (record->retired || texture_root(record)->retired) continue;
         texture_drive(record->path, other);
         if (strcmp(drive, other) != 0) continue;
         path_key(record->path, earlier);
-        if (strcmp(earlier, wanted) == 0) return record;
+        if (strcmp(earlier, wanted) == 0) return texture_root(record);
     }
     return nullptr;
 }
@@ -154,6 +167,7 @@ static int texture_read(TextureRecord* record) {
 
 static void texture_make_alias(TextureRecord* record, TextureRecord* earlier) {
     record->alias = earlier;
+    record->picture = earlier->picture;
     record->scroll = earlier->scroll;
     record->width = earlier->width;
     record->height = earlier->height;
@@ -169,6 +183,7 @@ int texture_register(TextureRecord* record) {
     record->height = 0;
     record->pixels = nullptr;
     record->alias = nullptr;
+    record->picture = 0;
     record->retired = 0;
     TextureRecord* earlier = texture_find_image(record->path);
     if (earlier != nullptr) {
@@ -183,29 +198,54 @@ int texture_register(TextureRecord* record) {
     return 0;
 }
 
-static void texture_upload(TextureRecord* record) {
-    glGenTextures(1, &record->gl_name);
-    glBindTexture(GL_TEXTURE_2D, record->gl_name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    // GLU builds every level from the full image and scales sides that are not powers of two.
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, record->width, record->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      record->pixels);
+// The smallest picture numbers that no linked record holds, one at a time: a table of the numbers
+// up to the count of linked records, which always has one free for every record still to number.
+struct TextureNumbers {
+    uint8_t* used; // memory block; index n is 1 when picture n is held
+    int32_t size;
+    int32_t next;
+};
+
+static int texture_numbers_open(TextureNumbers* numbers) {
+    int32_t linked = 0;
+    for (const TextureRecord* record = registry.first; record != nullptr; record = record->next) linked++;
+    numbers->size = linked + 2;
+    numbers->next = 1;
+    numbers->used = static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(numbers->size)));
+    if (numbers->used == nullptr) {
+        log_message("Not enough memory for the numbers of %d pictures", linked);
+        return STATUS_NO_MEMORY;
+    }
+    for (const TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        if (record->picture > 0 && record->picture < numbers->size) numbers->used[record->picture] = 1;
+    }
+    return STATUS_OK;
 }
 
-// Records whose pixels are gone were uploaded by an earlier call and keep their texture.
-int texture_upload_all(void) {
+static int32_t texture_numbers_take(TextureNumbers* numbers) {
+    while (numbers->next < numbers->size && numbers->used[numbers->next]) numbers->next++;
+    if (numbers->next >= numbers->size) return 0;
+    numbers->used[numbers->next] = 1;
+    return numbers->next;
+}
+
+// Records whose pixels are gone were handed out by an earlier call and keep their picture.
+int texture_upload_all(TextureUpload upload) {
+    if (upload == nullptr) return STATUS_MISSING_ARGUMENT;
+    TextureNumbers numbers = {};
+    if (texture_numbers_open(&numbers) != STATUS_OK) return STATUS_FAILED;
+    int status = STATUS_OK;
     for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
-        if (record->alias == nullptr && record->pixels != nullptr) texture_upload(record);
+        if (record->alias != nullptr || record->pixels == nullptr || record->picture != 0) continue;
+        record->picture = texture_numbers_take(&numbers);
+        if (upload(record->picture, record->width, record->height, record->pixels) != STATUS_OK)
+            status = STATUS_FAILED;
     }
+    block_free(numbers.used);
     for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
-        if (record->alias != nullptr) record->gl_name = record->alias->gl_name;
+        if (record->alias != nullptr) record->picture = texture_root(record)->picture;
     }
-    return 0;
+    return status;
 }
 
 int texture_free_pixels(void) {
@@ -216,14 +256,57 @@ int texture_free_pixels(void) {
     return 0;
 }
 
+static void texture_unlink(TextureRecord* record) {
+    for (TextureRecord** link = &registry.first; *link != nullptr; link = &(*link)->next) {
+        if (*link != record) continue;
+        *link = record->next;
+        return;
+    }
+}
+
+// The first linked alias of holder takes its picture over; the others become aliases of it.
+// Null when no record shows holder's picture any more.
+static TextureRecord* texture_hand_over(TextureRecord* holder) {
+    TextureRecord* heir = nullptr;
+    for (TextureRecord* record = registry.first; record != nullptr; record = record->next) {
+        if (record == holder || record->alias != holder) continue;
+        if (heir == nullptr) {
+            heir = record;
+            heir->alias = nullptr;
+            heir->pixels = holder->pixels;
+            heir->image_kind = holder->image_kind;
+            heir->picture = holder->picture;
+        } else {
+            record->alias = heir;
+        }
+    }
+    return heir;
+}
+
+void texture_release(TextureRecord* record) {
+    if (record == nullptr) return;
+    int linked = texture_is_linked(record);
+    int holds = record->alias == nullptr && !(linked && texture_hand_over(record) != nullptr);
+    if (holds) {
+        if (linked && record->picture != 0 && registry.remove != nullptr) registry.remove(record->picture);
+        if (record->pixels != nullptr) block_free(record->pixels);
+    }
+    if (linked) texture_unlink(record);
+    record->next = nullptr;
+    record->alias = nullptr;
+    record->pixels = nullptr;
+    record->picture = 0;
+}
+
 int texture_delete_all(void) {
     TextureRecord* record = registry.first;
     while (record != nullptr) {
         TextureRecord* next = record->next;
-        if (record->alias == nullptr && record->gl_name != 0) glDeleteTextures(1, &record->gl_name);
+        if (record->alias == nullptr && record->picture != 0 && registry.remove != nullptr)
+            registry.remove(record->picture);
         if (record->pixels != nullptr) block_free(record->pixels);
         record->pixels = nullptr;
-        record->gl_name = 0;
+        record->picture = 0;
         record->next = nullptr;
         record = next;
     }

@@ -624,9 +624,7 @@ int object_forgiving(void) {
 static void object_reset(ObjectRecord* object, const char* path, float unit_scale) {
     text_copy(object->path, sizeof object->path, path);
     object->unit_scale = unit_scale;
-    object->scroll_offset = 0.0f;
     object->needs_normals = 0;
-    object->opacity = 100.0f;
     object->morph_count = 0;
     memset(object->morphs, 0, sizeof object->morphs);
     object->uv_map_count = 0;
@@ -710,6 +708,10 @@ static void object_free(T** reference) {
 
 int object_release(ObjectRecord* object) {
     if (object == nullptr) return -2;
+    // The clips' pictures go to the records of other objects that show them, or go; then the
+    // clip records themselves can go.
+    for (int32_t c = 0; object->clips != nullptr && c < object->clip_count; c++) texture_release(&object->clips[c]);
+    object_free(&object->clips);
     for (MorphSlot& morph : object->morphs) {
         object_free(&morph.deltas);
         object_free(&morph.normals);
@@ -728,9 +730,7 @@ int object_release(ObjectRecord* object) {
     }
     object_free(&object->surfaces);
     object_free(&object->points);
-    object_free(&object->base_points);
     object_free(&object->normals);
-    object_free(&object->base_normals);
     object_free(&object->polygons);
     object_free(&object->triangles);
     return 0;

@@ -106,8 +106,9 @@ int object_load_bytes(ObjectRecord* object, const char* path, const void* data, 
 int object_load_layer(ObjectRecord* object, const char* path, const FileBuffer* file,
                       const ObjectRequest* request, float unit_scale);
 
-// Frees the arrays the record owns (not its clips) and sets them to null; counts stay.
-// Safe to call twice. 0; -2 when object is null.
+// Frees the arrays the record owns, its clips among them (each released from the texture
+// registry first, texture_release), and sets them to null; counts stay. Safe to call twice.
+// 0; -2 when object is null.
 int object_release(ObjectRecord* object);
 
 // Reads the header of the chunk at reader->walk's position into chunk_id / chunk_size and bounds

@@ -2,21 +2,15 @@
 
 #include <cstring>
 
-int object_set_opacity(ObjectRecord* object, float value) {
-    if (object == nullptr) return STATUS_MISSING_ARGUMENT;
-    object->opacity = value;
-    return STATUS_OK;
-}
-
 // The blend reads count entries of the target's rest arrays, so a target made from a smaller
 // mesh, or without the normals the object needs, would be read past its end.
-static int morph_target_fits(const ObjectRecord* object, const ObjectRecord* target) {
+int object_morph_fits(const ObjectRecord* object, const ObjectRecord* target) {
+    if (object == nullptr || target == nullptr) return 0;
     if (object->point_count <= 0) return 1;
-    if (object->base_points == nullptr || object->points == nullptr) return 0;
-    if (target->base_points == nullptr || target->point_count < object->point_count) return 0;
+    if (object->points == nullptr) return 0;
+    if (target->points == nullptr || target->point_count < object->point_count) return 0;
     if (!object->needs_normals) return 1;
-    return object->base_normals != nullptr && object->normals != nullptr && target->base_normals != nullptr &&
-           target->normal_count >= object->normal_count;
+    return object->normals != nullptr && target->normals != nullptr && target->normal_count >= object->normal_count;
 }
 
 static void morph_mix(float* out, const float* own, const float* target, int32_t count, float amount) {
@@ -24,13 +18,14 @@ static void morph_mix(float* out, const float* own, const float* target, int32_t
     for (size_t i = 0; i < values; i++) out[i] = amount * target[i] + (1.0f - amount) * own[i];
 }
 
-int object_morph_blend(ObjectRecord* object, const ObjectRecord* target, float amount) {
-    if (object == nullptr || target == nullptr) return STATUS_MISSING_ARGUMENT;
-    if (!morph_target_fits(object, target)) return STATUS_FAILED;
+int object_morph_blend(const ObjectRecord* object, const ObjectRecord* target, float amount, float* points,
+                       float* normals) {
+    if (object == nullptr || target == nullptr || points == nullptr) return STATUS_MISSING_ARGUMENT;
+    if (!object_morph_fits(object, target)) return STATUS_FAILED;
     if (object->point_count <= 0) return STATUS_OK;
-    morph_mix(object->points, object->base_points, target->base_points, object->point_count, amount);
-    if (object->needs_normals)
-        morph_mix(object->normals, object->base_normals, target->base_normals, object->normal_count, amount);
+    morph_mix(points, object->points, target->points, object->point_count, amount);
+    if (object->needs_normals && normals != nullptr)
+        morph_mix(normals, object->normals, target->normals, object->normal_count, amount);
     return STATUS_OK;
 }
 
@@ -41,12 +36,12 @@ static const char* morph_compared_name(const char* slot_name, const char* name) 
     return name;
 }
 
-void object_set_morph_weight(ObjectRecord* object, const char* name, float weight) {
-    if (object == nullptr || name == nullptr) return;
+void object_set_morph_weight(const ObjectRecord* object, const char* name, float weight, float* weights) {
+    if (object == nullptr || name == nullptr || weights == nullptr) return;
     for (int32_t m = 0; m < object->morph_count && m < OBJECT_MORPH_CAPACITY; m++) {
-        MorphSlot* slot = &object->morphs[m];
+        const MorphSlot* slot = &object->morphs[m];
         if (strcmp(slot->name, morph_compared_name(slot->name, name)) != 0) continue;
-        slot->weight = weight;
+        weights[m] = weight;
         return;
     }
 }
@@ -58,14 +53,14 @@ struct MorphTerms {
     float weights[OBJECT_MORPH_CAPACITY];
 };
 
-static void morph_terms(const ObjectRecord* object, int normals, MorphTerms* terms) {
+static void morph_terms(const ObjectRecord* object, const float* weights, int normals, MorphTerms* terms) {
     terms->count = 0;
     for (int32_t m = 0; m < object->morph_count && m < OBJECT_MORPH_CAPACITY; m++) {
         const MorphSlot* slot = &object->morphs[m];
         const float* array = normals ? slot->normals : slot->deltas;
-        if (slot->weight == 0.0f || array == nullptr) continue;
+        if (weights[m] == 0.0f || array == nullptr) continue;
         terms->arrays[terms->count] = array;
-        terms->weights[terms->count] = slot->weight;
+        terms->weights[terms->count] = weights[m];
         terms->count++;
     }
 }
@@ -84,13 +79,13 @@ static void morph_sum(float* out, const float* base, int32_t count, const MorphT
     }
 }
 
-void object_apply_morphs(ObjectRecord* object) {
-    if (object == nullptr || object->morph_count <= 0 || object->point_count <= 0) return;
-    if (object->points == nullptr || object->base_points == nullptr) return;
+void object_apply_morphs(const ObjectRecord* object, const float* weights, float* points, float* normals) {
+    if (object == nullptr || weights == nullptr || points == nullptr) return;
+    if (object->morph_count <= 0 || object->point_count <= 0 || object->points == nullptr) return;
     MorphTerms terms;
-    morph_terms(object, 0, &terms);
-    morph_sum(object->points, object->base_points, object->point_count, &terms);
-    if (!object->needs_normals || object->normals == nullptr || object->base_normals == nullptr) return;
-    morph_terms(object, 1, &terms);
-    morph_sum(object->normals, object->base_normals, object->normal_count, &terms);
+    morph_terms(object, weights, 0, &terms);
+    morph_sum(points, object->points, object->point_count, &terms);
+    if (normals == nullptr || !object->needs_normals || object->normals == nullptr) return;
+    morph_terms(object, weights, 1, &terms);
+    morph_sum(normals, object->normals, object->normal_count, &terms);
 }

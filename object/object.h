@@ -2,10 +2,13 @@
 // vertex maps and drawing arrays.
 //
 // Every array is a memory block (zero-filled, so fields that nothing sets read 0 or null) owned
-// by the record, except clips: the TextureRecords of the clip array are linked into the texture
-// registry and outlive the object; they go with the release of all blocks at the end of the run.
+// by the record; the TextureRecords of the clip array are also linked into the texture registry
+// until the object is released (object_release unlinks them).
 // Point positions, morph offsets and everything derived from them are in drawing axes: x and y
 // as in the file, z negated. The bounding box and the texture centre and size stay as in the file.
+// The record holds the object as loaded and prepared, its rest shape, and nothing of a frame:
+// a morphed shape, a placement or an opacity is worked out per frame into the frame record
+// (scene/frame.h).
 #pragma once
 
 #include "core/status.h"
@@ -27,20 +30,8 @@ enum SurfaceProjection : int32_t {
     PROJECTION_UV = 6,
 };
 
-// The evaluated placement of one item for one frame (filled by scene rendering, applied by
-// object drawing). Angles in degrees.
-struct ItemTransform {
-    float position[3];     // channels 0, 1 x unit scale; channel 2 x unit scale, negated
-    float pitch;           // channel 4
-    float heading;         // channel 3
-    float bank;            // channel 5
-    float scale[3];        // channels 6, 7, 8
-    float pivot_offset[3]; // -pivot x, -pivot y, +pivot z
-};
-
 struct MorphSlot {
     char name[TEXT_SIZE];
-    float weight;   // set each frame by morph blending; 0 after loading
     float* deltas;  // point_count triples: offsets of the fully morphed shape
     float* normals; // point_count triples of the morphed shape, or null without normals
 };
@@ -114,32 +105,27 @@ struct TriangleRecord {
 struct ObjectRecord {
     char path[TEXT_SIZE]; // file path, or a null object's name
     int32_t point_count;
-    float* points;      // current positions (morphs rewrite them each frame)
-    float* base_points; // rest shape
+    float* points; // the rest shape; morphs never write it (a frame keeps its own morphed copy)
     int32_t morph_count;
     MorphSlot morphs[OBJECT_MORPH_CAPACITY];
     int32_t uv_map_count;
     UvMapSlot uv_maps[OBJECT_UV_MAP_CAPACITY];
     int32_t needs_normals;
     int32_t normal_count;
-    float* normals;
-    float* base_normals;
+    float* normals; // of the rest shape
     int32_t surface_count;
     SurfaceRecord* surfaces;
     int32_t clip_count;
-    TextureRecord* clips; // slot i is the clip with CLIP index i + 1; owned by the registry
+    TextureRecord* clips; // slot i is the clip with CLIP index i + 1; linked into the texture registry
     int32_t polygon_count;
     PolygonRecord* polygons;
     int32_t triangle_count;
     TriangleRecord* triangles;
-    ItemTransform transform;
     float bounding_box[6]; // min x, y, z, max x, y, z as in the file
     int32_t cull_back_faces;
     int32_t is_morph_target;
     int32_t is_null_object;
     float unit_scale;
-    float scroll_offset;
-    float opacity; // 100 after loading; 1 - dissolve while playing
     // The layer the record holds: its number as the LAYR chunk gives it (0 in a file without
     // one; scenes count from 1, so LoadObjectLayer 1 is number 0), the number of its parent
     // layer (-1: none) and its pivot, as in the file (z not negated).

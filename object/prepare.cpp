@@ -214,17 +214,9 @@ static int prepare_uv_normals(ObjectRecord* object) {
     return failed ? -1 : 0;
 }
 
-static float* prepare_copy(const float* source, int32_t point_count, int* failed) {
-    float* copy =
-        static_cast<float*>(lwo2_alloc(static_cast<uint32_t>(point_count), 3 * sizeof(float), failed));
-    if (copy != nullptr) memcpy(copy, source, static_cast<size_t>(point_count) * 3 * sizeof(float));
-    return copy;
-}
-
 int object_prepare(ObjectRecord* object) {
     if (object == nullptr) return -2;
     object->cull_back_faces = 1;
-    for (float& scale : object->transform.scale) scale = 1.0f;
     int failed = 0;
     object->normal_count = object->point_count;
     object->normals = static_cast<float*>(
@@ -239,9 +231,6 @@ int object_prepare(ObjectRecord* object) {
     }
     if (object->needs_normals && (prepare_all_normals(object) != 0 || prepare_uv_normals(object) != 0))
         return -1;
-    object->base_points = prepare_copy(object->points, object->point_count, &failed);
-    if (object->needs_normals)
-        object->base_normals = prepare_copy(object->normals, object->point_count, &failed);
     if (object->morph_count > 0) object->cull_back_faces = 0;
-    return failed ? -1 : 0;
+    return 0;
 }

@@ -3,8 +3,9 @@
 //
 // It builds one triangle index list per surface, planar texture coordinates (projection 1) or
 // the expanded UV map (projection 6), face and vertex normals of length unit_scale when some
-// surface is smooth or reflective (also for the fully morphed shape of every morph map), the
-// rest-shape copies base_points and base_normals, and decides whether back faces are culled.
+// surface is smooth or reflective (also for the fully morphed shape of every morph map), and
+// decides whether back faces are culled. The points and normals stay the rest shape: a frame's
+// morphed shape is a copy of its own.
 //
 // It does not smooth by angle or split normals at surface borders: a vertex normal is the plain
 // average of the face normals around the point. Nothing here runs per frame.

@@ -208,9 +208,8 @@ static void window_font_release(void) {
     window_state.font_base = 0;
 }
 
-// Draws one overlay text at x pixels from the left, on text line `line` counted from the top.
-static void window_overlay_draw(int x, int line, const char* text) {
-    if (window_state.font_base == 0 || window_state.window == nullptr) return;
+void window_draw_text(int x, int line, const char* text) {
+    if (text == nullptr || window_state.font_base == 0 || window_state.window == nullptr) return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glPushAttrib(GL_ENABLE_BIT | GL_LIST_BIT | GL_TRANSFORM_BIT | GL_CURRENT_BIT);
@@ -232,10 +231,6 @@ static void window_overlay_draw(int x, int line, const char* text) {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glPopAttrib();
-}
-
-void window_set_overlay(int on) {
-    overlay_set_drawer(on ? window_overlay_draw : nullptr);
 }
 
 // Everything window_run made, in reverse order; safe at any point of a failed set-up.

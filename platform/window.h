@@ -13,8 +13,7 @@
 //
 // The font (window_set_font; by default Debian's DejaVuSans-Bold.ttf) is drawn at 16 pixels
 // (SDL2_ttf), 255 glyphs (character codes 0..254 in the Windows-1252 character set) in display
-// lists drawn with glBitmap. Overlay texts of the log
-// channel are drawn with it only while window_set_overlay is on.
+// lists drawn with glBitmap (window_draw_text), which the classic renderer draws its texts with.
 //
 // This module does not pace frames, does not set up the model-view matrix (the scene renderer
 // does) and draws nothing but the black first frame and the overlay texts.
@@ -77,8 +76,10 @@ void window_drawable_size(int* width, int* height);
 // font that cannot be read leaves the show without overlay texts, with a message.
 void window_set_font(const char* path);
 
-// 1: overlay_text draws its texts with the font; 0 (the default): they are discarded.
-void window_set_overlay(int on);
+// Draws text with the font at x pixels from the left on text line `line` counted from the top
+// (lines are the font's height apart), over whatever is drawn: depth test, lighting and texturing
+// are off for it and OpenGL's state is as it was after. Nothing without a font, a window or text.
+void window_draw_text(int x, int line, const char* text);
 
 // Switches the open window to full screen (with the display-mode change of window_run) or back
 // to a window centred on the desktop; the display settings' fullscreen follows. 0; -1 when no

@@ -5,6 +5,9 @@
 // the end of the run; scene release frees only the objects' drawing data. Positions read from the
 // file are multiplied by unit_scale; rotations are radians in the file and degrees for drawing
 // (x 57.2957763671875); z is negated where file coordinates become drawing coordinates.
+//
+// The records hold what the file says and what loading made of it, nothing of a frame: where the
+// items stand at a time is worked out by scene_evaluate (scene/frame.h) into a frame record.
 #pragma once
 
 #include "object/object.h"
@@ -18,6 +21,9 @@ constexpr int SCENE_OBJECT_CAPACITY = 300;
 constexpr int SCENE_MORF_FORM_CAPACITY = 64;
 constexpr int SCENE_CHANNEL_LIMIT = 10; // channel lines 0..9 are read
 constexpr float DEGREES_PER_RADIAN = 57.2957763671875f;
+// The camera zoom of a scene without a ZoomFactor line, and of one whose zoom comes out as 0 (an
+// envelope through 0), which would make the perspective undefined: LightWave's own default.
+constexpr float SCENE_DEFAULT_ZOOM = 3.2f;
 
 enum SceneItemKind : int32_t {
     ITEM_OBJECT = 1, // objects and null objects
@@ -38,20 +44,15 @@ struct MorfForm {
 };
 
 struct SceneLight {
-    int32_t gl_light;     // GL_LIGHT0 + position in the light list, each frame
     char name[TEXT_SIZE];
     int32_t type;         // LightType
     float color[3];
-    float heading, pitch, bank; // degrees, each frame
-    float position[3];    // each frame: channels 0, 1, 2 x unit scale, z negated
-    float intensity;
+    float intensity;      // LightIntensity's value; with an envelope, its value at a time instead
     Envelope* intensity_envelope;
 };
 
 struct SceneCamera {
     char name[TEXT_SIZE];
-    float pitch, heading, bank; // degrees, each frame
-    float position[3];    // each frame: channels 0, 1, 2 x unit scale, z not negated
 };
 
 struct SceneItem {
@@ -85,12 +86,9 @@ struct Scene {
     float backdrop_color[3];
     float ambient_intensity;
     float ambient_color[3];
-    float time_fraction;   // run driver, each frame
     SceneItem* objects;
     SceneItem* lights;
     SceneItem* cameras;
-    int32_t play_start_tick; // run driver; 0 = not started
-    int32_t play_end_tick;
     int32_t object_count;
     ObjectRecord* object_table[SCENE_OBJECT_CAPACITY];
     int32_t item_count;
@@ -99,8 +97,6 @@ struct Scene {
     float zoom_factor;
     int32_t frame_width;
     int32_t frame_height;
-    float scroll_offset;   // run driver, each frame
-    int32_t lines_mode;    // run driver, each frame
 };
 
 // Called with the share of a scene's objects loaded so far, in percent (0..100).

@@ -13,7 +13,6 @@ static struct {
     FileBuffer file; // the text of the scene being loaded
 } scene_load_state;
 
-static constexpr float SCENE_DEFAULT_ZOOM = 3.2f;
 static constexpr float SECONDS_PER_MS = 0.001f;
 
 // Load times are wall-clock time on the monotonic clock, whatever clock the show runs on: a
@@ -26,9 +25,7 @@ static int32_t scene_load_now_ms(void) {
 static void scene_set_defaults(Scene* scene) {
     scene->item_count = 0;
     scene->object_count = 0;
-    scene->scroll_offset = 0.0f;
     scene->zoom_factor = SCENE_DEFAULT_ZOOM;
-    scene->lines_mode = 0;
 }
 
 // 0 when the scene text is in the loader's buffer, -15 (logged) otherwise.

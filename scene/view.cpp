@@ -1,9 +1,7 @@
 #include "scene/view.h"
 
 #include "core/status.h"
-#include "scene/render.h"
 
-#include <GL/gl.h>
 #include <cmath>
 
 int scene_timing_usable(const Scene* scene) {
@@ -39,28 +37,10 @@ void scene_view_compute(SceneView* view, Scene* scene, const SceneClock* clock) 
     view->time_fraction = scene_time_fraction(clock->played_ms, clock->length_ms);
     view->over = clock->over ? 1 : 0;
     if (view->over) {
-        view->scroll_offset = scene->scroll_offset;
-        view->lines_mode = scene->lines_mode;
+        view->scroll_offset = 0.0f;
+        view->lines_mode = 0;
         return;
     }
     view->scroll_offset = scene_scroll_offset(clock->scroll_ms);
     view->lines_mode = clock->lines_mode;
-}
-
-int scene_view_draw(const SceneView* view) {
-    if (view == nullptr || view->scene == nullptr) return STATUS_MISSING_ARGUMENT;
-    Scene* scene = view->scene;
-    if (view->over) {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClearColor(scene->backdrop_color[0], scene->backdrop_color[1], scene->backdrop_color[2], 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    glDepthFunc(GL_LEQUAL);
-    glDepthRange(0.0, 1.0);
-    glEnable(GL_DEPTH_TEST);
-    scene->time_fraction = view->time_fraction;
-    scene->scroll_offset = view->scroll_offset;
-    scene->lines_mode = view->lines_mode;
-    return scene_render(scene);
 }

@@ -1,17 +1,18 @@
-// Scene view: what one frame shows of a scene, computed from the show's clock in one place and
-// drawn by one function, for the run driver, the capture, the tools, the benchmarks and the tests.
+// Scene view: what one frame shows of a scene, computed from the show's clock in one place for
+// the run driver, the capture, the tools, the benchmarks and the tests (the SceneView record is
+// in scene/frame.h, which evaluates it; render/render.h draws it).
 //
 // A scene plays for its play length (scene_play_length) from the tick it started; the fraction
 // of that length that has played decides the scene time its envelopes are evaluated at
-// (scene_render_time). Textures that scroll follow a two-second sawtooth of the show's clock, which
+// (frame_scene_time). Textures that scroll follow a two-second sawtooth of the show's clock, which
 // starts when the show's window is made. A scene drawn over another (the title overlay) clears
-// only the depth buffer and keeps its own scroll offset and lines mode: the loader's.
+// only the depth buffer and keeps the scroll offset and lines mode of a scene as loaded: none.
 //
 // This module keeps no state, does not decide which scene plays when (the run driver does), and
-// does not swap buffers or read pixels back.
+// draws nothing.
 #pragma once
 
-#include "scene/scene.h"
+#include "scene/frame.h"
 
 #include <cstdint>
 
@@ -19,21 +20,13 @@ constexpr int32_t SCENE_SCROLL_CYCLE_MS = 2000;        // one tooth of the scrol
 constexpr float SCENE_SCROLL_PER_MS = 0.0005f;         // a whole texture per cycle
 constexpr double SCENE_PLAY_LENGTH_MAX = 1073741824.0; // 2^30 ms, about 12 days: longer is no show
 
-struct SceneView {
-    Scene* scene;        // null: nothing to draw
-    float time_fraction; // share of the play length that has played; not clamped
-    float scroll_offset; // texture scroll of this frame
-    int32_t lines_mode;  // 1: polygons as outlines
-    int32_t over;        // 1: drawn over the picture (only depth is cleared), 0: a frame of its own
-};
-
 // Where a scene stands on the show's clock.
 struct SceneClock {
     int32_t played_ms; // since the scene started to play (wraps with the tick counter)
     int32_t length_ms; // of its play, from its start to its end
     int32_t scroll_ms; // since the show's clock started (its window was made)
     int32_t lines_mode;
-    int32_t over; // 1: an overlay, which keeps the scroll offset and lines mode it has
+    int32_t over; // 1: an overlay, which neither scrolls nor takes the lines mode
 };
 
 // 1 when frames_per_second and frame_step are positive numbers, which a play length needs.
@@ -54,12 +47,7 @@ float scene_time_fraction(int32_t played_ms, int32_t length_ms);
 // of (2000 - scroll_ms) / 2000 with truncating division, times SCENE_SCROLL_PER_MS).
 float scene_scroll_offset(int32_t scroll_ms);
 
-// The view of scene on clock: its time fraction, and (unless clock->over) the scroll offset and
-// lines mode of the frame. Nothing when view, scene or clock is null.
+// The view of scene on clock: its time fraction, and the scroll offset and lines mode of the
+// frame (an overlay's are 0). The view's size is left as it was: the caller knows the frame's.
+// Nothing when view, scene or clock is null.
 void scene_view_compute(SceneView* view, Scene* scene, const SceneClock* clock);
-
-// Draws the view: a frame of its own is cleared to the scene's backdrop colour, an overlay clears
-// the depth buffer only; then the depth test (GL_LEQUAL over the whole depth range) and
-// scene_render with the view's fraction, scroll offset and lines mode written into the scene.
-// 0; -2 when view or its scene is null.
-int scene_view_draw(const SceneView* view);

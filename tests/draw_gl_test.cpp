@@ -2,7 +2,8 @@
 // the per-object OpenGL state that pixels do not show well.
 #include "tests/support/render_fixture.h"
 
-#include "object/draw.h"
+#include "render/classic_object.h"
+#include "render/classic_scene.h"
 
 #include <cstring>
 #include <memory>
@@ -161,8 +162,9 @@ TEST_F(DrawTest, ADissolveOfHalfBlendsTheWholeObjectByHalf) {
     ASSERT_NE(scene, nullptr);
     draw(scene);
     expect_golden("dissolve_half", frame());
-    EXPECT_EQ(scene->object_table[1]->opacity, 0.5f);
-    EXPECT_EQ(scene->object_table[0]->opacity, 1.0f); // 100 after loading, clamped by the first pass
+    ASSERT_EQ(frame_record->object_count, 2);
+    EXPECT_EQ(frame_record->objects[1].opacity, 0.5f);
+    EXPECT_EQ(frame_record->objects[0].opacity, 1.0f); // no dissolve
     expect_no_gl_error();
 }
 
@@ -185,14 +187,16 @@ TEST_F(DrawTest, AMorphTargetBlendAtHalf) {
     ASSERT_EQ(scene->object_table[1]->is_morph_target, 1);
     draw(scene);
     expect_golden("morph_target_half", frame());
-    const float* p = scene->object_table[0]->points;
+    ASSERT_EQ(frame_record->object_count, 1); // the target is not drawn
+    const float* p = frame_record->objects[0].points;
     EXPECT_EQ(std::vector<float>(p, p + 3), (std::vector<float>{-0.65f, -0.25f, 0}));
+    EXPECT_EQ(scene->object_table[0]->points[0], -0.5f); // the rest shape stays
 
-    // A target beyond the object table (set behind the loader's back) blends nothing.
+    // A target beyond the object table (set behind the loader's back) blends nothing: the rest
+    // shape itself is drawn.
     scene->item_table[0]->morph_target = 3;
-    scene->object_table[0]->points[0] = 7.0f;
     draw(scene);
-    EXPECT_EQ(scene->object_table[0]->points[0], 7.0f);
+    EXPECT_EQ(frame_record->objects[0].points, scene->object_table[0]->points);
     expect_no_gl_error();
 }
 
@@ -211,10 +215,11 @@ TEST_F(DrawTest, AnEndomorphWeightMovesThePointsByItsShareOfTheMap) {
     ASSERT_NE(scene, nullptr);
     draw(scene);
     expect_golden("endomorph_half", frame());
-    ObjectRecord* o = scene->object_table[0];
-    EXPECT_EQ(o->morphs[0].weight, 0.5f);
-    EXPECT_EQ(o->points[3 * 1 + 1], 0.4f);
-    EXPECT_EQ(o->points[3 * 0 + 1], -0.5f);
+    const FrameObject* drawn = &frame_record->objects[0];
+    EXPECT_EQ(drawn->weights[0], 0.5f);
+    EXPECT_EQ(drawn->points[3 * 1 + 1], 0.4f);
+    EXPECT_EQ(drawn->points[3 * 0 + 1], -0.5f);
+    EXPECT_EQ(scene->object_table[0]->points[3 * 1 + 1], 0.0f); // the rest shape stays
     expect_no_gl_error();
 }
 
@@ -238,10 +243,8 @@ TEST_F(DrawTest, LinesModeFollowsEachScenesOwnSetting) {
     ASSERT_NE(outlined, nullptr);
     ASSERT_NE(filled, nullptr);
     draw(outlined, 0, 0, 1);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    filled->time_fraction = 0;
-    filled->lines_mode = 0;
-    EXPECT_EQ(scene_render(filled), 0);
+    SceneView over = view_of(filled, 0, 0, 0, 1);
+    EXPECT_EQ(render_view(&over, frame_record), 0);
     expect_golden("lines_mode", frame());
     GLint modes[2] = {0, 0};
     glGetIntegerv(GL_POLYGON_MODE, modes);
@@ -276,13 +279,17 @@ TEST_F(DrawTest, BackFacesAreCulledOnlyForSingleSidedObjects) {
     expect_no_gl_error();
 }
 
-// An object without surfaces: object_draw sets its per-object state and draws nothing.
-static std::unique_ptr<ObjectRecord> bare_object() {
-    std::unique_ptr<ObjectRecord> o = std::make_unique<ObjectRecord>();
-    o->transform.scale[0] = o->transform.scale[1] = o->transform.scale[2] = 1.0f;
-    o->opacity = 1.0f;
-    return o;
-}
+// An object without surfaces as a frame holds it: object_draw sets its per-object state and draws
+// nothing.
+struct BareObject {
+    ObjectRecord object = {};
+    FrameObject drawn = {};
+    BareObject() {
+        drawn.object = &object;
+        drawn.transform.scale[0] = drawn.transform.scale[1] = drawn.transform.scale[2] = 1.0f;
+        drawn.opacity = 1.0f;
+    }
+};
 
 TEST_F(DrawTest, NormalsAreRenormalisedOnlyForOtherScalesOrMorphedObjects) {
     struct Case {
@@ -298,56 +305,36 @@ TEST_F(DrawTest, NormalsAreRenormalisedOnlyForOtherScalesOrMorphedObjects) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<ObjectRecord> o = bare_object();
-        memcpy(o->transform.scale, c.scale, sizeof c.scale);
-        o->morph_count = c.morph_count;
+        BareObject o;
+        memcpy(o.drawn.transform.scale, c.scale, sizeof c.scale);
+        o.object.morph_count = c.morph_count;
         if (c.normalize)
             glDisable(GL_NORMALIZE); // the opposite of what the draw must leave
         else
             glEnable(GL_NORMALIZE);
         for (int pass : {0, 1}) {
-            EXPECT_EQ(object_draw(o.get(), pass), 0);
+            EXPECT_EQ(object_draw(&o.drawn, 0.0f, pass), 0);
             EXPECT_EQ(glIsEnabled(GL_NORMALIZE), c.normalize ? GL_TRUE : GL_FALSE) << "pass " << pass;
         }
     }
     expect_no_gl_error();
 }
 
-TEST_F(DrawTest, OpacityIsClampedByTheOpaquePassOnly) {
-    struct Case {
-        float opacity;
-        int pass;
-        float after;
-    } cases[] = {
-        {100.0f, 0, 1.0f}, // the value after loading
-        {-0.5f, 0, 0.0f},  // a dissolve beyond 1
-        {0.25f, 0, 0.25f},
-        {100.0f, 1, 100.0f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.opacity << " in pass " << c.pass);
-        std::unique_ptr<ObjectRecord> o = bare_object();
-        o->opacity = c.opacity;
-        EXPECT_EQ(object_draw(o.get(), c.pass), 0);
-        EXPECT_EQ(o->opacity, c.after);
-    }
-}
-
 TEST_F(DrawTest, MorphTargetsAndMissingObjectsAreNotDrawn) {
-    std::unique_ptr<ObjectRecord> o = bare_object();
-    o->is_morph_target = 1;
-    o->cull_back_faces = 1;
-    o->opacity = 100.0f;
+    BareObject o;
+    o.object.is_morph_target = 1;
+    o.object.cull_back_faces = 1;
     glDisable(GL_CULL_FACE);
-    EXPECT_EQ(object_draw(o.get(), 0), -14);
+    EXPECT_EQ(object_draw(&o.drawn, 0.0f, 0), -14);
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)); // no state set for it either
-    EXPECT_EQ(o->opacity, 100.0f);
-    EXPECT_EQ(object_draw(nullptr, 0), -2);
+    EXPECT_EQ(object_draw(nullptr, 0.0f, 0), -2);
+    FrameObject empty = {};
+    EXPECT_EQ(object_draw(&empty, 0.0f, 0), -2);
     EXPECT_EQ(object_transform_apply(nullptr, 1.0f), -2);
 
     // Culling and the depth state per pass; any other pass draws nothing and returns 0.
-    o->is_morph_target = 0;
-    EXPECT_EQ(object_draw(o.get(), 0), 0);
+    o.object.is_morph_target = 0;
+    EXPECT_EQ(object_draw(&o.drawn, 0.0f, 0), 0);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     GLint face = 0, depth_func = 0;
     GLboolean depth_mask = GL_FALSE;
@@ -357,12 +344,12 @@ TEST_F(DrawTest, MorphTargetsAndMissingObjectsAreNotDrawn) {
     EXPECT_EQ(face, GL_FRONT);
     EXPECT_EQ(depth_func, GL_LESS);
     EXPECT_EQ(depth_mask, GL_TRUE);
-    EXPECT_EQ(object_draw(o.get(), 1), 0);
+    EXPECT_EQ(object_draw(&o.drawn, 0.0f, 1), 0);
     glGetIntegerv(GL_DEPTH_FUNC, &depth_func);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
     EXPECT_EQ(depth_func, GL_LEQUAL);
     EXPECT_EQ(depth_mask, GL_TRUE); // given back after the pass
-    EXPECT_EQ(object_draw(o.get(), 2), 0);
+    EXPECT_EQ(object_draw(&o.drawn, 0.0f, 2), 0);
     expect_no_gl_error();
 }
 

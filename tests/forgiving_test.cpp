@@ -6,7 +6,7 @@
 #include "core/block.h"
 #include "image/texture.h"
 #include "object/lwo2.h"
-#include "scene/render.h"
+#include "scene/frame.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
 #include "tests/support/test_support.h"
@@ -88,8 +88,8 @@ TEST_F(ForgivingTest, WhatCannotBeUsedIsLeftOutWithOneWarningEach) {
     const SceneItem* child = scene->item_table[2];
     EXPECT_EQ(scene_item_parent(scene, child), gone);
     ItemTransform early = {}, late = {};
-    item_transform_compute(&early, child, scene->unit_scale, 0.0f);
-    item_transform_compute(&late, child, scene->unit_scale, 1.0f);
+    frame_item_transform(&early, child, scene->unit_scale, 0.0f);
+    frame_item_transform(&late, child, scene->unit_scale, 1.0f);
     EXPECT_FLOAT_EQ(late.position[0] - early.position[0], scene->unit_scale);
     // Nothing else was said: no error lines for what was left out.
     for (const std::string& line : log.lines) EXPECT_EQ(line.rfind("Error", 0), std::string::npos) << line;

@@ -17,7 +17,7 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/layer_list.h"
-#include "scene/render.h"
+#include "scene/frame.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "storage/archive_write.h"
@@ -362,11 +362,11 @@ TEST_F(InfoSceneTest, ItemChannelsReadAsTheRendererReadsThem) {
         {camera, 7, 1.0f, 0, 1.0f},     {nullptr, 0, 1.0f, 0, 0.0f},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(item_channel_keys(c.item, c.channel), c.keys) << c.channel;
-        EXPECT_EQ(item_channel_value(c.item, c.channel, c.time), c.value) << c.channel << " at " << c.time;
+        EXPECT_EQ(frame_channel_keys(c.item, c.channel), c.keys) << c.channel;
+        EXPECT_EQ(frame_channel_value(c.item, c.channel, c.time), c.value) << c.channel << " at " << c.time;
     }
     ItemTransform transform = {};
-    item_transform_compute(&transform, camera, 1.0f, 1.0f);
+    frame_item_transform(&transform, camera, 1.0f, 1.0f);
     EXPECT_EQ(std::vector<float>(transform.scale, transform.scale + 3), (std::vector<float>{1, 1, 1}));
     scene_release(scene);
 }

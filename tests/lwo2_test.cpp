@@ -53,7 +53,6 @@ TEST_F(Lwo2Test, LoadsAFileFromDiskAndReleasesItsBytes) {
     EXPECT_EQ(object.surfaces[0].triangle_count, 12);
     EXPECT_EQ(object.clip_count, 0);
     EXPECT_FLOAT_EQ(object.unit_scale, 2.5f);
-    EXPECT_FLOAT_EQ(object.opacity, 100.0f);
     EXPECT_EQ(triple(object.points, 4), (std::vector<float>{-0.5f, -0.5f, -0.5f})); // z negated
     const float box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
     for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(object.bounding_box[i], box[i]);

@@ -134,13 +134,12 @@ class Lws5RenderTest : public RenderFixture {
         EXPECT_EQ(scene_load(scene, path.c_str(), nullptr), 0) << name;
         return scene;
     }
-    // The transforms of every item at the scene time of time_fraction.
-    static std::vector<ItemTransform> transforms(Scene* scene, float time_fraction) {
+    // The transforms of every item at the scene time of time_fraction, as the drawn frame holds
+    // them.
+    std::vector<ItemTransform> transforms(Scene* scene, float time_fraction) {
         draw(scene, time_fraction);
-        float time = scene_render_time(scene);
         std::vector<ItemTransform> all(static_cast<size_t>(scene->item_count));
-        for (int32_t i = 0; i < scene->item_count; i++)
-            item_transform_compute(&all[static_cast<size_t>(i)], scene->item_table[i], scene->unit_scale, time);
+        for (int32_t i = 0; i < scene->item_count; i++) all[static_cast<size_t>(i)] = frame_record->items[i].transform;
         return all;
     }
 };

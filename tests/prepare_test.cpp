@@ -39,8 +39,6 @@ TEST_F(PrepareTest, FaceNormalsHaveTheLengthOfTheUnitScale) {
         EXPECT_EQ(triple(object.triangles[0].normal, 0), (std::vector<float>{0, 0, unit_scale}));
         for (int32_t p = 0; p < 3; p++)
             EXPECT_EQ(triple(object.normals, p), (std::vector<float>{0, 0, unit_scale}));
-        ASSERT_NE(object.base_normals, nullptr);
-        EXPECT_EQ(memcmp(object.base_normals, object.normals, 9 * sizeof(float)), 0);
     }
 }
 
@@ -92,7 +90,6 @@ TEST_F(PrepareTest, WithoutSmoothOrReflectiveSurfacesThereAreNoNormals) {
     EXPECT_EQ(object.needs_normals, 0);
     EXPECT_EQ(object.normal_count, 4);
     for (int32_t p = 0; p < 4; p++) EXPECT_EQ(triple(object.normals, p), (std::vector<float>{0, 0, 0}));
-    EXPECT_EQ(object.base_normals, nullptr);
     EXPECT_EQ(object.morphs[0].normals, nullptr);
     EXPECT_EQ(triple(object.triangles[0].normal, 0), (std::vector<float>{0, 0, 0}));
 }
@@ -140,8 +137,6 @@ TEST_F(PrepareTest, BackFacesAreCulledOnlyForSingleSidedOpaqueObjectsWithoutMorp
         w.polygons({{0, 1, 2}}).surface(plain).surface(varied);
         ASSERT_EQ(load(w.finish()), 0);
         EXPECT_EQ(object.cull_back_faces, c.cull);
-        EXPECT_EQ(object.transform.scale[0], 1.0f);
-        EXPECT_EQ(object.transform.scale[2], 1.0f);
     }
 }
 
@@ -157,8 +152,6 @@ TEST_F(PrepareTest, EachSurfaceListsItsOwnTrianglesInObjectOrder) {
     EXPECT_EQ(object.surfaces[2].indices, nullptr);
     EXPECT_EQ(object.surfaces[2].tex_coord_count, 5);
     EXPECT_EQ(object.triangle_count, 5);
-    ASSERT_NE(object.base_points, object.points);
-    EXPECT_EQ(memcmp(object.base_points, object.points, 5 * 3 * sizeof(float)), 0);
 }
 
 class PlanarTest : public ObjectFixture {

@@ -2,7 +2,8 @@
 // pixels show them and as OpenGL state where they do not.
 #include "tests/support/render_fixture.h"
 
-#include "object/draw.h"
+#include "render/classic_object.h"
+#include "render/classic_scene.h"
 
 #include <cstring>
 
@@ -14,6 +15,16 @@ ObjectSpec white_sphere() {
     spec.mesh = mesh_sphere(0.6f, 16, 10);
     spec.surfaces = {surface_named("White", 1, 1, 1, true)};
     return spec;
+}
+
+std::vector<float> modelview() {
+    std::vector<float> m(16);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+}
+
+void expect_matrix_near(const Matrix4& ours, const std::vector<float>& opengl, float tolerance = 1e-5f) {
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(ours.m[i], opengl[static_cast<size_t>(i)], tolerance) << "entry " << i;
 }
 
 } // namespace
@@ -97,50 +108,51 @@ TEST_F(RenderTest, TenLightsOfWhichTheFirstEightLightTheScene) {
     int greenest = 0;
     for (size_t i = 1; i < rgb.size(); i += 3) greenest = std::max(greenest, int(rgb[i]));
     EXPECT_EQ(greenest, 13); // the backdrop's
-    int n = 0;
-    for (const SceneItem* item = scene->lights; item != nullptr; item = item->next, n++) {
-        EXPECT_EQ(item->light->gl_light, GL_LIGHT0 + n);
+    ASSERT_EQ(frame_record->light_count, 10);
+    for (int n = 0; n < 10; n++) {
+        EXPECT_EQ(frame_record->lights[n].number, n);
         if (n < 8) {
             EXPECT_FALSE(glIsEnabled(static_cast<GLenum>(GL_LIGHT0 + n))) << "left enabled: " << n;
         }
     }
-    EXPECT_EQ(n, 10);
     expect_no_gl_error();
 }
 
 TEST_F(RenderTest, LightsOutsideTheEightOrOfNoTypeAreRefusedWithoutTouchingOpenGl) {
     struct Case {
         const char* what;
-        int32_t gl_light;
+        int32_t number;
         int32_t type;
         int setup;
         int disable;
     } cases[] = {
-        {"point", GL_LIGHT0, LIGHT_POINT, 0, 0},
-        {"spot, the last number", GL_LIGHT7, LIGHT_SPOT, 0, 0},
-        {"distant", GL_LIGHT3, LIGHT_DISTANT, 0, 0},
-        {"the ninth", GL_LIGHT0 + 8, LIGHT_POINT, -1, -1},
-        {"no type", GL_LIGHT2, LIGHT_NONE, -1, 0},
-        {"type 4", GL_LIGHT2, 4, -1, 0},
-        {"below GL_LIGHT0", GL_LIGHT0 - 1, LIGHT_POINT, -1, -1},
+        {"point", 0, LIGHT_POINT, 0, 0},
+        {"spot, the last number", 7, LIGHT_SPOT, 0, 0},
+        {"distant", 3, LIGHT_DISTANT, 0, 0},
+        {"the ninth", 8, LIGHT_POINT, -1, -1},
+        {"no type", 2, LIGHT_NONE, -1, 0},
+        {"type 4", 2, 4, -1, 0},
+        {"below the first", -1, LIGHT_POINT, -1, -1},
     };
+    frame_record->item_count = 1; // the light's own placement: none
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SceneLight light = {};
-        light.gl_light = c.gl_light;
+        FrameLight light = {};
+        light.number = c.number;
         light.type = c.type;
         light.intensity = 1.0f;
-        EXPECT_EQ(light_setup(&light), c.setup);
+        EXPECT_EQ(light_setup(frame_record, &light), c.setup);
         if (c.setup == 0) {
-            EXPECT_TRUE(glIsEnabled(static_cast<GLenum>(c.gl_light)));
+            EXPECT_TRUE(glIsEnabled(static_cast<GLenum>(GL_LIGHT0 + c.number)));
         }
         EXPECT_EQ(light_disable(&light), c.disable);
         if (c.disable == 0) {
-            EXPECT_FALSE(glIsEnabled(static_cast<GLenum>(c.gl_light)));
+            EXPECT_FALSE(glIsEnabled(static_cast<GLenum>(GL_LIGHT0 + c.number)));
         }
         expect_no_gl_error();
     }
-    EXPECT_EQ(light_setup(nullptr), -2);
+    EXPECT_EQ(light_setup(frame_record, nullptr), -2);
+    EXPECT_EQ(light_setup(nullptr, &frame_record->lights[0]), -2);
     EXPECT_EQ(light_disable(nullptr), -2);
     EXPECT_EQ(camera_view_apply(nullptr), -2);
     EXPECT_EQ(scene_render(nullptr), -2);
@@ -171,10 +183,24 @@ TEST_F(RenderTest, AnItemHierarchyWithPivots) {
     ASSERT_NE(scene, nullptr);
     draw(scene);
     expect_golden("hierarchy_pivots", frame());
-    // The null's dissolve is set but draws nothing and is not passed on to its children.
-    EXPECT_EQ(scene->object_table[0]->opacity, 0.5f);
-    EXPECT_EQ(scene->object_table[1]->opacity, 1.0f);
-    EXPECT_EQ(scene->object_table[1]->transform.pivot_offset[0], -1.0f); // 0.5 x unit scale 2
+    // The null draws nothing, and its dissolve is not passed on to its children.
+    ASSERT_EQ(frame_record->object_count, 2);
+    EXPECT_EQ(frame_record->objects[0].object, scene->object_table[1]);
+    EXPECT_EQ(frame_record->objects[0].opacity, 1.0f);
+    EXPECT_EQ(frame_record->objects[0].transform.pivot_offset[0], -1.0f); // 0.5 x unit scale 2
+    // The frame's model matrices are the placements the classic backend builds on the stack.
+    for (int32_t n = 0; n < frame_record->object_count; n++) {
+        SCOPED_TRACE(n);
+        const FrameObject* drawn = &frame_record->objects[n];
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        std::vector<const ItemTransform*> chain;
+        for (int32_t at = frame_record->items[drawn->item].parent; at >= 0; at = frame_record->items[at].parent)
+            chain.insert(chain.begin(), &frame_record->items[at].transform);
+        for (const ItemTransform* t : chain) object_transform_apply(t, 1.0f);
+        object_transform_apply(&drawn->transform, drawn->factor);
+        expect_matrix_near(drawn->model, modelview());
+    }
     expect_no_gl_error();
 }
 
@@ -187,11 +213,6 @@ static std::vector<float> multiply(const float* a, const float* b) {
     return m;
 }
 
-static std::vector<float> modelview() {
-    std::vector<float> m(16);
-    glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
-    return m;
-}
 
 TEST_F(RenderTest, ACameraTwoLevelsDeepSeesWhatItsChainPlacesItToSee) {
     // Camera -> A -> B, each turned: the view is the inverse of B, A and the camera applied as
@@ -216,16 +237,17 @@ TEST_F(RenderTest, ACameraTwoLevelsDeepSeesWhatItsChainPlacesItToSee) {
     expect_golden("camera_two_levels", frame());
 
     std::vector<float> view = modelview();
-    ItemTransform b = {}, a = {}, camera = {};
-    float time = scene_render_time(scene);
-    item_transform_compute(&b, scene->item_table[0], scene->unit_scale, time);
-    item_transform_compute(&a, scene->item_table[1], scene->unit_scale, time);
-    item_transform_compute(&camera, scene->cameras, scene->unit_scale, time);
+    expect_matrix_near(frame_record->camera.view, view);
+    const ItemTransform* b = &frame_record->items[0].transform;
+    const ItemTransform* a = &frame_record->items[1].transform;
+    const ItemTransform* camera = &frame_record->items[frame_record->camera.item].transform;
     glLoadIdentity();
-    for (const ItemTransform* t : {&b, &a, &camera}) object_transform_apply(t, 1.0f);
+    for (const ItemTransform* t : {b, a, camera}) object_transform_apply(t, 1.0f);
     std::vector<float> placement = modelview();
     std::vector<float> product = multiply(view.data(), placement.data());
     for (int i = 0; i < 16; i++) EXPECT_NEAR(product[i], i % 5 == 0 ? 1.0f : 0.0f, 1e-5f) << "entry " << i;
+    // The eye stands where the camera's chain places its origin.
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(frame_record->camera.position[i], placement[12 + i], 1e-5f);
     expect_no_gl_error();
 }
 
@@ -259,8 +281,11 @@ TEST_F(RenderTest, TheProjectionComesFromTheZoomAndTheFrameSize) {
         scene->frame_height = c.height;
         scene->zoom_factor = c.zoom;
         scene->zoom_envelope = const_cast<Envelope*>(c.envelope);
-        glViewport(0, 0, c.viewport[0], c.viewport[1]);
-        projection_setup(scene.get(), 0.0f);
+        SceneView view = view_of(scene.get());
+        view.width = c.viewport[0];
+        view.height = c.viewport[1];
+        ASSERT_EQ(scene_evaluate(scene.get(), 0.0f, &view, frame_record), 0);
+        projection_setup(frame_record);
         GLint mode = 0;
         glGetIntegerv(GL_MATRIX_MODE, &mode);
         EXPECT_EQ(mode, GL_PROJECTION);
@@ -273,6 +298,7 @@ TEST_F(RenderTest, TheProjectionComesFromTheZoomAndTheFrameSize) {
         EXPECT_EQ(m[11], -1.0);
         EXPECT_EQ(m[8], 0.0); // symmetric
         EXPECT_EQ(m[9], 0.0);
+        for (int i = 0; i < 16; i++) EXPECT_NEAR(frame_record->camera.projection.m[i], m[i], 1e-5) << "entry " << i;
         expect_no_gl_error();
     }
 }
@@ -282,11 +308,8 @@ TEST_F(RenderTest, SceneTimeRunsFromZeroToTheLastFrameWhateverTheFirst) {
     scene->first_frame = 30;
     scene->last_frame = 90;
     scene->frames_per_second = 30;
-    for (float fraction : {0.0f, 0.5f, 1.0f}) {
-        scene->time_fraction = fraction;
-        EXPECT_EQ(scene_render_time(scene.get()), 3.0f * fraction);
-    }
-    EXPECT_EQ(scene_render_time(nullptr), 0.0f);
+    for (float fraction : {0.0f, 0.5f, 1.0f}) EXPECT_EQ(frame_scene_time(scene.get(), fraction), 3.0f * fraction);
+    EXPECT_EQ(frame_scene_time(nullptr, 0.5f), 0.0f);
 }
 
 TEST_F(RenderTest, ChannelsAnItemDoesNotHaveReadAsNoMoveAndUnitScale) {
@@ -308,14 +331,14 @@ TEST_F(RenderTest, ChannelsAnItemDoesNotHaveReadAsNoMoveAndUnitScale) {
     draw(scene);
     for (int k = 0; k < 2; k++) {
         SCOPED_TRACE(k);
-        const ItemTransform& t = scene->object_table[k]->transform;
+        const ItemTransform& t = frame_record->objects[k].transform;
         EXPECT_EQ(std::vector<float>(t.scale, t.scale + 3), (std::vector<float>{1, 1, 1}));
         EXPECT_EQ(t.heading, 0.0f);
         EXPECT_EQ(t.pitch, 0.0f);
         EXPECT_EQ(t.bank, 0.0f);
         EXPECT_EQ(t.position[2], -6.0f);
     }
-    EXPECT_EQ(scene->object_table[0]->transform.position[0], 1.0f);
+    EXPECT_EQ(frame_record->objects[0].transform.position[0], 1.0f);
     // Both tiles are seen at their size: the second in the middle, the first right of it.
     std::vector<uint8_t> rgb = frame();
     EXPECT_EQ(int(pixel(rgb, 80, 60)[0]), 229);
@@ -355,6 +378,7 @@ TEST_F(RenderTest, ParentChainsThatLoopPlaceNothingAndDeepOnesStopAtTheStack) {
         EXPECT_EQ(view[12], c.view_x);
         EXPECT_EQ(view[13], 0.0f);
         EXPECT_EQ(view[0], 1.0f);
+        expect_matrix_near(frame_record->camera.view, view);
     }
 }
 
@@ -369,5 +393,7 @@ TEST_F(RenderTest, ASceneWithoutACameraIsSeenFromTheOrigin) {
     draw(scene);
     std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     EXPECT_EQ(modelview(), identity);
+    EXPECT_EQ(frame_record->camera.item, -1);
+    expect_matrix_near(frame_record->camera.view, identity, 0.0f);
     EXPECT_EQ(int(pixel(frame(), 80, 60)[0]), 229);
 }

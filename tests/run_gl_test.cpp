@@ -19,6 +19,8 @@
 #include "object/object.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "render/classic.h"
+#include "render/render.h"
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tests/support/test_support.h"
@@ -45,7 +47,7 @@ constexpr int HEIGHT = 120;
 constexpr int LINE_PIXELS = 19; // one overlay text line of the window's font
 constexpr int RED = -1;
 
-struct Frame {
+struct ShownFrame {
     int32_t tick;
     int drawn;     // slot whose backdrop fills the frame, or RED
     int line0_ink; // pixels of the top text line that are not the backdrop
@@ -61,8 +63,8 @@ struct Frame {
 };
 
 struct {
-    std::vector<Frame> frames;
-    std::function<void(const Frame&)> on_frame; // after the frame has been recorded
+    std::vector<ShownFrame> frames;
+    std::function<void(const ShownFrame&)> on_frame; // after the frame has been recorded
     int limit;                                  // safety net against a show without end
 } probe;
 
@@ -82,28 +84,23 @@ int ink(const std::vector<uint8_t>& pixels, int from_top, int to_top, const uint
 
 void record_frame() {
     std::vector<uint8_t> pixels(WIDTH * HEIGHT * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    render_read_pixels(WIDTH, HEIGHT, RENDER_PIXELS_RGB, pixels.data());
     const uint8_t* centre = pixels.data() + (HEIGHT / 2 * WIDTH + WIDTH / 2) * 3;
-    Frame frame{};
+    ShownFrame frame{};
     frame.tick = clock_ticks();
     frame.drawn = classify(centre);
     frame.line0_ink = ink(pixels, 0, LINE_PIXELS, centre);
     frame.line1_ink = ink(pixels, LINE_PIXELS, 2 * LINE_PIXELS, centre);
     frame.line2_ink = ink(pixels, 2 * LINE_PIXELS, 3 * LINE_PIXELS, centre);
     frame.line4_ink = ink(pixels, 4 * LINE_PIXELS, 5 * LINE_PIXELS, centre);
-    PlaylistSlot* drawn = frame.drawn >= 0 ? playlist_slot(frame.drawn) : nullptr;
-    if (drawn != nullptr && drawn->scene != nullptr) {
-        frame.fraction = drawn->scene->time_fraction;
-        frame.scroll = drawn->scene->scroll_offset;
-        frame.lines_mode = drawn->scene->lines_mode;
+    if (frame.drawn >= 0) {
+        const SceneView* drawn = run_slot_view(frame.drawn);
+        frame.fraction = drawn->time_fraction;
+        frame.scroll = drawn->scroll_offset;
+        frame.lines_mode = drawn->lines_mode;
     }
-    PlaylistSlot* current = playlist_count() > 0 ? playlist_current_slot() : nullptr;
-    if (current != nullptr && current->scene != nullptr)
-        frame.current_fraction = current->scene->time_fraction;
-    PlaylistSlot* overlay = playlist_slot(0);
-    if (overlay != nullptr && overlay->scene != nullptr)
-        frame.overlay_fraction = overlay->scene->time_fraction;
+    if (playlist_count() > 0) frame.current_fraction = run_slot_view(playlist_current_index())->time_fraction;
+    frame.overlay_fraction = run_slot_view(0)->time_fraction;
     frame.overlay_start = run_state()->overlay_start_tick;
     probe.frames.push_back(frame);
     if (probe.on_frame) probe.on_frame(frame);
@@ -135,9 +132,9 @@ std::string scene_text(Timing timing, int slot) {
 }
 
 // Frames in a row that drew the same thing: (what, how many).
-std::vector<std::pair<int, int>> runs_of(const std::vector<Frame>& frames) {
+std::vector<std::pair<int, int>> runs_of(const std::vector<ShownFrame>& frames) {
     std::vector<std::pair<int, int>> runs;
-    for (const Frame& frame : frames) {
+    for (const ShownFrame& frame : frames) {
         if (runs.empty() || runs.back().first != frame.drawn)
             runs.push_back({frame.drawn, 1});
         else
@@ -215,7 +212,7 @@ TEST_F(RunTest, SlotsOneToSevenPlayInOrderWithSlotZeroOverSeventeenToEightySecon
     // Slot 0 is drawn on every frame strictly between 17 and 80 seconds after the first one, its
     // fraction counted from its first overlay frame and not clamped at 1.
     const int32_t overlay_start = first + 17100;
-    for (const Frame& frame : probe.frames) {
+    for (const ShownFrame& frame : probe.frames) {
         int32_t since = frame.tick - first;
         float expected_fraction = 0.0f;
         if (since > 17000) expected_fraction = static_cast<float>(std::min(since, 79900) - 17100) / 10000.0f;
@@ -244,7 +241,7 @@ TEST_F(RunTest, ScrollOffsetFallsOverTheFirstTwoSecondsThenIsASawtoothBelowZero)
     } cases[] = {{100, 0.95f},   {1900, 0.05f}, {2000, 0.0f},  {2100, -0.05f},
                  {3900, -0.95f}, {4000, 0.0f},  {4100, -0.05f}};
     for (const Case& c : cases) {
-        const Frame& frame = probe.frames[static_cast<size_t>(c.since_created / 100 - 1)];
+        const ShownFrame& frame = probe.frames[static_cast<size_t>(c.since_created / 100 - 1)];
         ASSERT_EQ(frame.tick, START + c.since_created);
         EXPECT_FLOAT_EQ(frame.scroll, c.offset) << c.since_created;
     }
@@ -275,7 +272,7 @@ TEST_F(RunTest, PlayLengthFollowsTheFrameRangeAndNoTimingDividesByZero) {
         ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
         ASSERT_EQ(static_cast<int>(probe.frames.size()), c.frames);
         EXPECT_EQ(probe.frames.back().tick - probe.frames.front().tick, c.length_ms > 0 ? c.length_ms : 100);
-        for (const Frame& frame : probe.frames) {
+        for (const ShownFrame& frame : probe.frames) {
             EXPECT_EQ(frame.drawn, 1);
             EXPECT_TRUE(std::isfinite(frame.fraction));
         }
@@ -301,7 +298,7 @@ TEST_F(RunTest, AnUnloadedSceneShowsRedForALittleOverTwoSecondsWithItsTextThenIs
     EXPECT_EQ(run_state()->first_frame_tick, START + 2300);
     // The red screen names the scene and, on the line below, why it did not load, even without
     // statistics; scenes show no text then.
-    for (const Frame& frame : probe.frames) {
+    for (const ShownFrame& frame : probe.frames) {
         if (frame.drawn == RED) {
             EXPECT_GT(frame.line0_ink, 40);
             EXPECT_GT(frame.line1_ink, 40);
@@ -334,12 +331,12 @@ TEST_F(RunTest, ASceneWithoutMemoryForItsRecordIsReportedAndPlaysAsUnloaded) {
 }
 
 TEST_F(RunTest, AnEmptyPlaylistShowsRedUntilEscapeAndTheShutdownStillRuns) {
-    probe.on_frame = [](const Frame&) {
+    probe.on_frame = [](const ShownFrame&) {
         if (probe.frames.size() == 30) push_key(SDLK_ESCAPE);
     };
     ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     ASSERT_EQ(probe.frames.size(), 30u);
-    for (const Frame& frame : probe.frames) EXPECT_EQ(frame.drawn, RED);
+    for (const ShownFrame& frame : probe.frames) EXPECT_EQ(frame.drawn, RED);
     std::vector<std::string> shutdown = {"", "Removing from memory..", "textures..", "misc..", "", "Done.",
                                          ""};
     EXPECT_EQ(lines_from(log.lines, "Removing from memory.."),
@@ -355,7 +352,7 @@ TEST_F(RunTest, LKeyTogglesLinesModeAndSKeySavesTheNextFrameOverThePreviousFile)
     add_scene(1, &two_seconds);
     add_scene(2, &two_seconds);
     std::vector<std::vector<uint8_t>> shots;
-    probe.on_frame = [&](const Frame&) {
+    probe.on_frame = [&](const ShownFrame&) {
         size_t n = probe.frames.size();
         if (n == 3 || n == 6) push_key(SDLK_l);
         if (n == 8 || n == 25) push_key(SDLK_s);
@@ -449,12 +446,12 @@ TEST_F(RunTest, TexturesAreUploadedBeforeTheFirstFrameAndEveryBlockGoesBackAtThe
     };
     static Seen seen;
     seen = Seen{};
-    probe.on_frame = [](const Frame&) {
+    probe.on_frame = [](const ShownFrame&) {
         if (probe.frames.size() > 1) return;
         const ObjectRecord* square = playlist_slot(1)->scene->objects->object;
         ASSERT_NE(square, nullptr);
         ASSERT_EQ(square->clip_count, 1);
-        seen.name = square->clips[0].gl_name;
+        seen.name = classic_texture_name(square->clips[0].picture);
         seen.is_texture = glIsTexture(seen.name);
         seen.pixels = square->clips[0].pixels;
     };
@@ -593,7 +590,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     std::vector<int> paused;
     std::vector<int> fullscreen;
     probe.limit = 30;
-    probe.on_frame = [&](const Frame&) {
+    probe.on_frame = [&](const ShownFrame&) {
         paused.push_back(run_paused());
         fullscreen.push_back(display_settings()->fullscreen);
         for (const Press& press : presses) {
@@ -635,7 +632,7 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     std::string path = add_scene(1, &ten); // its backdrop names slot 1
     transport_set_watching(1);
     probe.limit = 16;
-    probe.on_frame = [&](const Frame&) {
+    probe.on_frame = [&](const ShownFrame&) {
         size_t n = probe.frames.size();
         if (n == 4) dir.write("1.lws", scene_text(ten, 3)); // now slot 3's backdrop
         if (n == 8) std::remove(path.c_str());
@@ -677,7 +674,7 @@ TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
     transport_set_watching(1);
     probe.limit = 8;
     std::vector<std::pair<int, int>> seen; // per frame: the late object loaded, the picture used
-    probe.on_frame = [&](const Frame&) {
+    probe.on_frame = [&](const ShownFrame&) {
         const Scene* scene = playlist_current_slot()->scene;
         seen.push_back({!scene->item_table[0]->object->is_null_object,
                         scene->item_table[1]->object->surfaces[0].image != nullptr});
@@ -705,7 +702,7 @@ TEST_F(RunTest, APlanLoopsAndBeginsWhereItSays) {
     ASSERT_EQ(run_show(&looping), 0);
     std::vector<std::pair<int, int>> expected = {{0, 6}, {1, 6}, {2, 6}, {0, 6}, {1, 6}, {2, 6}, {0, 4}};
     EXPECT_EQ(runs_of(probe.frames), expected);
-    std::vector<Frame> unbroken = probe.frames; // frame n at n x 100 ms of the show
+    std::vector<ShownFrame> unbroken = probe.frames; // frame n at n x 100 ms of the show
 
     // A later first slot begins where the show has come to then (the show's clock, on which the
     // seek keys and the title overlay run, says so); start_ms counts from that slot's start. A
@@ -726,7 +723,7 @@ TEST_F(RunTest, APlanLoopsAndBeginsWhereItSays) {
         probe.frames.clear();
         probe.limit = 1;
         int32_t show_ms = -1;
-        probe.on_frame = [&](const Frame&) { show_ms = run_show_time(); };
+        probe.on_frame = [&](const ShownFrame&) { show_ms = run_show_time(); };
         RunHooks hooks = OWN_HOOKS;
         hooks.plan.first_slot = c.first_slot;
         hooks.plan.start_ms = c.start_ms;

@@ -91,8 +91,6 @@ TEST_F(SceneLoadTest, ScenesThatCannotBeOpened) {
 TEST_F(SceneLoadTest, ALoadSetsTheDefaultsAndLogsItsTime) {
     std::string path = dir.write("a.lws", scene_of({"FramesPerSecond 30", "FrameSize 320 240"}));
     scene->zoom_factor = 9.0f;
-    scene->scroll_offset = 4.0f;
-    scene->lines_mode = 1;
     ASSERT_EQ(scene_load(scene, path.c_str(), slow_progress), 0);
     // Wall-clock time: the virtual clock's ten minutes are not in it.
     EXPECT_GE(scene->load_time_ms, 0);
@@ -100,8 +98,6 @@ TEST_F(SceneLoadTest, ALoadSetsTheDefaultsAndLogsItsTime) {
     EXPECT_EQ(log_without_times(log.lines), std::vector<std::string>({"N seconds"}));
     EXPECT_EQ(progress_calls, std::vector<int>({0}));
     EXPECT_EQ(scene->zoom_factor, 3.2f); // no ZoomFactor line
-    EXPECT_EQ(scene->scroll_offset, 0.0f);
-    EXPECT_EQ(scene->lines_mode, 0);
     EXPECT_EQ(scene->frames_per_second, 30.0f);
     EXPECT_STREQ(scene->path, path.c_str());
     EXPECT_EQ(block_held_count(), 1); // the scene text went back

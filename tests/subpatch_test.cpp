@@ -244,12 +244,14 @@ TEST_F(SubpatchTest, ACageOfTheSameTopologyRefinesIntoAMorphTarget) {
     ASSERT_EQ(object_load_layer(target.get(), "target.lwo", &file, &request, 1.0f), 0);
     ASSERT_EQ(load_level(cage_file(CUBE_POINTS, CUBE_FACES), 2), 0);
     ASSERT_EQ(object.point_count, target->point_count);
-    ASSERT_EQ(object_morph_blend(&object, target.get(), 1.0f), 0);
+    std::vector<float> shape(3 * static_cast<size_t>(object.point_count));
+    std::vector<float> normals(shape.size());
+    ASSERT_EQ(object_morph_blend(&object, target.get(), 1.0f, shape.data(), normals.data()), 0);
     for (int32_t p = 8; p < object.point_count; p++) {
-        std::vector<float> blended = triple(object.points, p);
-        std::vector<float> goal = triple(target->base_points, p);
+        std::vector<float> blended = triple(shape.data(), p);
+        std::vector<float> goal = triple(target->points, p);
         for (int i = 0; i < 3; i++) EXPECT_NEAR(blended[i], goal[i], 1e-6) << "point " << p;
-        EXPECT_NEAR(goal[0], 2 * triple(object.base_points, p)[0], 1e-5); // Catmull-Clark is linear
+        EXPECT_NEAR(goal[0], 2 * triple(object.points, p)[0], 1e-5); // Catmull-Clark is linear
     }
 }
 

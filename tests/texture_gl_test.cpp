@@ -1,5 +1,5 @@
-// Runs with SDL_VIDEODRIVER=offscreen: the registry and the screenshot reader against Mesa's
-// real OpenGL, not a mock.
+// Runs with SDL_VIDEODRIVER=offscreen: the registry with the classic renderer's textures, and
+// the screenshot reader, against Mesa's real OpenGL, not a mock.
 #include "content/writer/ilbm_writer.h"
 #include "content/writer/png_writer.h"
 #include "content/writer/tga_writer.h"
@@ -8,6 +8,8 @@
 #include "image/texture.h"
 #include "image/tga.h"
 #include "platform/gl_offscreen.h"
+#include "render/classic.h"
+#include "render/render.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +30,19 @@ class TextureGlTest : public ::testing::Test {
     ScopedEnv drive{"TAVRIX_DRIVE_C", dir.path().c_str()};
     std::deque<TextureRecord> records;
 
-    void SetUp() override { ASSERT_EQ(gl_offscreen_open(64, 48), 0); }
+    void SetUp() override {
+        ASSERT_EQ(gl_offscreen_open(64, 48), 0);
+        ASSERT_EQ(render_open(), 0);
+    }
     void TearDown() override {
         texture_delete_all();
+        render_close();
         block_free_all();
         gl_offscreen_close();
     }
+    // The registry's pictures to the classic backend, the pixels kept.
+    static int upload() { return texture_upload_all(classic_backend()->texture_create); }
+    static GLuint name_of(const TextureRecord* record) { return classic_texture_name(record->picture); }
 
     TextureRecord* add(const char* path) {
         records.emplace_back();
@@ -76,13 +85,13 @@ TEST_F(TextureGlTest, UploadGivesAMipmappedTextureOfTheImage) {
     ASSERT_EQ(texture_register(wall), 0);
     ASSERT_EQ(texture_register(alias), 0);
 
-    EXPECT_EQ(texture_upload_all(), 0);
-    ASSERT_NE(wall->gl_name, 0u);
-    EXPECT_EQ(alias->gl_name, wall->gl_name);
+    EXPECT_EQ(upload(), 0);
+    ASSERT_NE(name_of(wall), 0u);
+    EXPECT_EQ(name_of(alias), name_of(wall));
 
     int width = 0;
     int height = 0;
-    EXPECT_EQ(texture_level(wall->gl_name, 0, &width, &height), picture.rgba);
+    EXPECT_EQ(texture_level(name_of(wall), 0, &width, &height), picture.rgba);
     EXPECT_EQ(width, 4);
     EXPECT_EQ(height, 2);
     // Every level down to 1 x 1 was built.
@@ -92,7 +101,7 @@ TEST_F(TextureGlTest, UploadGivesAMipmappedTextureOfTheImage) {
         int height;
     } levels[] = {{1, 2, 1}, {2, 1, 1}};
     for (const Level& l : levels) {
-        texture_level(wall->gl_name, l.level, &width, &height);
+        texture_level(name_of(wall), l.level, &width, &height);
         EXPECT_EQ(width, l.width) << "level " << l.level;
         EXPECT_EQ(height, l.height) << "level " << l.level;
     }
@@ -118,10 +127,10 @@ TEST_F(TextureGlTest, SidesThatAreNotPowersOfTwoAreScaled) {
     dir.write("odd.tga", tga_writer_encode(tga_picture_filled(3, 5, 90, 160, 30, 255), {}));
     TextureRecord* odd = add("\\odd.tga");
     ASSERT_EQ(texture_register(odd), 0);
-    texture_upload_all();
+    upload();
     int width = 0;
     int height = 0;
-    Bytes texels = texture_level(odd->gl_name, 0, &width, &height);
+    Bytes texels = texture_level(name_of(odd), 0, &width, &height);
     EXPECT_EQ(width & (width - 1), 0) << width;
     EXPECT_EQ(height & (height - 1), 0) << height;
     for (size_t i = 0; i < texels.size(); i += 4) {
@@ -162,16 +171,16 @@ TEST_F(TextureGlTest, PicturesOfTheNewKindsUploadAsTheyDecode) {
     EXPECT_EQ(from_png->image_kind, IMAGE_PNG);
     EXPECT_EQ(from_ilbm->image_kind, IMAGE_ILBM);
 
-    EXPECT_EQ(texture_upload_all(), 0);
+    EXPECT_EQ(upload(), 0);
     for (TextureRecord* record : {from_png, from_ilbm}) {
-        ASSERT_NE(record->gl_name, 0u) << record->path;
+        ASSERT_NE(name_of(record), 0u) << record->path;
         int width = 0;
         int height = 0;
-        EXPECT_EQ(texture_level(record->gl_name, 0, &width, &height), picture.rgba) << record->path;
+        EXPECT_EQ(texture_level(name_of(record), 0, &width, &height), picture.rgba) << record->path;
         EXPECT_EQ(width, 4);
         EXPECT_EQ(height, 2);
     }
-    EXPECT_NE(from_png->gl_name, from_ilbm->gl_name);
+    EXPECT_NE(name_of(from_png), name_of(from_ilbm));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -184,23 +193,23 @@ TEST_F(TextureGlTest, ShutdownDeletesTexturesAfterThePixelsWereReleased) {
     TextureRecord* b = add("\\b.tga");
     TextureRecord* alias = add("C:\\A.TGA");
     for (TextureRecord* record : {a, b, alias}) ASSERT_EQ(texture_register(record), 0);
-    texture_upload_all();
-    GLuint names[] = {a->gl_name, b->gl_name};
+    upload();
+    GLuint names[] = {name_of(a), name_of(b)};
 
     EXPECT_EQ(texture_free_pixels(), 0);
-    EXPECT_EQ(block_held_count(), 0);
-    EXPECT_EQ(a->gl_name, names[0]);
-    EXPECT_EQ(alias->gl_name, names[0]);
+    EXPECT_EQ(block_held_count(), 1); // the classic backend's table of texture names
+    EXPECT_EQ(name_of(a), names[0]);
+    EXPECT_EQ(name_of(alias), names[0]);
     // A second upload finds no pixels left and makes no new texture.
-    texture_upload_all();
-    EXPECT_EQ(a->gl_name, names[0]);
-    EXPECT_EQ(b->gl_name, names[1]);
+    upload();
+    EXPECT_EQ(name_of(a), names[0]);
+    EXPECT_EQ(name_of(b), names[1]);
     for (GLuint name : names) EXPECT_TRUE(glIsTexture(name)) << name;
 
     EXPECT_EQ(texture_delete_all(), 0);
     for (GLuint name : names) EXPECT_FALSE(glIsTexture(name)) << name;
-    EXPECT_EQ(a->gl_name, 0u);
-    EXPECT_EQ(alias->gl_name, 0u);
+    EXPECT_EQ(a->picture, 0);
+    EXPECT_EQ(alias->picture, 0);
     EXPECT_EQ(texture_init(), 0);
 }
 
@@ -209,7 +218,7 @@ TEST_F(TextureGlTest, ShutdownDeletesTexturesAfterThePixelsWereReleased) {
 TEST_F(TextureGlTest, ScreenshotOfAnOddWidthHasNoRowGaps) {
     gl_offscreen_close();
     ASSERT_EQ(gl_offscreen_open(7, 5), 0);
-    glViewport(0, 0, 7, 5);
+    render_viewport(7, 5);
     glClearColor(10 / 255.0f, 120 / 255.0f, 250 / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     // The bottom row gets its own colour, so the row order shows.
@@ -220,7 +229,7 @@ TEST_F(TextureGlTest, ScreenshotOfAnOddWidthHasNoRowGaps) {
     glDisable(GL_SCISSOR_TEST);
 
     std::string path = dir.at("shot.tga");
-    ASSERT_EQ(screenshot_take(path.c_str(), 7, 5), 0);
+    ASSERT_EQ(render_save_screenshot(path.c_str(), 7, 5), 0);
     GLint alignment = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 4); // restored
@@ -235,8 +244,8 @@ TEST_F(TextureGlTest, ScreenshotOfAnOddWidthHasNoRowGaps) {
         Bytes want = i < 7 ? Bytes{200, 0, 0, 255} : Bytes{10, 120, 250, 255};
         EXPECT_EQ(Bytes(shot.pixels + i * 4, shot.pixels + i * 4 + 4), want) << "pixel " << i;
     }
-    EXPECT_EQ(screenshot_take(nullptr, 7, 5), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(screenshot_take(path.c_str(), 0, 5), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(render_save_screenshot(nullptr, 7, 5), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(render_save_screenshot(path.c_str(), 0, 5), STATUS_MISSING_ARGUMENT);
 }
 
 TEST_F(TextureGlTest, OneOffscreenWindowAtATime) {

@@ -395,7 +395,115 @@ TEST_F(TextureTest, ARecordRegisteredTwiceIsLinkedOnce) {
 
 TEST_F(TextureTest, MissingRecord) {
     EXPECT_EQ(texture_register(nullptr), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(texture_upload_all(), 0); // empty registry: no OpenGL call is made
+    EXPECT_EQ(texture_upload_all(nullptr), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(texture_free_pixels(), 0);
     EXPECT_EQ(texture_delete_all(), 0);
+}
+
+// What a renderer was told: the pictures it made textures of and the ones it let go.
+namespace {
+struct RendererLog {
+    std::vector<int32_t> made;
+    std::vector<int32_t> gone;
+};
+RendererLog renderer_log;
+int renderer_upload(int32_t picture, int32_t, int32_t, const uint8_t* pixels) {
+    renderer_log.made.push_back(picture);
+    return pixels != nullptr ? 0 : -1;
+}
+void renderer_remove(int32_t picture) {
+    renderer_log.gone.push_back(picture);
+}
+} // namespace
+
+class TexturePictureTest : public TextureTest {
+  protected:
+    void SetUp() override {
+        renderer_log = RendererLog{};
+        texture_set_remove(renderer_remove);
+        for (const char* name : {"a.tga", "b.tga", "c.tga"}) write_tga(name);
+    }
+    void TearDown() override {
+        TextureTest::TearDown();
+        texture_set_remove(nullptr);
+    }
+};
+
+TEST_F(TexturePictureTest, PicturesAreNumberedFromOneAndAliasesShareTheirs) {
+    TextureRecord* a = make("\\a.tga");
+    TextureRecord* b = make("\\b.tga");
+    TextureRecord* again = make("C:\\A.TGA");
+    for (TextureRecord* record : {a, b, again}) ASSERT_EQ(texture_register(record), 0);
+    EXPECT_EQ(a->picture, 0); // not handed out yet
+    ASSERT_EQ(texture_upload_all(renderer_upload), 0);
+    EXPECT_EQ(renderer_log.made, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(a->picture, 1);
+    EXPECT_EQ(b->picture, 2);
+    EXPECT_EQ(again->picture, 1);
+    // Registered after the upload, an alias takes the number at once; nothing new is made.
+    TextureRecord* late = make("\\b.tga");
+    ASSERT_EQ(texture_register(late), 0);
+    EXPECT_EQ(late->picture, 2);
+    ASSERT_EQ(texture_upload_all(renderer_upload), 0);
+    EXPECT_EQ(renderer_log.made.size(), 2u);
+    texture_delete_all();
+    EXPECT_EQ(renderer_log.gone, (std::vector<int32_t>{1, 2}));
+}
+
+// Two scenes show one picture; releasing the scene that read it first must leave the other's
+// record showing it, with its texture, and the last one to go lets the texture go.
+TEST_F(TexturePictureTest, AReleasedRecordHandsItsPictureToAnAliasAndTheLastLetsItGo) {
+    TextureRecord* owner = make("\\a.tga");
+    TextureRecord* first_alias = make("\\A.tga");
+    TextureRecord* second_alias = make("C:\\a.tga");
+    for (TextureRecord* record : {owner, first_alias, second_alias}) ASSERT_EQ(texture_register(record), 0);
+    ASSERT_EQ(texture_upload_all(renderer_upload), 0);
+    const uint8_t* pixels = owner->pixels;
+
+    texture_release(owner);
+    EXPECT_FALSE(texture_is_registered(owner));
+    EXPECT_EQ(owner->picture, 0);
+    EXPECT_TRUE(renderer_log.gone.empty());
+    EXPECT_EQ(first_alias->alias, nullptr); // the heir holds the picture now
+    EXPECT_EQ(first_alias->pixels, pixels);
+    EXPECT_EQ(first_alias->picture, 1);
+    EXPECT_EQ(second_alias->alias, first_alias);
+
+    texture_release(second_alias);
+    EXPECT_TRUE(renderer_log.gone.empty());
+    texture_release(first_alias);
+    EXPECT_EQ(renderer_log.gone, (std::vector<int32_t>{1}));
+    EXPECT_EQ(block_held_count(), 0); // the pixels went with the last record
+    texture_release(first_alias);      // not linked any more: nothing
+    texture_release(nullptr);
+    EXPECT_EQ(renderer_log.gone.size(), 1u);
+    EXPECT_EQ(texture_init(), 0);
+}
+
+TEST_F(TexturePictureTest, AFreedNumberIsTakenByTheNextPicture) {
+    TextureRecord* a = make("\\a.tga");
+    TextureRecord* b = make("\\b.tga");
+    for (TextureRecord* record : {a, b}) ASSERT_EQ(texture_register(record), 0);
+    ASSERT_EQ(texture_upload_all(renderer_upload), 0);
+    texture_release(a);
+    TextureRecord* c = make("\\c.tga");
+    ASSERT_EQ(texture_register(c), 0);
+    ASSERT_EQ(texture_upload_all(renderer_upload), 0);
+    EXPECT_EQ(c->picture, 1); // the smallest number free, so a renderer's table stays small
+    EXPECT_EQ(b->picture, 2);
+}
+
+// A scene loaded again retires its records first: the new records read their pictures again
+// even where another scene's alias still shows the old one.
+TEST_F(TexturePictureTest, AReloadReadsAPictureAgainWhateverAliasesOtherScenesHold) {
+    TextureRecord* old_record = make("\\a.tga");
+    TextureRecord* other_scene = make("\\a.tga");
+    for (TextureRecord* record : {old_record, other_scene}) ASSERT_EQ(texture_register(record), 0);
+    ASSERT_EQ(other_scene->alias, old_record);
+    texture_set_retired(old_record, 1);
+    TextureRecord* fresh = make("\\a.tga");
+    ASSERT_EQ(texture_register(fresh), 0);
+    EXPECT_EQ(fresh->alias, nullptr);
+    EXPECT_NE(fresh->pixels, nullptr);
+    EXPECT_EQ(block_held_count(), 2); // the picture was read again
 }

@@ -23,7 +23,6 @@ TEST_F(VmapTest, MorphMapsHoldOffsetsWithZNegated) {
     ASSERT_EQ(object.morph_count, 1);
     const MorphSlot& morph = object.morphs[0];
     EXPECT_STREQ(morph.name, "smile");
-    EXPECT_EQ(morph.weight, 0.0f);
     EXPECT_EQ(triple(morph.deltas, 5), (std::vector<float>{0.1f, 0.2f, -0.3f}));
     for (int32_t p = 0; p < 5; p++) EXPECT_EQ(triple(morph.deltas, p), (std::vector<float>{0, 0, 0})) << p;
 }

@@ -109,7 +109,7 @@ class WindowTest : public ::testing::Test {
         display->fullscreen = 0;
     }
     void TearDown() override {
-        window_set_overlay(0);
+        overlay_set_drawer(nullptr);
         window_set_capture_callback(nullptr);
         window_set_launcher_enable(nullptr);
     }
@@ -406,7 +406,7 @@ TEST_F(WindowTest, OverlayTextsAreDrawnWithTheFontOnlyWhenSwitchedOn) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glEnable(GL_DEPTH_TEST); // the drawer must not depend on the caller's state
             glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
-            window_set_overlay(frame == 1);
+            overlay_set_drawer((frame == 1) ? window_draw_text : nullptr);
             overlay_text(8, 0, "%d fps", 60);
             overlay_text(64, 2, "%s", "c:\\Demo\\scns\\1%d.lws");
         };
@@ -547,7 +547,7 @@ TEST_F(WindowTest, TextWidthsAreTheFontsAdvancesAndMatchWhatIsDrawn) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
-        window_set_overlay(1);
+        overlay_set_drawer(window_draw_text);
         overlay_text(8, 1, "%s", text);
     };
     probe.on_capture = [&](int) {

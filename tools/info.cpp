@@ -16,7 +16,7 @@
 #include "object/lwo2.h"
 #include "scene/lws.h"
 #include "scene/object_files.h"
-#include "scene/render.h"
+#include "scene/frame.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
 #include "storage/path.h"
@@ -98,8 +98,8 @@ struct InfoItem {
     InfoText found;
     std::optional<bool> loaded;
     int parent = -1;
-    std::array<int32_t, RENDER_MOTION_CHANNELS> keys = {};
-    std::vector<std::array<float, RENDER_MOTION_CHANNELS>> at;
+    std::array<int32_t, FRAME_MOTION_CHANNELS> keys = {};
+    std::vector<std::array<float, FRAME_MOTION_CHANNELS>> at;
 };
 
 struct InfoScene {
@@ -277,10 +277,10 @@ static InfoItem info_item(const Scene* scene, const SceneItem* item, const std::
     info_item_kind(item, &info);
     const SceneItem* parent = scene_item_parent(scene, item);
     info.parent = parent != nullptr ? item->parent_index - 1 : -1;
-    for (int32_t n = 0; n < RENDER_MOTION_CHANNELS; n++) info.keys[n] = item_channel_keys(item, n);
+    for (int32_t n = 0; n < FRAME_MOTION_CHANNELS; n++) info.keys[n] = frame_channel_keys(item, n);
     for (float time : times) {
-        std::array<float, RENDER_MOTION_CHANNELS> values;
-        for (int32_t n = 0; n < RENDER_MOTION_CHANNELS; n++) values[n] = item_channel_value(item, n, time);
+        std::array<float, FRAME_MOTION_CHANNELS> values;
+        for (int32_t n = 0; n < FRAME_MOTION_CHANNELS; n++) values[n] = frame_channel_value(item, n, time);
         info.at.push_back(values);
     }
     return info;

@@ -12,11 +12,11 @@
 #include "app/show.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
+#include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
 
-#include <GL/gl.h>
 #include <stb_image_write.h>
 
 #include <cmath>
@@ -93,18 +93,19 @@ static Scene* frame_load(int slot) {
 
 // The scene `seconds` into its play time as the show draws it; its textures scroll as if the
 // show's clock had started with the scene.
-static void frame_draw(Scene* scene, float seconds, int over) {
+static void frame_draw(Scene* scene, const FrameRequest& r, float seconds, int over, Frame* frame) {
     int32_t ms = static_cast<int32_t>(std::lround(seconds * 1000.0f));
     SceneClock clock = {ms, scene_play_length(scene), ms, 0, over};
     SceneView view = {};
+    view.width = r.width;
+    view.height = r.height;
     scene_view_compute(&view, scene, &clock);
-    scene_view_draw(&view);
+    render_view(&view, frame);
 }
 
 static int frame_save(const FrameRequest& r) {
     std::vector<uint8_t> pixels(static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, r.width, r.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    render_read_pixels(r.width, r.height, RENDER_PIXELS_RGB, pixels.data());
     // OpenGL's rows start at the bottom, PNG's at the top.
     int stride = r.width * 3;
     if (stbi_write_png(r.out, r.width, r.height, 3,
@@ -117,6 +118,12 @@ static int frame_save(const FrameRequest& r) {
 
 static int frame_run(const FrameRequest& r) {
     if (gl_offscreen_open(r.width, r.height) != 0) return 1;
+    Frame* frame = render_open() == 0 ? frame_create() : nullptr;
+    if (frame == nullptr) {
+        render_close();
+        gl_offscreen_close();
+        return 1;
+    }
     texture_init();
     int status = 1;
     Scene* scene = nullptr;
@@ -126,17 +133,18 @@ static int frame_run(const FrameRequest& r) {
     if (archive == nullptr) archive = data_find(SHOW_ARCHIVE_NAME, found) == 0 ? found : SHOW_ARCHIVE_NAME;
     if (archive_open(archive) == 0 && (scene = frame_load(r.slot)) != nullptr &&
         (r.overlay < 0.0f || (overlay = frame_load(0)) != nullptr)) {
-        texture_upload_all();
-        texture_free_pixels();
-        glViewport(0, 0, r.width, r.height);
-        frame_draw(scene, r.seconds, 0);
-        if (overlay != nullptr) frame_draw(overlay, r.overlay, 1);
-        glFinish();
+        render_upload_textures();
+        render_viewport(r.width, r.height);
+        frame_draw(scene, r, r.seconds, 0, frame);
+        if (overlay != nullptr) frame_draw(overlay, r, r.overlay, 1, frame);
+        render_finish();
         status = frame_save(r);
     }
     if (scene != nullptr) scene_release(scene);
     if (overlay != nullptr) scene_release(overlay);
     texture_delete_all();
+    frame_destroy(frame);
+    render_close();
     archive_close();
     block_free_all();
     gl_offscreen_close();

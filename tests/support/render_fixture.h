@@ -12,7 +12,7 @@
 #include "core/block.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
-#include "scene/render.h"
+#include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "tests/support/golden.h"
@@ -36,16 +36,22 @@ class RenderFixture : public ::testing::Test {
     LogCapture log;
     ScopedCwd cwd{dir.path()};
     std::vector<Scene*> scenes;
+    Frame* frame_record = nullptr; // the frame every draw evaluates the scene into
 
     void SetUp() override {
         block_free_all();
         ASSERT_EQ(texture_init(), 0);
         ASSERT_EQ(gl_offscreen_open(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT), 0);
-        glViewport(0, 0, RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT);
+        ASSERT_EQ(render_open(), 0);
+        render_viewport(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT);
+        frame_record = frame_create();
+        ASSERT_NE(frame_record, nullptr);
     }
     void TearDown() override {
         for (Scene* scene : scenes) scene_release(scene);
         texture_delete_all();
+        frame_destroy(frame_record);
+        render_close();
         block_free_all();
         gl_offscreen_close();
     }
@@ -70,22 +76,27 @@ class RenderFixture : public ::testing::Test {
             ADD_FAILURE() << "scene_load gave " << status << ":\n" << lines;
             return nullptr;
         }
-        texture_upload_all();
+        render_upload_textures();
         return scene;
     }
 
-    // One frame of the scene alone, drawn as the show draws it (scene_view_draw).
-    static void draw(Scene* scene, float time_fraction = 0.0f, float scroll_offset = 0.0f,
-                     int lines_mode = 0) {
-        SceneView view = {scene, time_fraction, scroll_offset, lines_mode, 0};
-        EXPECT_EQ(scene_view_draw(&view), 0);
+    // The view of the scene in the test's frame.
+    static SceneView view_of(Scene* scene, float time_fraction = 0.0f, float scroll_offset = 0.0f,
+                             int lines_mode = 0, int over = 0) {
+        return SceneView{scene, time_fraction, scroll_offset, lines_mode, over, RENDER_TEST_WIDTH,
+                         RENDER_TEST_HEIGHT};
+    }
+
+    // One frame of the scene alone, drawn as the show draws it (render_view).
+    void draw(Scene* scene, float time_fraction = 0.0f, float scroll_offset = 0.0f, int lines_mode = 0) {
+        SceneView view = view_of(scene, time_fraction, scroll_offset, lines_mode);
+        EXPECT_EQ(render_view(&view, frame_record), 0);
     }
 
     // The frame as it stands, bottom row first, 3 bytes a pixel.
     static std::vector<uint8_t> frame() {
         std::vector<uint8_t> rgb(static_cast<size_t>(RENDER_TEST_WIDTH) * RENDER_TEST_HEIGHT * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        render_read_pixels(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT, RENDER_PIXELS_RGB, rgb.data());
         return rgb;
     }
 
@@ -99,5 +110,6 @@ class RenderFixture : public ::testing::Test {
         if (result.same && !result.message.empty()) std::printf("%s\n", result.message.c_str());
     }
 
+    // The classic backend left no OpenGL error behind.
     void expect_no_gl_error() { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 };

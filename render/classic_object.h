@@ -1,13 +1,13 @@
-// Object drawing: one prepared ObjectRecord on the screen with OpenGL 1.1 vertex arrays, one
-// glDrawElements call per surface, with the surface's colour, lighting, blending and texture set
-// up just before it.
+// Classic object drawing: one object of a frame record (its shape, opacity and scroll as the frame
+// worked them out) on the screen with OpenGL 1.1 vertex arrays, one glDrawElements call per
+// surface, with the surface's colour, lighting, blending and texture set up just before it.
 //
-// The scene renderer places the object with object_transform_apply and calls object_draw twice
-// per frame: pass 0 rebuilds the morphed shape, clamps the opacity and draws the opaque surfaces
-// with depth writes; pass 1 draws the transparent surfaces and then the sphere-mapped reflection
-// layers over the finished depth buffer, without depth writes. Each surface resets the state it
-// depends on, so drawing keeps nothing between calls and leaves OpenGL as the last surface set
-// it, with the matrix mode GL_MODELVIEW.
+// The classic scene renderer places the object with object_transform_apply and calls object_draw
+// twice per frame: pass 0 draws the opaque surfaces with depth writes; pass 1 draws the
+// transparent surfaces and then the sphere-mapped reflection layers over the finished depth
+// buffer, without depth writes. Each surface resets the state it depends on, so drawing keeps
+// nothing between calls and leaves OpenGL as the last surface set it, with the matrix mode
+// GL_MODELVIEW.
 //
 // Surfaces drawn through a UV map (projection 6) take their positions, texture coordinates and,
 // when lit or sphere-mapped, normals from the map's expanded arrays, built at load time; they do
@@ -21,10 +21,10 @@
 // projection, and allocates nothing.
 #pragma once
 
-#include "object/object.h"
+#include "scene/frame.h"
 
 enum DrawPass : int {
-    DRAW_PASS_OPAQUE = 0,  // morphs, opacity clamp, opaque surfaces with depth writes
+    DRAW_PASS_OPAQUE = 0,  // opaque surfaces with depth writes
     DRAW_PASS_BLENDED = 1, // transparent surfaces, then reflection layers, no depth writes
 };
 
@@ -46,14 +46,14 @@ int object_transform_apply(const ItemTransform* transform, float factor);
 // defaults are taken. Needs a current context.
 void object_draw_prepare(void);
 
-// Draws one pass (DrawPass) of the object; any other pass draws nothing. 0; -2 when object is
-// null; -14 when it is a morph target (it is only blended towards).
-int object_draw(ObjectRecord* object, int pass);
+// Draws one pass (DrawPass) of the frame's object; any other pass draws nothing. 0; -2 when drawn
+// or its object is null; -14 when the object is a morph target (it is only blended towards).
+int object_draw(const FrameObject* drawn, float scroll_offset, int pass);
 
 // Draws the object's surfaces of one SurfaceKind; an unknown kind draws nothing. Null: nothing.
-void object_draw_surfaces(ObjectRecord* object, int kind);
+void object_draw_surfaces(const FrameObject* drawn, float scroll_offset, int kind);
 
 // The state of surface index before its draw call, and what it must undo after (the texture
 // matrix and the texture environment). An index outside the surfaces does nothing.
-void surface_state_begin(const ObjectRecord* object, int32_t index);
-void surface_state_end(const ObjectRecord* object, int32_t index);
+void surface_state_begin(const FrameObject* drawn, float scroll_offset, int32_t index);
+void surface_state_end(const FrameObject* drawn, int32_t index);

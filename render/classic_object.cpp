@@ -1,6 +1,6 @@
-#include "object/draw.h"
+#include "render/classic_object.h"
 
-#include "object/morph.h"
+#include "render/classic.h"
 
 #include <GL/gl.h>
 
@@ -50,7 +50,7 @@ static void draw_sphere_map(void) {
 // A UV surface takes everything per vertex from its map; the others take the object's points
 // and their own coordinates (zero except for planar mapping, so a textured surface without a
 // projection has coordinates to read rather than those some earlier surface left set).
-static void draw_arrays(const ObjectRecord* object, const SurfaceRecord* surface, int32_t projection) {
+static void draw_arrays(const FrameObject* drawn, const SurfaceRecord* surface, int32_t projection) {
     if (projection == PROJECTION_UV) {
         const UvMapSlot* map = surface->uv_map;
         glVertexPointer(3, GL_FLOAT, 0, map->vertices);
@@ -60,15 +60,14 @@ static void draw_arrays(const ObjectRecord* object, const SurfaceRecord* surface
         glNormalPointer(GL_FLOAT, 0, map->vertex_normals);
         return;
     }
-    glVertexPointer(3, GL_FLOAT, 0, object->points);
+    glVertexPointer(3, GL_FLOAT, 0, drawn->points);
     glTexCoordPointer(2, GL_FLOAT, 0, surface->tex_coords);
 }
 
 // The scroll moves texture coordinates by the scene's offset; it needs the texture matrix that
 // only surfaces with a projection push.
-static void draw_scroll(const ObjectRecord* object, const TextureRecord* image, int32_t projection) {
+static void draw_scroll(float d, const TextureRecord* image, int32_t projection) {
     if (projection == PROJECTION_NONE) return;
-    float d = object->scroll_offset;
     switch (image->scroll) {
     case SCROLL_NONE:
         glTranslatef(0.0f, 0.0f, 0.0f);
@@ -90,12 +89,12 @@ static void draw_scroll(const ObjectRecord* object, const TextureRecord* image, 
     }
 }
 
-static void draw_texture(const ObjectRecord* object, const SurfaceRecord* surface, int32_t projection) {
+static void draw_texture(float scroll_offset, const SurfaceRecord* surface, int32_t projection) {
     if (surface->reflective && surface->reflection_image == nullptr && surface->image != nullptr) {
         // A reflective surface with one image shows it as a sphere-mapped environment.
         glEnable(GL_TEXTURE_2D);
         glEnableClientState(GL_NORMAL_ARRAY);
-        glBindTexture(GL_TEXTURE_2D, surface->image->gl_name);
+        glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->image->picture));
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
         draw_sphere_map();
@@ -104,8 +103,8 @@ static void draw_texture(const ObjectRecord* object, const SurfaceRecord* surfac
     if (!surface->textured || surface->image == nullptr || !draw_has_coordinates(surface)) return;
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glBindTexture(GL_TEXTURE_2D, surface->image->gl_name);
-    draw_scroll(object, surface->image, projection);
+    glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->image->picture));
+    draw_scroll(scroll_offset, surface->image, projection);
     if (surface->smooth) glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
@@ -135,8 +134,10 @@ static void draw_color(const uint8_t color[3]) {
     glColor3ub(color[0], color[1], color[2]);
 }
 
-void surface_state_begin(const ObjectRecord* object, int32_t index) {
-    if (object == nullptr || index < 0 || index >= object->surface_count) return;
+void surface_state_begin(const FrameObject* drawn, float scroll_offset, int32_t index) {
+    if (drawn == nullptr || drawn->object == nullptr) return;
+    const ObjectRecord* object = drawn->object;
+    if (index < 0 || index >= object->surface_count) return;
     const SurfaceRecord* surface = &object->surfaces[index];
     int32_t projection = draw_projection(surface);
     draw_reset_state();
@@ -154,21 +155,23 @@ void surface_state_begin(const ObjectRecord* object, int32_t index) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
     }
-    draw_arrays(object, surface, projection);
-    draw_texture(object, surface, projection);
+    draw_arrays(drawn, surface, projection);
+    draw_texture(scroll_offset, surface, projection);
     if (projection == PROJECTION_NONE || surface->smooth) draw_color(surface->color);
-    if (object->opacity != 1.0f) {
+    if (drawn->opacity != 1.0f) {
         // Replaces the additive blend of a transparent surface and the colour above.
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4f(1.0f, 1.0f, 1.0f, object->opacity);
+        glColor4f(1.0f, 1.0f, 1.0f, drawn->opacity);
     }
 }
 
-void surface_state_end(const ObjectRecord* object, int32_t index) {
-    if (object == nullptr || index < 0 || index >= object->surface_count) return;
+void surface_state_end(const FrameObject* drawn, int32_t index) {
+    if (drawn == nullptr || drawn->object == nullptr) return;
+    const ObjectRecord* object = drawn->object;
+    if (index < 0 || index >= object->surface_count) return;
     int32_t projection = draw_projection(&object->surfaces[index]);
-    if (projection == PROJECTION_UV) glNormalPointer(GL_FLOAT, 0, object->normals);
+    if (projection == PROJECTION_UV) glNormalPointer(GL_FLOAT, 0, drawn->normals);
     if (projection == PROJECTION_NONE) return;
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glPopMatrix();
@@ -179,7 +182,8 @@ static void draw_triangles(const SurfaceRecord* surface) {
     glDrawElements(GL_TRIANGLES, 3 * surface->triangle_count, GL_UNSIGNED_INT, surface->indices);
 }
 
-static void draw_reflection_layers(const ObjectRecord* object) {
+static void draw_reflection_layers(const FrameObject* drawn) {
+    const ObjectRecord* object = drawn->object;
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -190,7 +194,7 @@ static void draw_reflection_layers(const ObjectRecord* object) {
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glDisable(GL_COLOR_MATERIAL);
-    if (object->opacity != 1.0f) glColor4f(1.0f, 1.0f, 1.0f, object->opacity);
+    if (drawn->opacity != 1.0f) glColor4f(1.0f, 1.0f, 1.0f, drawn->opacity);
     for (int32_t i = 0; i < object->surface_count; i++) {
         const SurfaceRecord* surface = &object->surfaces[i];
         // UV surfaces index their map's vertices, which the object's points do not have.
@@ -199,53 +203,46 @@ static void draw_reflection_layers(const ObjectRecord* object) {
             glEnable(GL_LIGHTING);
         else
             glDisable(GL_LIGHTING);
-        glVertexPointer(3, GL_FLOAT, 0, object->points);
-        glNormalPointer(GL_FLOAT, 0, object->normals);
-        glBindTexture(GL_TEXTURE_2D, surface->reflection_image->gl_name);
+        glVertexPointer(3, GL_FLOAT, 0, drawn->points);
+        glNormalPointer(GL_FLOAT, 0, drawn->normals);
+        glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->reflection_image->picture));
         draw_triangles(surface);
     }
 }
 
-void object_draw_surfaces(ObjectRecord* object, int kind) {
-    if (object == nullptr) return;
-    glNormalPointer(GL_FLOAT, 0, object->normals);
+void object_draw_surfaces(const FrameObject* drawn, float scroll_offset, int kind) {
+    if (drawn == nullptr || drawn->object == nullptr) return;
+    const ObjectRecord* object = drawn->object;
+    glNormalPointer(GL_FLOAT, 0, drawn->normals);
     if (kind == SURFACE_KIND_REFLECTION) {
-        draw_reflection_layers(object);
+        draw_reflection_layers(drawn);
         return;
     }
     if (kind != SURFACE_KIND_OPAQUE && kind != SURFACE_KIND_TRANSPARENT) return;
     int want_transparent = kind == SURFACE_KIND_TRANSPARENT;
     for (int32_t i = 0; i < object->surface_count; i++) {
         if ((object->surfaces[i].transparent != 0) != want_transparent) continue;
-        surface_state_begin(object, i);
+        surface_state_begin(drawn, scroll_offset, i);
         draw_triangles(&object->surfaces[i]);
-        surface_state_end(object, i);
+        surface_state_end(drawn, i);
     }
 }
 
 // Normals of length unit_scale come out of the unit-scale factor at length 1; only another scale
 // or morphed normals (sums of full normals) need renormalising.
-static void draw_normalize(const ObjectRecord* object) {
-    const float* scale = object->transform.scale;
-    if (scale[0] == 1.0f && scale[1] == 1.0f && scale[2] == 1.0f && object->morph_count <= 0)
+static void draw_normalize(const FrameObject* drawn) {
+    const float* scale = drawn->transform.scale;
+    if (scale[0] == 1.0f && scale[1] == 1.0f && scale[2] == 1.0f && drawn->object->morph_count <= 0)
         glDisable(GL_NORMALIZE);
     else
         glEnable(GL_NORMALIZE);
 }
 
-static void draw_clamp_opacity(ObjectRecord* object) {
-    if (object->opacity < 0.0f) object->opacity = 0.0f;
-    if (object->opacity > 1.0f) object->opacity = 1.0f;
-}
-
-int object_draw(ObjectRecord* object, int pass) {
-    if (object == nullptr) return STATUS_MISSING_ARGUMENT;
+int object_draw(const FrameObject* drawn, float scroll_offset, int pass) {
+    if (drawn == nullptr || drawn->object == nullptr) return STATUS_MISSING_ARGUMENT;
+    const ObjectRecord* object = drawn->object;
     if (object->is_morph_target) return STATUS_MORPH_TARGET;
-    if (pass == DRAW_PASS_OPAQUE) {
-        object_apply_morphs(object);
-        draw_clamp_opacity(object);
-    }
-    draw_normalize(object);
+    draw_normalize(drawn);
     // With z negated the file's front faces wind the other way: culling OpenGL's front faces
     // removes the file's back faces.
     glCullFace(GL_FRONT);
@@ -258,12 +255,12 @@ int object_draw(ObjectRecord* object, int pass) {
     if (pass == DRAW_PASS_OPAQUE) {
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
-        object_draw_surfaces(object, SURFACE_KIND_OPAQUE);
+        object_draw_surfaces(drawn, scroll_offset, SURFACE_KIND_OPAQUE);
     } else if (pass == DRAW_PASS_BLENDED) {
         glDepthMask(GL_FALSE);
         glDepthFunc(GL_LEQUAL);
-        object_draw_surfaces(object, SURFACE_KIND_TRANSPARENT);
-        object_draw_surfaces(object, SURFACE_KIND_REFLECTION);
+        object_draw_surfaces(drawn, scroll_offset, SURFACE_KIND_TRANSPARENT);
+        object_draw_surfaces(drawn, scroll_offset, SURFACE_KIND_REFLECTION);
         glDepthMask(GL_TRUE);
     }
     return STATUS_OK;

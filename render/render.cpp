@@ -1,0 +1,137 @@
+#include "render/render.h"
+
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
+#include "image/screenshot.h"
+#include "image/texture.h"
+#include "render/classic.h"
+#include "render/dummy.h"
+
+static struct {
+    int32_t kind; // RenderKind chosen
+    int open;
+} render_state;
+
+static const RenderBackend* render_table(int32_t kind) {
+    switch (kind) {
+    case RENDER_CLASSIC:
+        return classic_backend();
+    case RENDER_DUMMY:
+        return dummy_backend();
+    default:
+        return nullptr;
+    }
+}
+
+int render_select(int32_t kind) {
+    if (render_table(kind) == nullptr || render_state.open) return STATUS_FAILED;
+    render_state.kind = kind;
+    return STATUS_OK;
+}
+
+const RenderBackend* render_backend(void) {
+    return render_table(render_state.kind);
+}
+
+static void render_picture_gone(int32_t picture) {
+    render_backend()->texture_destroy(picture);
+}
+
+int render_open(void) {
+    if (render_state.open) return STATUS_OK;
+    const RenderBackend* backend = render_backend();
+    if (backend->open() != STATUS_OK) {
+        log_message("The %s renderer cannot draw here", backend->name);
+        return STATUS_FAILED;
+    }
+    texture_set_remove(render_picture_gone);
+    render_state.open = 1;
+    return STATUS_OK;
+}
+
+void render_close(void) {
+    if (!render_state.open) return;
+    // Pictures that go after this have no texture left to let go.
+    texture_set_remove(nullptr);
+    overlay_set_drawer(nullptr);
+    render_backend()->close();
+    render_state.open = 0;
+}
+
+int render_is_open(void) {
+    return render_state.open;
+}
+
+int render_upload_textures(void) {
+    int status = texture_upload_all(render_backend()->texture_create);
+    texture_free_pixels();
+    return status;
+}
+
+int render_draw_frame(const Frame* frame) {
+    if (frame == nullptr) return STATUS_MISSING_ARGUMENT;
+    return render_backend()->draw_frame(frame);
+}
+
+int render_view(const SceneView* view, Frame* frame) {
+    if (view == nullptr || view->scene == nullptr || frame == nullptr) return STATUS_MISSING_ARGUMENT;
+    float time = frame_scene_time(view->scene, view->time_fraction);
+    int status = scene_evaluate(view->scene, time, view, frame);
+    int drawn = render_draw_frame(frame);
+    return status != STATUS_OK ? status : drawn;
+}
+
+void render_clear(const float color[3]) {
+    render_backend()->clear(color);
+}
+
+void render_text_begin(void) {
+    render_backend()->text_begin();
+}
+
+void render_draw_text(int x, int line, const char* text) {
+    if (text != nullptr) render_backend()->draw_text(x, line, text);
+}
+
+void render_set_overlay(int on) {
+    overlay_set_drawer(on ? render_draw_text : nullptr);
+}
+
+void render_viewport(int width, int height) {
+    render_backend()->viewport(width, height);
+}
+
+void render_flush(void) {
+    render_backend()->flush();
+}
+
+void render_finish(void) {
+    render_backend()->finish();
+}
+
+int render_read_pixels(int width, int height, int32_t format, uint8_t* out) {
+    if (out == nullptr || width < 1 || height < 1) return STATUS_MISSING_ARGUMENT;
+    return render_backend()->read_pixels(width, height, format, out);
+}
+
+int render_save_screenshot(const char* path, int width, int height) {
+    if (path == nullptr || width < 1 || width > 65535 || height < 1 || height > 65535)
+        return STATUS_MISSING_ARGUMENT;
+    uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
+    uint8_t* frame =
+        bytes <= UINT32_MAX ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes))) : nullptr;
+    if (frame == nullptr) return STATUS_NO_MEMORY;
+    int status = render_read_pixels(width, height, RENDER_PIXELS_BGR, frame);
+    if (status == STATUS_OK) {
+        ImageRecord image = {};
+        text_copy(image.path, sizeof image.path, path);
+        image.width = static_cast<uint16_t>(width);
+        image.height = static_cast<uint16_t>(height);
+        image.bits_per_pixel = 24;
+        image.pixels = frame;
+        status = tga_write_image(&image);
+    }
+    block_free(frame);
+    return status;
+}

@@ -1,0 +1,102 @@
+// Renderer: draws frame records (scene/frame.h) through one backend, chosen before the window's
+// context exists and opened once it does. A backend is a small table of functions, as a video
+// driver is: make and let go textures from decoded pictures, upload and release meshes, draw a
+// frame record (its outlines included), draw text over it, clear, read pixels back.
+//
+// Backends:
+// - RENDER_CLASSIC (render/classic.h): OpenGL 1.1 fixed function, the drawing the bundled show
+//   was made for and its golden images record, quirks and all;
+// - RENDER_DUMMY (render/dummy.h): draws nothing and reads back black, for running the show's
+//   logic with no OpenGL context at all.
+// The table takes frames whose matrices are worked out on the CPU, so a backend that has no
+// matrix stack, no texture coordinate generation, no display lists and no polygon modes (OpenGL
+// 3.3 core, OpenGL ES 3.0) fits it as well: meshes can be uploaded once and drawn from buffers,
+// and lights come as a list of any length.
+//
+// Pictures reach the backend from the texture registry (image/texture.h) by their numbers;
+// render_open makes the registry tell the backend when a picture goes. Everything runs on the
+// thread that holds the context. This module keeps the chosen backend and nothing of a frame.
+#pragma once
+
+#include "scene/frame.h"
+
+#include <cstdint>
+
+enum RenderKind : int32_t {
+    RENDER_CLASSIC = 0,
+    RENDER_DUMMY = 1,
+};
+
+enum RenderPixelFormat : int32_t {
+    RENDER_PIXELS_RGB = 0, // red, green, blue
+    RENDER_PIXELS_BGR = 1, // blue, green, red: a TGA file's order
+};
+
+struct RenderBackend {
+    const char* name;
+    // The context is current: the backend's own set-up. 0, or -1 (the backend cannot draw).
+    int (*open)(void);
+    // The context is still current: everything the backend made goes.
+    void (*close)(void);
+    // A picture's texture from width x height x 4 bytes RGBA, bottom row first. 0; -1.
+    int (*texture_create)(int32_t picture, int32_t width, int32_t height, const uint8_t* pixels);
+    void (*texture_destroy)(int32_t picture);
+    // An object's arrays as the backend keeps them (a backend that draws from the object's own
+    // arrays does nothing). 0; -1.
+    int (*mesh_upload)(const ObjectRecord* object);
+    void (*mesh_release)(const ObjectRecord* object);
+    // The frame: a picture of its own (cleared to the backdrop) or one over the last (its depth
+    // cleared), as frame->over says. 0; -2 for null.
+    int (*draw_frame)(const Frame* frame);
+    // Clears colour and depth to colour (red, green, blue).
+    void (*clear)(const float color[3]);
+    // The state text is drawn in over the picture, then one text at x pixels from the left on
+    // text line `line` counted from the top.
+    void (*text_begin)(void);
+    void (*draw_text)(int x, int line, const char* text);
+    void (*viewport)(int width, int height);
+    // Hands the frame's commands to the driver (flush), or waits until they are drawn (finish).
+    void (*flush)(void);
+    void (*finish)(void);
+    // width x height pixels of the drawn frame from the bottom row up, 3 bytes each, rows without
+    // gaps. 0; -1.
+    int (*read_pixels)(int width, int height, int32_t format, uint8_t* out);
+};
+
+// Chooses the backend render_open opens (RENDER_CLASSIC until changed). 0; -1 for an unknown
+// kind, or while a backend is open.
+int render_select(int32_t kind);
+// The backend chosen.
+const RenderBackend* render_backend(void);
+
+// Opens the chosen backend (the context must be current) and makes the texture registry tell it
+// of pictures that go. 0; -1 when it cannot draw (logged). Close with render_close, while the
+// context is still current.
+int render_open(void);
+void render_close(void);
+// 1 between render_open and render_close.
+int render_is_open(void);
+
+// Hands every picture the registry decoded since the last call to the backend and releases its
+// pixels. 0; -1 when a texture could not be made (logged by the backend).
+int render_upload_textures(void);
+
+// The scene of view at its time fraction, evaluated into frame and drawn. 0; -2 when view, its
+// scene or frame is null; scene_evaluate's failure (the frame is drawn still).
+int render_view(const SceneView* view, Frame* frame);
+int render_draw_frame(const Frame* frame);
+
+void render_clear(const float color[3]);
+void render_text_begin(void);
+void render_draw_text(int x, int line, const char* text);
+// 1: overlay texts (core/log.h, overlay_text) are drawn with render_draw_text; 0: discarded.
+void render_set_overlay(int on);
+void render_viewport(int width, int height);
+void render_flush(void);
+void render_finish(void);
+int render_read_pixels(int width, int height, int32_t format, uint8_t* out);
+
+// Reads the frame (width x height from the bottom row) and writes it to path as an uncompressed
+// 24-bit TGA file (image/screenshot.h). 0 or the writer's status; -2 for a null path or a side
+// outside 1..65535; -5 without a block for the frame.
+int render_save_screenshot(const char* path, int width, int height);

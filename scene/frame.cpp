@@ -1,0 +1,329 @@
+#include "scene/frame.h"
+
+#include "core/block.h"
+#include "core/log.h"
+#include "object/morph.h"
+
+#include <cmath>
+#include <cstring>
+
+// Values of channels an item does not have: no move, no turn, unit scale.
+static constexpr float FRAME_NO_POSITION = 0.0f;
+static constexpr float FRAME_NO_SCALE = 1.0f;
+static constexpr int32_t FRAME_FIRST_SCALE_CHANNEL = 6;
+// The shape of every resolution the show offers: the aspect of a frame that says none.
+static constexpr float FRAME_FALLBACK_ASPECT = 4.0f / 3.0f;
+
+Frame* frame_create(void) {
+    Frame* frame = static_cast<Frame*>(block_alloc(sizeof(Frame)));
+    if (frame == nullptr) log_message("Not enough memory for a frame record");
+    return frame;
+}
+
+static void frame_free_shape(FrameShape* shape) {
+    block_free(shape->points);
+    block_free(shape->normals);
+    *shape = FrameShape{};
+}
+
+void frame_destroy(Frame* frame) {
+    if (frame == nullptr) return;
+    for (FrameShape& shape : frame->shapes) frame_free_shape(&shape);
+    block_free(frame);
+}
+
+float frame_scene_time(const Scene* scene, float fraction) {
+    if (scene == nullptr) return 0.0f;
+    return scene->last_frame / scene->frames_per_second * fraction;
+}
+
+int32_t frame_channel_keys(const SceneItem* item, int32_t n) {
+    if (item == nullptr || item->channels == nullptr || n < 0 || n >= item->channel_count) return 0;
+    const Envelope* channel = &item->channels[n];
+    return channel->keys != nullptr && channel->key_count > 0 ? channel->key_count : 0;
+}
+
+float frame_channel_value(const SceneItem* item, int32_t n, float time) {
+    if (frame_channel_keys(item, n) > 0) return envelope_evaluate(&item->channels[n], time);
+    int scale = n >= FRAME_FIRST_SCALE_CHANNEL && n < FRAME_MOTION_CHANNELS;
+    return scale ? FRAME_NO_SCALE : FRAME_NO_POSITION;
+}
+
+static float frame_envelope_or(const Envelope* envelope, float constant, float time) {
+    return envelope != nullptr ? envelope_evaluate(envelope, time) : constant;
+}
+
+void frame_item_transform(ItemTransform* transform, const SceneItem* item, float scale, float time) {
+    if (transform == nullptr || item == nullptr) return;
+    for (int i = 0; i < 3; i++) transform->position[i] = frame_channel_value(item, i, time) * scale;
+    transform->position[2] = -transform->position[2];
+    transform->heading = frame_channel_value(item, 3, time) * DEGREES_PER_RADIAN;
+    transform->pitch = frame_channel_value(item, 4, time) * DEGREES_PER_RADIAN;
+    transform->bank = frame_channel_value(item, 5, time) * DEGREES_PER_RADIAN;
+    for (int i = 0; i < 3; i++)
+        transform->scale[i] = frame_channel_value(item, FRAME_FIRST_SCALE_CHANNEL + i, time);
+    transform->pivot_offset[0] = -item->pivot[0];
+    transform->pivot_offset[1] = -item->pivot[1];
+    transform->pivot_offset[2] = item->pivot[2];
+}
+
+// Heading and pitch turn the other way than the axes' positive angles once z is mirrored.
+static Matrix4 frame_turn(const Matrix4& m, const ItemTransform* t) {
+    Matrix4 r = matrix_rotate(m, -t->heading, 0.0f, 1.0f, 0.0f);
+    r = matrix_rotate(r, -t->pitch, 1.0f, 0.0f, 0.0f);
+    return matrix_rotate(r, t->bank, 0.0f, 0.0f, 1.0f);
+}
+
+Matrix4 frame_placement(const ItemTransform* t, float factor) {
+    Matrix4 m = matrix_translate(matrix_identity(), t->position[0], t->position[1], t->position[2]);
+    m = frame_turn(m, t);
+    m = matrix_translate(m, t->pivot_offset[0], t->pivot_offset[1], t->pivot_offset[2]);
+    return matrix_scale(m, factor * t->scale[0], factor * t->scale[1], factor * t->scale[2]);
+}
+
+// The inverse of a placement's turn and move, as a camera and its ancestors see the world: bank,
+// pitch and heading undone, then the position.
+static Matrix4 frame_unplace(const Matrix4& m, const ItemTransform* t) {
+    Matrix4 r = matrix_rotate(m, -t->bank, 0.0f, 0.0f, 1.0f);
+    r = matrix_rotate(r, t->pitch, 1.0f, 0.0f, 0.0f);
+    r = matrix_rotate(r, t->heading, 0.0f, 1.0f, 0.0f);
+    return matrix_translate(r, -t->position[0], -t->position[1], -t->position[2]);
+}
+
+// The chain of every item, found once per frame: where a chain reaches an item whose own chain
+// is known it takes that one's, and an item met again on the walk closes a loop, whose items and
+// all below them are placed as if they had no parent.
+enum FrameChainState : int8_t { CHAIN_UNKNOWN = 0, CHAIN_WALKING, CHAIN_KNOWN, CHAIN_LOOPS };
+
+static int32_t frame_parent_entry(const Scene* scene, int32_t index) {
+    const SceneItem* item = scene->item_table[index];
+    if (item == nullptr || scene_item_parent(scene, item) == nullptr) return -1;
+    return item->parent_index - 1;
+}
+
+static void frame_resolve_chain(const Scene* scene, Frame* frame, int32_t start, int8_t* state,
+                                int32_t* ancestors) {
+    int32_t path[SCENE_ITEM_CAPACITY];
+    int32_t length = 0;
+    int32_t at = start;
+    while (at >= 0 && state[at] == CHAIN_UNKNOWN) {
+        state[at] = CHAIN_WALKING;
+        path[length++] = at;
+        at = frame_parent_entry(scene, at);
+    }
+    // The walk stopped at the root (-1), at an item whose chain is known, or at one on this walk
+    // or on a loop found before.
+    int loops = at >= 0 && state[at] != CHAIN_KNOWN;
+    int32_t above = at >= 0 && !loops ? ancestors[at] + 1 : 0;
+    for (int32_t i = length - 1; i >= 0; i--) {
+        int32_t item = path[i];
+        state[item] = loops ? CHAIN_LOOPS : CHAIN_KNOWN;
+        if (loops) continue; // no ancestors, no parent
+        ancestors[item] = above++;
+        frame->items[item].parent = i == length - 1 ? at : path[i + 1];
+    }
+}
+
+// The nearest depth ancestors' placements, farthest first, then the item's own with factor.
+static Matrix4 frame_chain_matrix(const Frame* frame, int32_t item, float factor) {
+    int32_t chain[FRAME_ANCESTOR_CAPACITY];
+    int32_t depth = frame->items[item].depth;
+    int32_t at = item;
+    for (int32_t d = 0; d < depth; d++) chain[d] = at = frame->items[at].parent;
+    Matrix4 m = matrix_identity();
+    for (int32_t d = depth - 1; d >= 0; d--) m = matrix_multiply(m, frame_placement(&frame->items[chain[d]].transform, 1.0f));
+    return matrix_multiply(m, frame_placement(&frame->items[item].transform, factor));
+}
+
+static void frame_items(const Scene* scene, float time, Frame* frame) {
+    int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
+    frame->item_count = count > 0 ? count : 0;
+    int8_t state[SCENE_ITEM_CAPACITY] = {};
+    int32_t ancestors[SCENE_ITEM_CAPACITY] = {};
+    for (int32_t i = 0; i < frame->item_count; i++) {
+        FrameItem* item = &frame->items[i];
+        *item = FrameItem{};
+        item->parent = -1;
+        frame_item_transform(&item->transform, scene->item_table[i], scene->unit_scale, time);
+    }
+    for (int32_t i = 0; i < frame->item_count; i++) {
+        if (state[i] == CHAIN_UNKNOWN) frame_resolve_chain(scene, frame, i, state, ancestors);
+        frame->items[i].depth = ancestors[i] < FRAME_ANCESTOR_CAPACITY ? ancestors[i] : FRAME_ANCESTOR_CAPACITY;
+    }
+    for (int32_t i = 0; i < frame->item_count; i++) frame->items[i].world = frame_chain_matrix(frame, i, 1.0f);
+}
+
+// The entry of item_table an item has (items are found in their table, never by counting).
+static int32_t frame_entry_of(const Scene* scene, const SceneItem* item, int32_t count) {
+    for (int32_t i = 0; i < count; i++) {
+        if (scene->item_table[i] == item) return i;
+    }
+    return -1;
+}
+
+// The width of a frame of height 1: from FrameSize, else from the view (a scene without a
+// FrameSize line), else 4:3 (a minimised window has a view 0 high).
+static float frame_aspect(const Scene* scene, const SceneView* view) {
+    if (scene->frame_width > 0 && scene->frame_height > 0)
+        return static_cast<float>(static_cast<double>(scene->frame_width) / scene->frame_height);
+    if (view->width > 0 && view->height > 0) return static_cast<float>(static_cast<double>(view->width) / view->height);
+    return FRAME_FALLBACK_ASPECT;
+}
+
+static void frame_camera(const Scene* scene, const SceneView* view, float time, Frame* frame) {
+    FrameCamera* camera = &frame->camera;
+    camera->zoom = frame_envelope_or(scene->zoom_envelope, scene->zoom_factor, time);
+    if (camera->zoom == 0.0f) camera->zoom = SCENE_DEFAULT_ZOOM;
+    camera->aspect = frame_aspect(scene, view);
+    camera->half_width = camera->aspect / camera->zoom;
+    camera->half_height = 1.0f / camera->zoom;
+    camera->projection = matrix_frustum(-camera->half_width, camera->half_width, -camera->half_height,
+                                        camera->half_height, FRAME_NEAR_PLANE, static_cast<float>(FRAME_FAR_PLANE));
+    const SceneItem* item = scene->cameras;
+    camera->item = item != nullptr && item->camera != nullptr ? frame_entry_of(scene, item, frame->item_count) : -1;
+    camera->view = matrix_identity();
+    // The camera's own turn and move undone first, then its ancestors' from the nearest out, so
+    // that a camera in a hierarchy sees what an object placed at its spot would face.
+    for (int32_t at = camera->item, d = 0; at >= 0; at = frame->items[at].parent, d++) {
+        if (d > frame->items[camera->item].depth) break;
+        camera->view = frame_unplace(camera->view, &frame->items[at].transform);
+    }
+    Matrix4 eye = matrix_identity();
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    matrix_affine_inverse(camera->view, &eye);
+    matrix_transform_point(eye, origin, camera->position);
+}
+
+static void frame_normalise(float v[3]) {
+    float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f)
+        for (int i = 0; i < 3; i++) v[i] /= length;
+}
+
+static void frame_lights(const Scene* scene, float time, Frame* frame) {
+    frame->light_count = 0;
+    int32_t number = 0;
+    for (const SceneItem* item = scene->lights; item != nullptr; item = item->next, number++) {
+        if (item->light == nullptr || frame->light_count >= SCENE_ITEM_CAPACITY) continue;
+        const SceneLight* record = item->light;
+        FrameLight* light = &frame->lights[frame->light_count++];
+        *light = FrameLight{};
+        light->light = record;
+        light->item = frame_entry_of(scene, item, frame->item_count);
+        light->number = number;
+        light->type = record->type;
+        for (int i = 0; i < 3; i++) light->color[i] = record->color[i];
+        light->intensity = frame_envelope_or(record->intensity_envelope, record->intensity, time);
+        if (light->item < 0) continue;
+        const Matrix4& world = frame->items[light->item].world;
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        const float forward[3] = {0.0f, 0.0f, -1.0f};
+        matrix_transform_point(world, origin, light->world_position);
+        matrix_transform_direction(world, forward, light->world_direction);
+        frame_normalise(light->world_direction);
+    }
+}
+
+// Room for count points in the shape kept for entry n; its earlier arrays are reused while they
+// are large enough. 0; -5 without memory (the entry then has no copy).
+static int frame_shape_room(Frame* frame, int32_t n, int32_t count, int normals) {
+    FrameShape* shape = &frame->shapes[n];
+    if (shape->capacity >= count && (!normals || shape->normals != nullptr)) return STATUS_OK;
+    frame_free_shape(shape);
+    uint64_t bytes = 3ull * static_cast<uint64_t>(count) * sizeof(float);
+    if (bytes > UINT32_MAX) return STATUS_NO_MEMORY;
+    shape->points = static_cast<float*>(block_alloc(static_cast<uint32_t>(bytes)));
+    if (normals) shape->normals = static_cast<float*>(block_alloc(static_cast<uint32_t>(bytes)));
+    if (shape->points == nullptr || (normals && shape->normals == nullptr)) {
+        frame_free_shape(shape);
+        return STATUS_NO_MEMORY;
+    }
+    shape->capacity = count;
+    return STATUS_OK;
+}
+
+// The shape drawn this frame: the morph maps by their weights when the object has any (rebuilt
+// from the rest shape, so a morph-target blend does not show then), else the blend towards the
+// target, else the rest shape itself.
+static int frame_shape(const Scene* scene, const SceneItem* item, Frame* frame, int32_t n) {
+    FrameObject* drawn = &frame->objects[n];
+    const ObjectRecord* object = drawn->object;
+    drawn->points = object->points;
+    drawn->normals = object->normals;
+    const ObjectRecord* target = item->morph_target > 0 ? scene_morph_target(scene, item) : nullptr;
+    int maps = object->morph_count > 0 && object->point_count > 0 && object->points != nullptr;
+    int blend = !maps && target != nullptr && object_morph_fits(object, target) && object->point_count > 0;
+    if (!maps && !blend) return STATUS_OK;
+    int normals = object->needs_normals && object->normals != nullptr;
+    if (frame_shape_room(frame, n, object->point_count, normals) != STATUS_OK) {
+        log_message("Not enough memory for a frame of %s", object->path);
+        return STATUS_NO_MEMORY;
+    }
+    FrameShape* shape = &frame->shapes[n];
+    if (maps)
+        object_apply_morphs(object, drawn->weights, shape->points, normals ? shape->normals : nullptr);
+    else
+        object_morph_blend(object, target, drawn->morph_amount, shape->points, normals ? shape->normals : nullptr);
+    drawn->points = shape->points;
+    if (normals) drawn->normals = shape->normals;
+    return STATUS_OK;
+}
+
+// Endomorph weights, the morph-target amount and the dissolve of the item at the time.
+static void frame_object_values(const SceneItem* item, float time, FrameObject* drawn) {
+    memset(drawn->weights, 0, sizeof drawn->weights);
+    int32_t forms =
+        item->morf_form_count < SCENE_MORF_FORM_CAPACITY ? item->morf_form_count : SCENE_MORF_FORM_CAPACITY;
+    for (int32_t f = 0; f < forms; f++) {
+        const MorfForm* form = &item->morf_forms[f];
+        object_set_morph_weight(drawn->object, form->name, frame_envelope_or(form->envelope, 0.0f, time),
+                                drawn->weights);
+    }
+    drawn->morph_amount =
+        item->morph_target > 0 ? frame_envelope_or(item->morph_amount_envelope, item->morph_amount, time) : 0.0f;
+    float opacity = 1.0f;
+    if (item->has_dissolve) opacity = 1.0f - frame_envelope_or(item->dissolve_envelope, item->dissolve, time);
+    if (opacity < 0.0f) opacity = 0.0f;
+    if (opacity > 1.0f) opacity = 1.0f;
+    drawn->opacity = opacity;
+}
+
+static int frame_objects(const Scene* scene, float time, Frame* frame) {
+    int status = STATUS_OK;
+    frame->object_count = 0;
+    for (const SceneItem* item = scene->objects; item != nullptr; item = item->next) {
+        const ObjectRecord* object = item->object;
+        if (object == nullptr || object->is_null_object || object->is_morph_target) continue;
+        int32_t entry = frame_entry_of(scene, item, frame->item_count);
+        if (entry < 0 || frame->object_count >= SCENE_OBJECT_CAPACITY) continue;
+        int32_t n = frame->object_count++;
+        FrameObject* drawn = &frame->objects[n];
+        drawn->object = object;
+        drawn->item = entry;
+        drawn->transform = frame->items[entry].transform;
+        drawn->factor = scene->unit_scale;
+        drawn->model = frame_chain_matrix(frame, entry, scene->unit_scale);
+        frame_object_values(item, time, drawn);
+        if (frame_shape(scene, item, frame, n) != STATUS_OK) status = STATUS_NO_MEMORY;
+    }
+    return status;
+}
+
+int scene_evaluate(const Scene* scene, float time, const SceneView* view, Frame* frame) {
+    if (scene == nullptr || view == nullptr || frame == nullptr) return STATUS_MISSING_ARGUMENT;
+    frame->scene = scene;
+    frame->time = time;
+    frame->scroll_offset = view->scroll_offset;
+    frame->lines_mode = view->lines_mode;
+    frame->over = view->over;
+    frame->width = view->width;
+    frame->height = view->height;
+    for (int i = 0; i < 3; i++) {
+        frame->backdrop[i] = scene->backdrop_color[i];
+        frame->ambient[i] = scene->ambient_color[i] * scene->ambient_intensity;
+    }
+    frame_items(scene, time, frame);
+    frame_camera(scene, view, time, frame);
+    frame_lights(scene, time, frame);
+    return frame_objects(scene, time, frame);
+}

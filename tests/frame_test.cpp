@@ -1,0 +1,221 @@
+// The frame record without any renderer: small scenes written in the test, loaded as the show loads
+// them and evaluated on the CPU alone.
+#include "scene/frame.h"
+
+#include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
+#include "core/block.h"
+#include "image/texture.h"
+#include "scene/scene_load.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+std::vector<float> origin_of(const Matrix4& m) {
+    return {m.m[12], m.m[13], m.m[14]};
+}
+
+void expect_near(const std::vector<float>& got, const std::vector<float>& want, float tolerance = 1e-4f) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i++) EXPECT_NEAR(got[i], want[i], tolerance) << "coordinate " << i;
+}
+
+} // namespace
+
+class FrameTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    LogCapture log;
+    ScopedCwd cwd{dir.path()};
+    std::vector<Scene*> scenes;
+    Frame* frame = nullptr;
+
+    void SetUp() override {
+        block_free_all();
+        ASSERT_EQ(texture_init(), 0);
+        frame = frame_create();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override {
+        for (Scene* scene : scenes) scene_release(scene);
+        texture_delete_all();
+        frame_destroy(frame);
+        block_free_all();
+    }
+
+    Scene* load(LwsWriter* w) {
+        std::string path = dir.write("scene" + std::to_string(scenes.size()) + ".lws", lws_finish(w));
+        Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+        scenes.push_back(scene);
+        EXPECT_EQ(scene_load(scene, path.c_str(), nullptr), 0);
+        return scene;
+    }
+    int evaluate(const Scene* scene, float time = 0.0f, int width = 160, int height = 120) {
+        SceneView view = {};
+        view.width = width;
+        view.height = height;
+        return scene_evaluate(scene, time, &view, frame);
+    }
+};
+
+TEST_F(FrameTest, WorldMatricesFollowTheParentChainInDrawingAxes) {
+    // A null turned a quarter by its heading at file (1, 0, 0) carries a child one unit ahead of it
+    // (file z 1): LightWave turns the child's place to +x, so it stands at file (2, 0, 0). The unit
+    // scale of the test scenes is 2.
+    LwsWriter w;
+    scene_start(&w);
+    lws_null_object(&w, "Parent");
+    scene_place(&w, "ObjectMotion", placed_at(1, 0, 0, PI / 2));
+    lws_null_object(&w, "Child");
+    scene_place(&w, "ObjectMotion", placed_at(0, 0, 1));
+    lws_parent(&w, 1, 0);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(evaluate(scene), 0);
+    ASSERT_EQ(frame->item_count, 2);
+    EXPECT_EQ(frame->items[0].parent, -1);
+    EXPECT_EQ(frame->items[1].parent, 0);
+    EXPECT_EQ(frame->items[1].depth, 1);
+    expect_near(origin_of(frame->items[0].world), {2, 0, 0});
+    expect_near(origin_of(frame->items[1].world), {4, 0, 0});
+    EXPECT_EQ(frame->object_count, 0); // null objects are placed, never drawn
+}
+
+TEST_F(FrameTest, LoopsAreIgnoredAndDeepChainsKeepTheirNearestAncestors) {
+    struct Case {
+        const char* what;
+        int nulls;       // Null k is parented to Null k + 1
+        int last_parent; // the item the last null names as its parent; -1: none
+        int32_t depth0;  // ancestors applied to Null 0
+    } cases[] = {
+        {"two nulls naming each other", 2, 0, 0},
+        {"a null naming itself", 1, 0, 0},
+        {"three nulls looping through the last two", 3, 1, 0},
+        {"a chain of three", 3, -1, 2},
+        {"a chain of 250 keeps 200 ancestors", 250, -1, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LwsWriter w;
+        scene_start(&w);
+        for (int k = 0; k < c.nulls; k++) {
+            lws_null_object(&w, "Null" + std::to_string(k));
+            scene_place(&w, "ObjectMotion", placed_at(1, 0, 0));
+            if (k + 1 < c.nulls)
+                lws_parent(&w, 1, k + 1);
+            else if (c.last_parent >= 0)
+                lws_parent(&w, 1, c.last_parent);
+        }
+        Scene* scene = load(&w);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(evaluate(scene), 0);
+        EXPECT_EQ(frame->items[0].depth, c.depth0);
+        // Each applied ancestor moves the item 2 drawing units on.
+        expect_near(origin_of(frame->items[0].world), {2.0f * static_cast<float>(c.depth0 + 1), 0, 0});
+        if (c.depth0 == 0) {
+            for (int32_t i = 0; i < frame->item_count; i++) EXPECT_EQ(frame->items[i].parent, -1) << i;
+        }
+    }
+}
+
+TEST_F(FrameTest, TheCameraLightsAndAspectAtAGlance) {
+    // A camera two units back (file z -1) under a null at file (0, 1, 0); a distant light turned
+    // by a quarter heading shines along +x; a point light's world place takes its parent too.
+    LwsWriter w;
+    scene_start(&w, 0, 0); // no frame size: the view's aspect
+    lws_null_object(&w, "Rig");
+    scene_place(&w, "ObjectMotion", placed_at(0, 1, 0));
+    scene_light(&w, "Sun", 0, 1, 1, 1, 0.5f, placed_at(0, 0, 0, PI / 2));
+    scene_light(&w, "Lamp", 1, 1, 0.5f, 0.25f, 2, placed_at(1, 0, 0));
+    lws_parent(&w, 1, 0);
+    scene_camera(&w, placed_at(0, 0, -1));
+    lws_parent(&w, 1, 0);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(evaluate(scene, 0.0f, 200, 100), 0);
+    EXPECT_FLOAT_EQ(frame->camera.aspect, 2.0f);
+    EXPECT_FLOAT_EQ(frame->camera.half_width, 2.0f / 3.2f);
+    expect_near({frame->camera.position[0], frame->camera.position[1], frame->camera.position[2]}, {0, 2, 2});
+    ASSERT_EQ(frame->light_count, 2);
+    const FrameLight& sun = frame->lights[0];
+    EXPECT_EQ(sun.type, LIGHT_DISTANT);
+    EXPECT_EQ(sun.number, 0);
+    EXPECT_FLOAT_EQ(sun.intensity, 0.5f);
+    expect_near({sun.world_direction[0], sun.world_direction[1], sun.world_direction[2]}, {1, 0, 0});
+    const FrameLight& lamp = frame->lights[1];
+    EXPECT_EQ(lamp.number, 1);
+    expect_near({lamp.world_position[0], lamp.world_position[1], lamp.world_position[2]}, {2, 2, 0});
+    EXPECT_FLOAT_EQ(lamp.color[1], 0.5f);
+    EXPECT_FLOAT_EQ(frame->ambient[0], 0.25f);
+
+    // Without a view size either, a frame is 4:3.
+    ASSERT_EQ(evaluate(scene, 0.0f, 0, 0), 0);
+    EXPECT_FLOAT_EQ(frame->camera.aspect, 4.0f / 3.0f);
+}
+
+TEST_F(FrameTest, OpacityIsOneMinusTheDissolveClampedAndOnlyDrawnObjectsAreListed) {
+    dir.write("Objects/tile.lwo", object_spec_bytes(flat_quad(-0.3f, -0.3f, 0.3f, 0.3f, 1, 1, 1)));
+    struct Case {
+        const char* dissolve; // "" for none
+        float opacity;
+    } cases[] = {{"", 1.0f}, {"ObjectDissolve 0.25", 0.75f}, {"ObjectDissolve 1.5", 0.0f}, {"ObjectDissolve -1", 1.0f}};
+    LwsWriter w;
+    scene_start(&w);
+    for (const Case& c : cases) {
+        scene_object(&w, "tile", placed_at(0, 0, 3));
+        if (c.dissolve[0] != '\0') lws_line(&w, c.dissolve);
+    }
+    lws_null_object(&w, "Null");
+    lws_line(&w, "ObjectDissolve 0.5");
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(evaluate(scene), 0);
+    ASSERT_EQ(frame->object_count, 4);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(cases[i].dissolve);
+        EXPECT_EQ(frame->objects[i].opacity, cases[i].opacity);
+        EXPECT_EQ(frame->objects[i].points, scene->object_table[i]->points); // no morph: its own shape
+    }
+}
+
+TEST_F(FrameTest, MorphedShapesAreKeptFromFrameToFrameWithoutAllocating) {
+    ObjectSpec spec = flat_quad(-0.5f, -0.5f, 0.5f, 0.0f, 0.3f, 0.9f, 0.4f);
+    spec.morphs = {{"Stretch", {{1, {0, 0.8f, 0}}, {2, {0, 0.8f, 0}}}}};
+    dir.write("Objects/stretchy.lwo", object_spec_bytes(spec));
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, "stretchy", placed_at(0, 0, 3));
+    lws_morph_group(&w, "Default", {{"Stretch", lws_constant(0.25f)}});
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(evaluate(scene), 0);
+    const float* first = frame->objects[0].points;
+    ASSERT_NE(first, scene->object_table[0]->points);
+    EXPECT_FLOAT_EQ(first[3 * 1 + 1], 0.2f);
+    int32_t held = block_held_count();
+    for (int i = 0; i < 3; i++) ASSERT_EQ(evaluate(scene, 0.5f * static_cast<float>(i)), 0);
+    EXPECT_EQ(block_held_count(), held);
+    EXPECT_EQ(frame->objects[0].points, first);
+    EXPECT_EQ(scene->object_table[0]->points[3 * 1 + 1], 0.0f); // the rest shape is never written
+}
+
+TEST_F(FrameTest, MissingArgumentsAreRefused) {
+    SceneView view = {};
+    Scene scene = {};
+    EXPECT_EQ(scene_evaluate(nullptr, 0.0f, &view, frame), -2);
+    EXPECT_EQ(scene_evaluate(&scene, 0.0f, nullptr, frame), -2);
+    EXPECT_EQ(scene_evaluate(&scene, 0.0f, &view, nullptr), -2);
+    // An empty scene: no items, seen from the origin with the default zoom.
+    ASSERT_EQ(scene_evaluate(&scene, 0.0f, &view, frame), 0);
+    EXPECT_EQ(frame->camera.item, -1);
+    EXPECT_EQ(frame->camera.zoom, SCENE_DEFAULT_ZOOM);
+    frame_destroy(nullptr);
+}
