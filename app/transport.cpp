@@ -140,6 +140,7 @@ static void transport_swap(PlaylistSlot* slot, Scene* fresh) {
     Scene* old = slot->scene;
     render_upload_textures();
     scene_release(old);
+    block_free(old);
     slot->scene = fresh;
     slot->loaded = 1;
     run_slot_replaced(run_current_slot());
@@ -158,8 +159,10 @@ int transport_reload(void) {
         if (slot->loaded && slot->scene != nullptr) {
             transport_swap(slot, fresh);
         } else {
-            // A slot that had failed: its scene starts now.
+            // A slot that had failed: its scene starts now, and what the failed load left goes.
             render_upload_textures();
+            if (slot->scene != nullptr) scene_release(slot->scene);
+            block_free(slot->scene);
             slot->scene = fresh;
             slot->loaded = 1;
             transport.reloads++;
@@ -169,6 +172,9 @@ int transport_reload(void) {
         return 0;
     }
     if (fresh == nullptr) log_message("Not enough memory for scene %s", slot->path);
+    // What the failed load read goes at once: a file that keeps failing must not fill the memory.
+    if (fresh != nullptr) scene_release(fresh);
+    block_free(fresh);
     if (slot->loaded && slot->scene != nullptr) transport_retire(slot->scene, 0);
     transport_show_failure(first);
     // The files stay watched as they were: one that is gone for the moment (an editor that moves

@@ -1,5 +1,7 @@
 #include "scene/envelope.h"
 
+#include "core/block.h"
+
 #include <cmath>
 
 // Single-precision constants of the evaluation, kept bit for bit because content was tuned
@@ -217,6 +219,17 @@ static float envelope_span_value(const EnvelopeKey* key0, const EnvelopeKey* key
     default:
         return offset;
     }
+}
+
+void envelope_release(Envelope* envelope) {
+    if (envelope == nullptr) return;
+    EnvelopeKey* key = envelope->keys;
+    while (key != nullptr) {
+        EnvelopeKey* next = key->next;
+        block_free(key);
+        key = next;
+    }
+    *envelope = Envelope{};
 }
 
 float envelope_evaluate(const Envelope* envelope, float time) {

@@ -46,5 +46,9 @@ struct Envelope {
     int32_t post_behavior; // EnvelopeBehavior
 };
 
+// Frees the envelope's keys (memory blocks, one a key, owned by the envelope) and empties it, so
+// that it can be read again. Null: nothing.
+void envelope_release(Envelope* envelope);
+
 // The envelope's value at time (seconds). Pure; 0 for a null envelope or one without keys.
 float envelope_evaluate(const Envelope* envelope, float time);

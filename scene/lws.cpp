@@ -302,10 +302,11 @@ static int lws_value_or_envelope(float* value, Envelope** envelope) {
         *value = lws_parse_float(lws_word(1));
         return 0;
     }
-    Envelope* fresh = static_cast<Envelope*>(lws_new_record(sizeof(Envelope)));
-    if (fresh == nullptr) return lws_no_memory();
-    *envelope = fresh;
-    return lws_read_envelope(lws_reader(), fresh);
+    // A second envelope for the same value is read into the first one's record.
+    if (*envelope == nullptr) *envelope = static_cast<Envelope*>(lws_new_record(sizeof(Envelope)));
+    if (*envelope == nullptr) return lws_no_memory();
+    envelope_release(*envelope);
+    return lws_read_envelope(lws_reader(), *envelope);
 }
 
 void lws_read_triple(const LwsReader* reader, float out[3], float factor) {
@@ -571,8 +572,9 @@ static int lws_on_num_channels(void) {
     }
     // Only channels 0..9 are ever read, so no more records than that are made.
     if (count > SCENE_CHANNEL_LIMIT) count = SCENE_CHANNEL_LIMIT;
+    // A second motion block of the item replaces the first.
+    scene_free_envelopes(&item->channels, item->channel_count);
     item->channel_count = 0;
-    item->channels = nullptr;
     if (count == 0) return 0;
     item->channels = static_cast<Envelope*>(lws_new_record(static_cast<uint32_t>(count) * sizeof(Envelope)));
     if (item->channels == nullptr) return lws_no_memory();
@@ -714,6 +716,8 @@ static int lws_on_channel(void) {
         lws_warn(lws_reader(), "Channel %d beyond NumChannels %d, ignored", n, item->channel_count);
         return 0;
     }
+    // A channel named twice is read again: the keys of the first block go.
+    envelope_release(&item->channels[n]);
     return lws_read_envelope(lws_reader(), &item->channels[n]);
 }
 

@@ -174,17 +174,17 @@ static int lws5_read_frame_keys(Envelope* channels, int32_t kept, int motion) {
             break;
         }
         float frame = lws_parse_float(lws5_word(0));
-        EnvelopeKey* keys =
-            kept > 0 ? static_cast<EnvelopeKey*>(block_alloc(kept * sizeof(EnvelopeKey))) : nullptr;
-        if (kept > 0 && keys == nullptr) return lws_no_memory();
+        // One key record per channel, each a block of its own: an envelope owns its keys.
         for (int32_t c = 0; c < kept; c++) {
-            keys[c].value = lws5_value(values[c], motion, c);
-            keys[c].time = frame / lws5_state.frames_per_second;
-            keys[c].shape = lws5_shape(lws_parse_int(lws5_word(1)));
-            keys[c].tension = lws_parse_float(lws5_word(2));
-            keys[c].continuity = lws_parse_float(lws5_word(3));
-            keys[c].bias = lws_parse_float(lws5_word(4));
-            unordered |= lws5_append(&channels[c], &last[c], &keys[c]);
+            EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
+            if (key == nullptr) return lws_no_memory();
+            key->value = lws5_value(values[c], motion, c);
+            key->time = frame / lws5_state.frames_per_second;
+            key->shape = lws5_shape(lws_parse_int(lws5_word(1)));
+            key->tension = lws_parse_float(lws5_word(2));
+            key->continuity = lws_parse_float(lws5_word(3));
+            key->bias = lws_parse_float(lws5_word(4));
+            unordered |= lws5_append(&channels[c], &last[c], key);
         }
     }
     lws5_report_order(unordered);
@@ -248,7 +248,8 @@ static int lws5_read_tracks(Envelope* channels, int32_t kept, int32_t written, i
 // keys in the layout of the scene's version. Returns in *count the channels kept (at most room)
 // in a new block of Envelope records at *channels (null when none).
 static int lws5_read_block(int motion, int32_t room, Envelope** channels, int32_t* count) {
-    *channels = nullptr;
+    // A second block for the same item or value replaces the first.
+    scene_free_envelopes(channels, *count);
     *count = 0;
     int32_t written = lws5_count_line("channel");
     int32_t kept = written < room ? written : room;
@@ -270,10 +271,8 @@ static int lws5_value_or_envelope(float* value, Envelope** envelope) {
         *value = lws_parse_float(lws5_word(1));
         return 0;
     }
-    int32_t count = 0;
-    int status = lws5_read_block(0, 1, envelope, &count);
-    if (count == 0) *envelope = nullptr; // no channel: the value stays
-    return status;
+    int32_t count = *envelope != nullptr ? 1 : 0;
+    return lws5_read_block(0, 1, envelope, &count); // no channel: no envelope, the value stays
 }
 
 // The current item for a line of keyword, or null (see lws_current_item).

@@ -65,3 +65,10 @@ ObjectRecord* scene_morph_target(const Scene* scene, const SceneItem* item) {
     if (m <= 0 || m > scene->object_count || m > SCENE_OBJECT_CAPACITY) return nullptr;
     return scene->object_table[m - 1];
 }
+
+void scene_free_envelopes(Envelope** envelopes, int32_t count) {
+    if (envelopes == nullptr || *envelopes == nullptr) return;
+    for (int32_t i = 0; i < count; i++) envelope_release(&(*envelopes)[i]);
+    block_free(*envelopes);
+    *envelopes = nullptr;
+}

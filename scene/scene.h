@@ -1,8 +1,9 @@
 // Scene model: one LWS scene in memory with its timing, backdrop, ambient light, camera zoom,
 // frame size and items (objects, null objects, lights, cameras).
 //
-// All records are zero-filled memory blocks that stay allocated until all blocks are released at
-// the end of the run; scene release frees only the objects' drawing data. Positions read from the
+// All records are zero-filled memory blocks owned by the scene: items, their lights, cameras and
+// object records, envelopes and their keys; scene_release (scene/scene_load.h) gives every one of
+// them back. Positions read from the
 // file are multiplied by unit_scale; rotations are radians in the file and degrees for drawing
 // (x 57.2957763671875); z is negated where file coordinates become drawing coordinates.
 //
@@ -118,6 +119,10 @@ int scene_item_refused(const Scene* scene);
 // Appends an object record to object_table. 0; -2 (an argument missing); -1 when the table is
 // full (logged, the record is not kept).
 int scene_add_object(Scene* scene, ObjectRecord* object);
+
+// Frees count envelopes at *envelopes (one memory block: an item's channels, or a single
+// envelope) with their keys, and sets *envelopes to null. Null or empty: nothing.
+void scene_free_envelopes(Envelope** envelopes, int32_t count);
 
 // The item's parent (entry parent_index - 1 of item_table), or null when it has none or the
 // index names no item.

@@ -1,5 +1,6 @@
 #include "scene/scene_load.h"
 
+#include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "object/lwo2.h"
@@ -8,6 +9,7 @@
 #include "storage/search.h"
 
 #include <chrono>
+#include <cstring>
 
 static struct {
     FileBuffer file; // the text of the scene being loaded
@@ -113,10 +115,36 @@ int scene_init(Scene* scene) {
     return 0;
 }
 
+// Everything one item holds, and the item: its envelopes with their keys, and its light, camera
+// or object record (the object's own arrays first).
+static void scene_release_item(SceneItem* item) {
+    scene_free_envelopes(&item->channels, item->channel_count);
+    item->channel_count = 0;
+    scene_free_envelopes(&item->morph_amount_envelope, 1);
+    scene_free_envelopes(&item->dissolve_envelope, 1);
+    for (int32_t f = 0; f < item->morf_form_count && f < SCENE_MORF_FORM_CAPACITY; f++)
+        scene_free_envelopes(&item->morf_forms[f].envelope, 1);
+    if (item->light != nullptr) scene_free_envelopes(&item->light->intensity_envelope, 1);
+    block_free(item->light);
+    block_free(item->camera);
+    if (item->object != nullptr) object_release(item->object);
+    block_free(item->object);
+    block_free(item);
+}
+
 int scene_release(Scene* scene) {
     if (scene == nullptr) return -2;
-    for (SceneItem* item = scene->objects; item != nullptr; item = item->next) {
-        if (item->object != nullptr) object_release(item->object);
+    int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
+    for (int32_t i = 0; i < count; i++) {
+        if (scene->item_table[i] != nullptr) scene_release_item(scene->item_table[i]);
+        scene->item_table[i] = nullptr;
     }
+    scene_free_envelopes(&scene->zoom_envelope, 1);
+    scene->item_count = 0;
+    scene->object_count = 0;
+    memset(scene->object_table, 0, sizeof scene->object_table);
+    scene->objects = nullptr;
+    scene->lights = nullptr;
+    scene->cameras = nullptr;
     return 0;
 }

@@ -3,7 +3,7 @@
 //
 // The loader owns one file buffer for the scene text, filled at the start of every load and
 // emptied before scene_load returns. It does not allocate the Scene (the run driver does, zero-
-// filled) and never frees the records the reader made: they go with block_free_all.
+// filled); the records the reader made are the scene's until scene_release.
 #pragma once
 
 #include "scene/scene.h"
@@ -20,6 +20,8 @@ int scene_load(Scene* scene, const char* path, SceneProgress progress);
 // names nothing: it is logged and cleared. 0; -2 when scene is null.
 int scene_init(Scene* scene);
 
-// Frees the drawing data of every object and null object of the scene (object_release); the
-// records themselves stay until block_free_all. Safe to call twice. 0; -2 when scene is null.
+// Gives back everything the scene holds: every item with its envelopes and keys, its light,
+// camera or object record (object_release first: the object's arrays and clips), and the zoom
+// envelope; the scene is left empty (no items, no objects) with its timing and path as loaded.
+// The Scene record itself is its owner's. Safe to call twice. 0; -2 when scene is null.
 int scene_release(Scene* scene);

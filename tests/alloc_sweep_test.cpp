@@ -180,6 +180,24 @@ TEST_F(AllocSweepTest, OneSceneOfEachVersion) {
     }
 }
 
+// Released, a scene of any version gives every block back: objects, pictures, envelopes, items.
+TEST_F(AllocSweepTest, AReleasedSceneOfEachVersionHoldsNothing) {
+    ScopedCwd cwd(show);
+    for (const char* path : {"Scenes\\main.lws", "Scenes\\nine.lws", "Scenes\\lw5a.lws", "Scenes\\lw5b.lws"}) {
+        SCOPED_TRACE(path);
+        int32_t before = block_held_count();
+        for (int cycle = 0; cycle < 3; cycle++) {
+            Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+            ASSERT_NE(scene, nullptr);
+            ASSERT_EQ(scene_load(scene, path, nullptr), 0);
+            EXPECT_GT(block_held_count(), before + 1);
+            scene_release(scene);
+            block_free(scene);
+            EXPECT_EQ(block_held_count(), before) << "cycle " << cycle;
+        }
+    }
+}
+
 TEST_F(AllocSweepTest, ArchiveExtractionOfStoredAndPackedMembers) {
     std::vector<void*> members;
     int packed = 0;

@@ -70,6 +70,28 @@ class MoonriseTest : public ::testing::Test {
     }
 };
 
+// A live reload (R, or a file changed on disk) loads a scene again and releases the old one: the
+// memory the player holds must not grow with every reload. Each scene of the show, loaded and
+// released eight times, gives every block back each time.
+TEST_F(MoonriseTest, ASceneLoadedAndReleasedAgainAndAgainHoldsNoMoreBlocks) {
+    for (int slot = 0; slot < SHOW_SLOTS; slot++) {
+        SCOPED_TRACE(slot_path(slot));
+        int32_t before = block_held_count();
+        std::vector<int32_t> held;
+        for (int cycle = 0; cycle < 8; cycle++) {
+            Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+            ASSERT_NE(scene, nullptr);
+            ASSERT_EQ(scene_load(scene, slot_path(slot).c_str(), no_progress), 0);
+            EXPECT_GT(block_held_count(), before + 50); // the scene is there while it plays
+            EXPECT_EQ(scene_release(scene), 0);
+            EXPECT_EQ(scene_release(scene), 0); // twice is safe
+            block_free(scene);
+            held.push_back(block_held_count());
+        }
+        EXPECT_EQ(held, std::vector<int32_t>(8, before));
+    }
+}
+
 TEST_F(MoonriseTest, EveryScenePlaysFromTheArchiveAloneWithinItsBudget) {
     load_all();
     const ShowSceneInfo* info = show_scene_info();

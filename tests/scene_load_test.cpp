@@ -290,12 +290,11 @@ TEST_F(SceneObjectsTest, ReleasingAFailedSceneReleasesTheObjectsItLoaded) {
     ASSERT_EQ(scene->object_count, 3);
     ObjectRecord* loaded[2] = {scene->object_table[0], scene->object_table[2]};
     for (ObjectRecord* object : loaded) ASSERT_NE(object->points, nullptr);
-    int held = block_held_count();
     EXPECT_EQ(scene_release(scene), 0);
-    for (ObjectRecord* object : loaded) {
-        EXPECT_EQ(object->points, nullptr);
-        EXPECT_EQ(object->triangles, nullptr);
-    }
-    EXPECT_LT(block_held_count(), held);
-    EXPECT_EQ(scene->item_count, 4); // the records stay until all blocks go
+    // Every record the load made went back with the objects' arrays: the Scene block is all
+    // that is left, its owner's to free.
+    EXPECT_EQ(block_held_count(), 1);
+    EXPECT_EQ(scene->item_count, 0);
+    EXPECT_EQ(scene->object_count, 0);
+    EXPECT_EQ(scene->objects, nullptr);
 }
