@@ -1,0 +1,145 @@
+// IFF chunks (core/iff.h): a chunk is bounded by what holds it, its pad byte is stepped over
+// whether the writer wrote it or not, and texts keep to their chunk.
+#include "core/iff.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<uint8_t> Bytes;
+
+// The words of the level under test: what a reader would say of a header or data cut short.
+constexpr IffLevel U4_LEVEL = {IFF_SIZE_U4, "a header runs past the end of %s",
+                               "the %s chunk runs past the end of what holds it"};
+constexpr IffLevel U2_LEVEL = {IFF_SIZE_U2, U4_LEVEL.header_cut, U4_LEVEL.data_cut};
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes text(const char* characters) {
+    return Bytes(characters, characters + strlen(characters));
+}
+
+Bytes u4(uint32_t value) {
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+Bytes u2(uint16_t value) {
+    return {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+}
+
+} // namespace
+
+TEST(IffTest, AChunkIsBoundedByWhatHoldsItAndItsPadByteIsSteppedOver) {
+    struct Case {
+        const char* what;
+        const IffLevel* level;
+        Bytes parent;
+        int status;
+        uint32_t size;  // as the header gives it
+        uint32_t after; // parent's position once the chunk has ended
+        const char* damage;
+    } cases[] = {
+        {"an even chunk: the NUL after it is not a pad byte", &U4_LEVEL,
+         text("ABCD") + u4(2) + text("xy") + Bytes{0, 'Q'}, STATUS_OK, 2, 10, nullptr},
+        {"an odd chunk and its pad byte", &U4_LEVEL,
+         text("ABCD") + u4(3) + text("xyz") + Bytes{0} + text("NEXT"), STATUS_OK, 3, 12, nullptr},
+        {"an odd chunk whose writer left the pad byte out", &U4_LEVEL,
+         text("ABCD") + u4(3) + text("xyz") + text("NEXT"), STATUS_OK, 3, 11, nullptr},
+        {"an odd chunk that ends what holds it", &U4_LEVEL, text("ABCD") + u4(3) + text("xyz"), STATUS_OK, 3,
+         11, nullptr},
+        {"an empty chunk", &U4_LEVEL, text("ABCD") + u4(0), STATUS_OK, 0, 8, nullptr},
+        {"a sub-chunk of U2 size and its pad byte", &U2_LEVEL, text("ABCD") + u2(3) + text("xyz") + Bytes{0},
+         STATUS_OK, 3, 10, nullptr},
+        {"a chunk that claims more than what holds it", &U4_LEVEL, text("ABCD") + u4(9) + text("xyz"),
+         STATUS_FAILED, 9, 8, "the ABCD chunk runs past the end of what holds it"},
+        {"a size beyond any file", &U4_LEVEL, text("ABCD") + u4(0xFFFFFFFF) + text("xyz"), STATUS_FAILED,
+         0xFFFFFFFF, 8, "the ABCD chunk runs past the end of what holds it"},
+        {"a sub-chunk that claims more than what holds it", &U2_LEVEL, text("ABCD") + u2(4) + text("xyz"),
+         STATUS_FAILED, 4, 6, "the ABCD chunk runs past the end of what holds it"},
+        {"a header cut short", &U4_LEVEL, text("ABCD") + Bytes{0, 0, 0}, STATUS_FAILED, 0, 0,
+         "a header runs past the end of HOLD"},
+        {"a sub-chunk header cut short", &U2_LEVEL, text("ABCD") + Bytes{0}, STATUS_FAILED, 0, 0,
+         "a header runs past the end of HOLD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        Cursor parent;
+        cursor_init(&parent, c.parent.data(), static_cast<uint32_t>(c.parent.size()));
+        IffChunk chunk;
+        ASSERT_EQ(iff_begin(&parent, c.level, "f.iff", iff_id("HOLD"), &chunk), c.status);
+        EXPECT_EQ(chunk.size, c.size);
+        if (c.status != STATUS_OK) {
+            ASSERT_EQ(log.lines.size(), 1u);
+            EXPECT_EQ(log.lines[0], std::string("Error : f.iff is damaged (") + c.damage + ") !");
+            EXPECT_EQ(chunk.data.size, 0u); // nothing of it can be read
+            EXPECT_FALSE(parent.failed);
+            continue;
+        }
+        EXPECT_TRUE(log.lines.empty());
+        EXPECT_EQ(chunk.id, iff_id("ABCD"));
+        ASSERT_EQ(chunk.data.size, c.size);
+        if (c.size > 0) {
+            EXPECT_EQ(memcmp(chunk.data.data, "xyz", c.size), 0);
+        }
+        // A read past the chunk's data fails the chunk, not what holds it.
+        cursor_skip(&chunk.data, c.size + 1);
+        EXPECT_TRUE(chunk.data.failed);
+        iff_end(&parent, &chunk);
+        EXPECT_EQ(parent.position, c.after);
+        EXPECT_FALSE(parent.failed);
+    }
+}
+
+// A sub-chunk is bounded by the chunk that holds it, even where the file goes on.
+TEST(IffTest, ASubChunkCannotReachPastItsChunkIntoTheFile) {
+    LogCapture log;
+    Bytes file = text("SURF") + u4(8) + text("COLR") + u2(6) + text("ab") + text("cdef");
+    Cursor walk;
+    cursor_init(&walk, file.data(), static_cast<uint32_t>(file.size()));
+    IffChunk surface;
+    ASSERT_EQ(iff_begin(&walk, &U4_LEVEL, "f.iff", 0, &surface), STATUS_OK);
+    IffChunk colour;
+    EXPECT_EQ(iff_begin(&surface.data, &U2_LEVEL, "f.iff", surface.id, &colour), STATUS_FAILED);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Error : f.iff is damaged (the COLR chunk runs past the end of what holds it) !");
+}
+
+TEST(IffTest, TextsStopAtTheirNulAndStepOverTheirPadByte) {
+    std::string long_text(300, 'n');
+    struct Case {
+        const char* what;
+        Bytes data;
+        std::string out;
+        uint32_t after;
+        bool failed;
+    } cases[] = {
+        {"an odd length with its pad byte", text("ab") + Bytes{0, 0} + text("rest"), "ab", 4, false},
+        {"an even length, no pad byte", text("abc") + Bytes{0} + text("rest"), "abc", 4, false},
+        {"an empty text", Bytes{0, 0, 'r'}, "", 2, false},
+        {"a pad byte left out at the end of the chunk", text("ab") + Bytes{0}, "ab", 3, false},
+        {"no NUL before the end", text("abc"), "", 3, true},
+        {"longer than a text holds: cut", text(long_text.c_str()) + Bytes{0, 0},
+         long_text.substr(0, TEXT_MAX), 302, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cursor cursor;
+        cursor_init(&cursor, c.data.data(), static_cast<uint32_t>(c.data.size()));
+        char out[TEXT_SIZE];
+        iff_text(&cursor, out);
+        EXPECT_EQ(std::string(out), c.out);
+        EXPECT_EQ(cursor.position, c.after);
+        EXPECT_EQ(cursor.failed != 0, c.failed);
+    }
+}
