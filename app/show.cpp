@@ -5,7 +5,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/status.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "storage/archive.h"
 
 const char* const SHOW_TITLE = "Moon Rise - Lumen Tide & Harbour Owls";

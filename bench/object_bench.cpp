@@ -24,7 +24,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>

@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/layer_list.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "fuzz/iff_mutator.h"
 
 #include <cstddef>

@@ -22,7 +22,7 @@
 #pragma once
 
 #include "core/cursor.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/scene.h"
 #include "storage/file.h"
 

@@ -3,7 +3,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 
 #include <cstring>
 

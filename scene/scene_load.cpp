@@ -2,7 +2,7 @@
 
 #include "core/log.h"
 #include "core/text.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws.h"
 #include "storage/file.h"
 #include "storage/search.h"

@@ -17,7 +17,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"

@@ -5,7 +5,7 @@
 #include "content/writer/render_content.h"
 #include "core/block.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/render.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"

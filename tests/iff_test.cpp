@@ -1,12 +1,20 @@
 // IFF chunks (core/iff.h): a chunk is bounded by what holds it, its pad byte is stepped over
-// whether the writer wrote it or not, and texts keep to their chunk.
+// whether the writer wrote it or not, texts keep to their chunk, and the object and picture
+// readers, which walk their chunks through the same rules, read and refuse the same layouts.
 #include "core/iff.h"
 
+#include "content/writer/ilbm_writer.h"
+#include "content/writer/lwo2_writer.h"
+#include "core/block.h"
+#include "image/ilbm.h"
+#include "object/object_load.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,5 +149,92 @@ TEST(IffTest, TextsStopAtTheirNulAndStepOverTheirPadByte) {
         EXPECT_EQ(std::string(out), c.out);
         EXPECT_EQ(cursor.position, c.after);
         EXPECT_EQ(cursor.failed != 0, c.failed);
+    }
+}
+
+namespace {
+
+// The layouts both readers meet: an unknown odd-sized chunk ahead of the ones they read.
+enum OddChunk { PADDED, PAD_LEFT_OUT, CLAIMS_TOO_MUCH };
+
+// A two-pixel ILBM picture with an ANNO chunk of three bytes before its BODY.
+Bytes picture_with(OddChunk layout) {
+    IlbmPicture picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.planes = 1;
+    picture.values = {0, 1};
+    picture.cmap = {0, 0, 0, 255, 255, 255};
+    picture.extra = {{"ANNO", {'a', 'b', 'c'}}};
+    Bytes file = ilbm_writer_encode(picture);
+    Bytes id = text("ANNO");
+    size_t at =
+        static_cast<size_t>(std::search(file.begin(), file.end(), id.begin(), id.end()) - file.begin());
+    if (layout == PAD_LEFT_OUT) {
+        file.erase(file.begin() + static_cast<long>(at + 8 + 3));
+        Bytes form = u4(static_cast<uint32_t>(file.size() - 8));
+        std::copy(form.begin(), form.end(), file.begin() + 4);
+    }
+    if (layout == CLAIMS_TOO_MUCH) {
+        Bytes size = u4(0x7F000000);
+        std::copy(size.begin(), size.end(), file.begin() + static_cast<long>(at + 4));
+    }
+    return file;
+}
+
+// A square with the same ANNO chunk ahead of its geometry.
+Bytes object_with(OddChunk layout) {
+    Lwo2Writer w;
+    if (layout == PADDED) w.chunk("ANNO", {'a', 'b', 'c'});
+    if (layout == PAD_LEFT_OUT) w.chunk_with_size("ANNO", 3, {'a', 'b', 'c'});
+    if (layout == CLAIMS_TOO_MUCH) w.chunk_with_size("ANNO", 0x7F000000, {'a', 'b', 'c'});
+    w.tags({"Default"}).layer().points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}).polygons({{0, 1, 2}});
+    return w.finish();
+}
+
+} // namespace
+
+// The object and picture readers share the chunk rules: an odd chunk is stepped over with or
+// without its pad byte, and a chunk that claims more than the file holds refuses the file, each
+// reader in its own words.
+TEST(IffTest, TheObjectAndPictureReadersReadAndRefuseTheSameLayouts) {
+    struct Case {
+        const char* what;
+        OddChunk layout;
+        const char* picture_damage; // null: the file reads
+        const char* object_damage;
+    } cases[] = {
+        {"an odd chunk and its pad byte", PADDED, nullptr, nullptr},
+        {"an odd chunk whose writer left the pad byte out", PAD_LEFT_OUT, nullptr, nullptr},
+        {"a chunk that claims more than the file holds", CLAIMS_TOO_MUCH,
+         "Error : picture.iff is damaged (its ANNO chunk runs past the end of the file) !",
+         "Error : fixture.lwo is damaged (the ANNO chunk runs past the end of the file) !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        TextureRecord record = {};
+        strcpy(record.path, "picture.iff");
+        Bytes picture = picture_with(c.layout);
+        int picture_status =
+            texture_decode_ilbm(&record, picture.data(), static_cast<uint32_t>(picture.size()));
+        auto object = std::make_unique<ObjectRecord>();
+        Bytes bytes = object_with(c.layout);
+        int object_status = object_load_bytes(object.get(), "fixture.lwo", bytes.data(),
+                                              static_cast<uint32_t>(bytes.size()), 1.0f);
+        if (c.picture_damage == nullptr) {
+            EXPECT_EQ(picture_status, STATUS_OK);
+            ASSERT_EQ(record.width, 2);
+            EXPECT_EQ(record.pixels[4], 255); // the second pixel is register 1, white
+            EXPECT_EQ(object_status, STATUS_OK);
+            EXPECT_EQ(object->triangle_count, 1);
+            EXPECT_TRUE(log.lines.empty());
+        } else {
+            EXPECT_EQ(picture_status, STATUS_FAILED);
+            EXPECT_EQ(object_status, STATUS_FAILED);
+            EXPECT_EQ(log.lines, std::vector<std::string>({c.picture_damage, c.object_damage}));
+        }
+        object_release(object.get());
+        block_free_all();
     }
 }

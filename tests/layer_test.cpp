@@ -89,7 +89,7 @@ TEST_F(LayerTest, ALayerTheFileDoesNotHaveIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        Lwo2Reader reader = {};
+        LwoReader reader = {};
         FileBuffer file = {};
         text_copy(file.path, sizeof file.path, "fixture.lwo");
         file.size = static_cast<uint32_t>(c.bytes.size());

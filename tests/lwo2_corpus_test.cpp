@@ -2,7 +2,7 @@
 // by its FORM header, whatever its name) has a row saying what the loader must do with it: load
 // every layer, with the points, triangles, pivot and parent that the file's own chunks give
 // (counted here without the reader), or refuse it with the code and message for what it holds.
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "content/writer/corpus_locate.h"
 #include "tests/support/object_fixture.h"
 

@@ -1,7 +1,7 @@
 // LWO3 objects (LightWave 2015 and later): the geometry chunks LWO3 shares with LWO2, its CLIP
 // and SURF forms, the Standard node's colour, transparency and image maps, and the base colour a
 // surface built from other nodes falls back to.
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "content/writer/lwo2_layers.h"
 #include "content/writer/lwo3_writer.h"
 #include "tests/support/object_fixture.h"

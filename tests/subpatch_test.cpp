@@ -1,8 +1,8 @@
 // SubPatches: SUBD and PTCH polygons refined at load time as Catmull-Clark surfaces, with their
 // UV maps (face-varying), morph maps and surfaces carried through, the level capped, and the
 // polygons Catmull-Clark cannot smooth drawn as they are.
-#include "object/lwo2.h"
 #include "object/morph.h"
+#include "object/object_load.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>

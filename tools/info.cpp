@@ -13,7 +13,7 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/layer_list.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws.h"
 #include "scene/object_files.h"
 #include "scene/render.h"
