@@ -59,6 +59,6 @@ int layer_list_read(LayerList* list, const FileBuffer* file) {
     return 0;
 }
 
-ObjectRequest layer_list_request(int32_t number, int32_t subpatch_level) {
-    return ObjectRequest{number + 1, subpatch_level};
+ObjectRequest layer_list_request(int32_t number, int32_t subpatch_level, int32_t forgiving) {
+    return ObjectRequest{number + 1, subpatch_level, forgiving};
 }

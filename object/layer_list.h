@@ -30,5 +30,5 @@ struct LayerList {
 int layer_list_read(LayerList* list, const FileBuffer* file);
 
 // The request that loads listed layer number (a scene's LoadObjectLayer counts from 1), with
-// SubPatches refined to level.
-ObjectRequest layer_list_request(int32_t number, int32_t subpatch_level);
+// SubPatches refined to level, strict (0) or forgiving (1).
+ObjectRequest layer_list_request(int32_t number, int32_t subpatch_level, int32_t forgiving);

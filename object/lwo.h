@@ -35,7 +35,7 @@ struct LwoPolygonGroup {
 struct LwoReader {
     ObjectRecord* object;
     const FileBuffer* file; // path (for messages and the image search) and the whole file
-    ObjectRequest request;  // zero-filled: the first layer, SubPatches drawn as their cage
+    ObjectRequest request;  // zero-filled: the first layer, SubPatches drawn as their cage, strict
     uint32_t form_type;     // LWOB, LWO2 or LWO3
     Cursor walk;            // the chunk walk's position in the file
     IffChunk chunk;         // the chunk being read: its ID, its size and its data, and no more

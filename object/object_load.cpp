@@ -12,18 +12,6 @@
 
 #include <cstring>
 
-static struct {
-    int forgiving;
-} object_load_state;
-
-void object_set_forgiving(int on) {
-    object_load_state.forgiving = on ? 1 : 0;
-}
-
-int object_forgiving(void) {
-    return object_load_state.forgiving;
-}
-
 // The state object_load starts from, whatever the record held.
 static void object_reset(ObjectRecord* object, const char* path, float unit_scale) {
     text_copy(object->path, sizeof object->path, path);
@@ -72,8 +60,8 @@ static int object_read(ObjectRecord* object, const FileBuffer* file, const Objec
     return object_prepare(object) != 0 ? STATUS_FAILED : STATUS_OK;
 }
 
-// What object_load and object_load_bytes read: the first layer.
-static const ObjectRequest OBJECT_DEFAULT_REQUEST = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL};
+// What object_load and object_load_bytes read: the first layer, strict.
+static const ObjectRequest OBJECT_DEFAULT_REQUEST = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0};
 
 int object_load(ObjectRecord* object, const char* path, float unit_scale) {
     if (object == nullptr || path == nullptr) return STATUS_MISSING_ARGUMENT;

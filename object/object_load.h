@@ -4,7 +4,8 @@
 //
 // The form of the file chooses the reader: FORM LWOB goes to the LightWave 5 reader
 // (object/lwob.h), every other form to the LWO2 reader (object/lwo2.h), which reads LWO2 and LWO3
-// and refuses the rest, Modo's LXOB by name.
+// and refuses the rest, Modo's LXOB by name. Each load is told what to read, and how to treat
+// content it cannot use, by its request; nothing of one load carries over to the next.
 //
 // It does not read chunks itself, keep the file after the call (object_load frees the buffer it
 // loaded; the other loads borrow theirs) or free the clips' texture records, which the texture
@@ -21,24 +22,22 @@
 // LightWave's modeler shows first.
 constexpr int32_t OBJECT_FIRST_LAYER = 0;
 
-// What a load reads of an object file: the layer as scenes number it (LoadObjectLayer N reads
-// the LAYR chunk whose number is N - 1), or OBJECT_FIRST_LAYER; and the level SubPatches are
-// refined to.
+// What a load reads of an object file and how it treats what it cannot use.
 struct ObjectRequest {
+    // The layer as scenes number it (LoadObjectLayer N reads the LAYR chunk whose number is
+    // N - 1), or OBJECT_FIRST_LAYER.
     int32_t layer;
+    // The level SubPatches are refined to (SUBPATCH_DEFAULT_LEVEL for an item that names none).
     int32_t subpatch_level;
+    // 0, strict (the bundled show's rules): an image that cannot be used refuses its object
+    // (STATUS_BAD_TEXTURE). 1, forgiving (content the user names): the surfaces of such an image
+    // are drawn without it, with one warning naming the object, the image and why; the scene
+    // readers keep an object that does not load by such a request as a null item (scene/lws.h).
+    int32_t forgiving;
 };
 
-// How loads treat content they cannot use. Strict (the default, the bundled show's rules): an
-// image that cannot be used refuses its object (-18), and a scene refuses an object that does
-// not load. Forgiving (content the user names): the surfaces of such an image are drawn without
-// it, and a scene keeps an object that does not load as a null item, each with one warning
-// naming what is left out, where, and why. Kept until changed.
-void object_set_forgiving(int on);
-int object_forgiving(void);
-
 // Loads the first layer of path (an LWO2, LWO3 or LWOB file) into object (zero-filled by its
-// allocator), SubPatches at the default level. 0; STATUS_MISSING_ARGUMENT (object or path
+// allocator), SubPatches at the default level, strict. 0; STATUS_MISSING_ARGUMENT (object or path
 // null); STATUS_OBJECT_NOT_LOADED (the file cannot be loaded: "Error while loading %s !", only
 // when the loader said nothing; or no block for its file buffer: "Not enough memory for the file
 // buffer of %s"); STATUS_FAILED (reading or preparation failed). What was read before a failure

@@ -119,7 +119,7 @@ static int block_image(LwoReader* reader, Cursor* sub, SurfaceRecord* surface, i
     uint32_t index = lwo_vx(sub);
     if (sub->failed || index == 0 || index > static_cast<uint32_t>(object->clip_count)) return 0;
     TextureRecord* clip = &object->clips[index - 1];
-    if (object_forgiving() && (clip->path[0] == '\0' || !texture_is_registered(clip))) {
+    if (reader->request.forgiving && (clip->path[0] == '\0' || !texture_is_registered(clip))) {
         // An image that could not be used has been reported with its clip; one that never had a
         // name is reported here. Either way the surface is drawn without it.
         if (clip->path[0] == '\0')
@@ -212,7 +212,7 @@ int clip_register_name(LwoReader* reader, TextureRecord* record, char* name) {
     // Images are often named by paths of the machine that made the object.
     search_locate(name, reader->file->path, &SEARCH_IMAGES);
     text_copy(record->path, sizeof record->path, name);
-    if (object_forgiving()) return clip_register_forgiving(reader, record, name);
+    if (reader->request.forgiving) return clip_register_forgiving(reader, record, name);
     if (texture_register(record) != 0) {
         // The registry refuses a file of no kind it reads without a word; say so, since the file
         // was found.

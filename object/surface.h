@@ -20,8 +20,8 @@ int surface_read(LwoReader* reader);
 
 // One BLOK sub-chunk (block holds its data) of the surface with that index. 0; STATUS_FAILED
 // (damaged, reported); STATUS_BAD_TEXTURE ("Error : %s has a problem with 1 texture !": the IMAG
-// clip has no image). In the forgiving mode a clip without an image leaves the surface
-// untextured instead, warned.
+// clip has no image). In a forgiving load (reader->request) a clip without an image leaves the
+// surface untextured instead, warned.
 int texture_block_read(LwoReader* reader, Cursor* block, int32_t surface);
 
 // The index of the surface whose tag is name, or -1.
@@ -54,8 +54,8 @@ int clip_read(LwoReader* reader);
 // to the texture registry: the name is converted (clip_convert_name), looked for near the object
 // when it is not found as it stands (search_locate), and registered. Used for LWO2 STIL names and the image
 // names of LightWave 5 surfaces. 0; STATUS_BAD_TEXTURE (the image cannot be used; the registry and
-// this function report, naming the object). In the forgiving mode such an image is left out with
-// one warning and the result is 0.
+// this function report, naming the object). In a forgiving load (reader->request) such an image is
+// left out with one warning and the result is 0.
 int clip_register_name(LwoReader* reader, TextureRecord* record, char* name);
 
 // LightWave's STIL name as the registry expects it, in place (a TEXT_SIZE buffer): slashes

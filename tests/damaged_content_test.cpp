@@ -145,7 +145,6 @@ class DamagedContentTest : public ::testing::Test {
         cwd = std::make_unique<ScopedCwd>(show);
         block_free_all();
         file_set_root("");
-        object_set_forgiving(0);
         log_set_echo(0);
     }
     void TearDown() override {

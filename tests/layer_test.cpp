@@ -18,7 +18,7 @@ class LayerTest : public ObjectFixture {
         text_copy(file.path, sizeof file.path, "fixture.lwo");
         file.size = static_cast<uint32_t>(bytes.size());
         file.data = const_cast<uint8_t*>(bytes.data());
-        ObjectRequest request = {layer, subpatch_level};
+        ObjectRequest request = {layer, subpatch_level, 0};
         return object_load_layer(&object, "fixture.lwo", &file, &request, 1.0f);
     }
 };

@@ -143,7 +143,7 @@ TEST_F(Lwo3Test, LayersAndSubPatchesAreReadAsInLwo2) {
     text_copy(file.path, sizeof file.path, "fixture.lwo");
     file.size = static_cast<uint32_t>(bytes.size());
     file.data = bytes.data();
-    ObjectRequest request = {2, 1};
+    ObjectRequest request = {2, 1, 0};
     ASSERT_EQ(object_load_layer(&object, "fixture.lwo", &file, &request, 1.0f), 0);
     EXPECT_EQ(object.layer_parent, 0);
     EXPECT_EQ(object.layer_pivot[0], 2.0f);

@@ -61,10 +61,11 @@ class MoonriseTest : public ::testing::Test {
 
     // Loads every slot as the run driver does; the log then holds only the load times.
     void load_all() {
+        const SceneLoadRequest request = {no_progress, 0};
         for (int slot = 0; slot < SHOW_SLOTS; slot++) {
             scenes[slot] = static_cast<Scene*>(block_alloc(sizeof(Scene)));
             ASSERT_NE(scenes[slot], nullptr);
-            ASSERT_EQ(scene_load(scenes[slot], slot_path(slot).c_str(), no_progress), 0) << slot_path(slot);
+            ASSERT_EQ(scene_load(scenes[slot], slot_path(slot).c_str(), &request), 0) << slot_path(slot);
         }
         for (const std::string& line : log.lines) EXPECT_NE(line.find(" seconds"), std::string::npos) << line;
     }

@@ -1,9 +1,11 @@
-// Object loading (object/object_load.h): a load that runs out of memory says so for the file it
-// was reading, wherever the memory ran out (reader, preparation, SubPatch refinement).
+// Object loading (object/object_load.h): each load keeps the rules its request gives, whatever
+// the load before it asked for, and a load that runs out of memory says so for the file it was
+// reading, wherever the memory ran out (reader, preparation, SubPatch refinement).
 #include "object/object_load.h"
 
 #include "content/writer/lwob_writer.h"
 #include "core/block.h"
+#include "image/texture.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,34 @@
 #include <vector>
 
 namespace {
+
+// A square whose surface draws a picture that is not there: an LWO2 clip and an LWOB texture.
+std::vector<uint8_t> lwo2_missing_picture() {
+    Lwo2Writer w;
+    w.tags({"A"}).layer().points(lwo2_square_points()).polygons({{0, 1, 2, 3}});
+    w.still_clip(1, "Images/missing.tga");
+    Lwo2Surface surface;
+    surface.name = "A";
+    Lwo2ImageBlock block;
+    block.projection = 0;
+    surface.blocks = {block};
+    w.surface(surface);
+    return w.finish();
+}
+
+std::vector<uint8_t> lwob_missing_picture() {
+    Lwo2Writer w("LWOB");
+    lwob_surface_names(&w, {"S"});
+    w.points(lwo2_square_points());
+    lwob_polygons(&w, {lwob_face({0, 1, 2, 3})});
+    LwobSurface surface;
+    surface.name = "S";
+    LwobTexture texture;
+    texture.image = "Images/missing.tga";
+    surface.textures = {texture};
+    lwob_surface(&w, surface);
+    return w.finish();
+}
 
 // An object that asks for memory in every stage of a load: surfaces, points, polygons and
 // triangles, a morph map and a UV map with per-polygon UVs, a SubPatch cage beside the FACE
@@ -65,6 +95,16 @@ class ObjectLoadTest : public ObjectFixture {
         ObjectFixture::TearDown();
     }
 
+    // The first layer of bytes, strict (0) or forgiving (1).
+    int load_by(const std::vector<uint8_t>& bytes, int32_t forgiving) {
+        FileBuffer file = {};
+        text_copy(file.path, sizeof file.path, "fixture.lwo");
+        file.size = static_cast<uint32_t>(bytes.size());
+        file.data = const_cast<uint8_t*>(bytes.data());
+        ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, forgiving};
+        return object_load_layer(&object, "fixture.lwo", &file, &request, 1.0f);
+    }
+
     // The heap calls a whole load of bytes makes.
     int heap_calls(const std::vector<uint8_t>& bytes) {
         reset();
@@ -76,6 +116,38 @@ class ObjectLoadTest : public ObjectFixture {
         return heap.calls;
     }
 };
+
+// Strict and forgiving loads of the same object, one after the other in either order: each
+// gives what its own request asks for, so nothing of one load's rules is left for the next.
+TEST_F(ObjectLoadTest, EachLoadKeepsTheRulesOfItsOwnRequest) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"an LWO2 clip", lwo2_missing_picture()},
+        {"an LWOB texture", lwob_missing_picture()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t forgiving : {1, 0, 1, 0, 0, 1}) {
+            SCOPED_TRACE(forgiving ? "forgiving" : "strict");
+            reset();
+            if (forgiving) {
+                ASSERT_EQ(load_by(c.bytes, 1), 0) << (log.lines.empty() ? "" : log.lines.back());
+                EXPECT_TRUE(log.contains("Warning : fixture.lwo: the image Images\\missing.tga is left out"));
+                for (const std::string& line : log.lines) EXPECT_NE(line.rfind("Error", 0), 0u) << line;
+            } else {
+                EXPECT_EQ(load_by(c.bytes, 0), -1);
+                EXPECT_TRUE(log.contains("Error : fixture.lwo cannot use the image Images\\missing.tga !"));
+            }
+        }
+    }
+    // The loads that name no rules are strict, whatever came before them.
+    reset();
+    ASSERT_EQ(load_by(lwo2_missing_picture(), 1), 0);
+    reset();
+    EXPECT_EQ(load(lwo2_missing_picture()), -1);
+}
 
 // Memory that runs out at any request of a load fails the load, and every line that says so
 // names the file.

@@ -93,7 +93,8 @@ TEST_F(SceneLoadTest, ALoadSetsTheDefaultsAndLogsItsTime) {
     scene->zoom_factor = 9.0f;
     scene->scroll_offset = 4.0f;
     scene->lines_mode = 1;
-    ASSERT_EQ(scene_load(scene, path.c_str(), slow_progress), 0);
+    SceneLoadRequest request = {slow_progress, 0};
+    ASSERT_EQ(scene_load(scene, path.c_str(), &request), 0);
     // Wall-clock time: the virtual clock's ten minutes are not in it.
     EXPECT_GE(scene->load_time_ms, 0);
     EXPECT_LT(scene->load_time_ms, 600000);
@@ -253,7 +254,8 @@ class SceneObjectsTest : public SceneLoadTest {
     int load(const std::vector<std::string>& lines, SceneProgress progress = nullptr) {
         std::string path = dir.write("scene.lws", scene_of(lines));
         ScopedCwd cwd(dir.path());
-        return scene_load(scene, path.c_str(), progress);
+        SceneLoadRequest request = {progress, 0};
+        return scene_load(scene, path.c_str(), &request);
     }
 };
 
