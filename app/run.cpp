@@ -58,6 +58,7 @@ static struct {
     int32_t pause_tick;     // clock tick when the pause began
     int32_t paused_ms;      // clock time spent paused, taken off the show's clock
     int32_t seek_pending;   // > 0: the show time the first frame moves to (RunPlan.start_ms)
+    int32_t forgiving;      // the rules the scenes load by
     RunSlotClock clocks[PLAYLIST_CAPACITY];
     SceneView views[PLAYLIST_CAPACITY]; // the view each slot's scene was last drawn with
     Frame* frames[RUN_FRAME_COUNT]; // memory blocks, from the window's creation to the shutdown
@@ -142,9 +143,10 @@ static void run_load_slot(PlaylistSlot* slot, int index) {
     slot->scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     slot->loaded = 0;
     run.state.loading_index = index;
+    SceneLoadRequest request = {scene_load_progress, run.forgiving};
     if (slot->scene == nullptr) {
         log_message("Not enough memory for scene %s", slot->path);
-    } else if (scene_load(slot->scene, slot->path, scene_load_progress) == 0) {
+    } else if (scene_load(slot->scene, slot->path, &request) == 0) {
         slot->loaded = 1;
         run.loaded++;
         run_check_timing(slot->scene);
@@ -152,6 +154,10 @@ static void run_load_slot(PlaylistSlot* slot, int index) {
     }
     run.failed++;
     run_keep_errors(index, first);
+}
+
+int32_t run_forgiving(void) {
+    return run.forgiving;
 }
 
 int run_scenes_loaded(void) {
@@ -189,7 +195,8 @@ void scene_load_progress(int percent) {
     log_progress(percent / count + static_cast<int>(done));
 }
 
-void run_load(void) {
+void run_load(int32_t forgiving) {
+    run.forgiving = forgiving;
     memset(run.errors, 0, sizeof run.errors);
     run.loaded = 0;
     run.failed = 0;
@@ -202,7 +209,7 @@ int run_show(const RunHooks* hooks) {
     run_reset();
     run.shutdown = hooks->shutdown;
     run.plan = hooks->plan;
-    run_load();
+    run_load(hooks->forgiving);
     log_message("");
     log_message("Initializing window..");
     DisplaySettings* display = display_settings();

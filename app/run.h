@@ -66,16 +66,21 @@ struct RunHooks {
     void (*shutdown)(void); // called first at the show's shutdown, while its window is up (the
                             // launcher hides itself then); null: nothing
     RunPlan plan;
+    int32_t forgiving; // the rules scenes load by (scene/scene_load.h): 0 strict, 1 forgiving
 };
 
 // The bundled show's plan: slot 0 over the others, played once from slot 1.
 constexpr RunPlan RUN_PLAN_SHOW = {1, 0, 0, 0};
 
 // run_show's loading: empties the texture registry and loads the scene of every slot into a
-// Scene block of its own (the slot's until block_free_all), with progress in the launcher. A slot
+// Scene block of its own (the slot's until block_free_all), by the rules of forgiving (0 strict,
+// 1 forgiving; kept for reloads while the show plays), with progress in the launcher. A slot
 // whose scene did not load keeps loaded = 0; run_scenes_failed counts them. The window, the
 // textures' upload and the music come after it, in run_show.
-void run_load(void);
+void run_load(int32_t forgiving);
+
+// The rules the show's scenes load by, for the transport's reloads: 0 strict, 1 forgiving.
+int32_t run_forgiving(void);
 
 // Loads every slot, opens the window and plays the show; returns when it is over.
 // 0; -1 when the window cannot be set up (then nothing is released: the program ends); -2 when

@@ -5,7 +5,6 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/status.h"
-#include "object/lwo2.h"
 #include "storage/archive.h"
 
 const char* const SHOW_TITLE = "Moon Rise - Lumen Tide & Harbour Owls";
@@ -22,15 +21,13 @@ void show_prepare(const ShowRun* run) {
     // on disk, and the user must know why they are not found.
     if (run->archive != nullptr && run->archive[0] != '\0' && archive_open(run->archive) == STATUS_NO_MEMORY)
         log_message("Not enough memory for the archive %s: its files are looked for on disk", run->archive);
-    object_set_forgiving(run->forgiving);
 }
 
 int show_run(const ShowRun* run) {
     if (run == nullptr) return STATUS_MISSING_ARGUMENT;
     show_prepare(run);
-    RunHooks hooks = {run->title, run->shutdown, run->plan};
+    RunHooks hooks = {run->title, run->shutdown, run->plan, run->forgiving};
     int status = run_show(&hooks);
-    object_set_forgiving(0);
     return status == 0 ? 0 : -1;
 }
 

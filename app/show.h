@@ -30,8 +30,8 @@ struct ShowRun {
     void (*shutdown)(void); // the caller's first step of the shutdown, or null
 };
 
-// show_run's steps before the run driver takes over: the music's path, the memory-block list,
-// the archive and the rules of run. Null does nothing.
+// show_run's steps before the run driver takes over: the music's path, the memory-block list and
+// the archive. Null does nothing.
 void show_prepare(const ShowRun* run);
 
 // Runs the playlist as run says; returns when the show is over. 0; -1 when the show's window

@@ -155,7 +155,8 @@ int transport_reload(void) {
     int32_t first = log_count();
     Scene* fresh = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     if (slot->loaded && slot->scene != nullptr) transport_retire(slot->scene, 1);
-    if (fresh != nullptr && scene_load(fresh, slot->path, nullptr) == 0) {
+    SceneLoadRequest request = {nullptr, run_forgiving()};
+    if (fresh != nullptr && scene_load(fresh, slot->path, &request) == 0) {
         if (slot->loaded && slot->scene != nullptr) {
             transport_swap(slot, fresh);
         } else {

@@ -64,11 +64,12 @@ bool bench_show_open(void) {
     block_free(image);
     if (!opened) return false;
     texture_init();
+    const SceneLoadRequest request = {no_progress, 0};
     for (int slot = 0; slot < SHOW_SLOTS; slot++) {
         char path[TEXT_SIZE];
         snprintf(path, sizeof path, "c:\\Demo\\scns\\%d.lws", slot);
         Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
-        if (scene == nullptr || scene_load(scene, path, no_progress) != 0) return false;
+        if (scene == nullptr || scene_load(scene, path, &request) != 0) return false;
         bench_show.scenes[slot] = scene;
     }
     render_upload_textures();

@@ -24,7 +24,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -223,7 +223,7 @@ static int bench_load_layers(const BenchInput& input, ObjectRecord* object, Text
     file.data = const_cast<uint8_t*>(input.bytes.data());
     *triangles = 0;
     for (int32_t layer : input.layers) {
-        ObjectRequest request = {layer, SUBPATCH_DEFAULT_LEVEL};
+        ObjectRequest request = {layer, SUBPATCH_DEFAULT_LEVEL, 0};
         if (object_load_layer(object, input.path.c_str(), &file, &request, 1.0f) != 0) return -1;
         *triangles += object->triangle_count;
         object_release(object);

@@ -96,11 +96,11 @@ static void iff_head_lay_out(int kind, std::vector<uint8_t>* head) {
     *head = std::move(names);
 }
 
-static int iff_parse_chunks(IffTree* tree, const uint8_t* data, size_t size, IffChunk* holder, uint32_t holder_id,
+static int iff_parse_chunks(IffTree* tree, const uint8_t* data, size_t size, IffNode* holder, uint32_t holder_id,
                             int depth);
 
 // The data of chunk: its sub-chunks where its layout has them and they fit exactly, else bytes.
-static void iff_parse_data(IffTree* tree, IffChunk* chunk, uint32_t holder_id, const uint8_t* data, size_t size,
+static void iff_parse_data(IffTree* tree, IffNode* chunk, uint32_t holder_id, const uint8_t* data, size_t size,
                            int depth) {
     chunk->head.assign(data, data + size);
     IffLayout layout = depth < IFF_DEPTH_LIMIT ? iff_layout(tree->format, holder_id, chunk->id) : IffLayout{};
@@ -122,7 +122,7 @@ static void iff_parse_data(IffTree* tree, IffChunk* chunk, uint32_t holder_id, c
 
 // The chunks in size bytes into holder's children. At the top (depth 1) a fragment too short for
 // a header is dropped; deeper it makes the holder plain bytes (-1).
-static int iff_parse_chunks(IffTree* tree, const uint8_t* data, size_t size, IffChunk* holder, uint32_t holder_id,
+static int iff_parse_chunks(IffTree* tree, const uint8_t* data, size_t size, IffNode* holder, uint32_t holder_id,
                             int depth) {
     size_t header = 4 + static_cast<size_t>(holder->child_bytes);
     size_t at = 0;
@@ -132,7 +132,7 @@ static int iff_parse_chunks(IffTree* tree, const uint8_t* data, size_t size, Iff
             tree->mended++;
             break;
         }
-        IffChunk chunk = {};
+        IffNode chunk = {};
         chunk.id = iff_read(data + at, 4);
         chunk.size_bytes = holder->child_bytes;
         size_t length = iff_read(data + at + 4, holder->child_bytes);
@@ -167,20 +167,20 @@ int iff_mutator_parse(const uint8_t* data, size_t size, size_t prefix, IffTree* 
     if (length > available) length = available;
     tree->prefix.assign(data, form);
     tree->format = iff_format(iff_read(form + 8, 4));
-    tree->form = IffChunk{IFF_ID_FORM, 4, 1, IFF_HEAD_FOUR, 4, std::vector<uint8_t>(form + 8, form + 12), {}};
+    tree->form = IffNode{IFF_ID_FORM, 4, 1, IFF_HEAD_FOUR, 4, std::vector<uint8_t>(form + 8, form + 12), {}};
     iff_parse_chunks(tree, form + 12, length - 4, &tree->form, 0, 1);
     return 0;
 }
 
 // The chunk's ID, size, data and pad byte at the end of out. 0; -1 when the size does not fit.
-static int iff_write_chunk(const IffChunk* chunk, std::vector<uint8_t>* out) {
+static int iff_write_chunk(const IffNode* chunk, std::vector<uint8_t>* out) {
     uint8_t id[4];
     iff_put(id, chunk->id, 4);
     out->insert(out->end(), id, id + 4);
     size_t size_at = out->size();
     out->resize(size_at + static_cast<size_t>(chunk->size_bytes));
     out->insert(out->end(), chunk->head.begin(), chunk->head.end());
-    for (const IffChunk& child : chunk->children) {
+    for (const IffNode& child : chunk->children) {
         if (iff_write_chunk(&child, out) != 0) return -1;
     }
     size_t length = out->size() - size_at - static_cast<size_t>(chunk->size_bytes);
@@ -198,15 +198,15 @@ int iff_mutator_write(const IffTree* tree, std::vector<uint8_t>* out) {
 
 // Where a chunk is: the index-th child of holder.
 struct IffPlace {
-    IffChunk* holder;
+    IffNode* holder;
     size_t index;
 };
 
-static IffChunk* iff_at(const IffPlace& place) {
+static IffNode* iff_at(const IffPlace& place) {
     return &place.holder->children[place.index];
 }
 
-static void iff_places(IffChunk* holder, std::vector<IffPlace>* places, std::vector<IffChunk*>* holders) {
+static void iff_places(IffNode* holder, std::vector<IffPlace>* places, std::vector<IffNode*>* holders) {
     holders->push_back(holder);
     for (size_t i = 0; i < holder->children.size(); i++) {
         places->push_back({holder, i});
@@ -255,7 +255,7 @@ static uint32_t iff_pick_id(const char* ids, MutatorRandom* random) {
     return iff_id(ids + 4 * mutator_random_below(random, count));
 }
 
-static uint32_t iff_holder_id(const IffTree* tree, const IffChunk* holder) {
+static uint32_t iff_holder_id(const IffTree* tree, const IffNode* holder) {
     return holder == &tree->form ? 0 : holder->id;
 }
 
@@ -266,20 +266,20 @@ struct IffMutation {
     MutatorBytes bytes;
     size_t budget;
     std::vector<IffPlace> places;
-    std::vector<IffChunk*> holders;
+    std::vector<IffNode*> holders;
 };
 
 // A chunk whose own bytes can change: plain data, or a head before the sub-chunks.
-static IffChunk* iff_pick_data(IffMutation* m) {
+static IffNode* iff_pick_data(IffMutation* m) {
     for (int attempt = 0; attempt < IFF_ATTEMPTS && !m->places.empty(); attempt++) {
-        IffChunk* chunk = iff_at(m->places[mutator_random_below(m->random, static_cast<uint32_t>(m->places.size()))]);
+        IffNode* chunk = iff_at(m->places[mutator_random_below(m->random, static_cast<uint32_t>(m->places.size()))]);
         if (!chunk->holds_chunks || chunk->head_kind != IFF_HEAD_NONE) return chunk;
     }
     return nullptr;
 }
 
 static int iff_op_bytes(IffMutation* m) {
-    IffChunk* chunk = iff_pick_data(m);
+    IffNode* chunk = iff_pick_data(m);
     if (chunk == nullptr) return -1;
     std::vector<uint8_t>& data = chunk->head;
     size_t size = data.size();
@@ -297,7 +297,7 @@ static const uint32_t IFF_EDGES[] = {0,          1,          2,          3,     
                                      0xFF800000, 0x7FC00000, 0x00000001, 0x7F7FFFFF, 0x3F800000, 0xBF800000};
 
 static int iff_op_number(IffMutation* m) {
-    IffChunk* chunk = iff_pick_data(m);
+    IffNode* chunk = iff_pick_data(m);
     if (chunk == nullptr || chunk->holds_chunks || chunk->head.size() < 2) return -1;
     int width = chunk->head.size() >= 4 && mutator_random_below(m->random, 2) == 0 ? 4 : 2;
     uint32_t slots = static_cast<uint32_t>((chunk->head.size() - static_cast<size_t>(width)) / 2 + 1);
@@ -320,7 +320,7 @@ static int iff_op_delete(IffMutation* m) {
 }
 
 // A copy of chunk among holder's children, at a random place.
-static void iff_insert(IffMutation* m, IffChunk* holder, IffChunk chunk) {
+static void iff_insert(IffMutation* m, IffNode* holder, IffNode chunk) {
     uint32_t count = static_cast<uint32_t>(holder->children.size());
     size_t at = mutator_random_below(m->random, count + 1);
     holder->children.insert(holder->children.begin() + static_cast<std::ptrdiff_t>(at), std::move(chunk));
@@ -336,7 +336,7 @@ static int iff_op_duplicate(IffMutation* m) {
 static int iff_op_swap(IffMutation* m) {
     const IffPlace* place = iff_pick_place(m);
     if (place == nullptr || place->holder->children.size() < 2) return -1;
-    std::vector<IffChunk>& children = place->holder->children;
+    std::vector<IffNode>& children = place->holder->children;
     size_t other = mutator_random_below(m->random, static_cast<uint32_t>(children.size()));
     std::swap(children[place->index], children[other]);
     return 0;
@@ -347,7 +347,7 @@ static int iff_op_swap(IffMutation* m) {
 static int iff_op_retype(IffMutation* m) {
     const IffPlace* place = iff_pick_place(m);
     if (place == nullptr) return -1;
-    IffChunk* chunk = iff_at(*place);
+    IffNode* chunk = iff_at(*place);
     if (chunk->id == IFF_ID_FORM && chunk->holds_chunks) {
         iff_put(chunk->head.data(), iff_pick_id(IFF_LWO3_FORMS, m->random), 4);
         return 0;
@@ -365,8 +365,8 @@ static int iff_op_retype(IffMutation* m) {
 static int iff_op_move(IffMutation* m) {
     const IffPlace* place = iff_pick_place(m);
     if (place == nullptr) return -1;
-    IffChunk chunk = *iff_at(*place);
-    IffChunk* holder = m->holders[mutator_random_below(m->random, static_cast<uint32_t>(m->holders.size()))];
+    IffNode chunk = *iff_at(*place);
+    IffNode* holder = m->holders[mutator_random_below(m->random, static_cast<uint32_t>(m->holders.size()))];
     if (holder->child_bytes != chunk.size_bytes) return -1;
     iff_insert(m, holder, std::move(chunk));
     return 0;
@@ -374,11 +374,11 @@ static int iff_op_move(IffMutation* m) {
 
 // A new plain chunk of an ID its place knows, with a few bytes of zeros or noise.
 static int iff_op_new(IffMutation* m) {
-    IffChunk* holder = m->holders[mutator_random_below(m->random, static_cast<uint32_t>(m->holders.size()))];
+    IffNode* holder = m->holders[mutator_random_below(m->random, static_cast<uint32_t>(m->holders.size()))];
     const char* ids = iff_ids(m->tree->format, iff_holder_id(m->tree, holder));
     if (ids == nullptr) return -1;
     static const size_t lengths[] = {0, 1, 2, 4, 6, 8, 12, 16};
-    IffChunk chunk = {};
+    IffNode chunk = {};
     chunk.id = iff_pick_id(ids, m->random);
     chunk.size_bytes = holder->child_bytes;
     chunk.head.resize(lengths[mutator_random_below(m->random, sizeof lengths / sizeof lengths[0])]);
@@ -446,7 +446,7 @@ size_t iff_mutator_cross_over(const uint8_t* first, size_t first_size, const uin
     iff_places(&into.form, &target.places, &target.holders);
     const IffPlace* place = iff_pick_place(&source);
     if (place == nullptr) return 0;
-    IffChunk* holder = target.holders[mutator_random_below(&random, static_cast<uint32_t>(target.holders.size()))];
+    IffNode* holder = target.holders[mutator_random_below(&random, static_cast<uint32_t>(target.holders.size()))];
     if (holder->child_bytes != iff_at(*place)->size_bytes) return 0;
     if (!holder->children.empty() && mutator_random_below(&random, 2) == 0) {
         holder->children[mutator_random_below(&random, static_cast<uint32_t>(holder->children.size()))] =

@@ -33,20 +33,21 @@ constexpr int IFF_HEAD_FOUR = 1;      // four bytes: a FORM's type, a CLIP's ind
 constexpr int IFF_HEAD_NAME = 2;      // one string (NUL, padded to even): an LWOB surface, a block header
 constexpr int IFF_HEAD_TWO_NAMES = 3; // an LWO2 surface's name and source
 
-struct IffChunk {
+// One chunk of the tree the mutator parses, with its sub-chunks.
+struct IffNode {
     uint32_t id;
     int size_bytes;   // width of the size field: 4, or 2 for the sub-chunks of LWO2 and LWOB
     int holds_chunks; // 1: the data is head, then children
     int head_kind;    // IFF_HEAD_*, when holds_chunks
     int child_bytes;  // size width of the children, when holds_chunks
     std::vector<uint8_t> head; // the data before the children; all the data of a plain chunk
-    std::vector<IffChunk> children;
+    std::vector<IffNode> children;
 };
 
 struct IffTree {
     std::vector<uint8_t> prefix; // the harness's own bytes before the file
     int format;                  // IFF_FORMAT_*
-    IffChunk form;               // "FORM": head is the type, children the chunks
+    IffNode form;                // "FORM": head is the type, children the chunks
     int32_t mended;              // sizes the parse had to mend (a chunk cut short, bytes after the last)
 };
 

@@ -6,14 +6,14 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/layer_list.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "fuzz/iff_mutator.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int quiet = (log_set_echo(0), object_set_forgiving(1), 1);
+    static const int quiet = (log_set_echo(0), 1);
     (void)quiet;
     if (size > UINT32_MAX) return 0;
     FileBuffer file = {};
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < list.count; i++) {
         ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
         if (object == nullptr) break;
-        ObjectRequest request = layer_list_request(list.numbers[i], 1);
+        ObjectRequest request = layer_list_request(list.numbers[i], 1, 1);
         object_load_layer(object, file.path, &file, &request, 1.0f);
         object_release(object);
         block_free(object);

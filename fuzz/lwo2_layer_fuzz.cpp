@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    return fuzz_object_layer(data + 1, size - 1, {data[0], SUBPATCH_DEFAULT_LEVEL});
+    return fuzz_object_layer(data + 1, size - 1, {data[0], SUBPATCH_DEFAULT_LEVEL, 0});
 }
 
 // The mutator keeps the first byte (the layer) out of the IFF structure.

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileBuffer file;
     Scene* scene = fuzz_scene_begin(data, size, &file);
     if (scene == nullptr) return 0;
-    if (lws5_read(scene, &file, fuzz_version(data, size), fuzz_scene_progress) == 0) scene_init(scene);
+    if (lws5_read(scene, &file, fuzz_version(data, size), &FUZZ_SCENE_REQUEST) == 0) scene_init(scene);
     fuzz_scene_end(scene);
     return 0;
 }

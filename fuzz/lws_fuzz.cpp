@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Scene* scene = fuzz_scene_begin(data, size, &file);
     if (scene == nullptr) return 0;
     lws_set_source(scene, &file);
-    if (lws_read(fuzz_scene_progress) == 0) scene_init(scene);
+    if (lws_read(&FUZZ_SCENE_REQUEST) == 0) scene_init(scene);
     lws_set_source(nullptr, nullptr);
     fuzz_scene_end(scene);
     return 0;

@@ -7,7 +7,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -57,6 +57,9 @@ inline void fuzz_scene_progress(int percent) {
     (void)percent;
 }
 
+// The scene readers' request: the progress called, the strict rules of the bundled show.
+inline constexpr SceneLoadRequest FUZZ_SCENE_REQUEST = {fuzz_scene_progress, 0};
+
 // A scene record and file of the input; null when the input is too large or no block is left.
 inline Scene* fuzz_scene_begin(const uint8_t* data, size_t size, FileBuffer* file) {
     if (size > UINT32_MAX) return nullptr;

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    return fuzz_object_layer(data + 1, size - 1, {OBJECT_FIRST_LAYER, data[0] % 5});
+    return fuzz_object_layer(data + 1, size - 1, {OBJECT_FIRST_LAYER, data[0] % 5, 0});
 }
 
 // The mutator keeps the first byte (the SubPatch level) out of the IFF structure.

@@ -2,27 +2,25 @@
 
 #include "core/block.h"
 #include "core/cursor.h"
+#include "core/iff.h"
 #include "core/log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
-constexpr uint32_t ilbm_id(const char (&id)[5]) {
-    return (static_cast<uint32_t>(static_cast<uint8_t>(id[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(id[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(id[2])) << 8) | static_cast<uint8_t>(id[3]);
-}
-
-constexpr uint32_t ID_FORM = ilbm_id("FORM");
-constexpr uint32_t ID_ILBM = ilbm_id("ILBM");
-constexpr uint32_t ID_PBM = ilbm_id("PBM ");
-constexpr uint32_t ID_BMHD = ilbm_id("BMHD");
-constexpr uint32_t ID_CMAP = ilbm_id("CMAP");
-constexpr uint32_t ID_CAMG = ilbm_id("CAMG");
-constexpr uint32_t ID_BODY = ilbm_id("BODY");
+constexpr uint32_t ID_FORM = iff_id("FORM");
+constexpr uint32_t ID_ILBM = iff_id("ILBM");
+constexpr uint32_t ID_PBM = iff_id("PBM ");
+constexpr uint32_t ID_BMHD = iff_id("BMHD");
+constexpr uint32_t ID_CMAP = iff_id("CMAP");
+constexpr uint32_t ID_CAMG = iff_id("CAMG");
+constexpr uint32_t ID_BODY = iff_id("BODY");
 
 constexpr uint32_t ILBM_FORM_HEADER = 12; // "FORM", its size, the form type
+// The picture reader's words for the faults of its chunk headers.
+// Picture writers always pad an odd chunk, so the byte after one is stepped over whatever it holds.
+constexpr IffLevel ILBM_CHUNKS = {IFF_SIZE_U4, "it ends inside a chunk header",
+                                  "its %s chunk runs past the end of the file", 1};
 constexpr uint32_t ILBM_BMHD_SIZE = 20;
 constexpr uint32_t CAMG_HAM = 0x800;
 constexpr uint32_t CAMG_EHB = 0x80;
@@ -108,16 +106,7 @@ int32_t ilbm_kind(const uint8_t* data, uint32_t size) {
 }
 
 static int ilbm_damaged(const IlbmForm* form, const char* damage) {
-    log_message("Error : %s is damaged (%s) !", form->record->path, damage);
-    return STATUS_FAILED;
-}
-
-static void ilbm_id_text(uint32_t id, char* out) {
-    for (int i = 0; i < 4; i++) {
-        char c = static_cast<char>(id >> (24 - 8 * i));
-        out[i] = (c >= 0x20 && c < 0x7F) ? c : '?';
-    }
-    out[4] = '\0';
+    return iff_damaged(form->record->path, damage, 0);
 }
 
 static int ilbm_read_header(IlbmForm* form, Cursor* chunk) {
@@ -171,22 +160,11 @@ static int ilbm_read_chunk(IlbmForm* form, uint32_t id, Cursor* chunk) {
 // and nothing after it is read.
 static int ilbm_walk(IlbmForm* form, Cursor* walk) {
     while (cursor_left(walk) > 0 && !form->has_body) {
-        if (!cursor_has(walk, 8)) return ilbm_damaged(form, "it ends inside a chunk header");
-        uint32_t id = cursor_u32_be(walk);
-        uint32_t size = cursor_u32_be(walk);
-        if (!cursor_has(walk, size)) {
-            char name[5];
-            char damage[64];
-            ilbm_id_text(id, name);
-            snprintf(damage, sizeof damage, "its %s chunk runs past the end of the file", name);
-            return ilbm_damaged(form, damage);
-        }
-        Cursor chunk;
-        cursor_init(&chunk, cursor_here(walk), size);
-        int status = ilbm_read_chunk(form, id, &chunk);
+        IffChunk chunk;
+        if (iff_begin(walk, &ILBM_CHUNKS, form->record->path, 0, &chunk) != 0) return STATUS_FAILED;
+        int status = ilbm_read_chunk(form, chunk.id, &chunk.data);
         if (status != 0) return status;
-        // An odd-sized chunk is followed by a pad byte; a file that ends without it loses nothing.
-        cursor_skip(walk, std::min(size + (size & 1), cursor_left(walk)));
+        iff_end(walk, &chunk);
     }
     if (!form->has_header) return ilbm_damaged(form, "it has no BMHD chunk");
     if (!form->has_body) return ilbm_damaged(form, "it has no BODY chunk");

@@ -13,8 +13,9 @@
 // It does not evaluate nodes, read textures of channels other than the colour, or envelopes.
 #pragma once
 
-#include "object/lwo2.h"
+#include "object/lwo.h"
 
 // A FORM chunk of an LWO3 file, with reader->chunk at its data (the form type first): CLIP and
-// SURF are read, other forms skipped. 0; -1 (damaged, reported); -18 (an image cannot be used).
-int lwo3_form_read(Lwo2Reader* reader);
+// SURF are read, other forms skipped. 0; STATUS_FAILED (damaged, reported); STATUS_BAD_TEXTURE (an
+// image cannot be used).
+int lwo3_form_read(LwoReader* reader);

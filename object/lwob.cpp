@@ -2,37 +2,11 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "object/lwo_ids.h"
 #include "object/surface.h"
 
 #include <cstring>
 
-constexpr uint32_t ID_SRFS = lwo2_id("SRFS");
-constexpr uint32_t ID_PNTS = lwo2_id("PNTS");
-constexpr uint32_t ID_POLS = lwo2_id("POLS");
-constexpr uint32_t ID_SURF = lwo2_id("SURF");
-constexpr uint32_t ID_COLR = lwo2_id("COLR");
-constexpr uint32_t ID_FLAG = lwo2_id("FLAG");
-constexpr uint32_t ID_DIFF = lwo2_id("DIFF");
-constexpr uint32_t ID_VDIF = lwo2_id("VDIF");
-constexpr uint32_t ID_TRAN = lwo2_id("TRAN");
-constexpr uint32_t ID_VTRN = lwo2_id("VTRN");
-constexpr uint32_t ID_SMAN = lwo2_id("SMAN");
-constexpr uint32_t ID_RFLT = lwo2_id("RFLT");
-constexpr uint32_t ID_RIMG = lwo2_id("RIMG");
-constexpr uint32_t ID_CTEX = lwo2_id("CTEX");
-constexpr uint32_t ID_DTEX = lwo2_id("DTEX");
-constexpr uint32_t ID_STEX = lwo2_id("STEX");
-constexpr uint32_t ID_RTEX = lwo2_id("RTEX");
-constexpr uint32_t ID_TTEX = lwo2_id("TTEX");
-constexpr uint32_t ID_LTEX = lwo2_id("LTEX");
-constexpr uint32_t ID_BTEX = lwo2_id("BTEX");
-constexpr uint32_t ID_TFLG = lwo2_id("TFLG");
-constexpr uint32_t ID_TSIZ = lwo2_id("TSIZ");
-constexpr uint32_t ID_TCTR = lwo2_id("TCTR");
-constexpr uint32_t ID_TIMG = lwo2_id("TIMG");
-
-// The form header: "FORM", its size, then the form type; chunks start after it.
-constexpr uint32_t LWOB_FIRST_CHUNK = 12;
 // DIFF, TRAN and the other levels are U2 shares of 256 (100 %).
 constexpr float LWOB_LEVEL_ONE = 256.0f;
 // FLAG bits of a surface.
@@ -71,54 +45,54 @@ struct LwobSurfaceRead {
     char not_drawn[TEXT_SIZE]; // "; "-separated, for the surface's one warning
 };
 
-static int lwob_not_lwob(const Lwo2Reader* reader) {
+static int lwob_not_lwob(const LwoReader* reader) {
     log_message("Error : %s is not a LWOB file (LightWave 5) !", reader->file->path);
-    return -19;
+    return STATUS_NOT_LWO2;
 }
 
 // Steps over the polygon at the cursor: its vertex count, indices and surface number, and the
 // detail count that follows a negative surface number. The detail polygons themselves come next
 // in the list with the same layout.
 static uint32_t lwob_skip_polygon(Cursor* polygons) {
-    uint32_t corners = lwo2_u16(polygons);
+    uint32_t corners = iff_u16(polygons);
     cursor_skip(polygons, 2 * corners);
-    int16_t surface = static_cast<int16_t>(lwo2_u16(polygons));
-    if (surface < 0) lwo2_u16(polygons);
+    int16_t surface = static_cast<int16_t>(iff_u16(polygons));
+    if (surface < 0) iff_u16(polygons);
     return corners;
 }
 
 // Counts the polygons of the POLS chunk at offset, and the triangles a fan makes of them, so that
 // both arrays are allocated once with their final size.
-static int lwob_count_polygons(Lwo2Reader* reader, uint32_t offset, uint32_t size) {
+static int lwob_count_polygons(LwoReader* reader, uint32_t offset, uint32_t size) {
     Cursor polygons;
     cursor_init(&polygons, reader->file->data + offset, size);
     int64_t count = 0;
     uint64_t triangles = 0;
-    while (lwo2_left(&polygons) > 0 && !polygons.failed) {
+    while (iff_left(&polygons) > 0 && !polygons.failed) {
         uint32_t corners = lwob_skip_polygon(&polygons);
         count++;
-        triangles += lwo2_fan_triangles(corners);
+        triangles += lwo_fan_triangles(corners);
     }
-    if (polygons.failed) return lwo2_damaged(reader, "the %s chunk ends inside a polygon", ID_POLS);
+    if (polygons.failed) return lwo_damaged(reader, "the %s chunk ends inside a polygon", ID_POLS);
     // Both are bounded by the chunk's size: a polygon takes at least four bytes.
     reader->object->polygon_count = static_cast<int32_t>(count);
     reader->triangle_capacity = static_cast<int32_t>(triangles);
     // The one POLS chunk the walk reads, as the LWO2 walk keeps its own.
     reader->group_count = 1;
-    reader->groups[0] = Lwo2PolygonGroup{offset, size, lwo2_id("FACE"), 0, reader->object->polygon_count};
+    reader->groups[0] = LwoPolygonGroup{offset, size, ID_FACE, 0, reader->object->polygon_count};
     return 0;
 }
 
 // The image names of a SURF chunk (TIMG and RIMG), each of which may need a clip record. A damaged
 // chunk stops the count; the walk reports it when it reads the chunk.
-static int32_t lwob_count_images(const Lwo2Reader* reader) {
-    Cursor chunk = reader->chunk;
+static int32_t lwob_count_images(const LwoReader* reader) {
+    Cursor chunk = reader->chunk.data;
     char name[TEXT_SIZE];
-    lwo2_text(&chunk, name);
+    iff_text(&chunk, name);
     int32_t images = 0;
     while (cursor_has(&chunk, 6)) {
-        uint32_t id = lwo2_u32(&chunk);
-        uint16_t size = lwo2_u16(&chunk);
+        uint32_t id = iff_u32(&chunk);
+        uint16_t size = iff_u16(&chunk);
         if (id == ID_TIMG || id == ID_RIMG) images++;
         cursor_skip(&chunk, size + size % 2u);
     }
@@ -127,60 +101,60 @@ static int32_t lwob_count_images(const Lwo2Reader* reader) {
 
 // Steps over every chunk by its size, counting the image names of the surfaces and finding the
 // last POLS chunk.
-static int lwob_prescan(Lwo2Reader* reader) {
+static int lwob_prescan(LwoReader* reader) {
     ObjectRecord* object = reader->object;
     uint32_t polygon_offset = 0;
     uint32_t polygon_size = 0;
     int found = 0;
     object->clip_count = 0;
     object->polygon_count = 0;
-    cursor_seek(&reader->walk, LWOB_FIRST_CHUNK);
-    while (lwo2_left(&reader->walk) > 0) {
-        if (lwo2_chunk_begin(reader) != 0) return -1;
-        if (reader->chunk_id == ID_SURF) object->clip_count += lwob_count_images(reader);
-        if (reader->chunk_id == ID_POLS) {
+    cursor_seek(&reader->walk, LWO_FIRST_CHUNK);
+    while (iff_left(&reader->walk) > 0) {
+        if (lwo_chunk_begin(reader) != 0) return STATUS_FAILED;
+        if (reader->chunk.id == ID_SURF) object->clip_count += lwob_count_images(reader);
+        if (reader->chunk.id == ID_POLS) {
             polygon_offset = reader->walk.position;
-            polygon_size = reader->chunk_size;
+            polygon_size = reader->chunk.size;
             found = 1;
         }
-        lwo2_chunk_end(reader);
+        lwo_chunk_end(reader);
     }
-    cursor_seek(&reader->walk, LWOB_FIRST_CHUNK);
+    cursor_seek(&reader->walk, LWO_FIRST_CHUNK);
     return found ? lwob_count_polygons(reader, polygon_offset, polygon_size) : 0;
 }
 
-static int lwob_read_surface_names(Lwo2Reader* reader) {
+static int lwob_read_surface_names(LwoReader* reader) {
     ObjectRecord* object = reader->object;
-    Cursor names = reader->chunk;
+    Cursor names = reader->chunk.data;
     int32_t count = 0;
     char name[TEXT_SIZE];
-    for (; lwo2_left(&names) > 0 && !names.failed; count++) lwo2_text(&names, name);
-    if (names.failed) return lwo2_damaged(reader, "a name of the %s chunk has no end", ID_SRFS);
-    if (lwo2_new_surfaces(object, count) != 0) return -1;
-    for (int32_t i = 0; i < count; i++) lwo2_text(&reader->chunk, object->surfaces[i].name);
+    for (; iff_left(&names) > 0 && !names.failed; count++) iff_text(&names, name);
+    if (names.failed) return lwo_damaged(reader, "a name of the %s chunk has no end", ID_SRFS);
+    if (lwo_new_surfaces(reader, count) != 0) return STATUS_FAILED;
+    for (int32_t i = 0; i < count; i++) iff_text(&reader->chunk.data, object->surfaces[i].name);
     return 0;
 }
 
 // LWOB vertex indices are U2.
 static uint32_t lwob_vertex(Cursor* chunk) {
-    return lwo2_u16(chunk);
+    return iff_u16(chunk);
 }
 
 // A fan as for LWO2. Surfaces count from 1 in the file; a surface number of 0 names none, and such
 // a polygon is never drawn.
-static void lwob_read_polygon(Lwo2Reader* reader, int32_t index) {
-    Cursor* chunk = &reader->chunk;
+static void lwob_read_polygon(LwoReader* reader, int32_t index) {
+    Cursor* chunk = &reader->chunk.data;
     PolygonRecord* polygon = &reader->object->polygons[index];
     polygon->first_triangle = reader->object->triangle_count;
-    lwo2_add_fan(reader, index, lwo2_u16(chunk), lwob_vertex);
-    int16_t surface = static_cast<int16_t>(lwo2_u16(chunk));
-    if (surface < 0) lwo2_u16(chunk); // the detail count: the details follow as polygons
+    lwo_add_fan(reader, index, iff_u16(chunk), lwob_vertex);
+    int16_t surface = static_cast<int16_t>(iff_u16(chunk));
+    if (surface < 0) iff_u16(chunk); // the detail count: the details follow as polygons
     polygon->surface = (surface < 0 ? -static_cast<int32_t>(surface) : surface) - 1;
     polygon->triangle_count = reader->object->triangle_count - polygon->first_triangle;
 }
 
 // Only the POLS chunk that the pre-scan counted is read: the polygon table was sized by it.
-static int lwob_read_polygons(Lwo2Reader* reader) {
+static int lwob_read_polygons(LwoReader* reader) {
     if (reader->group_count != 1 || reader->walk.position != reader->groups[0].offset) return 0;
     ObjectRecord* object = reader->object;
     object->triangle_count = 0;
@@ -189,7 +163,7 @@ static int lwob_read_polygons(Lwo2Reader* reader) {
         lwob_read_polygon(reader, j);
         unnamed += object->polygons[j].surface < 0;
     }
-    if (unnamed > 0 && !reader->chunk.failed) {
+    if (unnamed > 0 && !reader->chunk.data.failed) {
         log_message("Warning : %s names surface 0 (none) for %d of its polygons, which are not drawn",
                     reader->file->path, unnamed);
     }
@@ -243,7 +217,7 @@ static TextureRecord* lwob_free_clip(const ObjectRecord* object) {
 }
 
 // Hands the image name to the clip path; null when it cannot be used (-18 in *status).
-static TextureRecord* lwob_register(Lwo2Reader* reader, const char* image, int* status) {
+static TextureRecord* lwob_register(LwoReader* reader, const char* image, int* status) {
     TextureRecord* clip = lwob_free_clip(reader->object);
     *status = 0;
     if (clip == nullptr) return nullptr;
@@ -262,7 +236,7 @@ static int32_t lwob_axis(uint16_t flags) {
 }
 
 // The drawn texture: a planar colour image map, as an LWO2 surface's planar image block.
-static int lwob_draw_planar(Lwo2Reader* reader, LwobSurfaceRead* state, const LwobLayer* texture) {
+static int lwob_draw_planar(LwoReader* reader, LwobSurfaceRead* state, const LwobLayer* texture) {
     SurfaceRecord* surface = &reader->object->surfaces[state->index];
     int status = 0;
     TextureRecord* clip = lwob_register(reader, texture->image, &status);
@@ -290,7 +264,7 @@ static const char* lwob_layer_name(const LwobLayer* texture) {
 
 // Closes the open texture layer: drawn when it is the first planar colour image map of a still
 // image with an axis, listed as not drawn otherwise.
-static int lwob_finish_texture(Lwo2Reader* reader, LwobSurfaceRead* state) {
+static int lwob_finish_texture(LwoReader* reader, LwobSurfaceRead* state) {
     LwobLayer* texture = &state->texture;
     if (texture->channel == 0) return 0;
     int drawable = texture->channel == ID_CTEX && strcmp(texture->type, LWOB_PLANAR) == 0 &&
@@ -309,7 +283,7 @@ static int lwob_finish_texture(Lwo2Reader* reader, LwobSurfaceRead* state) {
 // an LWO2 reflection block does: beside a colour image it is the reflection layer, alone it is
 // the surface's image, drawn as a sphere map. Taken after the whole chunk, so that the colour
 // image (whose layers follow RIMG in the file) is known.
-static int lwob_finish_reflection(Lwo2Reader* reader, LwobSurfaceRead* state) {
+static int lwob_finish_reflection(LwoReader* reader, LwobSurfaceRead* state) {
     if (state->reflection_mode != LWOB_REFLECT_MAP && state->reflection_mode != LWOB_REFLECT_RAYS_AND_MAP)
         return 0;
     if (state->reflection_image[0] == '\0' || strcmp(state->reflection_image, LWOB_NO_IMAGE) == 0) return 0;
@@ -335,23 +309,24 @@ static int lwob_finish_reflection(Lwo2Reader* reader, LwobSurfaceRead* state) {
 }
 
 static void lwob_read_vector(Cursor* sub, float out[3]) {
-    for (int i = 0; i < 3; i++) out[i] = lwo2_f32(sub);
+    for (int i = 0; i < 3; i++) out[i] = iff_f32(sub);
 }
 
 // The sub-chunks of a texture layer: they belong to the layer opened last.
-static void lwob_texture_attribute(Lwo2Reader* reader, Cursor* sub, LwobLayer* texture) {
-    switch (reader->sub_id) {
+static void lwob_texture_attribute(IffChunk* sub, LwobLayer* texture) {
+    Cursor* data = &sub->data;
+    switch (sub->id) {
     case ID_TFLG:
-        texture->flags = lwo2_u16(sub);
+        texture->flags = iff_u16(data);
         break;
     case ID_TSIZ:
-        lwob_read_vector(sub, texture->size);
+        lwob_read_vector(data, texture->size);
         break;
     case ID_TCTR:
-        lwob_read_vector(sub, texture->center);
+        lwob_read_vector(data, texture->center);
         break;
     case ID_TIMG:
-        lwo2_text(sub, texture->image);
+        iff_text(data, texture->image);
         break;
     default:
         break;
@@ -369,10 +344,10 @@ static void lwob_smooth(ObjectRecord* object, SurfaceRecord* surface) {
 }
 
 // A texture layer's first sub-chunk (CTEX, DTEX, ...) names its type; it closes the layer before.
-static int lwob_open_layer(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRead* state) {
+static int lwob_open_layer(LwoReader* reader, IffChunk* sub, LwobSurfaceRead* state) {
     int status = lwob_finish_texture(reader, state);
-    state->texture.channel = reader->sub_id;
-    lwo2_text(sub, state->texture.type);
+    state->texture.channel = sub->id;
+    iff_text(&sub->data, state->texture.type);
     return status;
 }
 
@@ -381,42 +356,43 @@ static void lwob_flags(ObjectRecord* object, SurfaceRecord* surface, uint16_t fl
     surface->double_sided = (flags & LWOB_FLAG_DOUBLE_SIDED) ? 1 : 0;
 }
 
-static int lwob_surface_attribute(Lwo2Reader* reader, Cursor* sub, LwobSurfaceRead* state) {
+static int lwob_surface_attribute(LwoReader* reader, IffChunk* sub, LwobSurfaceRead* state) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[state->index];
-    if (lwob_is_layer(reader->sub_id)) return lwob_open_layer(reader, sub, state);
-    switch (reader->sub_id) {
+    Cursor* data = &sub->data;
+    if (lwob_is_layer(sub->id)) return lwob_open_layer(reader, sub, state);
+    switch (sub->id) {
     case ID_COLR: // red, green, blue bytes and a pad byte
-        for (int i = 0; i < 3; i++) surface->color[i] = cursor_u8(sub);
+        for (int i = 0; i < 3; i++) surface->color[i] = cursor_u8(data);
         break;
     case ID_FLAG:
-        lwob_flags(object, surface, lwo2_u16(sub));
+        lwob_flags(object, surface, iff_u16(data));
         break;
     case ID_DIFF:
-        state->diffuse = static_cast<float>(lwo2_u16(sub)) / LWOB_LEVEL_ONE;
+        state->diffuse = static_cast<float>(iff_u16(data)) / LWOB_LEVEL_ONE;
         break;
     case ID_VDIF: // the same as a float, written after DIFF: it decides
-        state->diffuse = lwo2_f32(sub);
+        state->diffuse = iff_f32(data);
         break;
     case ID_TRAN:
-        surface->transparent = lwo2_u16(sub) > 0 ? 1 : 0;
+        surface->transparent = iff_u16(data) > 0 ? 1 : 0;
         break;
     case ID_VTRN: // the same as a float, written after TRAN: it decides
-        surface->transparent = lwo2_f32(sub) > 0.0f ? 1 : 0;
+        surface->transparent = iff_f32(data) > 0.0f ? 1 : 0;
         break;
     case ID_SMAN:
         // LightWave writes the angle only for smoothed surfaces; as in LWO2, any angle but +0.0
         // smooths.
-        if (lwo2_u32(sub) != 0) lwob_smooth(object, surface);
+        if (iff_u32(data) != 0) lwob_smooth(object, surface);
         break;
     case ID_RFLT:
-        state->reflection_mode = lwo2_u16(sub);
+        state->reflection_mode = iff_u16(data);
         break;
     case ID_RIMG:
-        lwo2_text(sub, state->reflection_image);
+        iff_text(data, state->reflection_image);
         break;
     default:
-        if (state->texture.channel != 0) lwob_texture_attribute(reader, sub, &state->texture);
+        if (state->texture.channel != 0) lwob_texture_attribute(sub, &state->texture);
         break;
     }
     return 0;
@@ -433,7 +409,7 @@ static void lwob_apply_diffuse(SurfaceRecord* surface, float diffuse) {
     }
 }
 
-static int lwob_finish_surface(Lwo2Reader* reader, LwobSurfaceRead* state) {
+static int lwob_finish_surface(LwoReader* reader, LwobSurfaceRead* state) {
     lwob_apply_diffuse(&reader->object->surfaces[state->index], state->diffuse);
     int status = lwob_finish_texture(reader, state);
     if (status == 0) status = lwob_finish_reflection(reader, state);
@@ -444,34 +420,33 @@ static int lwob_finish_surface(Lwo2Reader* reader, LwobSurfaceRead* state) {
     return status;
 }
 
-static int lwob_read_surface(Lwo2Reader* reader) {
-    Cursor* chunk = &reader->chunk;
+static int lwob_read_surface(LwoReader* reader) {
+    Cursor* chunk = &reader->chunk.data;
     char name[TEXT_SIZE];
-    lwo2_text(chunk, name);
+    iff_text(chunk, name);
     LwobSurfaceRead state = {};
     state.index = lwob_find_surface(reader->object, name);
     state.diffuse = 1.0f;
     if (state.index < 0 || chunk->failed) {
-        cursor_skip(chunk, lwo2_left(chunk));
+        cursor_skip(chunk, iff_left(chunk));
         return 0;
     }
-    while (lwo2_left(chunk) > 0) {
-        Cursor sub;
-        if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
-        uint32_t id = reader->sub_id;
+    while (iff_left(chunk) > 0) {
+        IffChunk sub;
+        if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
         int status = lwob_surface_attribute(reader, &sub, &state);
         if (status != 0) return status;
-        if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;
+        if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }
     return lwob_finish_surface(reader, &state);
 }
 
-static int lwob_dispatch(Lwo2Reader* reader) {
-    switch (reader->chunk_id) {
+static int lwob_dispatch(LwoReader* reader) {
+    switch (reader->chunk.id) {
     case ID_SRFS:
         return lwob_read_surface_names(reader);
     case ID_PNTS:
-        return lwo2_read_points(reader);
+        return lwo_read_points(reader);
     case ID_POLS:
         return lwob_read_polygons(reader);
     case ID_SURF:
@@ -481,12 +456,15 @@ static int lwob_dispatch(Lwo2Reader* reader) {
     }
 }
 
-int lwob_walk(Lwo2Reader* reader) {
-    if (reader == nullptr || reader->object == nullptr || reader->file == nullptr) return -2;
+int lwob_walk(LwoReader* reader) {
+    if (reader == nullptr || reader->object == nullptr || reader->file == nullptr)
+        return STATUS_MISSING_ARGUMENT;
     const FileBuffer* file = reader->file;
-    if (file->data == nullptr && file->size > 0) return -2;
-    if (file->size < LWOB_FIRST_CHUNK || memcmp(file->data + 8, "LWOB", 4) != 0) return lwob_not_lwob(reader);
+    if (file->data == nullptr && file->size > 0) return STATUS_MISSING_ARGUMENT;
+    if (file->size < LWO_FIRST_CHUNK || memcmp(file->data + LWO_CHUNK_HEADER, "LWOB", 4) != 0)
+        return lwob_not_lwob(reader);
+    reader->form_type = ID_LWOB;
     cursor_init(&reader->walk, file->data, file->size);
-    if (lwob_prescan(reader) != 0) return -1;
-    return lwo2_walk_chunks(reader, lwo2_allocate_geometry, lwob_dispatch);
+    if (lwob_prescan(reader) != 0) return STATUS_FAILED;
+    return lwo_walk_chunks(reader, lwo_allocate_geometry, lwob_dispatch);
 }

@@ -1,6 +1,6 @@
 // LWOB reader: the chunk walk of a LightWave 5 object (an IFF FORM of type LWOB) into the same
 // ObjectRecord as LWO2 objects, so that preparation and drawing need no second path. object_load
-// (object/lwo2.h) hands FORM LWOB files here and prepares the object afterwards.
+// (object/object_load.h) hands FORM LWOB files here and prepares the object afterwards.
 //
 // What is read: PNTS (as in LWO2), SRFS (one surface per name), POLS (U2 vertex counts and
 // indices, then the I2 surface number counted from 1; a negative number is followed by the count
@@ -21,10 +21,11 @@
 // sub-chunk cursors, and damage ends the load with LWO2's "is damaged" message.
 #pragma once
 
-#include "object/lwo2.h"
+#include "object/lwo.h"
 
 // The walk over reader->file (a FORM LWOB) into reader->object, which object_load has reset:
-// 0; -1 (damaged, or no memory); -2 (object or file missing); -18 (an image cannot be used);
-// -19 (not LWOB: "Error : %s is not a LWOB file (LightWave 5) !"); -20 (no polygons: the LWO2
-// message "has a bad polyCount definitions !").
-int lwob_walk(Lwo2Reader* reader);
+// 0; STATUS_FAILED (damaged, or no memory); STATUS_MISSING_ARGUMENT (object or file missing);
+// STATUS_BAD_TEXTURE (an image cannot be used); STATUS_NOT_LWO2 (not LWOB: "Error : %s is not a
+// LWOB file (LightWave 5) !"); STATUS_BAD_POLYGONS (no polygons: the LWO2 message "has a bad
+// polyCount definitions !").
+int lwob_walk(LwoReader* reader);

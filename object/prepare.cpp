@@ -1,7 +1,7 @@
 #include "object/prepare.h"
 
 #include "core/block.h"
-#include "object/lwo2.h"
+#include "object/object_alloc.h"
 #include "object/vmap.h"
 
 #include <cmath>
@@ -14,13 +14,13 @@ static int prepare_indices(ObjectRecord* object) {
     int failed = 0;
     // Per triangle its surface (-1: none), then per surface the next free place in its list.
     int32_t* surface_of = static_cast<int32_t*>(
-        lwo2_alloc(static_cast<uint32_t>(object->triangle_count), sizeof(int32_t), &failed));
+        object_alloc(static_cast<uint32_t>(object->triangle_count), sizeof(int32_t), object->path, &failed));
     int32_t* filled = static_cast<int32_t*>(
-        lwo2_alloc(static_cast<uint32_t>(object->surface_count), sizeof(int32_t), &failed));
+        object_alloc(static_cast<uint32_t>(object->surface_count), sizeof(int32_t), object->path, &failed));
     if (failed) {
         block_free(surface_of);
         block_free(filled);
-        return -1;
+        return STATUS_FAILED;
     }
     for (int32_t t = 0; t < triangle_count; t++) {
         int32_t s = object->polygons[object->triangles[t].polygon].surface;
@@ -30,8 +30,8 @@ static int prepare_indices(ObjectRecord* object) {
     for (int32_t s = 0; s < object->surface_count && !failed; s++) {
         SurfaceRecord* surface = &object->surfaces[s];
         surface->triangle_count = filled[s];
-        surface->indices =
-            static_cast<int32_t*>(lwo2_alloc(static_cast<uint32_t>(filled[s]), 3 * sizeof(int32_t), &failed));
+        surface->indices = static_cast<int32_t*>(
+            object_alloc(static_cast<uint32_t>(filled[s]), 3 * sizeof(int32_t), object->path, &failed));
         filled[s] = 0;
     }
     for (int32_t t = 0; t < triangle_count && !failed; t++) {
@@ -45,7 +45,7 @@ static int prepare_indices(ObjectRecord* object) {
     }
     block_free(surface_of);
     block_free(filled);
-    return failed ? -1 : 0;
+    return failed ? STATUS_FAILED : STATUS_OK;
 }
 
 // A texture size of 0 would put every point at infinity: that axis then maps every point to the
@@ -76,8 +76,8 @@ static int prepare_surface(ObjectRecord* object, int32_t s) {
     int failed = 0;
     surface->tex_coord_count = object->point_count;
     surface->tex_coords = static_cast<float*>(
-        lwo2_alloc(static_cast<uint32_t>(object->point_count), 2 * sizeof(float), &failed));
-    if (failed) return -1;
+        object_alloc(static_cast<uint32_t>(object->point_count), 2 * sizeof(float), object->path, &failed));
+    if (failed) return STATUS_FAILED;
     if (surface->image == nullptr) return 0;
     if (surface->projection == PROJECTION_PLANAR) prepare_planar(object, surface);
     if (surface->projection == PROJECTION_UV) return uv_map_expand(object, s);
@@ -144,8 +144,8 @@ static int prepare_reciprocals(const ObjectRecord* object, float* reciprocals) {
     const int32_t point_count = object->point_count;
     int failed = 0;
     int32_t* counts = static_cast<int32_t*>(
-        lwo2_alloc(static_cast<uint32_t>(object->point_count), sizeof(int32_t), &failed));
-    if (failed) return -1;
+        object_alloc(static_cast<uint32_t>(object->point_count), sizeof(int32_t), object->path, &failed));
+    if (failed) return STATUS_FAILED;
     for (int32_t t = 0; t < triangle_count; t++) {
         for (int k = 0; k < 3; k++) counts[object->triangles[t].corners[k]]++;
     }
@@ -161,17 +161,17 @@ static int prepare_reciprocals(const ObjectRecord* object, float* reciprocals) {
 static int prepare_morph_normals(ObjectRecord* object, const NormalWork* work) {
     uint32_t points = static_cast<uint32_t>(object->point_count);
     int failed = 0;
-    float* shape = static_cast<float*>(lwo2_alloc(points, 3 * sizeof(float), &failed));
+    float* shape = static_cast<float*>(object_alloc(points, 3 * sizeof(float), object->path, &failed));
     for (int32_t m = 0; m < object->morph_count && !failed; m++) {
         MorphSlot* morph = &object->morphs[m];
-        morph->normals = static_cast<float*>(lwo2_alloc(points, 3 * sizeof(float), &failed));
+        morph->normals = static_cast<float*>(object_alloc(points, 3 * sizeof(float), object->path, &failed));
         if (failed) break;
         for (uint32_t i = 0; i < 3 * points; i++) shape[i] = object->points[i] + morph->deltas[i];
         prepare_face_normals(object, shape, work);
         prepare_vertex_normals(object, work, morph->normals);
     }
     block_free(shape);
-    return failed ? -1 : 0;
+    return failed ? STATUS_FAILED : STATUS_OK;
 }
 
 static int prepare_all_normals(ObjectRecord* object) {
@@ -179,10 +179,10 @@ static int prepare_all_normals(ObjectRecord* object) {
     if (object->point_count == 0 || object->triangle_count == 0) return 0;
     int failed = 0;
     NormalWork work;
-    work.reciprocals =
-        static_cast<float*>(lwo2_alloc(static_cast<uint32_t>(object->point_count), sizeof(float), &failed));
-    work.faces = static_cast<float*>(
-        lwo2_alloc(static_cast<uint32_t>(object->triangle_count), 3 * sizeof(float), &failed));
+    work.reciprocals = static_cast<float*>(
+        object_alloc(static_cast<uint32_t>(object->point_count), sizeof(float), object->path, &failed));
+    work.faces = static_cast<float*>(object_alloc(static_cast<uint32_t>(object->triangle_count),
+                                                  3 * sizeof(float), object->path, &failed));
     if (!failed) failed = prepare_reciprocals(object, work.reciprocals) != 0;
     if (!failed) {
         prepare_face_normals(object, object->points, &work);
@@ -194,7 +194,7 @@ static int prepare_all_normals(ObjectRecord* object) {
     }
     block_free(work.reciprocals);
     block_free(work.faces);
-    return failed ? -1 : 0;
+    return failed ? STATUS_FAILED : STATUS_OK;
 }
 
 // The normals of the expanded UV maps' vertices, from the points they copy. Like the vertices
@@ -205,32 +205,32 @@ static int prepare_uv_normals(ObjectRecord* object) {
         UvMapSlot* map = &object->uv_maps[m];
         if (map->vertex_points == nullptr) continue;
         map->vertex_normals = static_cast<float*>(
-            lwo2_alloc(static_cast<uint32_t>(map->vertex_count), 3 * sizeof(float), &failed));
+            object_alloc(static_cast<uint32_t>(map->vertex_count), 3 * sizeof(float), object->path, &failed));
         for (int32_t v = 0; v < map->vertex_count && !failed; v++) {
             memcpy(&map->vertex_normals[3 * v], &object->normals[3 * map->vertex_points[v]],
                    3 * sizeof(float));
         }
     }
-    return failed ? -1 : 0;
+    return failed ? STATUS_FAILED : STATUS_OK;
 }
 
 int object_prepare(ObjectRecord* object) {
-    if (object == nullptr) return -2;
+    if (object == nullptr) return STATUS_MISSING_ARGUMENT;
     object->cull_back_faces = 1;
     int failed = 0;
     object->normal_count = object->point_count;
     object->normals = static_cast<float*>(
-        lwo2_alloc(static_cast<uint32_t>(object->point_count), 3 * sizeof(float), &failed));
-    if (failed || prepare_indices(object) != 0) return -1;
+        object_alloc(static_cast<uint32_t>(object->point_count), 3 * sizeof(float), object->path, &failed));
+    if (failed || prepare_indices(object) != 0) return STATUS_FAILED;
     object->needs_normals = 0; // decided again from the surfaces, whatever the readers set
     for (int32_t s = 0; s < object->surface_count; s++) {
         const SurfaceRecord* surface = &object->surfaces[s];
         if (surface->double_sided || surface->transparent) object->cull_back_faces = 0;
         if (surface->smooth || surface->reflective) object->needs_normals = 1;
-        if (prepare_surface(object, s) != 0) return -1;
+        if (prepare_surface(object, s) != 0) return STATUS_FAILED;
     }
     if (object->needs_normals && (prepare_all_normals(object) != 0 || prepare_uv_normals(object) != 0))
-        return -1;
+        return STATUS_FAILED;
     if (object->morph_count > 0) object->cull_back_faces = 0;
-    return 0;
+    return failed ? STATUS_FAILED : STATUS_OK;
 }

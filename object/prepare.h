@@ -13,6 +13,6 @@
 
 #include "object/object.h"
 
-// Prepares an object the reader has filled. 0; -1 (no memory for an array, reported);
-// -2 (object null).
+// Prepares an object the reader has filled. 0; STATUS_FAILED (no memory for an array, reported
+// naming the object's path); STATUS_MISSING_ARGUMENT (object null).
 int object_prepare(ObjectRecord* object);

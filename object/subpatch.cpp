@@ -1,9 +1,9 @@
 #include "object/subpatch.h"
 
-#include "object/lwo2.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "object/object_alloc.h"
 
 #include <opensubdiv/far/primvarRefiner.h>
 #include <opensubdiv/far/topologyDescriptor.h>
@@ -64,6 +64,7 @@ struct SubpatchOutput {
 // (only the points they use), and the per-polygon UVs of the cage found by face.
 struct SubpatchWork {
     ObjectRecord* object;
+    const char* path; // names the object in messages
     const SubpatchCage* cage;
     int32_t* first_index;   // per cage face: where its points start in cage->vertices
     int32_t* smooth;        // per cage face: 1 when Catmull-Clark can smooth it
@@ -114,14 +115,14 @@ static void subpatch_work_free(SubpatchWork* work) {
     *work = {};
 }
 
-static int32_t* subpatch_ints(int64_t count, int* failed) {
-    if (count > INT32_MAX) count = INT32_MAX; // refused by lwo2_alloc as too big
-    return static_cast<int32_t*>(lwo2_alloc(static_cast<uint32_t>(count), sizeof(int32_t), failed));
+static int32_t* subpatch_ints(int64_t count, const char* path, int* failed) {
+    if (count > INT32_MAX) count = INT32_MAX; // refused by object_alloc as too big
+    return static_cast<int32_t*>(object_alloc(static_cast<uint32_t>(count), sizeof(int32_t), path, failed));
 }
 
-static float* subpatch_floats(int64_t count, int* failed) {
+static float* subpatch_floats(int64_t count, const char* path, int* failed) {
     if (count > INT32_MAX) count = INT32_MAX;
-    return static_cast<float*>(lwo2_alloc(static_cast<uint32_t>(count), sizeof(float), failed));
+    return static_cast<float*>(object_alloc(static_cast<uint32_t>(count), sizeof(float), path, failed));
 }
 
 // Catmull-Clark needs at least three corners and no point twice in a face.
@@ -139,12 +140,12 @@ static int subpatch_can_smooth(const int32_t* points, int32_t count) {
 static int subpatch_split(SubpatchWork* work) {
     const SubpatchCage* cage = work->cage;
     int failed = 0;
-    work->first_index = subpatch_ints(cage->face_count, &failed);
-    work->smooth = subpatch_ints(cage->face_count, &failed);
-    work->smooth_faces = subpatch_ints(cage->face_count, &failed);
-    work->vertex_of = subpatch_ints(work->object->point_count, &failed);
-    work->point_of = subpatch_ints(cage->index_count, &failed);
-    if (failed) return -1;
+    work->first_index = subpatch_ints(cage->face_count, work->path, &failed);
+    work->smooth = subpatch_ints(cage->face_count, work->path, &failed);
+    work->smooth_faces = subpatch_ints(cage->face_count, work->path, &failed);
+    work->vertex_of = subpatch_ints(work->object->point_count, work->path, &failed);
+    work->point_of = subpatch_ints(cage->index_count, work->path, &failed);
+    if (failed) return STATUS_FAILED;
     for (int32_t p = 0; p < work->object->point_count; p++) work->vertex_of[p] = -1;
     int32_t index = 0;
     for (int32_t f = 0; f < cage->face_count; f++) {
@@ -169,12 +170,12 @@ static int subpatch_group_uvs(SubpatchWork* work, int32_t map) {
     const UvMapSlot* slot = &work->object->uv_maps[map];
     const SubpatchCage* cage = work->cage;
     int failed = 0;
-    int32_t* start = subpatch_ints(static_cast<int64_t>(cage->face_count) + 1, &failed);
+    int32_t* start = subpatch_ints(static_cast<int64_t>(cage->face_count) + 1, work->path, &failed);
     PolygonUv* entries = static_cast<PolygonUv*>(
-        lwo2_alloc(static_cast<uint32_t>(slot->polygon_uv_count), sizeof(PolygonUv), &failed));
+        object_alloc(static_cast<uint32_t>(slot->polygon_uv_count), sizeof(PolygonUv), work->path, &failed));
     work->uv_start[map] = start;
     work->uv_entries[map] = entries;
-    if (failed) return -1;
+    if (failed) return STATUS_FAILED;
     for (int32_t e = 0; e < slot->polygon_uv_count; e++) {
         int32_t f = slot->polygon_uvs[e].polygon - cage->first_polygon;
         if (f >= 0 && f < cage->face_count) start[f + 1]++;
@@ -209,7 +210,8 @@ static int subpatch_corner_uv(const SubpatchWork* work, int32_t map, int32_t f, 
 
 static int subpatch_uv_maps(SubpatchWork* work) {
     for (int32_t m = 0; m < work->object->uv_map_count; m++) {
-        if (work->object->uv_maps[m].point_uvs != nullptr && subpatch_group_uvs(work, m) != 0) return -1;
+        if (work->object->uv_maps[m].point_uvs != nullptr && subpatch_group_uvs(work, m) != 0)
+            return STATUS_FAILED;
     }
     return 0;
 }
@@ -217,12 +219,12 @@ static int subpatch_uv_maps(SubpatchWork* work) {
 // Room in out for faces more faces of corners more corners, the UV maps' corners included.
 static int subpatch_grow(const SubpatchWork* work, SubpatchOutput* out, int32_t faces, int32_t corners) {
     int failed = 0;
-    out->corner_counts = subpatch_ints(faces, &failed);
-    out->surfaces = subpatch_ints(faces, &failed);
-    out->corners = subpatch_ints(corners, &failed);
+    out->corner_counts = subpatch_ints(faces, work->path, &failed);
+    out->surfaces = subpatch_ints(faces, work->path, &failed);
+    out->corners = subpatch_ints(corners, work->path, &failed);
     for (int32_t m = 0; m < work->object->uv_map_count && !failed; m++) {
         if (work->uv_start[m] != nullptr)
-            out->uvs[m] = subpatch_floats(2 * static_cast<int64_t>(corners), &failed);
+            out->uvs[m] = subpatch_floats(2 * static_cast<int64_t>(corners), work->path, &failed);
     }
     return failed ? -1 : 0;
 }
@@ -268,12 +270,13 @@ static void subpatch_topology_free(SubpatchTopology* topology) {
 
 static int subpatch_channel(const SubpatchWork* work, SubpatchTopology* topology, int32_t map) {
     int failed = 0;
-    int32_t* indices = subpatch_ints(work->smooth_corners, &failed);
-    SubpatchUv* values = static_cast<SubpatchUv*>(lwo2_alloc(
-        static_cast<uint32_t>(work->vertex_count + work->smooth_corners), sizeof(SubpatchUv), &failed));
+    int32_t* indices = subpatch_ints(work->smooth_corners, work->path, &failed);
+    SubpatchUv* values = static_cast<SubpatchUv*>(
+        object_alloc(static_cast<uint32_t>(work->vertex_count + work->smooth_corners), sizeof(SubpatchUv),
+                     work->path, &failed));
     topology->value_indices[map] = indices;
     topology->values[map] = values;
-    if (failed) return -1;
+    if (failed) return STATUS_FAILED;
     int32_t count = work->vertex_count;
     const float* point_uvs = work->object->uv_maps[map].point_uvs;
     for (int32_t v = 0; v < work->vertex_count; v++)
@@ -298,9 +301,9 @@ static int subpatch_channel(const SubpatchWork* work, SubpatchTopology* topology
 
 static int subpatch_topology(const SubpatchWork* work, SubpatchTopology* topology) {
     int failed = 0;
-    topology->counts = subpatch_ints(work->smooth_count, &failed);
-    topology->indices = subpatch_ints(work->smooth_corners, &failed);
-    if (failed) return -1;
+    topology->counts = subpatch_ints(work->smooth_count, work->path, &failed);
+    topology->indices = subpatch_ints(work->smooth_corners, work->path, &failed);
+    if (failed) return STATUS_FAILED;
     int32_t corner = 0;
     for (int32_t s = 0; s < work->smooth_count; s++) {
         int32_t f = work->smooth_faces[s];
@@ -311,7 +314,7 @@ static int subpatch_topology(const SubpatchWork* work, SubpatchTopology* topolog
     }
     for (int32_t m = 0; m < OBJECT_UV_MAP_CAPACITY; m++) topology->channel_of[m] = -1;
     for (int32_t m = 0; m < work->object->uv_map_count; m++) {
-        if (work->uv_start[m] != nullptr && subpatch_channel(work, topology, m) != 0) return -1;
+        if (work->uv_start[m] != nullptr && subpatch_channel(work, topology, m) != 0) return STATUS_FAILED;
     }
     return 0;
 }
@@ -363,9 +366,9 @@ static T* subpatch_interpolate(const Far::TopologyRefiner* refiner, T* buffer, i
 static int subpatch_refine_points(const SubpatchWork* work, const Far::TopologyRefiner* refiner,
                                   const float* source, float* out) {
     int failed = 0;
-    SubpatchPoint* buffer = static_cast<SubpatchPoint*>(
-        lwo2_alloc(static_cast<uint32_t>(refiner->GetNumVerticesTotal()), sizeof(SubpatchPoint), &failed));
-    if (failed) return -1;
+    SubpatchPoint* buffer = static_cast<SubpatchPoint*>(object_alloc(
+        static_cast<uint32_t>(refiner->GetNumVerticesTotal()), sizeof(SubpatchPoint), work->path, &failed));
+    if (failed) return STATUS_FAILED;
     for (int32_t v = 0; v < work->vertex_count; v++) memcpy(buffer[v].v, &source[3 * work->point_of[v]], 12);
     const SubpatchPoint* last = subpatch_interpolate(refiner, buffer, -1);
     int32_t count = refiner->GetLevel(refiner->GetMaxLevel()).GetNumVertices();
@@ -377,15 +380,15 @@ static int subpatch_refine_points(const SubpatchWork* work, const Far::TopologyR
 // The refined UVs of one map, face-varying: out gets (u, v) for every corner of the last level's
 // faces, in face order.
 static int subpatch_refine_uvs(const SubpatchTopology* topology, const Far::TopologyRefiner* refiner,
-                               int32_t map, float* out) {
+                               int32_t map, float* out, const char* path) {
     int32_t channel = topology->channel_of[map];
     int64_t total = 0;
     for (int level = 0; level <= refiner->GetMaxLevel(); level++)
         total += refiner->GetLevel(level).GetNumFVarValues(channel);
     int failed = 0;
-    SubpatchUv* buffer =
-        static_cast<SubpatchUv*>(lwo2_alloc(static_cast<uint32_t>(total), sizeof(SubpatchUv), &failed));
-    if (failed) return -1;
+    SubpatchUv* buffer = static_cast<SubpatchUv*>(
+        object_alloc(static_cast<uint32_t>(total), sizeof(SubpatchUv), path, &failed));
+    if (failed) return STATUS_FAILED;
     memcpy(buffer, topology->values[map],
            static_cast<size_t>(topology->value_count[map]) * sizeof(SubpatchUv));
     const SubpatchUv* last = subpatch_interpolate(refiner, buffer, channel);
@@ -415,15 +418,18 @@ static int subpatch_refined_faces(const SubpatchWork* work, const SubpatchTopolo
     const Far::TopologyLevel& last = refiner->GetLevel(refiner->GetMaxLevel());
     int failed = 0;
     out->point_count = last.GetNumVertices();
-    out->points = subpatch_floats(3 * static_cast<int64_t>(out->point_count), &failed);
+    out->points = subpatch_floats(3 * static_cast<int64_t>(out->point_count), work->path, &failed);
     for (int32_t m = 0; m < object->morph_count && !failed; m++)
-        out->deltas[m] = subpatch_floats(3 * static_cast<int64_t>(out->point_count), &failed);
-    if (failed || subpatch_refine_points(work, refiner, object->points, out->points) != 0) return -1;
+        out->deltas[m] = subpatch_floats(3 * static_cast<int64_t>(out->point_count), work->path, &failed);
+    if (failed || subpatch_refine_points(work, refiner, object->points, out->points) != 0)
+        return STATUS_FAILED;
     for (int32_t m = 0; m < object->morph_count; m++) {
-        if (subpatch_refine_points(work, refiner, object->morphs[m].deltas, out->deltas[m]) != 0) return -1;
+        if (subpatch_refine_points(work, refiner, object->morphs[m].deltas, out->deltas[m]) != 0)
+            return STATUS_FAILED;
     }
     for (int32_t m = 0; m < object->uv_map_count; m++) {
-        if (out->uvs[m] != nullptr && subpatch_refine_uvs(topology, refiner, m, out->uvs[m]) != 0) return -1;
+        if (out->uvs[m] != nullptr && subpatch_refine_uvs(topology, refiner, m, out->uvs[m], work->path) != 0)
+            return STATUS_FAILED;
     }
     for (int f = 0; f < last.GetNumFaces(); f++) {
         Far::ConstIndexArray points = last.GetFaceVertices(f);
@@ -438,18 +444,18 @@ static int subpatch_refined_faces(const SubpatchWork* work, const SubpatchTopolo
 }
 
 // The object's points and morph offsets, followed by those refinement added.
-static int subpatch_append_points(ObjectRecord* object, const SubpatchOutput* out) {
+static int subpatch_append_points(ObjectRecord* object, const SubpatchOutput* out, const char* path) {
     if (out->point_count == 0) return 0;
     int64_t old_count = object->point_count;
     int64_t total = old_count + out->point_count;
     int failed = 0;
-    float* points = subpatch_floats(3 * total, &failed);
+    float* points = subpatch_floats(3 * total, path, &failed);
     float* deltas[OBJECT_MORPH_CAPACITY] = {};
-    for (int32_t m = 0; m < object->morph_count; m++) deltas[m] = subpatch_floats(3 * total, &failed);
+    for (int32_t m = 0; m < object->morph_count; m++) deltas[m] = subpatch_floats(3 * total, path, &failed);
     if (failed) {
         block_free(points);
         for (float* block : deltas) block_free(block);
-        return -1;
+        return STATUS_FAILED;
     }
     memcpy(points, object->points, static_cast<size_t>(old_count) * 12);
     memcpy(points + 3 * old_count, out->points, static_cast<size_t>(out->point_count) * 12);
@@ -465,15 +471,15 @@ static int subpatch_append_points(ObjectRecord* object, const SubpatchOutput* ou
 }
 
 // One map's UV per point for the added points: the UV of the first corner that names each.
-static int subpatch_point_uvs(UvMapSlot* slot, const SubpatchOutput* out, const float* uvs,
-                              int32_t old_count) {
+static int subpatch_point_uvs(UvMapSlot* slot, const SubpatchOutput* out, const float* uvs, int32_t old_count,
+                              const char* path) {
     int64_t total = static_cast<int64_t>(old_count) + out->point_count;
     int failed = 0;
-    float* point_uvs = subpatch_floats(2 * total, &failed);
-    int32_t* given = subpatch_ints(out->point_count, &failed);
+    float* point_uvs = subpatch_floats(2 * total, path, &failed);
+    int32_t* given = subpatch_ints(out->point_count, path, &failed);
     if (failed) {
         block_free(point_uvs);
-        return -1;
+        return STATUS_FAILED;
     }
     if (old_count > 0) memcpy(point_uvs, slot->point_uvs, static_cast<size_t>(old_count) * 8);
     for (int32_t c = 0; c < out->corner_count; c++) {
@@ -496,7 +502,7 @@ static int subpatch_differs(const UvMapSlot* slot, const SubpatchOutput* out, co
 // One map's per-polygon UVs: those of polygons outside the cage, then one for every corner of the
 // new faces whose UV differs from its point's. Face i is polygon first_face + i.
 static int subpatch_polygon_uvs(UvMapSlot* slot, const SubpatchCage* cage, const SubpatchOutput* out,
-                                const float* uvs, int32_t first_face) {
+                                const float* uvs, int32_t first_face, const char* path) {
     auto in_cage = [cage](int32_t polygon) {
         return polygon >= cage->first_polygon && polygon < cage->first_polygon + cage->face_count;
     };
@@ -505,9 +511,9 @@ static int subpatch_polygon_uvs(UvMapSlot* slot, const SubpatchCage* cage, const
         count += in_cage(slot->polygon_uvs[e].polygon) ? 0 : 1;
     for (int32_t c = 0; c < out->corner_count; c++) count += subpatch_differs(slot, out, uvs, c);
     int failed = 0;
-    PolygonUv* entries = static_cast<PolygonUv*>(
-        lwo2_alloc(static_cast<uint32_t>(count < INT32_MAX ? count : INT32_MAX), sizeof(PolygonUv), &failed));
-    if (failed) return -1;
+    PolygonUv* entries = static_cast<PolygonUv*>(object_alloc(
+        static_cast<uint32_t>(count < INT32_MAX ? count : INT32_MAX), sizeof(PolygonUv), path, &failed));
+    if (failed) return STATUS_FAILED;
     int32_t stored = 0;
     for (int32_t e = 0; e < slot->polygon_uv_count; e++) {
         if (!in_cage(slot->polygon_uvs[e].polygon)) entries[stored++] = slot->polygon_uvs[e];
@@ -525,12 +531,14 @@ static int subpatch_polygon_uvs(UvMapSlot* slot, const SubpatchCage* cage, const
 }
 
 static int subpatch_append_uvs(ObjectRecord* object, const SubpatchCage* cage, const SubpatchOutput* out,
-                               int32_t old_points) {
+                               int32_t old_points, const char* path) {
     for (int32_t m = 0; m < object->uv_map_count; m++) {
         UvMapSlot* slot = &object->uv_maps[m];
         if (out->uvs[m] == nullptr) continue;
-        if (out->point_count > 0 && subpatch_point_uvs(slot, out, out->uvs[m], old_points) != 0) return -1;
-        if (subpatch_polygon_uvs(slot, cage, out, out->uvs[m], object->polygon_count) != 0) return -1;
+        if (out->point_count > 0 && subpatch_point_uvs(slot, out, out->uvs[m], old_points, path) != 0)
+            return STATUS_FAILED;
+        if (subpatch_polygon_uvs(slot, cage, out, out->uvs[m], object->polygon_count, path) != 0)
+            return STATUS_FAILED;
     }
     return 0;
 }
@@ -541,18 +549,19 @@ static int32_t subpatch_triangles_of(int32_t corners) {
 
 // The new faces as polygons after the object's own, split into triangles as the reader splits
 // FACE polygons: a fan around the first corner, one degenerate triangle for one or two corners.
-static int subpatch_append_faces(ObjectRecord* object, const SubpatchOutput* out) {
+static int subpatch_append_faces(ObjectRecord* object, const SubpatchOutput* out, const char* path) {
     int64_t triangles = 0;
     for (int32_t f = 0; f < out->face_count; f++) triangles += subpatch_triangles_of(out->corner_counts[f]);
     int failed = 0;
-    PolygonRecord* polygons = static_cast<PolygonRecord*>(lwo2_alloc(
-        static_cast<uint32_t>(object->polygon_count + out->face_count), sizeof(PolygonRecord), &failed));
-    TriangleRecord* triangle = static_cast<TriangleRecord*>(lwo2_alloc(
-        static_cast<uint32_t>(object->triangle_count + triangles), sizeof(TriangleRecord), &failed));
+    PolygonRecord* polygons = static_cast<PolygonRecord*>(
+        object_alloc(static_cast<uint32_t>(object->polygon_count + out->face_count), sizeof(PolygonRecord),
+                     path, &failed));
+    TriangleRecord* triangle = static_cast<TriangleRecord*>(object_alloc(
+        static_cast<uint32_t>(object->triangle_count + triangles), sizeof(TriangleRecord), path, &failed));
     if (failed) {
         block_free(polygons);
         block_free(triangle);
-        return -1;
+        return STATUS_FAILED;
     }
     memcpy(polygons, object->polygons, static_cast<size_t>(object->polygon_count) * sizeof(PolygonRecord));
     if (object->triangle_count > 0)
@@ -629,17 +638,20 @@ static int subpatch_output(SubpatchWork* work, const SubpatchTopology* topology,
         faces += work->smooth[f] ? 0 : 1;
         corners += work->smooth[f] ? 0 : cage->vertex_counts[f];
     }
-    if (subpatch_grow(work, out, static_cast<int32_t>(faces), static_cast<int32_t>(corners)) != 0) return -1;
-    if (refiner != nullptr && subpatch_refined_faces(work, topology, refiner, out) != 0) return -1;
+    if (subpatch_grow(work, out, static_cast<int32_t>(faces), static_cast<int32_t>(corners)) != 0)
+        return STATUS_FAILED;
+    if (refiner != nullptr && subpatch_refined_faces(work, topology, refiner, out) != 0) return STATUS_FAILED;
     subpatch_keep_faces(work, out);
     return 0;
 }
 
-static int subpatch_apply(ObjectRecord* object, const SubpatchCage* cage, const SubpatchOutput* out) {
-    if (subpatch_append_uvs(object, cage, out, object->point_count) != 0) return -1;
-    if (subpatch_append_points(object, out) != 0) return -1;
+static int subpatch_apply(const SubpatchWork* work, const SubpatchOutput* out) {
+    ObjectRecord* object = work->object;
+    if (subpatch_append_uvs(object, work->cage, out, object->point_count, work->path) != 0)
+        return STATUS_FAILED;
+    if (subpatch_append_points(object, out, work->path) != 0) return STATUS_FAILED;
     object->point_count += out->point_count;
-    return subpatch_append_faces(object, out);
+    return subpatch_append_faces(object, out, work->path);
 }
 
 static void subpatch_set_callbacks(void) {
@@ -652,7 +664,7 @@ static void subpatch_set_callbacks(void) {
 static int subpatch_run(SubpatchWork* work, SubpatchTopology* topology, SubpatchOutput* out, int32_t asked,
                         const char* path) {
     ObjectRecord* object = work->object;
-    if (subpatch_split(work) != 0 || subpatch_uv_maps(work) != 0) return -1;
+    if (subpatch_split(work) != 0 || subpatch_uv_maps(work) != 0) return STATUS_FAILED;
     int32_t unsmoothable = work->cage->face_count - work->smooth_count;
     if (unsmoothable > 0 && asked > 0) {
         log_message(
@@ -664,21 +676,22 @@ static int subpatch_run(SubpatchWork* work, SubpatchTopology* topology, Subpatch
     if (level == 0) subpatch_keep_all(work);
     Far::TopologyRefiner* refiner = nullptr;
     if (work->smooth_count > 0) {
-        if (subpatch_topology(work, topology) != 0) return -1;
+        if (subpatch_topology(work, topology) != 0) return STATUS_FAILED;
         refiner = subpatch_refiner(work, topology, level, path);
     }
     int status = subpatch_output(work, topology, refiner, out);
     delete refiner;
-    if (status == 0) status = subpatch_apply(object, work->cage, out);
+    if (status == 0) status = subpatch_apply(work, out);
     object->subpatch_level = work->smooth_count > 0 ? level : 0;
     return status;
 }
 
 int subpatch_refine(ObjectRecord* object, const SubpatchCage* cage, int32_t level, const char* path) {
-    if (object == nullptr || cage == nullptr || path == nullptr) return -2;
+    if (object == nullptr || cage == nullptr || path == nullptr) return STATUS_MISSING_ARGUMENT;
     subpatch_set_callbacks();
     SubpatchWork work = {};
     work.object = object;
+    work.path = path;
     work.cage = cage;
     SubpatchTopology topology = {};
     SubpatchOutput out = {};

@@ -3,24 +3,12 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "image/texture.h"
+#include "object/lwo_ids.h"
 #include "storage/path.h"
 #include "storage/search.h"
 
 #include <cstdio>
 #include <cstring>
-
-constexpr uint32_t ID_COLR = lwo2_id("COLR");
-constexpr uint32_t ID_SIDE = lwo2_id("SIDE");
-constexpr uint32_t ID_SMAN = lwo2_id("SMAN");
-constexpr uint32_t ID_TRAN = lwo2_id("TRAN");
-constexpr uint32_t ID_BLOK = lwo2_id("BLOK");
-constexpr uint32_t ID_IMAP = lwo2_id("IMAP");
-constexpr uint32_t ID_PROJ = lwo2_id("PROJ");
-constexpr uint32_t ID_AXIS = lwo2_id("AXIS");
-constexpr uint32_t ID_IMAG = lwo2_id("IMAG");
-constexpr uint32_t ID_TMAP = lwo2_id("TMAP");
-constexpr uint32_t ID_VMAP = lwo2_id("VMAP");
-constexpr uint32_t ID_STIL = lwo2_id("STIL");
 
 // SIDE 3: front and back.
 constexpr uint16_t SIDE_BOTH = 3;
@@ -38,7 +26,7 @@ static void surface_skip_source(Cursor* chunk) {
     const uint8_t* here = cursor_here(chunk);
     if (here != nullptr && *here != 0) {
         char source[TEXT_SIZE];
-        lwo2_text(chunk, source);
+        iff_text(chunk, source);
         return;
     }
     while ((here = cursor_here(chunk)) != nullptr && *here == 0) cursor_skip(chunk, 1);
@@ -50,50 +38,50 @@ uint8_t surface_color_byte(float value) {
     return static_cast<uint8_t>(value * 255.0f);
 }
 
-int surface_attribute_read(Lwo2Reader* reader, Cursor* sub, int32_t index) {
+int surface_attribute_read(LwoReader* reader, IffChunk* sub, int32_t index) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[index];
-    switch (reader->sub_id) {
+    Cursor* data = &sub->data;
+    switch (sub->id) {
     case ID_COLR:
-        for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(lwo2_f32(sub));
+        for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(iff_f32(data));
         return 0;
     case ID_SIDE:
-        surface->double_sided = lwo2_u16(sub) == SIDE_BOTH ? 1 : 0;
+        surface->double_sided = iff_u16(data) == SIDE_BOTH ? 1 : 0;
         return 0;
     case ID_SMAN:
         // Any angle but +0.0 smooths, so the bits are tested rather than the value.
-        if (lwo2_u32(sub) != 0) {
+        if (iff_u32(data) != 0) {
             surface->smooth = 1;
             object->needs_normals = 1;
         }
         return 0;
     case ID_TRAN:
-        if (lwo2_f32(sub) > 0.0f) surface->transparent = 1;
+        if (iff_f32(data) > 0.0f) surface->transparent = 1;
         return 0;
     case ID_BLOK:
-        return texture_block_read(reader, sub, index);
+        return texture_block_read(reader, data, index);
     default:
         return 0;
     }
 }
 
-int surface_read(Lwo2Reader* reader) {
-    Cursor* chunk = &reader->chunk;
+int surface_read(LwoReader* reader) {
+    Cursor* chunk = &reader->chunk.data;
     char name[TEXT_SIZE];
-    lwo2_text(chunk, name);
+    iff_text(chunk, name);
     surface_skip_source(chunk);
     int32_t index = surface_find(reader->object, name);
     if (index < 0 || chunk->failed) {
-        cursor_skip(chunk, lwo2_left(chunk));
+        cursor_skip(chunk, iff_left(chunk));
         return 0;
     }
-    while (lwo2_left(chunk) > 0) {
-        Cursor sub;
-        if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
-        uint32_t id = reader->sub_id;
+    while (iff_left(chunk) > 0) {
+        IffChunk sub;
+        if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
         int status = surface_attribute_read(reader, &sub, index);
         if (status != 0) return status;
-        if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;
+        if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }
     return 0;
 }
@@ -116,22 +104,22 @@ static void block_vector(const Cursor* texture_map, uint32_t id, float* out) {
     if (at < 0) return;
     Cursor values;
     cursor_init(&values, texture_map->data + at + 6, 12);
-    for (int i = 0; i < 3; i++) out[i] = lwo2_f32(&values);
+    for (int i = 0; i < 3; i++) out[i] = iff_f32(&values);
 }
 
 // The header names the block's channel: a REFL anywhere in it makes the surface reflective.
 static void block_header(ObjectRecord* object, SurfaceRecord* surface, const Cursor* header) {
-    if (block_find(header, lwo2_id("REFL"), 0) < 0) return;
+    if (block_find(header, ID_REFL, 0) < 0) return;
     surface->reflective = 1;
     object->needs_normals = 1;
 }
 
-static int block_image(Lwo2Reader* reader, Cursor* sub, SurfaceRecord* surface, int32_t projection) {
+static int block_image(LwoReader* reader, Cursor* sub, SurfaceRecord* surface, int32_t projection) {
     ObjectRecord* object = reader->object;
-    uint32_t index = lwo2_vx(sub);
+    uint32_t index = lwo_vx(sub);
     if (sub->failed || index == 0 || index > static_cast<uint32_t>(object->clip_count)) return 0;
     TextureRecord* clip = &object->clips[index - 1];
-    if (object_forgiving() && (clip->path[0] == '\0' || !texture_is_registered(clip))) {
+    if (reader->request.forgiving && (clip->path[0] == '\0' || !texture_is_registered(clip))) {
         // An image that could not be used has been reported with its clip; one that never had a
         // name is reported here. Either way the surface is drawn without it.
         if (clip->path[0] == '\0')
@@ -143,7 +131,7 @@ static int block_image(Lwo2Reader* reader, Cursor* sub, SurfaceRecord* surface, 
     }
     if (clip->path[0] == '\0') {
         log_message("Error : %s has a problem with 1 texture !", reader->file->path);
-        return -18;
+        return STATUS_BAD_TEXTURE;
     }
     if (surface->reflective && surface->image != nullptr) {
         surface->reflection_image = clip;
@@ -156,42 +144,42 @@ static int block_image(Lwo2Reader* reader, Cursor* sub, SurfaceRecord* surface, 
     return 0;
 }
 
-int texture_block_attribute(Lwo2Reader* reader, Cursor* sub, int32_t index, int32_t* projection) {
+int texture_block_attribute(LwoReader* reader, IffChunk* sub, int32_t index, int32_t* projection) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[index];
-    switch (reader->sub_id) {
+    Cursor* data = &sub->data;
+    switch (sub->id) {
     case ID_IMAP:
-        block_header(object, surface, sub);
+        block_header(object, surface, data);
         return 0;
     case ID_PROJ:
-        *projection = lwo2_u16(sub) + 1;
+        *projection = iff_u16(data) + 1;
         return 0;
     case ID_AXIS:
-        surface->axis = lwo2_u16(sub);
+        surface->axis = iff_u16(data);
         return 0;
     case ID_IMAG:
-        return block_image(reader, sub, surface, *projection);
+        return block_image(reader, data, surface, *projection);
     case ID_TMAP:
-        block_vector(sub, lwo2_id("SIZE"), surface->texture_size);
-        block_vector(sub, lwo2_id("CNTR"), surface->texture_center);
+        block_vector(data, ID_SIZE, surface->texture_size);
+        block_vector(data, ID_CNTR, surface->texture_center);
         return 0;
     case ID_VMAP:
-        lwo2_text(sub, surface->uv_map_name);
+        iff_text(data, surface->uv_map_name);
         return 0;
     default:
         return 0;
     }
 }
 
-int texture_block_read(Lwo2Reader* reader, Cursor* block, int32_t surface) {
+int texture_block_read(LwoReader* reader, Cursor* block, int32_t surface) {
     int32_t projection = PROJECTION_NONE;
-    while (lwo2_left(block) > 0) {
-        Cursor sub;
-        if (lwo2_sub_begin(reader, block, &sub) != 0) return -1;
-        uint32_t id = reader->sub_id;
+    while (iff_left(block) > 0) {
+        IffChunk sub;
+        if (lwo_sub_begin(reader, block, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
         int status = texture_block_attribute(reader, &sub, surface, &projection);
         if (status != 0) return status;
-        if (lwo2_sub_end(reader, block, &sub, id) != 0) return -1;
+        if (lwo_sub_end(reader, block, &sub) != 0) return STATUS_FAILED;
     }
     return 0;
 }
@@ -202,7 +190,7 @@ void clip_convert_name(char* name) {
 
 // The image is left out, with one warning that says why, when it cannot be used: its surfaces
 // are drawn without it (block_image sees the clip unregistered).
-static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, const char* name) {
+static int clip_register_forgiving(LwoReader* reader, TextureRecord* record, const char* name) {
     LogHold hold;
     log_hold_begin(&hold);
     int status = texture_register(record);
@@ -218,13 +206,13 @@ static int clip_register_forgiving(Lwo2Reader* reader, TextureRecord* record, co
     return 0;
 }
 
-int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name) {
+int clip_register_name(LwoReader* reader, TextureRecord* record, char* name) {
     text_copy(record->name, sizeof record->name, name);
     clip_convert_name(name);
     // Images are often named by paths of the machine that made the object.
     search_locate(name, reader->file->path, &SEARCH_IMAGES);
     text_copy(record->path, sizeof record->path, name);
-    if (object_forgiving()) return clip_register_forgiving(reader, record, name);
+    if (reader->request.forgiving) return clip_register_forgiving(reader, record, name);
     if (texture_register(record) != 0) {
         // The registry refuses a file of no kind it reads without a word; say so, since the file
         // was found.
@@ -232,14 +220,14 @@ int clip_register_name(Lwo2Reader* reader, TextureRecord* record, char* name) {
             log_message("Error : %s is not a TGA, JPEG, PNG, BMP, GIF, PSD, IFF ILBM or PBM image !", name);
         }
         log_message("Error : %s cannot use the image %s !", reader->file->path, name);
-        return -18;
+        return STATUS_BAD_TEXTURE;
     }
     return 0;
 }
 
-int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
+int clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
     char name[TEXT_SIZE];
-    lwo2_text(sub, name);
+    iff_text(sub, name);
     if (sub->failed) return 0; // reported as damaged by the caller
     // A clip keeps its first image: the record is linked into the registry already.
     if (record->path[0] != '\0') {
@@ -250,24 +238,23 @@ int clip_still_read(Lwo2Reader* reader, Cursor* sub, TextureRecord* record, uint
     return clip_register_name(reader, record, name);
 }
 
-int clip_read(Lwo2Reader* reader) {
-    Cursor* chunk = &reader->chunk;
+int clip_read(LwoReader* reader) {
+    Cursor* chunk = &reader->chunk.data;
     ObjectRecord* object = reader->object;
-    uint32_t index = lwo2_u32(chunk);
+    uint32_t index = iff_u32(chunk);
     if (index == 0 || index > static_cast<uint32_t>(object->clip_count)) {
-        cursor_skip(chunk, lwo2_left(chunk));
+        cursor_skip(chunk, iff_left(chunk));
         return 0;
     }
     TextureRecord* record = &object->clips[index - 1];
-    while (lwo2_left(chunk) > 0) {
-        Cursor sub;
-        if (lwo2_sub_begin(reader, chunk, &sub) != 0) return -1;
-        uint32_t id = reader->sub_id;
-        if (id == ID_STIL) {
-            int status = clip_still_read(reader, &sub, record, index);
+    while (iff_left(chunk) > 0) {
+        IffChunk sub;
+        if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
+        if (sub.id == ID_STIL) {
+            int status = clip_still_read(reader, &sub.data, record, index);
             if (status != 0) return status;
         }
-        if (lwo2_sub_end(reader, chunk, &sub, id) != 0) return -1;
+        if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }
     return 0;
 }

@@ -3,21 +3,19 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "object/lwo_ids.h"
+#include "object/object_alloc.h"
 
 #include <cstring>
 
-constexpr uint32_t ID_MORF = lwo2_id("MORF");
-constexpr uint32_t ID_TXUV = lwo2_id("TXUV");
-constexpr uint32_t ID_SPOT = lwo2_id("SPOT");
-
 static void vmap_skip_rest(Cursor* chunk) {
-    cursor_skip(chunk, lwo2_left(chunk));
+    cursor_skip(chunk, iff_left(chunk));
 }
 
 // Type (ID4), dimension (U2, not consulted); 0 when the map is to be skipped whole.
-static uint32_t vmap_begin(Lwo2Reader* reader) {
-    Cursor* chunk = &reader->chunk;
-    uint32_t type = lwo2_u32(chunk);
+static uint32_t vmap_begin(LwoReader* reader) {
+    Cursor* chunk = &reader->chunk.data;
+    uint32_t type = iff_u32(chunk);
     cursor_skip(chunk, 2);
     if (type != ID_MORF && type != ID_SPOT && type != ID_TXUV) return 0;
     if (reader->points_read) return type;
@@ -26,7 +24,7 @@ static uint32_t vmap_begin(Lwo2Reader* reader) {
 }
 
 // 0 (and a warning) when every slot of the kind is taken: the map is ignored.
-static int vmap_has_room(const Lwo2Reader* reader, int32_t used, int32_t capacity, const char* kind,
+static int vmap_has_room(const LwoReader* reader, int32_t used, int32_t capacity, const char* kind,
                          const char* name) {
     if (used < capacity) return 1;
     log_message("Warning : %s has more than %d %s maps, %s is ignored", reader->file->path, capacity, kind,
@@ -37,16 +35,16 @@ static int vmap_has_room(const Lwo2Reader* reader, int32_t used, int32_t capacit
 // The entries up to the end of the chunk, dimension values per point (the third, z, negated),
 // less the point's own position when origin is given (a SPOT map's positions become offsets);
 // entries naming a point the object does not have are skipped, unlisted points stay 0.
-static float* vmap_read_values(Lwo2Reader* reader, int dimension, const float* origin, int* failed) {
-    Cursor* chunk = &reader->chunk;
+static float* vmap_read_values(LwoReader* reader, int dimension, const float* origin, int* failed) {
+    Cursor* chunk = &reader->chunk.data;
     uint32_t point_count = static_cast<uint32_t>(reader->object->point_count);
-    float* values =
-        static_cast<float*>(lwo2_alloc(point_count, static_cast<uint32_t>(dimension) * 4, failed));
+    float* values = static_cast<float*>(
+        object_alloc(point_count, static_cast<uint32_t>(dimension) * 4, reader->file->path, failed));
     if (*failed) return nullptr;
-    while (lwo2_left(chunk) > 0 && !chunk->failed) {
-        uint32_t point = lwo2_vx(chunk);
+    while (iff_left(chunk) > 0 && !chunk->failed) {
+        uint32_t point = lwo_vx(chunk);
         float entry[3];
-        for (int i = 0; i < dimension; i++) entry[i] = lwo2_f32(chunk);
+        for (int i = 0; i < dimension; i++) entry[i] = iff_f32(chunk);
         if (chunk->failed || point >= point_count) continue;
         for (int i = 0; i < dimension; i++) {
             float value = i == 2 ? -entry[i] : entry[i];
@@ -57,40 +55,40 @@ static float* vmap_read_values(Lwo2Reader* reader, int dimension, const float* o
 }
 
 // MORF maps hold offsets; SPOT maps hold the morphed positions themselves, kept as offsets too.
-static int vmap_read_morph(Lwo2Reader* reader, const char* name, uint32_t type) {
+static int vmap_read_morph(LwoReader* reader, const char* name, uint32_t type) {
     ObjectRecord* object = reader->object;
     if (!vmap_has_room(reader, object->morph_count, OBJECT_MORPH_CAPACITY, "morph", name)) return 0;
     int failed = 0;
     float* deltas = vmap_read_values(reader, 3, type == ID_SPOT ? object->points : nullptr, &failed);
-    if (failed) return -1;
+    if (failed) return STATUS_FAILED;
     MorphSlot* slot = &object->morphs[object->morph_count++];
     text_copy(slot->name, sizeof slot->name, name);
     slot->deltas = deltas;
     return 0;
 }
 
-static int vmap_read_uv(Lwo2Reader* reader, const char* name) {
+static int vmap_read_uv(LwoReader* reader, const char* name) {
     ObjectRecord* object = reader->object;
     if (!vmap_has_room(reader, object->uv_map_count, OBJECT_UV_MAP_CAPACITY, "UV", name)) return 0;
     int failed = 0;
     float* uvs = vmap_read_values(reader, 2, nullptr, &failed);
-    if (failed) return -1;
+    if (failed) return STATUS_FAILED;
     UvMapSlot* slot = &object->uv_maps[object->uv_map_count++];
     text_copy(slot->name, sizeof slot->name, name);
     slot->point_uvs = uvs;
     return 0;
 }
 
-int vertex_map_read(Lwo2Reader* reader) {
+int vertex_map_read(LwoReader* reader) {
     uint32_t type = vmap_begin(reader);
     if (type == 0) {
-        vmap_skip_rest(&reader->chunk);
+        vmap_skip_rest(&reader->chunk.data);
         return 0;
     }
     char name[TEXT_SIZE];
-    lwo2_text(&reader->chunk, name);
+    iff_text(&reader->chunk.data, name);
     int status = type == ID_TXUV ? vmap_read_uv(reader, name) : vmap_read_morph(reader, name, type);
-    vmap_skip_rest(&reader->chunk);
+    vmap_skip_rest(&reader->chunk.data);
     return status;
 }
 
@@ -103,12 +101,12 @@ static UvMapSlot* vmap_find_uv(ObjectRecord* object, const char* name) {
 
 // One per-polygon entry, its polygon counted in the polygon chunk the VMAD refers to; 0 when it
 // names a point or polygon that does not exist.
-static int vmad_entry(Cursor* entries, const ObjectRecord* object, const Lwo2PolygonGroup* group,
+static int vmad_entry(Cursor* entries, const ObjectRecord* object, const LwoPolygonGroup* group,
                       PolygonUv* out) {
-    uint32_t point = lwo2_vx(entries);
-    uint32_t polygon = lwo2_vx(entries);
-    out->u = lwo2_f32(entries);
-    out->v = lwo2_f32(entries);
+    uint32_t point = lwo_vx(entries);
+    uint32_t polygon = lwo_vx(entries);
+    out->u = iff_f32(entries);
+    out->v = iff_f32(entries);
     out->point = static_cast<int32_t>(point);
     out->polygon = group->first + static_cast<int32_t>(polygon);
     return !entries->failed && point < static_cast<uint32_t>(object->point_count) &&
@@ -117,35 +115,35 @@ static int vmad_entry(Cursor* entries, const ObjectRecord* object, const Lwo2Pol
 
 // Counts the usable entries first, so the array is allocated once with its final size; a second
 // VMAD of the same name replaces the entries of the first.
-static int vmad_read_uv(Lwo2Reader* reader, UvMapSlot* slot, const Lwo2PolygonGroup* group) {
+static int vmad_read_uv(LwoReader* reader, UvMapSlot* slot, const LwoPolygonGroup* group) {
     ObjectRecord* object = reader->object;
-    Cursor counting = reader->chunk;
+    Cursor counting = reader->chunk.data;
     uint32_t count = 0;
     PolygonUv entry;
-    while (lwo2_left(&counting) > 0 && !counting.failed)
-        count += vmad_entry(&counting, object, group, &entry);
+    while (iff_left(&counting) > 0 && !counting.failed) count += vmad_entry(&counting, object, group, &entry);
     if (counting.failed) {
-        reader->chunk = counting; // the walk reports the chunk as damaged
+        reader->chunk.data = counting; // the walk reports the chunk as damaged
         return 0;
     }
     block_free(slot->polygon_uvs);
     slot->polygon_uvs = nullptr;
     slot->polygon_uv_count = 0;
     int failed = 0;
-    PolygonUv* entries = static_cast<PolygonUv*>(lwo2_alloc(count, sizeof(PolygonUv), &failed));
-    if (failed) return -1;
+    PolygonUv* entries =
+        static_cast<PolygonUv*>(object_alloc(count, sizeof(PolygonUv), reader->file->path, &failed));
+    if (failed) return STATUS_FAILED;
     uint32_t stored = 0;
-    while (lwo2_left(&reader->chunk) > 0 && stored < count) {
-        if (vmad_entry(&reader->chunk, object, group, &entry)) entries[stored++] = entry;
+    while (iff_left(&reader->chunk.data) > 0 && stored < count) {
+        if (vmad_entry(&reader->chunk.data, object, group, &entry)) entries[stored++] = entry;
     }
     slot->polygon_uvs = entries;
     slot->polygon_uv_count = static_cast<int32_t>(count);
     return 0;
 }
 
-int polygon_map_read(Lwo2Reader* reader) {
-    Cursor* chunk = &reader->chunk;
-    uint32_t type = lwo2_u32(chunk);
+int polygon_map_read(LwoReader* reader) {
+    Cursor* chunk = &reader->chunk.data;
+    uint32_t type = iff_u32(chunk);
     cursor_skip(chunk, 2);
     if (type == ID_MORF) {
         log_message("Warning : UVMAP mapping AND EndoMorph used simultaneously are not supported !");
@@ -158,9 +156,9 @@ int polygon_map_read(Lwo2Reader* reader) {
         return 0;
     }
     char name[TEXT_SIZE];
-    lwo2_text(chunk, name);
+    iff_text(chunk, name);
     UvMapSlot* slot = vmap_find_uv(reader->object, name);
-    const Lwo2PolygonGroup* group = lwo2_polygon_group(reader);
+    const LwoPolygonGroup* group = lwo_polygon_group(reader);
     int status = slot != nullptr && group != nullptr ? vmad_read_uv(reader, slot, group) : 0;
     vmap_skip_rest(chunk);
     return status;
@@ -186,14 +184,15 @@ static int uv_build_vertices(const ObjectRecord* object, UvMapSlot* slot) {
     uint64_t total = static_cast<uint64_t>(object->point_count) + uv_count_extra(object, slot);
     uint32_t count = total <= INT32_MAX ? static_cast<uint32_t>(total) : UINT32_MAX;
     int failed = 0;
-    float* vertices = static_cast<float*>(lwo2_alloc(count, 3 * sizeof(float), &failed));
-    float* tex_coords = static_cast<float*>(lwo2_alloc(count, 2 * sizeof(float), &failed));
-    int32_t* vertex_points = static_cast<int32_t*>(lwo2_alloc(count, sizeof(int32_t), &failed));
+    float* vertices = static_cast<float*>(object_alloc(count, 3 * sizeof(float), object->path, &failed));
+    float* tex_coords = static_cast<float*>(object_alloc(count, 2 * sizeof(float), object->path, &failed));
+    int32_t* vertex_points =
+        static_cast<int32_t*>(object_alloc(count, sizeof(int32_t), object->path, &failed));
     if (failed) {
         block_free(vertices);
         block_free(tex_coords);
         block_free(vertex_points);
-        return -1;
+        return STATUS_FAILED;
     }
     int32_t points = object->point_count;
     if (points > 0) {
@@ -232,8 +231,8 @@ static int uv_rewrite_indices(const ObjectRecord* object, int32_t index, const U
     int failed = 0;
     // place[t]: where triangle t stands in the surface's indices, or -1 for other surfaces.
     int32_t* place = static_cast<int32_t*>(
-        lwo2_alloc(static_cast<uint32_t>(object->triangle_count), sizeof(int32_t), &failed));
-    if (failed) return -1;
+        object_alloc(static_cast<uint32_t>(object->triangle_count), sizeof(int32_t), object->path, &failed));
+    if (failed) return STATUS_FAILED;
     int32_t k_of_surface = 0;
     for (int32_t t = 0; t < object->triangle_count; t++) {
         int32_t polygon_surface = object->polygons[object->triangles[t].polygon].surface;
@@ -266,6 +265,6 @@ int uv_map_expand(ObjectRecord* object, int32_t index) {
     }
     surface->uv_map = slot;
     if (slot->vertices == nullptr && slot->vertex_count == 0 && uv_build_vertices(object, slot) != 0)
-        return -1;
+        return STATUS_FAILED;
     return uv_rewrite_indices(object, index, slot);
 }

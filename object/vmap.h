@@ -4,7 +4,7 @@
 // MORF maps fill the object's morph slots (offsets per point, z negated), and so do SPOT maps
 // (morphed positions, kept as offsets from the points); TXUV maps fill its UV-map slots (one UV
 // per point), TXUV VMADs the per-polygon UVs of the UV map of the same name, their polygons
-// counted in the polygon chunk the VMAD refers to (lwo2_polygon_group). Maps
+// counted in the polygon chunk the VMAD refers to (lwo_polygon_group). Maps
 // take slots in file order; the 65th morph map and the 33rd UV map on are ignored (with a
 // warning). Entries that name a point or polygon the object does not have are skipped, and a
 // map that comes before the PNTS chunk is ignored, since its arrays are sized by the points.
@@ -12,16 +12,16 @@
 // It does not read weight, pick, colour or normal maps, nor per-polygon morphs.
 #pragma once
 
-#include "object/lwo2.h"
+#include "object/lwo.h"
 
-// VMAP, with reader->chunk at its data. 0; -1 only when there is no memory for the map.
-int vertex_map_read(Lwo2Reader* reader);
+// VMAP, with reader->chunk at its data. 0; STATUS_FAILED only when there is no memory for the map.
+int vertex_map_read(LwoReader* reader);
 
-// VMAD, with reader->chunk at its data. 0; -1 only when there is no memory for the entries.
-int polygon_map_read(Lwo2Reader* reader);
+// VMAD, with reader->chunk at its data. 0; STATUS_FAILED only when there is no memory for the entries.
+int polygon_map_read(LwoReader* reader);
 
 // For surface (with its indices filled): finds its UV map and points it at the slot, builds the
 // slot's vertices, tex_coords and vertex_points once (the points, then one extra vertex per
 // triangle corner that has a per-polygon UV) and rewrites the surface's indices to use them.
-// A surface whose map does not exist keeps uv_map null (warned). 0; -1 (no memory).
+// A surface whose map does not exist keeps uv_map null (warned). 0; STATUS_FAILED (no memory).
 int uv_map_expand(ObjectRecord* object, int32_t surface);

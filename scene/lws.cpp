@@ -3,7 +3,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws5.h"
 #include "scene/object_files.h"
 #include "storage/path.h"
@@ -31,6 +31,7 @@ static struct {
     char group[TEXT_SIZE]; // current morph group
     float view_zoom;       // last ViewZoomFactor of the pre-pass
     LwsProgress objects;   // LoadObjectLayer lines
+    int32_t forgiving;     // the request's rules, for every object the read loads
     // Parents named by light or camera numbers count among the items of that kind; the kind's
     // items may come later in the file, so they are looked up after the main pass.
     int32_t parent_kind[SCENE_ITEM_CAPACITY];
@@ -416,7 +417,7 @@ static int lws_load_forgiving(ObjectRecord* object, const char* path, const Obje
 int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest* request,
                     const char* scene_path, float unit_scale) {
     int32_t said = log_count();
-    int status = object_forgiving() ? lws_load_forgiving(object, path, request, scene_path, unit_scale)
+    int status = request->forgiving ? lws_load_forgiving(object, path, request, scene_path, unit_scale)
                                     : lws_load_layer(object, path, request, scene_path, unit_scale);
     if (status != 0 && log_count() == said) log_message("Error : can not load %s !", path);
     return status;
@@ -438,7 +439,8 @@ static int lws_on_load_object(void) {
     item->object = object;
     // Layer numbers count from 1; 0 and below ask for the first layer.
     int32_t layer = lws_parse_int(lws_word(1));
-    ObjectRequest request = {layer > 0 ? layer : OBJECT_FIRST_LAYER, lws_subpatch_level()};
+    ObjectRequest request = {layer > 0 ? layer : OBJECT_FIRST_LAYER, lws_subpatch_level(),
+                             lws_state.forgiving};
     if (lws_load_object(object, path, &request, lws_file_name(lws_reader()), lws_state.scene->unit_scale) !=
         0)
         return -1;
@@ -895,16 +897,18 @@ static void lws_resolve_layer_parents(void) {
     }
 }
 
-int lws_read(SceneProgress progress) {
+int lws_read(const SceneLoadRequest* request) {
     if (lws_state.scene == nullptr || lws_state.file == nullptr) return -2;
-    lws_state.objects = LwsProgress{progress, 0, 0};
+    SceneLoadRequest rules = request != nullptr ? *request : SceneLoadRequest{nullptr, 0};
+    lws_state.objects = LwsProgress{rules.progress, 0, 0};
+    lws_state.forgiving = rules.forgiving;
     lws_state.current = LwsCurrent{};
     memset(lws_state.parent_kind, 0, sizeof lws_state.parent_kind);
     memset(lws_state.parent_given, 0, sizeof lws_state.parent_given);
     object_files_reset();
     lws_read_version();
     if (lws_state.version >= LWS_FIRST_VERSION && lws_state.version < LWS_FIRST_READ_VERSION)
-        return lws5_read(lws_state.scene, lws_state.file, lws_state.version, progress);
+        return lws5_read(lws_state.scene, lws_state.file, lws_state.version, &rules);
     lws_pre_pass();
     int status = lws_main_pass();
     object_files_reset();

@@ -22,8 +22,9 @@
 #pragma once
 
 #include "core/cursor.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/scene.h"
+#include "scene/scene_load.h"
 #include "storage/file.h"
 
 #include <cstdint>
@@ -142,10 +143,10 @@ void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
 // memory (logged); -2 when scene or item is null.
 int lws_item_record(Scene* scene, SceneItem* item, int32_t kind, const char* name);
 
-// The object of a scene's object line (its layer and SubPatch level in request) into object,
+// The object of a scene's object line (its layer, SubPatch level and rules in request) into object,
 // from the file read once per scene load (scene/object_files.h), looked for near scene_path when
-// it is not found as named (storage/search.h). In the forgiving mode an object
-// that does not load becomes a null item with one warning naming scene_path, and the result is 0.
+// it is not found as named (storage/search.h). In a forgiving request an object that does not
+// load becomes a null item with one warning naming scene_path, and the result is 0.
 // 0; the load's failure otherwise, said where it was found (or "Error : can not load %s !").
 int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest* request, const char* scene_path,
                     float unit_scale);
@@ -153,13 +154,14 @@ int lws_load_object(ObjectRecord* object, const char* path, const ObjectRequest*
 // Makes scene the one lws_read fills from file (scene_load does this). Null clears.
 void lws_set_source(Scene* scene, const FileBuffer* file);
 
-// Reads the current source into its scene. Scenes of versions 1 and 2 (LightWave 5) go to
-// lws5_read (scene/lws5.h); for the others: a pre-pass for the object count, ViewZoomFactor and
-// GridSize (grid_size, unit_scale), then the main pass. progress (may be null) gets 0 after the
-// pre-pass and the share of objects loaded after each object. 0 when the data has been read;
+// Reads the current source into its scene as request says (null: strict, no progress). Scenes of
+// versions 1 and 2 (LightWave 5) go to lws5_read (scene/lws5.h); for the others: a pre-pass for
+// the object count, ViewZoomFactor and GridSize (grid_size, unit_scale), then the main pass. The
+// request's progress (may be null) gets 0 after the pre-pass and the share of objects loaded after
+// each object; its objects load by its rules. 0 when the data has been read;
 // -1 when an object file fails to load ("Error : can not load %s !" with the converted path; the
 // items read so far stay in the scene) or memory runs out; -2 when no scene or file is set.
-int lws_read(SceneProgress progress);
+int lws_read(const SceneLoadRequest* request);
 
 // The keyword of entry index (from 0) of the table the main pass acts on, or null past the last:
 // what tools that make scene text (the fuzz mutator) put on lines to reach every handler.

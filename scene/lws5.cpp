@@ -3,7 +3,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 
 #include <cstring>
 
@@ -31,6 +31,7 @@ static struct {
     int preview_step;
     float view_zoom;                            // last ViewZoomFactor of the pre-pass
     LwsProgress objects;                        // LoadObject lines
+    int32_t forgiving;                          // the request's rules, for every object loaded
     int32_t parent_object[SCENE_ITEM_CAPACITY]; // per item: ParentObject (1-based), 0 for none
 } lws5_state;
 
@@ -348,7 +349,7 @@ static int lws5_on_load_object(void) {
     if (object == nullptr) return lws_no_memory();
     item->object = object;
     // LightWave 5 objects have one layer, and its SubPatches (if any) the default level.
-    const ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL};
+    const ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, lws5_state.forgiving};
     if (lws_load_object(object, path, &request, lws5_file_name(), lws5_state.scene->unit_scale) != 0)
         return -1;
     scene_add_object(lws5_state.scene, object);
@@ -609,11 +610,13 @@ static void lws5_resolve_parents(void) {
     }
 }
 
-static void lws5_start(Scene* scene, const FileBuffer* file, int32_t version, SceneProgress progress) {
+static void lws5_start(Scene* scene, const FileBuffer* file, int32_t version,
+                       const SceneLoadRequest* request) {
     lws5_state.scene = scene;
     lws5_state.reader.file = file;
     lws5_state.version = version;
-    lws5_state.objects = LwsProgress{progress, 0, 0};
+    lws5_state.objects = LwsProgress{request != nullptr ? request->progress : nullptr, 0, 0};
+    lws5_state.forgiving = request != nullptr ? request->forgiving : 0;
     lws5_state.current = LwsCurrent{};
     lws5_state.preview_first = 0;
     lws5_state.preview_last = 0;
@@ -621,9 +624,9 @@ static void lws5_start(Scene* scene, const FileBuffer* file, int32_t version, Sc
     memset(lws5_state.parent_object, 0, sizeof lws5_state.parent_object);
 }
 
-int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, SceneProgress progress) {
+int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, const SceneLoadRequest* request) {
     if (scene == nullptr || file == nullptr) return -2;
-    lws5_start(scene, file, version, progress);
+    lws5_start(scene, file, version, request);
     lws5_pre_pass();
     int status = lws_read_lines(lws5_reader(), lws5_act_on_line);
     if (status != 0) return status;

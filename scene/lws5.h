@@ -37,11 +37,12 @@
 #include "scene/lws.h"
 
 // Reads file (a scene of version 1 or 2, its first two lines "LWSC" and the version) into scene,
-// loading each object through object_load. progress (may be null) gets 0 after the pre-pass and
-// the share of objects loaded after each object. 0 when the data has been read; -1 when an
-// object file fails to load ("Error : can not load %s !" with the converted path; the items read
-// so far stay in the scene) or memory runs out; -2 when scene or file is missing.
-int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, SceneProgress progress);
+// loading each object through object_load by the rules of request (null: strict, no progress).
+// The request's progress (may be null) gets 0 after the pre-pass and the share of objects loaded
+// after each object. 0 when the data has been read; -1 when an object file fails to load ("Error :
+// can not load %s !" with the converted path; the items read so far stay in the scene) or memory
+// runs out; -2 when scene or file is missing.
+int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, const SceneLoadRequest* request);
 
 // The keyword of entry index (from 0) of the table the main pass acts on, or null past the last,
 // as lws_keyword_name for later scenes.

@@ -3,7 +3,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws.h"
 #include "storage/file.h"
 #include "storage/search.h"
@@ -15,6 +15,8 @@ static struct {
     FileBuffer file; // the text of the scene being loaded
 } scene_load_state;
 
+// What a null request asks for: the bundled show's strict rules, no progress.
+static constexpr SceneLoadRequest SCENE_LOAD_STRICT = {nullptr, 0};
 static constexpr float SECONDS_PER_MS = 0.001f;
 
 // Load times are wall-clock time on the monotonic clock, whatever clock the show runs on: a
@@ -47,7 +49,7 @@ static int scene_open(Scene* scene, const char* path) {
     return 0;
 }
 
-static int scene_load_text(Scene* scene, const char* path, SceneProgress progress) {
+static int scene_load_text(Scene* scene, const char* path, const SceneLoadRequest* request) {
     int32_t start = scene_load_now_ms();
     scene->load_time_ms = start;
     text_copy(scene->path, sizeof scene->path, path);
@@ -58,7 +60,7 @@ static int scene_load_text(Scene* scene, const char* path, SceneProgress progres
     // A failure below has been said where it was found (an object, an image, memory); these lines
     // come only when nothing was.
     int32_t said = log_count();
-    if (lws_read(progress) != 0) {
+    if (lws_read(request) != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
         return -1;
@@ -76,11 +78,11 @@ static int scene_load_text(Scene* scene, const char* path, SceneProgress progres
     return 0;
 }
 
-int scene_load(Scene* scene, const char* path, SceneProgress progress) {
+int scene_load(Scene* scene, const char* path, const SceneLoadRequest* request) {
     if (scene == nullptr || path == nullptr) return -2;
     // One load: the folder listings and search results of its objects and images are kept for it.
     search_begin();
-    int status = scene_load_text(scene, path, progress);
+    int status = scene_load_text(scene, path, request != nullptr ? request : &SCENE_LOAD_STRICT);
     search_end();
     return status;
 }

@@ -8,12 +8,24 @@
 
 #include "scene/scene.h"
 
-// Loads path into scene (zero-filled by its owner) and logs the load time as "%f seconds".
-// 0; -2 (scene or path missing); -15 (the file cannot be opened, or its path is longer than 191
-// characters: "Error : %s can not be opened !"); -1 (the reader failed: "Error : there is a
-// parsing problem with %s !", or scene_init failed). After a failure the items read so far stay
-// in the scene, and the objects loaded keep their data until scene_release.
-int scene_load(Scene* scene, const char* path, SceneProgress progress);
+#include <cstdint>
+
+// How a scene is loaded. A null request is strict with no progress.
+struct SceneLoadRequest {
+    SceneProgress progress; // the share of the scene's objects loaded, in percent; may be null
+    // 0, strict (the bundled show's rules): an object that does not load, or an image that cannot
+    // be used, fails the scene. 1, forgiving (content the user names): an object that does not
+    // load stays as a null item and an image that cannot be used is left off its surfaces, each
+    // with one warning naming what is left out, where, and why.
+    int32_t forgiving;
+};
+
+// Loads path into scene (zero-filled by its owner) as request says and logs the load time as
+// "%f seconds". 0; -2 (scene or path missing); -15 (the file cannot be opened, or its path is
+// longer than 191 characters: "Error : %s can not be opened !"); -1 (the reader failed: "Error :
+// there is a parsing problem with %s !", or scene_init failed). After a failure the items read so
+// far stay in the scene, and the objects loaded keep their data until scene_release.
+int scene_load(Scene* scene, const char* path, const SceneLoadRequest* request);
 
 // Marks every object that another item names as its morph target (is_morph_target), so that it
 // is only blended towards, never drawn itself. A morph target or parent beyond the scene's tables

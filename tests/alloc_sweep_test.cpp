@@ -16,7 +16,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
@@ -35,9 +35,9 @@
 namespace {
 
 // The program's loading of a show of one's own, up to its first frame: the plan from the show file
-// (main's preparation of one's own content), show_run's preparation (music path, archive, rules),
-// the run driver's loading of every slot, and the music's start, which comes once the window is
-// up. 0 when everything loaded.
+// (main's preparation of one's own content), show_run's preparation (music path, archive), the run
+// driver's loading of every slot by the show's rules, and the music's start, which comes once the
+// window is up. 0 when everything loaded.
 int show_load(const std::string& path, int forgiving, ContentPlan* plan) {
     const char* paths[] = {path.c_str()};
     if (content_plan(paths, 1, plan) != 0) return -1;
@@ -45,7 +45,7 @@ int show_load(const std::string& path, int forgiving, ContentPlan* plan) {
     ShowRun run = {SHOW_OWN_TITLE, plan->music[0] != '\0' ? plan->music : nullptr, plan->archive, plan->plan,
                    forgiving, nullptr};
     show_prepare(&run);
-    run_load();
+    run_load(run.forgiving);
     int status = run_scenes_failed() == 0 ? 0 : -1;
     if (music_start() != 0) status = -1;
     return status;
@@ -61,7 +61,6 @@ void show_release(void) {
     texture_delete_all();
     archive_close();
     for (int i = 0; i < playlist_count(); i++) playlist_slot(i)->scene = nullptr;
-    object_set_forgiving(0);
     file_set_root("");
     music_set_path("");
 }
@@ -123,11 +122,11 @@ TEST_F(AllocSweepTest, OneObjectOfEachForm) {
         const char* path;
         ObjectRequest request;
     } cases[] = {
-        {"Objects\\surfaces.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL}},
-        {"Objects\\layers.lwo", {1, 2}},
-        {"Objects\\layers.lwo", {2, 3}},
-        {"Objects\\nodes.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL}},
-        {"Objects\\lw5.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL}},
+        {"Objects\\surfaces.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
+        {"Objects\\layers.lwo", {1, 2, 0}},
+        {"Objects\\layers.lwo", {2, 3, 0}},
+        {"Objects\\nodes.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
+        {"Objects\\lw5.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

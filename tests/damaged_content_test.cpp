@@ -17,7 +17,7 @@
 #include "core/status.h"
 #include "core/text.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
@@ -145,7 +145,6 @@ class DamagedContentTest : public ::testing::Test {
         cwd = std::make_unique<ScopedCwd>(show);
         block_free_all();
         file_set_root("");
-        object_set_forgiving(0);
         log_set_echo(0);
     }
     void TearDown() override {

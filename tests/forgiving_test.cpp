@@ -5,7 +5,7 @@
 #include "content/writer/render_content.h"
 #include "core/block.h"
 #include "image/texture.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/frame.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
@@ -35,6 +35,9 @@ std::string scene_text() {
     return lws_finish(&w);
 }
 
+// The rules of the user's own content.
+const SceneLoadRequest FORGIVING = {nullptr, 1};
+
 int count_lines(const LogCapture& log, const std::string& a, const std::string& b) {
     int count = 0;
     for (const std::string& line : log.lines)
@@ -63,7 +66,6 @@ class ForgivingTest : public ::testing::Test {
         scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     }
     void TearDown() override {
-        object_set_forgiving(0);
         if (scene != nullptr) scene_release(scene);
         texture_delete_all();
         block_free_all();
@@ -71,8 +73,7 @@ class ForgivingTest : public ::testing::Test {
 };
 
 TEST_F(ForgivingTest, WhatCannotBeUsedIsLeftOutWithOneWarningEach) {
-    object_set_forgiving(1);
-    ASSERT_EQ(scene_load(scene, "scene.lws", nullptr), 0);
+    ASSERT_EQ(scene_load(scene, "scene.lws", &FORGIVING), 0);
     ASSERT_EQ(scene->item_count, 3);
     // The picture: the surface is drawn without it, in its colour.
     const ObjectRecord* box = scene->item_table[0]->object;
@@ -102,8 +103,7 @@ TEST_F(ForgivingTest, APictureLeftOutIsSaidOnceForEveryItemThatLoadsItsObject) {
     scene_start(&w);
     for (int i = 0; i < 3; i++) scene_object(&w, "box", placed_at(float(i), 0, 3));
     dir.write("three.lws", lws_finish(&w));
-    object_set_forgiving(1);
-    ASSERT_EQ(scene_load(scene, "three.lws", nullptr), 0);
+    ASSERT_EQ(scene_load(scene, "three.lws", &FORGIVING), 0);
     ASSERT_EQ(scene->item_count, 3);
     for (int i = 0; i < 3; i++) EXPECT_EQ(scene->item_table[i]->object->surfaces[0].image, nullptr) << i;
     EXPECT_EQ(count_lines(log, "Warning", "missing.tga"), 1);
@@ -112,6 +112,36 @@ TEST_F(ForgivingTest, APictureLeftOutIsSaidOnceForEveryItemThatLoadsItsObject) {
 TEST_F(ForgivingTest, TheStrictRulesRefuseTheSameScene) {
     EXPECT_EQ(scene_load(scene, "scene.lws", nullptr), -1);
     EXPECT_TRUE(log.contains("cannot use the image"));
+}
+
+// The rules travel with each load: scenes of both readers loaded one after the other by either
+// rules give what their own request asks for, whatever the load before them asked for.
+TEST_F(ForgivingTest, EachSceneLoadKeepsTheRulesOfItsOwnRequest) {
+    dir.write("five.lws", "LWSC\r\n1\r\n\r\nFramesPerSecond 30\r\nLoadObject Objects/box.lwo\r\n"
+                          "LoadObject Objects/gone.lwo\r\n\r\n");
+    const SceneLoadRequest strict = {nullptr, 0};
+    struct Load {
+        const SceneLoadRequest* request;
+        int status;
+    } loads[] = {{&FORGIVING, 0}, {&strict, -1}, {&FORGIVING, 0},
+                 {nullptr, -1},   {nullptr, -1}, {&FORGIVING, 0}};
+    for (const char* path : {"scene.lws", "five.lws"}) {
+        for (const Load& load : loads) {
+            SCOPED_TRACE(std::string(path) + (load.request == &FORGIVING ? " forgiving" : " strict"));
+            log.clear();
+            *scene = Scene{};
+            ASSERT_EQ(scene_load(scene, path, load.request), load.status);
+            if (load.status == 0) {
+                EXPECT_EQ(scene->item_table[0]->object->surfaces[0].image, nullptr);
+                EXPECT_EQ(scene->item_table[1]->object->is_null_object, 1);
+            } else {
+                EXPECT_TRUE(log.contains("cannot use the image"));
+            }
+            scene_release(scene);
+            texture_delete_all();
+        }
+    }
+    *scene = Scene{};
 }
 
 // Each way a picture or an object can fail is met the same way: one warning naming it (and the
@@ -136,13 +166,12 @@ TEST_F(ForgivingTest, EveryKindOfFailureIsLeftOutWithItsReason) {
          {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'X', 'Y', 'Z', 'W'},
          "gone.lwo is not a LWO2 file"},
     };
-    object_set_forgiving(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.reason);
         dir.write(c.file, c.bytes);
         log.clear();
         *scene = Scene{};
-        ASSERT_EQ(scene_load(scene, "scene.lws", nullptr), 0);
+        ASSERT_EQ(scene_load(scene, "scene.lws", &FORGIVING), 0);
         const ObjectRecord* box = scene->item_table[0]->object;
         EXPECT_EQ(box->is_null_object, 0);
         EXPECT_EQ(box->surfaces[0].image, nullptr);

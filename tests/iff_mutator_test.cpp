@@ -73,9 +73,9 @@ std::vector<Fixture> test_fixtures(void) {
     };
 }
 
-int test_holders(const IffChunk& chunk) {
+int test_holders(const IffNode& chunk) {
     int count = 0;
-    for (const IffChunk& child : chunk.children) count += child.holds_chunks + test_holders(child);
+    for (const IffNode& child : chunk.children) count += child.holds_chunks + test_holders(child);
     return count;
 }
 
@@ -153,7 +153,7 @@ TEST(IffMutatorTest, AnOddGrowthOfATwoByteSubChunkIsPaddedAndCountedUpToTheForm)
     Bytes file = test_lwo2();
     IffTree tree;
     ASSERT_EQ(iff_mutator_parse(file.data(), file.size(), 0, &tree), 0);
-    IffChunk* colour = &tree.form.children.back().children.front();
+    IffNode* colour = &tree.form.children.back().children.front();
     ASSERT_EQ(colour->size_bytes, 2);
     ASSERT_EQ(colour->head.size(), 14u);
     colour->head.insert(colour->head.end(), {1, 2, 3});

@@ -58,7 +58,6 @@ class InfoToolTest : public ::testing::Test {
         texture_delete_all();
         archive_close();
         file_set_root(nullptr);
-        object_set_forgiving(0);
         block_free_all();
     }
 
@@ -190,12 +189,14 @@ float expected_channel(const SceneItem* item, int n, float time) {
     return n >= 6 ? 1.0f : 0.0f;
 }
 
+// The tool's rules.
+const SceneLoadRequest FORGIVING = {nullptr, 1};
+
 // The scene loaded here as the tool loads it: forgiving, the content root its folder.
 Scene* load_here(const std::string& path) {
-    object_set_forgiving(1);
     file_set_root(fs::path(path).parent_path().string().c_str());
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
-    EXPECT_EQ(scene_load(scene, path.c_str(), nullptr), 0) << path;
+    EXPECT_EQ(scene_load(scene, path.c_str(), &FORGIVING), 0) << path;
     return scene;
 }
 
@@ -341,10 +342,9 @@ TEST_F(InfoSceneTest, TheContentRootIsWhereObjectsAreLookedFor) {
 
 // In-process: the channel values the tool reports come from the renderer's own reads.
 TEST_F(InfoSceneTest, ItemChannelsReadAsTheRendererReadsThem) {
-    object_set_forgiving(1);
     file_set_root(dir.at("show").c_str());
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
-    ASSERT_EQ(scene_load(scene, scene_path.c_str(), nullptr), 0);
+    ASSERT_EQ(scene_load(scene, scene_path.c_str(), &FORGIVING), 0);
     ASSERT_EQ(scene->item_count, 5);
     const SceneItem* null_item = scene->item_table[2];
     const SceneItem* camera = scene->item_table[4];
@@ -830,8 +830,9 @@ TEST_F(InfoToolTest, LayerListsGiveEachLayerNumberOnceInFileOrder) {
     }
     FileBuffer empty = {};
     EXPECT_EQ(layer_list_read(nullptr, &empty), -2);
-    EXPECT_EQ(layer_list_request(0, 2).layer, 1);
-    EXPECT_EQ(layer_list_request(0, 2).subpatch_level, 2);
+    EXPECT_EQ(layer_list_request(0, 2, 1).layer, 1);
+    EXPECT_EQ(layer_list_request(0, 2, 1).subpatch_level, 2);
+    EXPECT_EQ(layer_list_request(0, 2, 1).forgiving, 1);
 
     // Beyond the capacity the numbers are counted, not listed.
     std::vector<uint16_t> many;

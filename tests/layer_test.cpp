@@ -18,7 +18,7 @@ class LayerTest : public ObjectFixture {
         text_copy(file.path, sizeof file.path, "fixture.lwo");
         file.size = static_cast<uint32_t>(bytes.size());
         file.data = const_cast<uint8_t*>(bytes.data());
-        ObjectRequest request = {layer, subpatch_level};
+        ObjectRequest request = {layer, subpatch_level, 0};
         return object_load_layer(&object, "fixture.lwo", &file, &request, 1.0f);
     }
 };
@@ -89,7 +89,7 @@ TEST_F(LayerTest, ALayerTheFileDoesNotHaveIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
-        Lwo2Reader reader = {};
+        LwoReader reader = {};
         FileBuffer file = {};
         text_copy(file.path, sizeof file.path, "fixture.lwo");
         file.size = static_cast<uint32_t>(c.bytes.size());

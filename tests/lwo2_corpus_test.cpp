@@ -2,7 +2,7 @@
 // by its FORM header, whatever its name) has a row saying what the loader must do with it: load
 // every layer, with the points, triangles, pivot and parent that the file's own chunks give
 // (counted here without the reader), or refuse it with the code and message for what it holds.
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "content/writer/corpus_locate.h"
 #include "tests/support/object_fixture.h"
 
@@ -251,13 +251,14 @@ bool corpus_is_object(const std::vector<uint8_t>& b) {
 
 class CorpusTest : public ObjectFixture {
   protected:
-    // Loads layer of the file (scene numbering) at the default SubPatch level.
-    int load_layer(const std::vector<uint8_t>& bytes, const std::string& path, int32_t layer) {
+    // Loads layer of the file (scene numbering) at the default SubPatch level, strict or forgiving.
+    int load_layer(const std::vector<uint8_t>& bytes, const std::string& path, int32_t layer,
+                   int32_t forgiving = 0) {
         FileBuffer file = {};
         text_copy(file.path, sizeof file.path, path.c_str());
         file.size = static_cast<uint32_t>(bytes.size());
         file.data = const_cast<uint8_t*>(bytes.data());
-        ObjectRequest request = {layer, SUBPATCH_DEFAULT_LEVEL};
+        ObjectRequest request = {layer, SUBPATCH_DEFAULT_LEVEL, forgiving};
         return object_load_layer(&object, path.c_str(), &file, &request, 1.0f);
     }
 
@@ -284,20 +285,26 @@ class CorpusTest : public ObjectFixture {
         EXPECT_EQ(drawn, object.triangle_count);
     }
 
-    void expect_loads(const std::vector<uint8_t>& bytes, const std::string& path) {
+    // Every layer loads as the file's own chunks say, and the first layer is the lowest-numbered
+    // one: through object_load from disk by the strict rules, and by a forgiving request otherwise.
+    void expect_loads(const std::vector<uint8_t>& bytes, const std::string& path, int32_t forgiving = 0) {
         CorpusFile file = corpus_file(bytes);
         const CorpusLayer* lowest = &file.layers[0];
         for (const CorpusLayer& layer : file.layers) {
             SCOPED_TRACE("layer number " + std::to_string(layer.number));
             reset();
-            ASSERT_EQ(load_layer(bytes, path, layer.number + 1), 0)
+            ASSERT_EQ(load_layer(bytes, path, layer.number + 1, forgiving), 0)
                 << (log.lines.empty() ? "" : log.lines.back());
             expect_layer(file, layer);
             if (layer.number < lowest->number) lowest = &layer;
         }
-        SCOPED_TRACE("object_load: the lowest-numbered layer");
+        SCOPED_TRACE("the first layer: the lowest-numbered");
         reset();
-        ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), 0);
+        if (forgiving) {
+            ASSERT_EQ(load_layer(bytes, path, OBJECT_FIRST_LAYER, forgiving), 0);
+        } else {
+            ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), 0);
+        }
         expect_layer(file, *lowest);
     }
 
@@ -310,12 +317,6 @@ class CorpusTest : public ObjectFixture {
         EXPECT_NE(log.lines.back().find(path), std::string::npos) << log.lines.back();
         EXPECT_EQ(object_load(&object, path.c_str(), 1.0f), -1);
     }
-};
-
-// The forgiving mode for the life of the object.
-struct ForgivingLoads {
-    ForgivingLoads() { object_set_forgiving(1); }
-    ~ForgivingLoads() { object_set_forgiving(0); }
 };
 
 } // namespace
@@ -345,8 +346,7 @@ TEST_F(CorpusTest, EveryObjectFileDoesWhatItsRowSays) {
             SCOPED_TRACE(row.reason);
             expect_refused(bytes, path, -18, "cannot use the image");
             // Content the user names loads all the same, without the image, and says so.
-            ForgivingLoads forgiving;
-            expect_loads(bytes, path);
+            expect_loads(bytes, path, 1);
             EXPECT_TRUE(log.contains("is left out (drawn without it)"));
         }
         if (row.expect == LWOB_LOADS) {

@@ -25,7 +25,7 @@ TEST_F(Lwo2Test, MissingArgumentsAreRefused) {
     EXPECT_EQ(object_load_bytes(nullptr, "a.lwo", "", 0, 1.0f), -2);
     EXPECT_EQ(object_release(nullptr), -2);
     EXPECT_EQ(lwo2_walk(nullptr), -2);
-    Lwo2Reader reader = {};
+    LwoReader reader = {};
     reader.object = &object;
     EXPECT_EQ(lwo2_walk(&reader), -2);
     EXPECT_TRUE(log.lines.empty());

@@ -1,7 +1,7 @@
 // LWO3 objects (LightWave 2015 and later): the geometry chunks LWO3 shares with LWO2, its CLIP
 // and SURF forms, the Standard node's colour, transparency and image maps, and the base colour a
 // surface built from other nodes falls back to.
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "content/writer/lwo2_layers.h"
 #include "content/writer/lwo3_writer.h"
 #include "tests/support/object_fixture.h"
@@ -143,7 +143,7 @@ TEST_F(Lwo3Test, LayersAndSubPatchesAreReadAsInLwo2) {
     text_copy(file.path, sizeof file.path, "fixture.lwo");
     file.size = static_cast<uint32_t>(bytes.size());
     file.data = bytes.data();
-    ObjectRequest request = {2, 1};
+    ObjectRequest request = {2, 1, 0};
     ASSERT_EQ(object_load_layer(&object, "fixture.lwo", &file, &request, 1.0f), 0);
     EXPECT_EQ(object.layer_parent, 0);
     EXPECT_EQ(object.layer_pivot[0], 2.0f);

@@ -397,7 +397,7 @@ TEST_F(LwobTest, AMissingImageThatWouldBeDrawnFailsTheLoad) {
     EXPECT_EQ(load(lwob_square(surface)), -1);
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), "Error : fixture.lwo cannot use the image Images\\missing.tga !");
-    Lwo2Reader reader = {};
+    LwoReader reader = {};
     reader.object = &object;
     EXPECT_EQ(lwob_walk(&reader), -2);
     FileBuffer lwo2 = {};

@@ -92,7 +92,8 @@ class Lws5Test : public ::testing::Test {
         file.data = reinterpret_cast<uint8_t*>(text.data());
         file.size = static_cast<uint32_t>(text.size());
         lws_set_source(scene, &file);
-        return lws_read(progress);
+        SceneLoadRequest request = {progress, 0};
+        return lws_read(&request);
     }
     int warnings() const {
         int count = 0;

@@ -63,7 +63,8 @@ class LwsTest : public ::testing::Test {
     int read(const std::string& scene_text, SceneProgress progress = nullptr) {
         use(scene_text);
         lws_set_source(scene, &file);
-        return lws_read(progress);
+        SceneLoadRequest request = {progress, 0};
+        return lws_read(&request);
     }
     int warnings() const {
         int count = 0;

@@ -61,10 +61,11 @@ class MoonriseTest : public ::testing::Test {
 
     // Loads every slot as the run driver does; the log then holds only the load times.
     void load_all() {
+        const SceneLoadRequest request = {no_progress, 0};
         for (int slot = 0; slot < SHOW_SLOTS; slot++) {
             scenes[slot] = static_cast<Scene*>(block_alloc(sizeof(Scene)));
             ASSERT_NE(scenes[slot], nullptr);
-            ASSERT_EQ(scene_load(scenes[slot], slot_path(slot).c_str(), no_progress), 0) << slot_path(slot);
+            ASSERT_EQ(scene_load(scenes[slot], slot_path(slot).c_str(), &request), 0) << slot_path(slot);
         }
         for (const std::string& line : log.lines) EXPECT_NE(line.find(" seconds"), std::string::npos) << line;
     }
@@ -81,7 +82,7 @@ TEST_F(MoonriseTest, ASceneLoadedAndReleasedAgainAndAgainHoldsNoMoreBlocks) {
         for (int cycle = 0; cycle < 8; cycle++) {
             Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
             ASSERT_NE(scene, nullptr);
-            ASSERT_EQ(scene_load(scene, slot_path(slot).c_str(), no_progress), 0);
+            ASSERT_EQ(scene_load(scene, slot_path(slot).c_str(), nullptr), 0);
             EXPECT_GT(block_held_count(), before + 50); // the scene is there while it plays
             EXPECT_EQ(scene_release(scene), 0);
             EXPECT_EQ(scene_release(scene), 0); // twice is safe

@@ -96,7 +96,8 @@ class ObjectLayersTest : public ::testing::Test {
         if (scene != nullptr) scene_release(scene);
         scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
         std::string path = dir.write("scene.lws", scene_text(items));
-        return scene_load(scene, path.c_str(), progress);
+        SceneLoadRequest request = {progress, 0};
+        return scene_load(scene, path.c_str(), &request);
     }
 
     std::vector<int32_t> parents() const {

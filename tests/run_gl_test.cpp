@@ -15,8 +15,8 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "object/lwo2.h"
 #include "object/object.h"
+#include "object/object_load.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "render/classic.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr, RUN_PLAN_SHOW};
+const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr, RUN_PLAN_SHOW, 0};
 constexpr int32_t START = 500000; // the virtual clock at window creation
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
@@ -571,7 +571,7 @@ TEST_F(RunTest, PlayLengthAndFractionAnswerEveryTiming) {
 }
 
 // A plan of the user's own content: no title overlay, play from slot 0.
-static const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0}};
+static const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0}, 0};
 
 // Space, Left and Right, Page Up and Page Down, Home, F, on the virtual clock (100 ms a frame)
 // over three scenes of 10 s. Each key takes effect on the frame after the one it was pressed in.
@@ -658,7 +658,6 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
 // for it (here under the content root): when it comes, the scene is loaded again with it.
 TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
     file_set_root(dir.path().c_str());
-    object_set_forgiving(1);
     LwsWriter w;
     lws_begin(&w);
     lws_timing(&w, 0, 300, 1, 30);
@@ -683,9 +682,10 @@ TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
         if (probe.frames.size() == 5)
             dir.write("Images/late.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
     };
-    ASSERT_EQ(run_show(&OWN_HOOKS), 0);
+    RunHooks forgiving = OWN_HOOKS;
+    forgiving.forgiving = 1;
+    ASSERT_EQ(run_show(&forgiving), 0);
     transport_set_watching(0);
-    object_set_forgiving(0);
     std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 0}, {1, 0}, {1, 0},
                                                  {1, 0}, {1, 1}, {1, 1}, {1, 1}};
     EXPECT_EQ(seen, expected);

@@ -91,7 +91,8 @@ TEST_F(SceneLoadTest, ScenesThatCannotBeOpened) {
 TEST_F(SceneLoadTest, ALoadSetsTheDefaultsAndLogsItsTime) {
     std::string path = dir.write("a.lws", scene_of({"FramesPerSecond 30", "FrameSize 320 240"}));
     scene->zoom_factor = 9.0f;
-    ASSERT_EQ(scene_load(scene, path.c_str(), slow_progress), 0);
+    SceneLoadRequest request = {slow_progress, 0};
+    ASSERT_EQ(scene_load(scene, path.c_str(), &request), 0);
     // Wall-clock time: the virtual clock's ten minutes are not in it.
     EXPECT_GE(scene->load_time_ms, 0);
     EXPECT_LT(scene->load_time_ms, 600000);
@@ -249,7 +250,8 @@ class SceneObjectsTest : public SceneLoadTest {
     int load(const std::vector<std::string>& lines, SceneProgress progress = nullptr) {
         std::string path = dir.write("scene.lws", scene_of(lines));
         ScopedCwd cwd(dir.path());
-        return scene_load(scene, path.c_str(), progress);
+        SceneLoadRequest request = {progress, 0};
+        return scene_load(scene, path.c_str(), &request);
     }
 };
 

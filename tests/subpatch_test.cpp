@@ -1,8 +1,8 @@
 // SubPatches: SUBD and PTCH polygons refined at load time as Catmull-Clark surfaces, with their
 // UV maps (face-varying), morph maps and surfaces carried through, the level capped, and the
 // polygons Catmull-Clark cannot smooth drawn as they are.
-#include "object/lwo2.h"
 #include "object/morph.h"
+#include "object/object_load.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ class SubpatchTest : public ObjectFixture {
         text_copy(file.path, sizeof file.path, "fixture.lwo");
         file.size = static_cast<uint32_t>(bytes.size());
         file.data = const_cast<uint8_t*>(bytes.data());
-        ObjectRequest request = {OBJECT_FIRST_LAYER, level};
+        ObjectRequest request = {OBJECT_FIRST_LAYER, level, 0};
         return object_load_layer(&object, "fixture.lwo", &file, &request, 1.0f);
     }
 
@@ -240,7 +240,7 @@ TEST_F(SubpatchTest, ACageOfTheSameTopologyRefinesIntoAMorphTarget) {
     text_copy(file.path, sizeof file.path, "target.lwo");
     file.size = static_cast<uint32_t>(target_bytes.size());
     file.data = target_bytes.data();
-    ObjectRequest request = {OBJECT_FIRST_LAYER, 2};
+    ObjectRequest request = {OBJECT_FIRST_LAYER, 2, 0};
     ASSERT_EQ(object_load_layer(target.get(), "target.lwo", &file, &request, 1.0f), 0);
     ASSERT_EQ(load_level(cage_file(CUBE_POINTS, CUBE_FACES), 2), 0);
     ASSERT_EQ(object.point_count, target->point_count);

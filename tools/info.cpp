@@ -13,7 +13,7 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/layer_list.h"
-#include "object/lwo2.h"
+#include "object/object_load.h"
 #include "scene/lws.h"
 #include "scene/object_files.h"
 #include "scene/frame.h"
@@ -80,6 +80,9 @@ static const char HELP[] =
 constexpr int INFO_READ = 0;
 constexpr int INFO_FAILED = 1;
 constexpr int INFO_USAGE = 2;
+// Content a user names is read by the forgiving rules, so that what is missing is reported
+// instead of failing the whole file.
+constexpr int32_t INFO_FORGIVING = 1;
 
 struct InfoRequest {
     int json = 0;
@@ -289,7 +292,8 @@ static InfoItem info_item(const Scene* scene, const SceneItem* item, const std::
 static int info_scene_read(const InfoRequest& request, const FileBuffer* file, InfoScene* info) {
     info->version = info_scene_version(file);
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
-    if (scene == nullptr || scene_load(scene, request.file, nullptr) != 0) {
+    const SceneLoadRequest rules = {nullptr, INFO_FORGIVING};
+    if (scene == nullptr || scene_load(scene, request.file, &rules) != 0) {
         if (scene != nullptr) scene_release(scene);
         fprintf(stderr, "tavrix-info: %s cannot be read as a scene\n", request.file);
         return INFO_FAILED;
@@ -422,7 +426,7 @@ static InfoLayer info_layer_of(const ObjectRecord* object, int32_t number, int l
 static void info_object_layer(const FileBuffer* file, int32_t number, InfoObject* info) {
     ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
     if (object == nullptr) return;
-    ObjectRequest request = layer_list_request(number, SUBPATCH_DEFAULT_LEVEL);
+    ObjectRequest request = layer_list_request(number, SUBPATCH_DEFAULT_LEVEL, INFO_FORGIVING);
     int loaded = object_load_layer(object, file->path, file, &request, 1.0f) == 0;
     info->layers.push_back(info_layer_of(object, number, loaded));
     bool first = loaded && std::none_of(info->layers.begin(), info->layers.end() - 1,
@@ -645,7 +649,6 @@ static int info_run(const InfoRequest& request) {
         return INFO_FAILED;
     }
     fclose(probe);
-    object_set_forgiving(1);
     info_set_root(request);
     texture_init();
     FileBuffer file = {};

@@ -84,7 +84,8 @@ static Scene* frame_load(int slot) {
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     char path[64];
     snprintf(path, sizeof path, "c:\\Demo\\scns\\%d.lws", slot);
-    if (scene == nullptr || scene_load(scene, path, no_progress) != 0) {
+    SceneLoadRequest request = {no_progress, 0};
+    if (scene == nullptr || scene_load(scene, path, &request) != 0) {
         fprintf(stderr, "tavrix-showframe: %s does not load\n", path);
         return nullptr;
     }

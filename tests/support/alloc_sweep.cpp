@@ -25,7 +25,7 @@
 namespace {
 
 // Frames above block_alloc that name a call site: the allocation helpers of the object reader
-// (lwo2_alloc, and the SubPatch helpers over it) sit between block_alloc and the code that asks.
+// (object_alloc, and the SubPatch helpers over it) sit between block_alloc and the code that asks.
 constexpr int SITE_FRAMES = 3;
 constexpr int STACK_FRAMES = 32;
 // Requests failed besides the first of every call site, spread evenly over the load.

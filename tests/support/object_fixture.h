@@ -49,7 +49,7 @@ class ObjectFixture : public ::testing::Test {
         text_copy(file.path, sizeof file.path, path);
         file.size = static_cast<uint32_t>(bytes.size());
         file.data = const_cast<uint8_t*>(bytes.data());
-        Lwo2Reader reader = {};
+        LwoReader reader = {};
         reader.object = &object;
         reader.file = &file;
         return lwo2_walk(&reader);
