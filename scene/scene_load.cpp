@@ -29,6 +29,8 @@ static void scene_set_defaults(Scene* scene) {
     scene->scroll_offset = 0.0f;
     scene->zoom_factor = SCENE_DEFAULT_ZOOM;
     scene->lines_mode = 0;
+    scene->dropped_items = 0;
+    scene->dropped_objects = 0;
 }
 
 // 0 when the scene text is in the loader's buffer, -15 (logged) otherwise.
@@ -59,7 +61,11 @@ static int scene_load_text(Scene* scene, const char* path, SceneProgress progres
     // A failure below has been said where it was found (an object, an image, memory); these lines
     // come only when nothing was.
     int32_t said = log_count();
-    if (lws_read(progress) != 0) {
+    status = lws_read(progress);
+    // The totals of what was dropped come once the read is over, failed or not; they never stand
+    // in for the line below, since a load that dropped anything said so at its first drop.
+    scene_report_dropped(scene);
+    if (status != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
         return -1;

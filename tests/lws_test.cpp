@@ -587,7 +587,8 @@ TEST_F(LwsTest, AtMost300Items) {
     int dropped = 0;
     for (const std::string& line : log.lines)
         dropped += line == "Error : test.lws has more than 300 items, an item is dropped !";
-    EXPECT_EQ(dropped, 4);
+    EXPECT_EQ(dropped, 1); // said once; the load says the total when it is over
+    EXPECT_EQ(scene->dropped_items, 4);
 }
 
 TEST_F(LwsTest, ObjectPathsAreConverted) {
