@@ -73,9 +73,10 @@ static void prepare_planar(const ObjectRecord* object, SurfaceRecord* surface) {
 
 // Drawing reads a surface's own coordinates, one pair per point, only where it draws the surface
 // with its image from the object's points (a projection that computes none reads zeros), and
-// only at the corners of its triangles. An object may name tens of thousands of surfaces that no
-// polygon uses, untextured or not: an array per surface of every point would take memory by the
-// product of the two counts.
+// only at the corners of its triangles. A planar-mapped surface keeps its array whether its image
+// loaded or not, so that code reading a planar surface's coordinates never meets a null array.
+// An object may name tens of thousands of surfaces that no polygon uses, untextured or not: an
+// array per surface of every point would take memory by the product of the two counts.
 static int prepare_needs_coordinates(const SurfaceRecord* surface) {
     return surface->image != nullptr || surface->projection == PROJECTION_PLANAR;
 }
