@@ -4,6 +4,7 @@
 #include "core/cursor.h"
 #include "core/iff.h"
 #include "core/log.h"
+#include "image/picture_size.h"
 
 #include <algorithm>
 #include <cstring>
@@ -197,6 +198,9 @@ static int ilbm_unsupported(const IlbmForm* form, const char* what, uint32_t val
 static int ilbm_check_header(const IlbmForm* form) {
     const IlbmHeader* header = &form->header;
     if (header->width == 0 || header->height == 0) return ilbm_damaged(form, "it has no pixels");
+    // Before the BODY is looked at: a packed BODY of a few megabytes can claim 65535 x 65535 pixels.
+    int status = picture_size_check(form->record->path, header->width, header->height);
+    if (status != 0) return status;
     if (header->compression > COMPRESSION_BYTE_RUN_1)
         return ilbm_unsupported(form, "compression", header->compression);
     uint32_t planes = header->planes;
@@ -394,14 +398,12 @@ static void* ilbm_alloc(uint64_t bytes) {
     return bytes <= UINT32_MAX ? block_alloc(static_cast<uint32_t>(bytes)) : nullptr;
 }
 
-// The pixels, or one of the row buffers of the decoding, could not be had.
+// The pixels, or one of the row buffers of the decoding, could not be had (their sizes are within
+// the picture size limit, which the header was checked against).
 static int ilbm_no_memory(const IlbmForm* form) {
     const IlbmHeader* header = &form->header;
-    if (static_cast<uint64_t>(header->width) * header->height * 4 > UINT32_MAX)
-        log_message("Error : %s is too large (%d x %d pixels) !", form->record->path, header->width, header->height);
-    else
-        log_message("Not enough memory for the pixels of %s (%d x %d)", form->record->path, header->width,
-                    header->height);
+    log_message("Not enough memory for the pixels of %s (%d x %d)", form->record->path, header->width,
+                header->height);
     return STATUS_NO_MEMORY;
 }
 

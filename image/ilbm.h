@@ -34,8 +34,9 @@ int32_t ilbm_kind(const uint8_t* data, uint32_t size);
 // height and pixels are set, pixels being a memory block the registry releases after upload
 // (texture_free_pixels) or block_free_all. On failure they are cleared and nothing is held.
 // 0; -1 (damaged or not an ILBM or PBM form: "Error : %s is damaged (...) !" or "Error : %s is
-// not an IFF ILBM or PBM picture !"); -2 (record null, or data null with a size); -5 (more
-// pixels than a memory block holds: "Error : %s is too large (W x H pixels) !", or no block: "Not
-// enough memory for the pixels of %s (W x H)"); -13 (a variant this reader does not read:
-// bitplane count, compression; logged with what it is).
+// not an IFF ILBM or PBM picture !"); -2 (record null, or data null with a size); -5 (the BMHD
+// claims more pixels than the picture size limit allows, refused before the BODY is looked at,
+// with picture_size_check's message, image/picture_size.h; or no block: "Not enough memory for
+// the pixels of %s (W x H)"); -13 (a variant this reader does not read: bitplane count,
+// compression; logged with what it is).
 int texture_decode_ilbm(TextureRecord* record, const uint8_t* data, uint32_t size);

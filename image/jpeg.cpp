@@ -2,6 +2,7 @@
 
 #include "core/block.h"
 #include "core/log.h"
+#include "image/picture_size.h"
 #include "storage/file.h"
 
 #include <csetjmp>
@@ -56,15 +57,11 @@ static int jpeg_reader_decode_lines(JpegSession* session, TextureRecord* record)
     jpeg_decompress_struct* info = &session->info;
     uint32_t width = info->output_width;
     uint32_t height = info->output_height;
-    uint64_t bytes = static_cast<uint64_t>(width) * height * 4;
-    uint8_t* pixels =
-        bytes <= UINT32_MAX ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes))) : nullptr;
+    // Within the picture size limit, which the header was checked against: a block's size holds it.
+    uint8_t* pixels = static_cast<uint8_t*>(block_alloc(width * height * 4));
     if (pixels == nullptr) {
         jpeg_destroy_decompress(info);
-        if (bytes > UINT32_MAX)
-            log_message("Error : %s is too large (%u x %u pixels) !", record->path, width, height);
-        else
-            log_message("Not enough memory for the pixels of %s (%u x %u)", record->path, width, height);
+        log_message("Not enough memory for the pixels of %s (%u x %u)", record->path, width, height);
         return STATUS_NO_MEMORY;
     }
     record->width = static_cast<int32_t>(width);
@@ -85,6 +82,14 @@ static int jpeg_reader_decode_lines(JpegSession* session, TextureRecord* record)
     return 0;
 }
 
+// A picture beyond the size limit is refused from its header, before jpeg_start_decompress sets
+// up the library's buffers (for a progressive file, the coefficients of the whole picture).
+static int jpeg_reader_check_size(JpegSession* session, const TextureRecord* record) {
+    int status = picture_size_check(record->path, session->info.image_width, session->info.image_height);
+    if (status != 0) jpeg_destroy_decompress(&session->info);
+    return status;
+}
+
 // Holds the recovery point; the locals that change while decoding live in the callee's frame.
 static int jpeg_reader_run(JpegSession* session, TextureRecord* record, FILE* stream) {
     session->info.err = jpeg_std_error(&session->error.manager);
@@ -93,6 +98,7 @@ static int jpeg_reader_run(JpegSession* session, TextureRecord* record, FILE* st
     jpeg_create_decompress(&session->info);
     jpeg_stdio_src(&session->info, stream);
     jpeg_read_header(&session->info, TRUE);
+    if (jpeg_reader_check_size(session, record) != 0) return STATUS_NO_MEMORY;
     // Greyscale images would otherwise come out one sample per pixel; the library converts them
     // to RGB and refuses, as a fatal error, what it cannot convert (CMYK, YCCK).
     session->info.out_color_space = JCS_RGB;

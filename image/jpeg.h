@@ -20,8 +20,9 @@
 // failure they are cleared and no block is held.
 // 0; -1 ("Error : can not open temporary file (JPEG) !", or the library gave up: "Error while
 // decompressing JPEG image with %s !"); -2 (null); -3 (not loaded: "Error : can not open %s !"
-// after the loader's own lines); -5 (more pixels than a memory block holds: "Error : %s is too
-// large (W x H pixels) !", or no block for them: "Not enough memory for the pixels of %s (W x H)").
+// after the loader's own lines); -5 (the header claims more pixels than the picture size limit
+// allows, refused before decoding with picture_size_check's message, image/picture_size.h; or no
+// block for them: "Not enough memory for the pixels of %s (W x H)").
 int texture_read_jpeg(TextureRecord* record);
 
 // The bytes of a JPEG file already in memory (the registry's load), decoded through an anonymous

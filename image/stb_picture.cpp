@@ -2,6 +2,7 @@
 
 #include "core/block.h"
 #include "core/log.h"
+#include "image/picture_size.h"
 
 #include <stb_image.h>
 
@@ -57,13 +58,11 @@ static void stb_picture_copy_rows(const uint8_t* decoded, uint32_t width, uint32
     }
 }
 
-// The size is known from the header before anything is decoded, so a picture that cannot fit in
-// one block is refused without asking the library for its memory first.
+// The size is known from the header before anything is decoded, so a picture beyond the size
+// limit is refused without asking the library for its memory first. The library gives sizes as
+// non-negative ints.
 static int stb_picture_check_size(const TextureRecord* record, int width, int height) {
-    uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
-    if (bytes <= UINT32_MAX) return 0;
-    log_message("Error : %s is too large (%d x %d pixels) !", record->path, width, height);
-    return STATUS_NO_MEMORY;
+    return picture_size_check(record->path, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
 }
 
 // Copies the library's picture into a block of our own and gives the library's memory back.

@@ -27,7 +27,8 @@ int32_t stb_picture_kind(const uint8_t* data, uint32_t size);
 // (texture_free_pixels) or block_free_all. On failure they are cleared and nothing is held.
 // 0; -1 (no signature of the four kinds: "Error : %s is not a PNG, BMP, GIF or PSD picture !";
 // stb_image refused the bytes: "Error : %s cannot be decoded as %s (%s) !" with the path, the
-// kind and stb_image's reason); -2 (record null, or data null with a size); -5 (more pixels than
-// a memory block holds, or more bytes than the library takes, both logged with the size; or no
-// memory block: "Not enough memory for the pixels of %s (W x H)").
+// kind and stb_image's reason); -2 (record null, or data null with a size); -5 (the header
+// claims more pixels than the picture size limit allows, refused before decoding with
+// picture_size_check's message, image/picture_size.h; more bytes than the library takes, logged
+// with the size; or no memory block: "Not enough memory for the pixels of %s (W x H)").
 int texture_decode_stb_picture(TextureRecord* record, const uint8_t* data, uint32_t size);

@@ -3,6 +3,7 @@
 #include "core/block.h"
 #include "core/cursor.h"
 #include "core/log.h"
+#include "image/picture_size.h"
 #include "storage/file.h"
 
 #include <algorithm>
@@ -237,15 +238,14 @@ static int tga_decode_checked(const TgaHeader* header, uint32_t size) {
                     tga.record->path, header->image_type, header->depth);
         return STATUS_UNSUPPORTED_IMAGE;
     }
-    tga.total = static_cast<uint32_t>(header->width) * header->height;
-    int status = tga_check_size(header, &format, size);
+    // The size the header claims comes first: a run-length file of a few megabytes can claim
+    // 65535 x 65535 pixels.
+    int status = picture_size_check(tga.record->path, header->width, header->height);
     if (status != 0) return status;
-    uint64_t bytes = static_cast<uint64_t>(tga.total) * 4;
-    if (bytes > UINT32_MAX) {
-        log_message("Error : %s is too large (%d x %d pixels) !", tga.record->path, header->width, header->height);
-        return STATUS_NO_MEMORY;
-    }
-    tga.out = static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes)));
+    tga.total = static_cast<uint32_t>(header->width) * header->height;
+    status = tga_check_size(header, &format, size);
+    if (status != 0) return status;
+    tga.out = static_cast<uint8_t*>(block_alloc(tga.total * 4));
     if (tga.out == nullptr) {
         log_message("Not enough memory for the pixels of %s (%d x %d)", tga.record->path, header->width,
                     header->height);

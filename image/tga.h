@@ -22,9 +22,10 @@
 // (texture_free_pixels) or block_free_all. On failure they are cleared and nothing is held.
 // 0; -1 (damaged file: too short for its header, colour map or pixels, a packet past the last
 // pixel, a width or height of 0; logged with the path); -2 (null); -3 (not found, logged by the
-// file loader); -5 (more pixels than a memory block holds: "Error : %s is too large (W x H pixels)
-// !", or no block: "Not enough memory for the pixels of %s (W x H)"); -13 (a depth this reader
-// does not know, not logged).
+// file loader); -5 (the header claims more pixels than the picture size limit allows, refused
+// before the file's length is checked, with picture_size_check's message, image/picture_size.h; or
+// no block: "Not enough memory for the pixels of %s (W x H)"); -13 (a depth this reader does not
+// know, not logged).
 int texture_read_tga(TextureRecord* record);
 
 // The decoding step alone, over bytes already in memory; record->path only names the file in

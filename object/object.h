@@ -77,8 +77,8 @@ struct SurfaceRecord {
     TextureRecord* reflection_image;
     int32_t triangle_count;
     int32_t* indices;        // triangle_count triples
-    int32_t tex_coord_count; // = the object's point_count
-    float* tex_coords;       // (u, v) per point for planar projection
+    int32_t tex_coord_count; // the object's point_count, or 0 without tex_coords
+    float* tex_coords;       // (u, v) per point, for planar projection; null where preparation builds none
     char uv_map_name[TEXT_SIZE];
     UvMapSlot* uv_map;
     float texture_size[3];

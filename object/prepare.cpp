@@ -71,8 +71,21 @@ static void prepare_planar(const ObjectRecord* object, SurfaceRecord* surface) {
     }
 }
 
+// Drawing reads a surface's own coordinates, one pair per point, only where it draws the surface
+// with its image from the object's points (a projection that computes none reads zeros), and
+// only at the corners of its triangles. A planar-mapped surface keeps its array whether its image
+// loaded or not, so that code reading a planar surface's coordinates never meets a null array.
+// An object may name tens of thousands of surfaces that no polygon uses, untextured or not: an
+// array per surface of every point would take memory by the product of the two counts.
+static int prepare_needs_coordinates(const SurfaceRecord* surface) {
+    return surface->image != nullptr || surface->projection == PROJECTION_PLANAR;
+}
+
+// A surface no polygon uses is not drawn: it gets no coordinates, and its UV map is not expanded
+// for it.
 static int prepare_surface(ObjectRecord* object, int32_t s) {
     SurfaceRecord* surface = &object->surfaces[s];
+    if (surface->triangle_count == 0 || !prepare_needs_coordinates(surface)) return 0;
     int failed = 0;
     surface->tex_coord_count = object->point_count;
     surface->tex_coords = static_cast<float*>(

@@ -8,6 +8,7 @@
 #include "scene/object_files.h"
 #include "storage/path.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,48 @@ static const char* lws_file_name(const LwsReader* reader) {
     return (reader != nullptr && reader->file != nullptr) ? reader->file->path : "";
 }
 
+// Line warnings of one kind (one format) are said for the first LWS_WARNINGS_SAID lines of a
+// pass and only counted after that: a scene of a million lines of one fault would otherwise say a
+// million lines. The first ones tell where to look; lws_warn_totals says how many more there
+// were once the pass is over. Kinds beyond the table are all said (the readers have fewer).
+constexpr int LWS_WARNING_KINDS = 32;
+
+static struct {
+    const char* formats[LWS_WARNING_KINDS];
+    int32_t first_line[LWS_WARNING_KINDS];
+    int32_t count[LWS_WARNING_KINDS];
+    int kinds;
+} lws_warnings;
+
+static void lws_warn_reset(void) {
+    lws_warnings = {};
+}
+
+// 1 when the warning of this format is to be said, counting it.
+static int lws_warn_counts(const LwsReader* reader, const char* format) {
+    int k = 0;
+    while (k < lws_warnings.kinds && lws_warnings.formats[k] != format) k++;
+    if (k == LWS_WARNING_KINDS) return 1;
+    if (k == lws_warnings.kinds) {
+        lws_warnings.formats[k] = format;
+        lws_warnings.first_line[k] = reader->line_number;
+        lws_warnings.kinds++;
+    }
+    if (lws_warnings.count[k] < INT32_MAX) lws_warnings.count[k]++;
+    return lws_warnings.count[k] <= LWS_WARNINGS_SAID;
+}
+
+static void lws_warn_totals(const LwsReader* reader) {
+    for (int k = 0; k < lws_warnings.kinds; k++) {
+        if (lws_warnings.count[k] <= LWS_WARNINGS_SAID) continue;
+        log_message("Warning : %s: %d more warnings like that of line %d were not listed",
+                    lws_file_name(reader), lws_warnings.count[k] - LWS_WARNINGS_SAID, lws_warnings.first_line[k]);
+    }
+    lws_warn_reset();
+}
+
 void lws_warn(const LwsReader* reader, const char* format, ...) {
-    if (reader->quiet) return;
+    if (reader->quiet || !lws_warn_counts(reader, format)) return;
     char text[LOG_MESSAGE_MAX + 1];
     va_list args;
     va_start(args, format);
@@ -69,6 +110,7 @@ void lws_reader_start(LwsReader* reader, const FileBuffer* file) {
     }
     reader->line_number = 0;
     reader->line[0] = '\0';
+    lws_warn_reset();
 }
 
 int lws_read_line(LwsReader* reader) {
@@ -834,12 +876,13 @@ int lws_unit_scale_line(const LwsReader* reader, Scene* scene, float* view_zoom)
 int lws_read_lines(LwsReader* reader, int (*act)(void)) {
     lws_reader_start(reader, reader->file);
     reader->quiet = 0;
-    while (lws_read_line(reader)) {
+    int status = 0;
+    while (status == 0 && lws_read_line(reader)) {
         lws_split_words(reader->line, reader->words);
-        int status = act();
-        if (status != 0) return status;
+        status = act();
     }
-    return 0;
+    lws_warn_totals(reader);
+    return status;
 }
 
 static int lws_main_pass(void) {

@@ -30,6 +30,8 @@
 #include <cstdint>
 
 constexpr int LWS_WORD_COUNT = 11; // words 0..10 of a line; later words run on into word 10
+// Line warnings of one kind said in one pass over the lines; the rest are counted (lws_warn).
+constexpr int32_t LWS_WARNINGS_SAID = 10;
 
 // The line-level state of one read: where the text is, the current line and its words.
 struct LwsReader {
@@ -79,14 +81,17 @@ int32_t lws_parse_int(const char* word);
 float lws_parse_float(const char* word);
 
 // "Warning : <file> line <n>: <text>", for content the reader drops or reads in its own way;
-// nothing while reader->quiet is set.
+// nothing while reader->quiet is set. Of one kind (one format) only the first LWS_WARNINGS_SAID
+// lines of a pass are said; lws_read_lines says how many more there were when its pass is over.
 void lws_warn(const LwsReader* reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // "Not enough memory" said; -1, the status that ends the read.
 int lws_no_memory(void);
 
 // Reads every line of the reader's file from its first one, warnings on, each split into words
-// and handed to act, until act returns other than 0. That status, or 0.
+// and handed to act, until act returns other than 0; then, for each kind of warning that came more
+// than LWS_WARNINGS_SAID times, "Warning : <file>: N more warnings like that of line L were not
+// listed". The status act returned, or 0.
 int lws_read_lines(LwsReader* reader, int (*act)(void));
 
 // A pre-pass line that sets the unit scale: ViewZoomFactor is kept in *view_zoom, and GridSize

@@ -21,8 +21,10 @@ SceneItem* scene_add_item(Scene* scene, int32_t kind) {
     SceneItem** link = scene_list_of(scene, kind);
     if (link == nullptr) return nullptr;
     if (scene->item_count < 0 || scene->item_count >= SCENE_ITEM_CAPACITY) {
-        log_message("Error : %s has more than %d items, an item is dropped !", scene->path,
-                    SCENE_ITEM_CAPACITY);
+        // Said once a load: a scene of a million item lines would say it a million times.
+        if (scene->dropped_items++ == 0)
+            log_message("Error : %s has more than %d items, an item is dropped !", scene->path,
+                        SCENE_ITEM_CAPACITY);
         return nullptr;
     }
     // Zero-filled: no parent, no dissolve, no MorfForm entries, no channels.
@@ -44,12 +46,23 @@ int scene_item_refused(const Scene* scene) {
 int scene_add_object(Scene* scene, ObjectRecord* object) {
     if (scene == nullptr || object == nullptr) return -2;
     if (scene->object_count < 0 || scene->object_count >= SCENE_OBJECT_CAPACITY) {
-        log_message("Error : %s has more than %d objects, %s is dropped !", scene->path,
-                    SCENE_OBJECT_CAPACITY, object->path);
+        if (scene->dropped_objects++ == 0)
+            log_message("Error : %s has more than %d objects, %s is dropped !", scene->path,
+                        SCENE_OBJECT_CAPACITY, object->path);
         return -1;
     }
     scene->object_table[scene->object_count++] = object;
     return 0;
+}
+
+void scene_report_dropped(const Scene* scene) {
+    if (scene == nullptr) return;
+    if (scene->dropped_items > 1)
+        log_message("Error : %s has more than %d items, %d items were dropped !", scene->path,
+                    SCENE_ITEM_CAPACITY, scene->dropped_items);
+    if (scene->dropped_objects > 1)
+        log_message("Error : %s has more than %d objects, %d objects were dropped !", scene->path,
+                    SCENE_OBJECT_CAPACITY, scene->dropped_objects);
 }
 
 SceneItem* scene_item_parent(const Scene* scene, const SceneItem* item) {

@@ -98,6 +98,10 @@ struct Scene {
     float zoom_factor;
     int32_t frame_width;
     int32_t frame_height;
+    // Items and objects of this load that did not fit the tables: the first of each is said when
+    // it is dropped, the totals by scene_report_dropped once the load is over.
+    int32_t dropped_items;
+    int32_t dropped_objects;
 };
 
 // Called with the share of a scene's objects loaded so far, in percent (0..100).
@@ -105,9 +109,9 @@ typedef void (*SceneProgress)(int percent);
 
 // Adds an item of kind (SceneItemKind) to the scene: a zero-filled SceneItem appended to
 // item_table and to the end of the list of its kind. The caller attaches the kind's record
-// (object, light or camera). Null when scene is null, kind unknown, item_table is full (logged:
-// the item is dropped, the tables are never written past) or no memory is left (logged: the
-// reader ends the load: scene_item_refused). The item
+// (object, light or camera). Null when scene is null, kind unknown, item_table is full (the item
+// is dropped and counted, the tables are never written past; the first drop is logged) or no
+// memory is left (logged: the reader ends the load: scene_item_refused). The item
 // is a memory block owned by the scene; it goes with block_free_all.
 SceneItem* scene_add_item(Scene* scene, int32_t kind);
 
@@ -117,12 +121,16 @@ SceneItem* scene_add_item(Scene* scene, int32_t kind);
 int scene_item_refused(const Scene* scene);
 
 // Appends an object record to object_table. 0; -2 (an argument missing); -1 when the table is
-// full (logged, the record is not kept).
+// full (the record is not kept and is counted; the first one is logged).
 int scene_add_object(Scene* scene, ObjectRecord* object);
 
 // Frees count envelopes at *envelopes (one memory block: an item's channels, or a single
 // envelope) with their keys, and sets *envelopes to null. Null or empty: nothing.
 void scene_free_envelopes(Envelope** envelopes, int32_t count);
+
+// Once a load is over: how many items and objects it dropped in all, one line each when more
+// than one was (the first drop was said when it happened). Nothing for a null scene.
+void scene_report_dropped(const Scene* scene);
 
 // The item's parent (entry parent_index - 1 of item_table), or null when it has none or the
 // index names no item.

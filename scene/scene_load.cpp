@@ -30,6 +30,8 @@ static void scene_set_defaults(Scene* scene) {
     scene->item_count = 0;
     scene->object_count = 0;
     scene->zoom_factor = SCENE_DEFAULT_ZOOM;
+    scene->dropped_items = 0;
+    scene->dropped_objects = 0;
 }
 
 // 0 when the scene text is in the loader's buffer, -15 (logged) otherwise.
@@ -60,7 +62,11 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     // A failure below has been said where it was found (an object, an image, memory); these lines
     // come only when nothing was.
     int32_t said = log_count();
-    if (lws_read(request) != 0) {
+    status = lws_read(request);
+    // The totals of what was dropped come once the read is over, failed or not; they never stand
+    // in for the line below, since a load that dropped anything said so at its first drop.
+    scene_report_dropped(scene);
+    if (status != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
         return -1;

@@ -330,7 +330,7 @@ void DamagedContentTest::add_pictures(std::vector<Format>* table) {
         Expect empty, cut, oversized, random;
         std::function<Bytes(Bytes)> oversize;
     } kinds[] = {
-        {"tga", {-1, "too short for a TGA header"}, {-1, "ends before"}, {-1, "ends before its last pixel"},
+        {"tga", {-1, "too short for a TGA header"}, {-1, "ends before"}, too_large,
          {-1, "is not a TGA picture the player reads"}, [](Bytes b) { put16(&b, 12, 0xFFFF, false); put16(&b, 14, 0xFFFF, false); return b; }},
         {"progressive.jpg", jpeg_refused, filled, jpeg_refused, jpeg_refused, jpeg_frame_oversize},
         {"jpg", jpeg_refused, jpeg_refused, jpeg_refused, jpeg_refused, jpeg_frame_oversize},
@@ -339,7 +339,7 @@ void DamagedContentTest::add_pictures(std::vector<Format>* table) {
         {"bmp", no_kind, filled, too_large, no_kind, [](Bytes b) { put32le(&b, 18, 0x7FFFFFFF); put32le(&b, 22, 0x7FFFFFFF); return b; }},
         {"gif", no_kind, filled, too_large, no_kind, [](Bytes b) { put16(&b, 6, 0xFFFF, false); put16(&b, 8, 0xFFFF, false); return b; }},
         {"psd", no_kind, filled, too_large, no_kind, [](Bytes b) { put32be(&b, 14, 0x7FFFFFFF); put32be(&b, 18, 0x7FFFFFFF); return b; }},
-        {"iff", no_kind, {-1, "is damaged (its"}, {-1, "BODY chunk is too short for its rows"}, no_kind, [](Bytes b) {
+        {"iff", no_kind, {-1, "is damaged (its"}, too_large, no_kind, [](Bytes b) {
              size_t header = find(b, "BMHD") + 8;
              put16(&b, header, 0xFFFF, true);
              put16(&b, header + 2, 0xFFFF, true);

@@ -151,6 +151,9 @@ TEST_F(ForgivingTest, EveryKindOfFailureIsLeftOutWithItsReason) {
     std::vector<uint8_t> picture = tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {});
     std::vector<uint8_t> object = object_spec_bytes(flat_quad(-1, -1, 1, 1, 1, 1, 1));
     std::string text = "This is a text file and no picture of any kind at all.";
+    std::vector<uint8_t> huge = picture; // its header claims 32767 x 32767 pixels, 4 GB of RGBA
+    huge[12] = huge[14] = 0xFF;
+    huge[13] = huge[15] = 0x7F;
     struct Case {
         const char* file; // written in place of the picture or the object
         std::vector<uint8_t> bytes;
@@ -160,6 +163,8 @@ TEST_F(ForgivingTest, EveryKindOfFailureIsLeftOutWithItsReason) {
          "missing.tga ends before its last pixel"},
         {"Images/missing.tga", std::vector<uint8_t>(text.begin(), text.end()),
          "missing.tga is not a TGA picture the player reads (image type 105, 105 bits a pixel)"},
+        {"Images/missing.tga", huge,
+         "missing.tga is too large (32767 x 32767 pixels; the limit is 256 MB of RGBA pixels)"},
         {"Objects/gone.lwo", std::vector<uint8_t>(object.begin(), object.begin() + 40),
          "gone.lwo is damaged (the LAYR chunk runs past the end of the file)"},
         {"Objects/gone.lwo",

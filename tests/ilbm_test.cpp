@@ -480,11 +480,11 @@ TEST_F(IlbmTest, DamagedAndUnreadFilesAreRefusedWithTheirReason) {
     }
 }
 
-// A header may promise 65535 x 65535 pixels; a BODY of a few bytes cannot hold them, and the
-// picture is refused before any block is taken for it.
+// A header may promise 8192 x 8192 pixels, as many as the picture size limit allows; a BODY of a
+// few bytes cannot hold them, and the picture is refused before any block is taken for it.
 TEST_F(IlbmTest, AHugeHeaderWithASmallBodyTakesNoBlock) {
     IlbmPicture picture = test_indexed(2, 1, 1, 1);
-    Bytes file = test_patch(ilbm_writer_encode(picture), 20, {0xFF, 0xFF, 0xFF, 0xFF});
+    Bytes file = test_patch(ilbm_writer_encode(picture), 20, {0x20, 0x00, 0x20, 0x00});
     EXPECT_EQ(decode(file), STATUS_FAILED);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Error : picture.iff is damaged (its BODY chunk is too short for its rows) !");

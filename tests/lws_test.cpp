@@ -588,7 +588,35 @@ TEST_F(LwsTest, AtMost300Items) {
     int dropped = 0;
     for (const std::string& line : log.lines)
         dropped += line == "Error : test.lws has more than 300 items, an item is dropped !";
-    EXPECT_EQ(dropped, 4);
+    EXPECT_EQ(dropped, 1); // said once; the load says the total when it is over
+    EXPECT_EQ(scene->dropped_items, 4);
+}
+
+// A fault repeated on every line of a long scene is said for its first lines and then counted:
+// the log stays short whatever the length of the file. Each kind of warning is counted apart.
+TEST_F(LwsTest, ALineWarningRepeatedWithoutEndIsSaidTenTimesAndCounted) {
+    constexpr int REPEATED = 100000;
+    std::vector<std::string> lines;
+    for (int i = 0; i < REPEATED; i++) lines.push_back("LightIntensity 1"); // lines 4 on, no item yet
+    lines.push_back("AddNullObject Mover");
+    for (int i = 0; i < 3; i++) lines.push_back("Channel 12");
+    ASSERT_EQ(read(scene_of(lines)), 0);
+    std::vector<std::string> expected;
+    for (int i = 0; i < LWS_WARNINGS_SAID; i++)
+        expected.push_back("Warning : test.lws line " + std::to_string(4 + i) +
+                           ": LightIntensity before any item, ignored");
+    for (int i = 0; i < 3; i++) {
+        expected.push_back("Warning : test.lws line " + std::to_string(REPEATED + 5 + i) +
+                           ": Channel 12 is not one of channels 0 to 9, ignored");
+    }
+    expected.push_back("Warning : test.lws: " + std::to_string(REPEATED - LWS_WARNINGS_SAID) +
+                       " more warnings like that of line 4 were not listed");
+    EXPECT_EQ(log.lines, expected);
+    // The next read counts afresh.
+    log.clear();
+    ASSERT_EQ(read(scene_of({"LightIntensity 1"})), 0);
+    EXPECT_EQ(log.lines, std::vector<std::string>(
+                             {"Warning : test.lws line 4: LightIntensity before any item, ignored"}));
 }
 
 TEST_F(LwsTest, ObjectPathsAreConverted) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using PrepareTest = ObjectFixture;
@@ -150,8 +151,72 @@ TEST_F(PrepareTest, EachSurfaceListsItsOwnTrianglesInObjectOrder) {
     // C owns no triangle; the polygon tagged 7 names no surface and is drawn by none.
     EXPECT_EQ(object.surfaces[2].triangle_count, 0);
     EXPECT_EQ(object.surfaces[2].indices, nullptr);
-    EXPECT_EQ(object.surfaces[2].tex_coord_count, 5);
+    EXPECT_EQ(object.surfaces[2].tex_coord_count, 0);
+    EXPECT_EQ(object.surfaces[2].tex_coords, nullptr);
     EXPECT_EQ(object.triangle_count, 5);
+}
+
+// Drawing reads a surface's own coordinates only where it draws the surface with its image from
+// the object's points: a surface that no polygon uses, or that has neither an image nor a planar
+// projection, gets none, and a UV map is expanded only for the surfaces drawn from it.
+TEST_F(PrepareTest, OnlySurfacesDrawnWithAnImageGetCoordinates) {
+    TextureRecord image = {};
+    struct Case {
+        const char* what;
+        bool used;
+        bool has_image;
+        int32_t projection;
+        bool coordinates;
+    } cases[] = {
+        {"used, untextured", true, false, PROJECTION_NONE, false},
+        {"used, an image without a projection", true, true, PROJECTION_NONE, true},
+        {"used, a cylindrical image", true, true, PROJECTION_CYLINDRICAL, true},
+        {"used, planar without an image", true, false, PROJECTION_PLANAR, true},
+        {"used, a UV-mapped image", true, true, PROJECTION_UV, true},
+        {"unused, a planar image", false, true, PROJECTION_PLANAR, false},
+        {"unused, a UV-mapped image", false, true, PROJECTION_UV, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        Lwo2Writer w;
+        w.tags({"used", "unused"}).layer().points(lwo2_square_points());
+        w.uv_map("uv", {{0, {0.5f, 0.5f}}}).polygons({{0, 1, 2}});
+        ASSERT_EQ(walk(w.finish()), 0);
+        SurfaceRecord& surface = object.surfaces[c.used ? 0 : 1];
+        surface.image = c.has_image ? &image : nullptr;
+        surface.projection = c.projection;
+        surface.axis = 2;
+        text_copy(surface.uv_map_name, TEXT_SIZE, "uv");
+        ASSERT_EQ(object_prepare(&object), 0);
+        EXPECT_EQ(surface.tex_coords != nullptr, c.coordinates);
+        EXPECT_EQ(surface.tex_coord_count, c.coordinates ? 4 : 0);
+        if (c.projection == PROJECTION_UV) {
+            EXPECT_EQ(surface.uv_map, c.used ? &object.uv_maps[0] : nullptr);
+        }
+        EXPECT_EQ(object.surfaces[c.used ? 1 : 0].tex_coords, nullptr); // the other, untextured
+    }
+}
+
+// A TAGS chunk of 30,000 names over 5,000 points: an array of coordinates for every surface
+// would hold 30,000 x 5,000 x 8 bytes, 1.2 GB. What the load keeps is the surface records and a
+// few arrays of the points.
+TEST_F(PrepareTest, SurfacesNoPolygonUsesTakeNoMemoryPerPoint) {
+    constexpr int32_t SURFACES = 30000;
+    constexpr int32_t POINTS = 5000;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < SURFACES; i++) names.push_back("S" + std::to_string(i));
+    std::vector<Lwo2Point> points;
+    for (int32_t i = 0; i < POINTS; i++) points.push_back({static_cast<float>(i), static_cast<float>(i % 7), 0});
+    Lwo2Writer w;
+    w.tags(names).layer().points(points).polygons({{0, 1, 2}, {2, 3, 4}}).polygon_tags({0, 29999});
+    ASSERT_EQ(load(w.finish()), 0);
+    ASSERT_EQ(object.surface_count, SURFACES);
+    EXPECT_EQ(object.surfaces[29999].triangle_count, 1);
+    uint64_t held = 0;
+    for (int32_t i = 0; i < block_held_count(); i++) held += block_size_of(block_at(i));
+    const uint64_t records = static_cast<uint64_t>(SURFACES) * sizeof(SurfaceRecord);
+    EXPECT_LE(held, records + 16ull * POINTS * 3 * sizeof(float)) << held << " bytes held";
 }
 
 class PlanarTest : public ObjectFixture {

@@ -178,6 +178,48 @@ TEST_F(SceneLoadTest, SceneLookupsStayInsideTheTables) {
     EXPECT_EQ(scene->item_count, 2);
 }
 
+// Every item beyond the table's 300 is dropped: said once as it happens and once with the total
+// when the load is over, not once per line. A second load of the same record counts afresh.
+TEST_F(SceneLoadTest, DroppedItemsAreSaidOnceWithTheirTotal) {
+    constexpr int NULL_OBJECTS = 200000;
+    LwsWriter writer;
+    lws_begin(&writer);
+    for (int i = 0; i < NULL_OBJECTS; i++) lws_null_object(&writer, "Null");
+    lws_light(&writer, "Late"); // dropped like the null objects before it
+    lws_line(&writer, "LightIntensity 5");
+    std::string path = dir.write("many.lws", lws_finish(&writer));
+    const std::string dropped = std::to_string(NULL_OBJECTS + 1 - SCENE_ITEM_CAPACITY);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        log.clear();
+        ASSERT_EQ(scene_load(scene, path.c_str(), nullptr), 0);
+        EXPECT_EQ(scene->item_count, SCENE_ITEM_CAPACITY);
+        EXPECT_EQ(scene->lights, nullptr);
+        EXPECT_EQ(log_without_times(log.lines),
+                  std::vector<std::string>(
+                      {"Error : " + path + " has more than 300 items, an item is dropped !",
+                       "Error : " + path + " has more than 300 items, " + dropped + " items were dropped !",
+                       "N seconds"}));
+    }
+}
+
+// The object table is as large as the item table, so readers never fill it first; should it be
+// full, its drops are counted in the same way.
+TEST_F(SceneLoadTest, DroppedObjectsAreSaidOnceWithTheirTotal) {
+    text_copy(scene->path, sizeof scene->path, "full.lws");
+    scene->object_count = SCENE_OBJECT_CAPACITY;
+    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
+    ASSERT_NE(object, nullptr);
+    text_copy(object->path, sizeof object->path, "extra.lwo");
+    for (int i = 0; i < 3; i++) EXPECT_EQ(scene_add_object(scene, object), -1);
+    scene_report_dropped(scene);
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>({"Error : full.lws has more than 300 objects, extra.lwo is dropped !",
+                                        "Error : full.lws has more than 300 objects, 3 objects were "
+                                        "dropped !"}));
+    EXPECT_EQ(scene->object_count, SCENE_OBJECT_CAPACITY);
+}
+
 // The corpus scenes of LightWave 5 (version 2), 6 to 8 (version 3) and 9 and later (version 5)
 // load with their object, named relative to the scene's folder.
 TEST_F(SceneLoadTest, CorpusScenes) {

@@ -352,14 +352,15 @@ TEST_F(StbPictureTest, DamagedPicturesAreRefusedWithTheReason) {
     }
 }
 
-// A GIF header may declare 65535 x 65535 pixels: 16 GiB of RGBA, more than a block holds. It is
-// refused from the header, before the library is asked for that memory.
+// A GIF header may declare 65535 x 65535 pixels: 16 GiB of RGBA, beyond the picture size limit.
+// It is refused from the header, before the library is asked for that memory.
 TEST_F(StbPictureTest, APictureLargerThanABlockIsRefusedFromItsHeader) {
     Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0,    0, 0, ',', 0,
                  0,   0,   0,   1,   0,   1,   0,    0,    2,    2,    0x4C, 1, 0, ';'};
     EXPECT_EQ(decode(gif, "huge.gif"), STATUS_NO_MEMORY);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Error : huge.gif is too large (65535 x 65535 pixels) !");
+    EXPECT_EQ(log.lines[0],
+              "Error : huge.gif is too large (65535 x 65535 pixels; the limit is 256 MB of RGBA pixels) !");
     EXPECT_EQ(block_held_count(), 0);
 }
 

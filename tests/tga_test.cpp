@@ -267,7 +267,8 @@ TEST_F(TgaTest, DamagedFilesAreRefusedAndNothingStaysHeld) {
              }(),
              {1}),
          "ends before its pixels start"},
-        {"65535 x 65535 promised by a short file", join(tga_header(10, 65535, 65535, 32, 0), Bytes(100, 0)),
+        // At the picture size limit: the length is checked before a block is asked for.
+        {"8192 x 8192 promised by a short file", join(tga_header(10, 8192, 8192, 32, 0), Bytes(100, 0)),
          "ends before its last pixel"},
     };
     for (const Case& c : cases) {
