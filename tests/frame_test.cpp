@@ -2,12 +2,7 @@
 // them and evaluated on the CPU alone.
 #include "scene/frame.h"
 
-#include "content/writer/lws_writer.h"
-#include "content/writer/render_content.h"
-#include "core/block.h"
-#include "image/texture.h"
-#include "scene/scene_load.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,40 +25,10 @@ void expect_near(const std::vector<float>& got, const std::vector<float>& want, 
 
 } // namespace
 
-class FrameTest : public ::testing::Test {
+class FrameTest : public SceneFixture {
   protected:
-    TempDir dir;
-    LogCapture log;
-    ScopedCwd cwd{dir.path()};
-    std::vector<Scene*> scenes;
-    Frame* frame = nullptr;
-
-    void SetUp() override {
-        block_free_all();
-        ASSERT_EQ(texture_init(), 0);
-        frame = frame_create();
-        ASSERT_NE(frame, nullptr);
-    }
-    void TearDown() override {
-        for (Scene* scene : scenes) scene_release(scene);
-        texture_delete_all();
-        frame_destroy(frame);
-        block_free_all();
-    }
-
-    Scene* load(LwsWriter* w) {
-        std::string path = dir.write("scene" + std::to_string(scenes.size()) + ".lws", lws_finish(w));
-        Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
-        scenes.push_back(scene);
-        EXPECT_EQ(scene_load(scene, path.c_str(), nullptr), 0);
-        return scene;
-    }
-    int evaluate(const Scene* scene, float time = 0.0f, int width = 160, int height = 120) {
-        SceneView view = {};
-        view.width = width;
-        view.height = height;
-        return scene_evaluate(scene, time, &view, frame);
-    }
+    Frame*& frame = frame_record;
+    Scene* load(LwsWriter* w) { return load_scene(w); }
 };
 
 TEST_F(FrameTest, WorldMatricesFollowTheParentChainInDrawingAxes) {
@@ -106,14 +71,7 @@ TEST_F(FrameTest, LoopsAreIgnoredAndDeepChainsKeepTheirNearestAncestors) {
         SCOPED_TRACE(c.what);
         LwsWriter w;
         scene_start(&w);
-        for (int k = 0; k < c.nulls; k++) {
-            lws_null_object(&w, "Null" + std::to_string(k));
-            scene_place(&w, "ObjectMotion", placed_at(1, 0, 0));
-            if (k + 1 < c.nulls)
-                lws_parent(&w, 1, k + 1);
-            else if (c.last_parent >= 0)
-                lws_parent(&w, 1, c.last_parent);
-        }
+        scene_null_chain(&w, c.nulls, c.last_parent);
         Scene* scene = load(&w);
         ASSERT_NE(scene, nullptr);
         ASSERT_EQ(evaluate(scene), 0);

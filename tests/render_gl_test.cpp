@@ -361,14 +361,7 @@ TEST_F(RenderTest, ParentChainsThatLoopPlaceNothingAndDeepOnesStopAtTheStack) {
         SCOPED_TRACE(c.what);
         LwsWriter w;
         scene_start(&w);
-        for (int k = 0; k < c.nulls; k++) {
-            lws_null_object(&w, "Null" + std::to_string(k));
-            scene_place(&w, "ObjectMotion", placed_at(1, 0, 0));
-            if (k + 1 < c.nulls)
-                lws_parent(&w, 1, k + 1);
-            else if (c.last_parent >= 0)
-                lws_parent(&w, 1, c.last_parent);
-        }
+        scene_null_chain(&w, c.nulls, c.last_parent);
         scene_camera(&w, placed_at(0.5f, 0, 0)); // its own inverse moves the world by -1
         lws_parent(&w, 1, 0);
         Scene* scene = load(&w);

@@ -167,3 +167,14 @@ void scene_light(LwsWriter* w, const std::string& name, int file_type, float r, 
     lws_value(w, "LightIntensity", intensity);
     lws_line(w, "LightType " + std::to_string(file_type));
 }
+
+void scene_null_chain(LwsWriter* w, int count, int last_parent) {
+    for (int k = 0; k < count; k++) {
+        lws_null_object(w, "Null" + std::to_string(k));
+        scene_place(w, "ObjectMotion", placed_at(1, 0, 0));
+        if (k + 1 < count)
+            lws_parent(w, 1, k + 1);
+        else if (last_parent >= 0)
+            lws_parent(w, 1, last_parent);
+    }
+}

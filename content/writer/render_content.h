@@ -80,6 +80,10 @@ void scene_object(LwsWriter* w, const std::string& name, const Placement& p);
 
 void scene_camera(LwsWriter* w, const Placement& p = Placement());
 
+// count null objects "Null0", "Null1", ..., each at x 1 of its parent, Null k parented to Null
+// k + 1; the last one to the null numbered last_parent (from 0), or to none when it is negative.
+void scene_null_chain(LwsWriter* w, int count, int last_parent);
+
 // LightType as the file writes it: 0 distant, 1 point, 2 spot.
 void scene_light(LwsWriter* w, const std::string& name, int file_type, float r, float g, float b,
                  float intensity, const Placement& p);

@@ -1,22 +1,13 @@
-// The fixture of the rendering suites: a 160 x 120 offscreen frame and small scenes written in
-// the test (objects by the LWO2 writer, images by the TGA writer, the scene as LWS text) into a
-// temporary folder, loaded with scene_load as the show loads them, drawn after the run driver's
-// per-frame set-up and compared with the golden images of tests/golden/ (tests/support/golden.h).
-// The content helpers (meshes, object specs, scene text) are in content/writer/render_content.h.
+// The fixture of the rendering suites: the scenes of tests/support/scene_fixture.h drawn by the
+// classic renderer into a 160 x 120 offscreen frame, as the run driver draws them, and compared
+// with the golden images of tests/golden/ (tests/support/golden.h).
 #pragma once
 
-#include "content/writer/lwo2_writer.h"
-#include "content/writer/lws_writer.h"
-#include "content/writer/render_content.h"
-#include "content/writer/tga_writer.h"
-#include "core/block.h"
-#include "image/texture.h"
 #include "platform/gl_offscreen.h"
 #include "render/render.h"
-#include "scene/scene_load.h"
 #include "scene/view.h"
 #include "tests/support/golden.h"
-#include "tests/support/test_support.h"
+#include "tests/support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,53 +21,25 @@
 constexpr int RENDER_TEST_WIDTH = 160;
 constexpr int RENDER_TEST_HEIGHT = 120;
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public SceneFixture {
   protected:
-    TempDir dir;
-    LogCapture log;
-    ScopedCwd cwd{dir.path()};
-    std::vector<Scene*> scenes;
-    Frame* frame_record = nullptr; // the frame every draw evaluates the scene into
-
     void SetUp() override {
-        block_free_all();
-        ASSERT_EQ(texture_init(), 0);
+        SceneFixture::SetUp();
         ASSERT_EQ(gl_offscreen_open(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT), 0);
         ASSERT_EQ(render_open(), 0);
         render_viewport(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT);
-        frame_record = frame_create();
-        ASSERT_NE(frame_record, nullptr);
     }
     void TearDown() override {
-        for (Scene* scene : scenes) scene_release(scene);
-        texture_delete_all();
-        frame_destroy(frame_record);
+        release_all();
         render_close();
         block_free_all();
         gl_offscreen_close();
     }
 
-    void write_object(const std::string& name, const ObjectSpec& spec) {
-        dir.write("Objects/" + name + ".lwo", object_spec_bytes(spec));
-    }
-    void write_image(const std::string& file_name, const TgaPicture& picture) {
-        dir.write("Images/" + file_name, tga_writer_encode(picture, TgaWriterOptions()));
-    }
-
-    // Loads the scene text as the show does (and uploads its textures); null, with the log's
-    // lines reported, when it does not load.
+    // Loads the scene text as the show does and uploads its textures; null when it does not load.
     Scene* load(LwsWriter* w) {
-        std::string path = dir.write("scene" + std::to_string(scenes.size()) + ".lws", lws_finish(w));
-        Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
-        scenes.push_back(scene);
-        int status = scene_load(scene, path.c_str(), nullptr);
-        if (status != 0) {
-            std::string lines;
-            for (const std::string& line : log.lines) lines += line + "\n";
-            ADD_FAILURE() << "scene_load gave " << status << ":\n" << lines;
-            return nullptr;
-        }
-        render_upload_textures();
+        Scene* scene = load_scene(w);
+        if (scene != nullptr) render_upload_textures();
         return scene;
     }
 
