@@ -102,16 +102,6 @@ void run_set_frame_ms(int32_t ms) {
     if (run.frame_ms > 0 && !clock_is_virtual()) clock_set_virtual(RUN_VIRTUAL_START);
 }
 
-// Tick arithmetic with wrap-around: the counter passes 2^31 after 24.8 days of uptime, and
-// signed overflow must not decide where a scene ends.
-static int32_t run_tick_add(int32_t tick, int32_t ms) {
-    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ms));
-}
-
-static int32_t run_tick_diff(int32_t later, int32_t earlier) {
-    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
 // A scene whose timing gives no length would end at once; say why while the user reads the log.
 static void run_check_timing(const Scene* scene) {
     if (scene_timing_usable(scene)) return;
@@ -262,7 +252,7 @@ static void on_window_created(void) {
     log_message("Managing textures..");
     render_upload_textures();
     run.state.frame_tick = 0;
-    run.state.cycle_base = run_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
+    run.state.cycle_base = clock_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
     run.state.invalid_deadline = 0;
     run_check_start_slot();
     playlist_set_current(run_start_slot());
@@ -291,7 +281,7 @@ int count_frame(int32_t tick) {
 // The show's clock: the tick of the current frame, less the time spent paused.
 static int32_t run_now(void) {
     int32_t tick = run.paused ? run.pause_tick : clock_ticks();
-    return run_tick_add(tick, -run.paused_ms);
+    return clock_tick_add(tick, -run.paused_ms);
 }
 
 void run_pause(int paused) {
@@ -300,7 +290,7 @@ void run_pause(int paused) {
     if (paused) {
         run.pause_tick = clock_ticks();
     } else {
-        run.paused_ms = run_tick_add(run.paused_ms, run_tick_diff(clock_ticks(), run.pause_tick));
+        run.paused_ms = clock_tick_add(run.paused_ms, clock_tick_diff(clock_ticks(), run.pause_tick));
     }
     run.paused = paused;
     music_pause(paused);
@@ -312,7 +302,7 @@ int run_paused(void) {
 
 int32_t run_show_time(void) {
     if (run.state.first_frame_tick == 0) return 0;
-    return run_tick_diff(run_now(), run.state.first_frame_tick);
+    return clock_tick_diff(run_now(), run.state.first_frame_tick);
 }
 
 // How long a slot plays: its scene's length, or the red screen of one that did not load.
@@ -346,10 +336,10 @@ static void run_seek_overlay(int32_t show_ms, int32_t now) {
     run.state.overlay_start_tick = 0;
     const PlaylistSlot* slot = playlist_slot(0);
     if (!run.plan.overlay || show_ms <= RUN_OVERLAY_FROM_MS || slot == nullptr || !slot->loaded) return;
-    int32_t start = run_set_tick(run_tick_add(now, RUN_OVERLAY_FROM_MS - show_ms));
+    int32_t start = run_set_tick(clock_tick_add(now, RUN_OVERLAY_FROM_MS - show_ms));
     run.state.overlay_start_tick = start;
     run_clock(0)->start_tick = start;
-    run_clock(0)->end_tick = run_tick_add(start, scene_play_length(slot->scene));
+    run_clock(0)->end_tick = clock_tick_add(start, scene_play_length(slot->scene));
 }
 
 void run_seek(int32_t show_ms) {
@@ -365,18 +355,18 @@ void run_seek(int32_t show_ms) {
     PlaylistSlot* current = playlist_current_slot();
     if (current->loaded && current->scene != nullptr) {
         RunSlotClock* clock = run_clock(slot);
-        clock->start_tick = run_set_tick(run_tick_add(now, -into));
-        clock->end_tick = run_tick_add(clock->start_tick, run_slot_length(slot));
+        clock->start_tick = run_set_tick(clock_tick_add(now, -into));
+        clock->end_tick = clock_tick_add(clock->start_tick, run_slot_length(slot));
     } else {
-        run.state.invalid_deadline = run_set_tick(run_tick_add(now, RUN_INVALID_SHOW_MS - into));
+        run.state.invalid_deadline = run_set_tick(clock_tick_add(now, RUN_INVALID_SHOW_MS - into));
     }
     // The scrolling textures' sawtooth counts from the window's creation: it moves with the show,
     // so that it stands where an unbroken play has it at show_ms (before the first frame, that
     // play's first frame would have come now).
     int32_t first = run.state.first_frame_tick != 0 ? run.state.first_frame_tick : now;
-    run.state.first_frame_tick = run_set_tick(run_tick_add(now, -show_ms));
+    run.state.first_frame_tick = run_set_tick(clock_tick_add(now, -show_ms));
     run.state.cycle_base =
-        run_tick_add(run.state.cycle_base, run_tick_diff(run.state.first_frame_tick, first));
+        clock_tick_add(run.state.cycle_base, clock_tick_diff(run.state.first_frame_tick, first));
     run.state.frame_tick = now;
     run_seek_overlay(show_ms, now);
     music_seek(static_cast<double>(show_ms) / 1000.0);
@@ -387,7 +377,7 @@ void run_slot_replaced(int slot) {
     RunSlotClock* clock = run_clock(slot);
     const PlaylistSlot* s = playlist_slot(slot);
     if (clock->start_tick == 0 || s == nullptr || s->scene == nullptr) return;
-    clock->end_tick = run_tick_add(clock->start_tick, scene_play_length(s->scene));
+    clock->end_tick = clock_tick_add(clock->start_tick, scene_play_length(s->scene));
 }
 
 // The show starts again from its first slot (--loop), with the title overlay and the music.
@@ -436,14 +426,14 @@ static void run_invalid_screen(const PlaylistSlot* slot, int index) {
 static void run_skip_invalid(void) {
     int32_t tick = run_now();
     if (run.state.invalid_deadline == 0)
-        run.state.invalid_deadline = run_tick_add(tick, RUN_INVALID_SHOW_MS);
-    else if (run_tick_diff(run.state.invalid_deadline, tick) < 0)
+        run.state.invalid_deadline = clock_tick_add(tick, RUN_INVALID_SHOW_MS);
+    else if (clock_tick_diff(run.state.invalid_deadline, tick) < 0)
         advance_scene();
 }
 
 static int run_overlay_due(int32_t tick) {
     if (!run.plan.overlay) return 0;
-    int32_t since_first = run_tick_diff(tick, run.state.first_frame_tick);
+    int32_t since_first = clock_tick_diff(tick, run.state.first_frame_tick);
     return since_first > RUN_OVERLAY_FROM_MS && since_first < RUN_OVERLAY_UNTIL_MS;
 }
 
@@ -472,10 +462,10 @@ static Scene* run_draw_overlay(int32_t tick) {
     if (run.state.overlay_start_tick == 0) {
         run.state.overlay_start_tick = run_set_tick(run_now());
         own->start_tick = tick;
-        own->end_tick = run_tick_add(tick, scene_play_length(overlay));
+        own->end_tick = clock_tick_add(tick, scene_play_length(overlay));
     }
     int32_t start = run.state.overlay_start_tick;
-    SceneClock clock = {run_tick_diff(tick, start), run_tick_diff(own->end_tick, start), 0, 0, 1};
+    SceneClock clock = {clock_tick_diff(tick, start), clock_tick_diff(own->end_tick, start), 0, 0, 1};
     SceneView view = run_view();
     scene_view_compute(&view, overlay, &clock);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_OVERLAY, 0);
@@ -491,14 +481,14 @@ static void run_time_scene(Scene* scene, int index, int32_t tick, SceneView* vie
     int frames = count_frame(clock_ticks());
     if (frames > 0) run.state.shown_fps = frames;
     RunSlotClock* own = run_clock(index);
-    if (own->start_tick != 0 && run_tick_diff(tick, own->end_tick) >= 0) advance_scene();
+    if (own->start_tick != 0 && clock_tick_diff(tick, own->end_tick) >= 0) advance_scene();
     if (own->start_tick == 0) {
         own->start_tick = tick;
-        own->end_tick = run_tick_add(tick, scene_play_length(scene));
+        own->end_tick = clock_tick_add(tick, scene_play_length(scene));
     }
-    int32_t created = run_tick_add(run.state.cycle_base, -SCENE_SCROLL_CYCLE_MS);
-    SceneClock clock = {run_tick_diff(tick, own->start_tick), run_tick_diff(own->end_tick, own->start_tick),
-                        run_tick_diff(tick, created), run.state.lines_mode, 0};
+    int32_t created = clock_tick_add(run.state.cycle_base, -SCENE_SCROLL_CYCLE_MS);
+    SceneClock clock = {clock_tick_diff(tick, own->start_tick), clock_tick_diff(own->end_tick, own->start_tick),
+                        clock_tick_diff(tick, created), run.state.lines_mode, 0};
     scene_view_compute(view, scene, &clock);
 }
 

@@ -131,7 +131,8 @@ static void transport_show_failure(int32_t first) {
         const char* line = log_recent(n);
         if (line != nullptr && line[0] != '\0') text_copy(transport.message[kept++], TEXT_SIZE, line);
     }
-    transport.message_until = clock_ticks() + TRANSPORT_MESSAGE_MS;
+    // 0 means no message: a deadline that comes out as 0 is taken a millisecond later.
+    transport.message_until = clock_tick_add(clock_ticks(), TRANSPORT_MESSAGE_MS);
     if (transport.message_until == 0) transport.message_until = 1;
 }
 
@@ -240,7 +241,7 @@ static void transport_draw_keys(int first_line) {
 }
 
 void transport_draw(void) {
-    int message = transport.message_until != 0 && clock_ticks() - transport.message_until < 0;
+    int message = transport.message_until != 0 && clock_tick_diff(clock_ticks(), transport.message_until) < 0;
     if (!transport.show_keys && !message) return;
     render_set_overlay(1);
     int line = 0;
