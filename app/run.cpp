@@ -2,6 +2,7 @@
 
 #include "app/music.h"
 #include "app/playlist.h"
+#include "app/show_clock.h"
 #include "app/transport.h"
 #include "core/block.h"
 #include "core/log.h"
@@ -19,22 +20,12 @@
 #include <cstdio>
 #include <cstring>
 
-constexpr int32_t RUN_OVERLAY_FROM_MS = 17000; // slot 0 is drawn strictly between these two
-constexpr int32_t RUN_OVERLAY_UNTIL_MS = 80000;
-constexpr int32_t RUN_INVALID_SHOW_MS = 2000;     // an unloaded scene's red screen
 constexpr unsigned int RUN_KEY_LINES = 0x4C;      // virtual-key code of L
 constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
 static const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga"; // in the current directory
 
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
 static const float RUN_INVALID_COLOR[3] = {1.0f, 0.0f, 0.0f}; // the red screen of a scene that is not there
-
-// Where a slot's scene stands on the show's clock: the tick its play started (0: not started) and
-// the tick it ends.
-struct RunSlotClock {
-    int32_t start_tick;
-    int32_t end_tick;
-};
 
 // The frame records the driver draws: the playing scene's and the title overlay's, each keeping
 // its morphed shapes from frame to frame.
@@ -54,32 +45,22 @@ static struct {
     void (*shutdown)(void); // the caller's first step of the shutdown, or null
     RunPlan plan;
     int skip_drawing;       // 1: frames are timed, not drawn
-    int paused;
-    int32_t pause_tick;     // clock tick when the pause began
-    int32_t paused_ms;      // clock time spent paused, taken off the show's clock
-    int32_t seek_pending;   // > 0: the show time the first frame moves to (RunPlan.start_ms)
-    RunSlotClock clocks[PLAYLIST_CAPACITY];
+    ShowClock clock;        // where the show stands in time
     SceneView views[PLAYLIST_CAPACITY]; // the view each slot's scene was last drawn with
     Frame* frames[RUN_FRAME_COUNT]; // memory blocks, from the window's creation to the shutdown
 } run = {};
-
-// The clock of slot; a slot outside the playlist's capacity shares a spare one that nothing reads.
-static RunSlotClock* run_clock(int slot) {
-    static RunSlotClock spare;
-    if (slot < 0 || slot >= PLAYLIST_CAPACITY) return &spare;
-    return &run.clocks[slot];
-}
 
 RunState* run_state(void) {
     return &run.state;
 }
 
+const ShowClock* run_show_clock(void) {
+    return &run.clock;
+}
+
 void run_reset(void) {
     run.state = RunState{};
-    run.paused = 0;
-    run.paused_ms = 0;
-    run.seek_pending = 0;
-    memset(run.clocks, 0, sizeof run.clocks);
+    show_clock_reset(&run.clock, run.plan.overlay);
     memset(run.views, 0, sizeof run.views);
 }
 
@@ -189,9 +170,9 @@ void run_load(void) {
 
 int run_show(const RunHooks* hooks) {
     if (hooks == nullptr || hooks->title == nullptr) return STATUS_MISSING_ARGUMENT;
-    run_reset();
     run.shutdown = hooks->shutdown;
     run.plan = hooks->plan;
+    run_reset();
     run_load();
     log_message("");
     log_message("Initializing window..");
@@ -205,11 +186,7 @@ int run_show(const RunHooks* hooks) {
 }
 
 int run_first_slot(void) {
-    return run.plan.overlay ? 1 : 0;
-}
-
-int run_current_slot(void) {
-    return playlist_current_index();
+    return show_clock_first_slot(&run.clock);
 }
 
 // The slot the plan starts at: its first slot, unless it names a later one that exists.
@@ -226,7 +203,7 @@ static void run_check_start_slot(void) {
 }
 
 int32_t run_plan_start(void) {
-    int32_t scene = run_slot_start(run_start_slot());
+    int32_t scene = show_clock_slot_start(&run.clock, playlist_get(), run_start_slot());
     int64_t start = static_cast<int64_t>(scene > 0 ? scene : 0) + run.plan.start_ms;
     return start > INT32_MAX ? INT32_MAX : static_cast<int32_t>(start);
 }
@@ -251,13 +228,10 @@ static void on_window_created(void) {
     run_open_renderer();
     log_message("Managing textures..");
     render_upload_textures();
-    run.state.frame_tick = 0;
-    run.state.cycle_base = clock_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
-    run.state.invalid_deadline = 0;
     run_check_start_slot();
     playlist_set_current(run_start_slot());
+    show_clock_start(&run.clock, clock_ticks(), run_plan_start());
     run.state.shown_fps = 0;
-    run.seek_pending = run_plan_start();
     music_start();
     transport_start();
     log_message("");
@@ -278,115 +252,46 @@ int count_frame(int32_t tick) {
     return frames;
 }
 
-// The show's clock: the tick of the current frame, less the time spent paused.
-static int32_t run_now(void) {
-    int32_t tick = run.paused ? run.pause_tick : clock_ticks();
-    return clock_tick_add(tick, -run.paused_ms);
-}
-
-void run_pause(int paused) {
-    paused = paused ? 1 : 0;
-    if (paused == run.paused) return;
-    if (paused) {
-        run.pause_tick = clock_ticks();
-    } else {
-        run.paused_ms = clock_tick_add(run.paused_ms, clock_tick_diff(clock_ticks(), run.pause_tick));
-    }
-    run.paused = paused;
-    music_pause(paused);
-}
-
-int run_paused(void) {
-    return run.paused;
-}
-
 int32_t run_show_time(void) {
-    if (run.state.first_frame_tick == 0) return 0;
-    return clock_tick_diff(run_now(), run.state.first_frame_tick);
-}
-
-// How long a slot plays: its scene's length, or the red screen of one that did not load.
-static int32_t run_slot_length(int slot) {
-    const PlaylistSlot* s = playlist_slot(slot);
-    if (s == nullptr || !s->loaded || s->scene == nullptr) return RUN_INVALID_SHOW_MS;
-    return scene_play_length(s->scene);
-}
-
-int32_t run_slot_start(int slot) {
-    if (slot < run_first_slot() || slot >= playlist_count()) return -1;
-    int64_t start = 0;
-    for (int i = run_first_slot(); i < slot; i++) start += run_slot_length(i);
-    return start > INT32_MAX ? INT32_MAX : static_cast<int32_t>(start);
+    return show_clock_show_time(&run.clock, clock_ticks());
 }
 
 int32_t run_show_length(void) {
-    int count = playlist_count();
-    if (count <= run_first_slot()) return 0;
-    return run_slot_start(count - 1) + run_slot_length(count - 1);
+    return show_clock_show_length(&run.clock, playlist_get());
 }
 
-// A tick the driver may store: 0 means "not started", so a computed 0 becomes -1.
-static int32_t run_set_tick(int32_t tick) {
-    return tick != 0 ? tick : -1;
+int32_t run_slot_start(int slot) {
+    return show_clock_slot_start(&run.clock, playlist_get(), slot);
 }
 
-// The title overlay as it would stand at show time show_ms: started 17 s in (on the show's
-// clock), not yet when the show time is earlier.
-static void run_seek_overlay(int32_t show_ms, int32_t now) {
-    run.state.overlay_start_tick = 0;
-    const PlaylistSlot* slot = playlist_slot(0);
-    if (!run.plan.overlay || show_ms <= RUN_OVERLAY_FROM_MS || slot == nullptr || !slot->loaded) return;
-    int32_t start = run_set_tick(clock_tick_add(now, RUN_OVERLAY_FROM_MS - show_ms));
-    run.state.overlay_start_tick = start;
-    run_clock(0)->start_tick = start;
-    run_clock(0)->end_tick = clock_tick_add(start, scene_play_length(slot->scene));
+int run_current_slot(void) {
+    return playlist_current_index();
 }
 
 void run_seek(int32_t show_ms) {
-    int count = playlist_count();
-    if (count <= run_first_slot()) return;
-    int32_t end = run_show_length();
-    show_ms = show_ms < 0 ? 0 : (show_ms > end ? end : show_ms);
-    int slot = run_first_slot();
-    while (slot + 1 < count && run_slot_start(slot + 1) <= show_ms) slot++;
-    int32_t into = show_ms - run_slot_start(slot);
-    int32_t now = run_now();
-    playlist_set_current(slot);
-    PlaylistSlot* current = playlist_current_slot();
-    if (current->loaded && current->scene != nullptr) {
-        RunSlotClock* clock = run_clock(slot);
-        clock->start_tick = run_set_tick(clock_tick_add(now, -into));
-        clock->end_tick = clock_tick_add(clock->start_tick, run_slot_length(slot));
-    } else {
-        run.state.invalid_deadline = run_set_tick(clock_tick_add(now, RUN_INVALID_SHOW_MS - into));
-    }
-    // The scrolling textures' sawtooth counts from the window's creation: it moves with the show,
-    // so that it stands where an unbroken play has it at show_ms (before the first frame, that
-    // play's first frame would have come now).
-    int32_t first = run.state.first_frame_tick != 0 ? run.state.first_frame_tick : now;
-    run.state.first_frame_tick = run_set_tick(clock_tick_add(now, -show_ms));
-    run.state.cycle_base =
-        clock_tick_add(run.state.cycle_base, clock_tick_diff(run.state.first_frame_tick, first));
-    run.state.frame_tick = now;
-    run_seek_overlay(show_ms, now);
-    music_seek(static_cast<double>(show_ms) / 1000.0);
+    ShowSeek seek = show_clock_seek(&run.clock, playlist_get(), show_ms, clock_ticks());
+    if (seek.slot < 0) return;
+    playlist_set_current(seek.slot);
+    music_seek(static_cast<double>(seek.show_ms) / 1000.0);
     transport_scene_changed();
 }
 
+void run_pause(int paused) {
+    if (show_clock_pause(&run.clock, paused, clock_ticks())) music_pause(run.clock.paused);
+}
+
+int run_paused(void) {
+    return run.clock.paused;
+}
+
 void run_slot_replaced(int slot) {
-    RunSlotClock* clock = run_clock(slot);
-    const PlaylistSlot* s = playlist_slot(slot);
-    if (clock->start_tick == 0 || s == nullptr || s->scene == nullptr) return;
-    clock->end_tick = clock_tick_add(clock->start_tick, scene_play_length(s->scene));
+    show_clock_slot_replaced(&run.clock, playlist_get(), slot);
 }
 
 // The show starts again from its first slot (--loop), with the title overlay and the music.
 static void run_restart(void) {
     playlist_set_current(run_first_slot());
-    run.state.first_frame_tick = 0;
-    run.state.overlay_start_tick = 0;
-    PlaylistSlot* overlay = playlist_slot(0);
-    if (run.plan.overlay && overlay != nullptr && overlay->scene != nullptr) run_clock(0)->start_tick = 0;
+    show_clock_restart(&run.clock);
     music_seek(0.0);
 }
 
@@ -401,10 +306,7 @@ static void advance_scene(void) {
         else
             request_quit();
     }
-    PlaylistSlot* slot = playlist_current_slot();
-    if (slot->scene != nullptr) run_clock(playlist_current_index())->start_tick = 0;
-    run.state.frame_tick = 0;
-    run.state.invalid_deadline = 0;
+    show_clock_next_slot(&run.clock, playlist_current_index());
     transport_scene_changed();
 }
 
@@ -424,17 +326,7 @@ static void run_invalid_screen(const PlaylistSlot* slot, int index) {
 }
 
 static void run_skip_invalid(void) {
-    int32_t tick = run_now();
-    if (run.state.invalid_deadline == 0)
-        run.state.invalid_deadline = clock_tick_add(tick, RUN_INVALID_SHOW_MS);
-    else if (clock_tick_diff(run.state.invalid_deadline, tick) < 0)
-        advance_scene();
-}
-
-static int run_overlay_due(int32_t tick) {
-    if (!run.plan.overlay) return 0;
-    int32_t since_first = clock_tick_diff(tick, run.state.first_frame_tick);
-    return since_first > RUN_OVERLAY_FROM_MS && since_first < RUN_OVERLAY_UNTIL_MS;
+    if (show_clock_invalid_over(&run.clock, clock_ticks())) advance_scene();
 }
 
 // A view of the frame's size: the window's drawable, as its projection set-up stored it.
@@ -458,14 +350,7 @@ static Scene* run_draw_overlay(int32_t tick) {
     Scene* overlay = slot->scene;
     int playing = playlist_current_index();
     playlist_set_current(0);
-    RunSlotClock* own = run_clock(0);
-    if (run.state.overlay_start_tick == 0) {
-        run.state.overlay_start_tick = run_set_tick(run_now());
-        own->start_tick = tick;
-        own->end_tick = clock_tick_add(tick, scene_play_length(overlay));
-    }
-    int32_t start = run.state.overlay_start_tick;
-    SceneClock clock = {clock_tick_diff(tick, start), clock_tick_diff(own->end_tick, start), 0, 0, 1};
+    SceneClock clock = show_clock_overlay(&run.clock, scene_play_length(overlay), tick);
     SceneView view = run_view();
     scene_view_compute(&view, overlay, &clock);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_OVERLAY, 0);
@@ -476,19 +361,12 @@ static Scene* run_draw_overlay(int32_t tick) {
 // Timing of the playing scene for the frame at tick; the scene change this may cause takes
 // effect with the next frame, this one still draws the scene.
 static void run_time_scene(Scene* scene, int index, int32_t tick, SceneView* view) {
-    if (run.state.frame_tick == 0 && run.state.first_frame_tick == 0) run.state.first_frame_tick = tick;
-    run.state.frame_tick = tick;
-    int frames = count_frame(clock_ticks());
+    show_clock_frame(&run.clock, tick);
+    int frames = count_frame(tick);
     if (frames > 0) run.state.shown_fps = frames;
-    RunSlotClock* own = run_clock(index);
-    if (own->start_tick != 0 && clock_tick_diff(tick, own->end_tick) >= 0) advance_scene();
-    if (own->start_tick == 0) {
-        own->start_tick = tick;
-        own->end_tick = clock_tick_add(tick, scene_play_length(scene));
-    }
-    int32_t created = clock_tick_add(run.state.cycle_base, -SCENE_SCROLL_CYCLE_MS);
-    SceneClock clock = {clock_tick_diff(tick, own->start_tick), clock_tick_diff(own->end_tick, own->start_tick),
-                        clock_tick_diff(tick, created), run.state.lines_mode, 0};
+    if (show_clock_slot_over(&run.clock, index, tick)) advance_scene();
+    SceneClock clock = show_clock_scene(&run.clock, index, scene_play_length(scene), tick);
+    clock.lines_mode = run.state.lines_mode;
     scene_view_compute(view, scene, &clock);
 }
 
@@ -504,18 +382,19 @@ static void run_draw_stats(const Scene* scene, const Scene* overlay) {
     const DisplaySettings* display = display_settings();
     overlay_text(8, 1, "%.1f s of the show, %s %d x %d%s", static_cast<double>(run_show_time()) / 1000.0,
                  display->fullscreen ? "full screen" : "window", display->width, display->height,
-                 run.paused ? ", paused" : "");
+                 run.clock.paused ? ", paused" : "");
     int line = 2;
     if (overlay != nullptr) overlay_text(8, line++, "over it: %s", path_base(overlay->path));
     if (run.state.lines_mode) overlay_text(8, line, "Lines mode");
 }
 
+// One clock tick for the whole frame: the playing scene and the overlay stand at the same moment.
 static void run_draw_scene(Scene* scene, int index) {
-    int32_t tick = run_now();
+    int32_t tick = clock_ticks();
     SceneView view = run_view();
     run_time_scene(scene, index, tick, &view);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_SCENE, index);
-    const Scene* overlay = run_overlay_due(tick) ? run_draw_overlay(tick) : nullptr;
+    const Scene* overlay = show_clock_overlay_due(&run.clock, tick) ? run_draw_overlay(tick) : nullptr;
     if (run.skip_drawing) return;
     render_text_begin();
     render_set_overlay(run.stats);
@@ -534,11 +413,8 @@ static void run_finish_frame(void) {
 static void on_frame(void) {
     if (run.frame_ms > 0) clock_advance(run.frame_ms);
     transport_frame();
-    if (run.seek_pending > 0) {
-        int32_t show_ms = run.seek_pending;
-        run.seek_pending = 0;
-        run_seek(show_ms);
-    }
+    int32_t seek_ms = show_clock_take_seek(&run.clock);
+    if (seek_ms > 0) run_seek(seek_ms);
     PlaylistSlot* slot = playlist_count() > 0 ? playlist_current_slot() : nullptr;
     if (slot == nullptr) {
         run_invalid_screen(nullptr, 0);

@@ -7,6 +7,7 @@
 #include "app/music.h"
 #include "app/playlist.h"
 #include "app/show.h"
+#include "app/show_clock.h"
 #include "app/transport.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
@@ -101,7 +102,7 @@ void record_frame() {
     }
     if (playlist_count() > 0) frame.current_fraction = run_slot_view(playlist_current_index())->time_fraction;
     frame.overlay_fraction = run_slot_view(0)->time_fraction;
-    frame.overlay_start = run_state()->overlay_start_tick;
+    frame.overlay_start = run_show_clock()->overlay_start_tick;
     probe.frames.push_back(frame);
     if (probe.on_frame) probe.on_frame(frame);
     if (static_cast<int>(probe.frames.size()) >= probe.limit) request_quit();
@@ -205,7 +206,7 @@ TEST_F(RunTest, SlotsOneToSevenPlayInOrderWithSlotZeroOverSeventeenToEightySecon
     for (int slot = 1; slot <= 7; slot++) expected.push_back({slot, 121});
     EXPECT_EQ(runs_of(probe.frames), expected);
     const int32_t first = START + 100;
-    EXPECT_EQ(run_state()->first_frame_tick, first);
+    EXPECT_EQ(run_show_clock()->first_frame_tick, first);
     ASSERT_FALSE(probe.frames.empty());
     EXPECT_EQ(probe.frames.back().tick, first + 6 * 12100 + 12000);
 
@@ -295,7 +296,7 @@ TEST_F(RunTest, AnUnloadedSceneShowsRedForALittleOverTwoSecondsWithItsTextThenIs
     std::vector<std::pair<int, int>> expected = {{RED, 22}, {2, 11}};
     EXPECT_EQ(runs_of(probe.frames), expected);
     // Timing never started on the red frames: the first drawn scene sets the show's first tick.
-    EXPECT_EQ(run_state()->first_frame_tick, START + 2300);
+    EXPECT_EQ(run_show_clock()->first_frame_tick, START + 2300);
     // The red screen names the scene and, on the line below, why it did not load, even without
     // statistics; scenes show no text then.
     for (const ShownFrame& frame : probe.frames) {
