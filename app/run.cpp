@@ -2,6 +2,7 @@
 
 #include "app/music.h"
 #include "app/playlist.h"
+#include "app/reload.h"
 #include "app/show_clock.h"
 #include "app/transport.h"
 #include "core/block.h"
@@ -26,6 +27,9 @@ static const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga"; // in the current d
 
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
 static const float RUN_INVALID_COLOR[3] = {1.0f, 0.0f, 0.0f}; // the red screen of a scene that is not there
+// The transport's texts (a failed reload's reason, the key list) start below the four lines that
+// --stats may take.
+constexpr int RUN_TRANSPORT_LINE = 4;
 
 // The frame records the driver draws: the playing scene's and the title overlay's, each keeping
 // its morphed shapes from frame to frame.
@@ -232,8 +236,9 @@ static void on_window_created(void) {
     playlist_set_current(run_start_slot());
     show_clock_start(&run.clock, clock_ticks(), run_plan_start());
     run.state.shown_fps = 0;
+    run.state.key_list = 0;
     music_start();
-    transport_start();
+    reload_start();
     log_message("");
     log_message("Drawing..");
 }
@@ -260,32 +265,23 @@ int32_t run_show_length(void) {
     return show_clock_show_length(&run.clock, playlist_get());
 }
 
-int32_t run_slot_start(int slot) {
-    return show_clock_slot_start(&run.clock, playlist_get(), slot);
-}
-
-int run_current_slot(void) {
-    return playlist_current_index();
-}
-
-void run_seek(int32_t show_ms) {
+// Moves the show to show_ms (clamped to the show): the slot playing then, with the music where
+// it would be and that slot's files watched.
+static void run_seek(int32_t show_ms) {
     ShowSeek seek = show_clock_seek(&run.clock, playlist_get(), show_ms, clock_ticks());
     if (seek.slot < 0) return;
     playlist_set_current(seek.slot);
     music_seek(static_cast<double>(seek.show_ms) / 1000.0);
-    transport_scene_changed();
+    reload_scene_changed();
 }
 
-void run_pause(int paused) {
+static void run_pause(int paused) {
     if (show_clock_pause(&run.clock, paused, clock_ticks())) music_pause(run.clock.paused);
 }
 
-int run_paused(void) {
-    return run.clock.paused;
-}
-
-void run_slot_replaced(int slot) {
-    show_clock_slot_replaced(&run.clock, playlist_get(), slot);
+// The playing scene loaded again: the same moment of its play stands, its end moves with it.
+static void run_reload(void) {
+    if (reload_scene() == 0) show_clock_slot_replaced(&run.clock, playlist_get(), playlist_current_index());
 }
 
 // The show starts again from its first slot (--loop), with the title overlay and the music.
@@ -307,7 +303,7 @@ static void advance_scene(void) {
             request_quit();
     }
     show_clock_next_slot(&run.clock, playlist_current_index());
-    transport_scene_changed();
+    reload_scene_changed();
 }
 
 // The red screen of an empty playlist or an unloaded scene; its text shows with or without
@@ -410,9 +406,17 @@ static void run_finish_frame(void) {
     render_save_screenshot(RUN_SCREENSHOT_PATH, display->width, display->height);
 }
 
+// The texts over the finished frame: a failed reload's reason, and the key list below it.
+static void run_draw_transport(void) {
+    if (!run.state.key_list && reload_message(0)[0] == '\0') return;
+    render_set_overlay(1);
+    int line = RUN_TRANSPORT_LINE + reload_draw(RUN_TRANSPORT_LINE);
+    if (run.state.key_list) transport_draw_keys(line);
+}
+
 static void on_frame(void) {
     if (run.frame_ms > 0) clock_advance(run.frame_ms);
-    transport_frame();
+    if (reload_poll()) run_reload();
     int32_t seek_ms = show_clock_take_seek(&run.clock);
     if (seek_ms > 0) run_seek(seek_ms);
     PlaylistSlot* slot = playlist_count() > 0 ? playlist_current_slot() : nullptr;
@@ -430,8 +434,44 @@ static void on_frame(void) {
     if (run.skip_drawing)
         render_text_begin();
     else
-        transport_draw();
+        run_draw_transport();
     run_finish_frame();
+}
+
+// Show times are durations, not ticks: past the longest show they stop rather than wrap.
+static int32_t run_clamp_ms(int64_t ms) {
+    return ms > INT32_MAX ? INT32_MAX : (ms < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ms));
+}
+
+// A transport command, at the moment its key was pressed: the next frame shows its effect.
+static void run_apply(TransportCommand command) {
+    int32_t tick = clock_ticks();
+    switch (command.action) {
+    case TRANSPORT_PAUSE:
+        run_pause(!run.clock.paused);
+        break;
+    case TRANSPORT_SEEK_BY:
+        run_seek(run_clamp_ms(static_cast<int64_t>(show_clock_show_time(&run.clock, tick)) + command.amount));
+        break;
+    case TRANSPORT_STEP_SCENE:
+        run_seek(
+            show_clock_step_target(&run.clock, playlist_get(), playlist_current_index(), command.amount));
+        break;
+    case TRANSPORT_HOME:
+        run_seek(0);
+        break;
+    case TRANSPORT_RELOAD:
+        run_reload();
+        break;
+    case TRANSPORT_FULL_SCREEN:
+        window_set_fullscreen(!display_settings()->fullscreen);
+        break;
+    case TRANSPORT_KEY_LIST:
+        run.state.key_list = run.state.key_list ? 0 : 1;
+        break;
+    case TRANSPORT_NONE:
+        break;
+    }
 }
 
 static void on_key(unsigned int virtual_key) {
@@ -440,7 +480,7 @@ static void on_key(unsigned int virtual_key) {
     else if (virtual_key == RUN_KEY_SCREENSHOT)
         run.state.screenshot_pending = 1;
     else
-        transport_key(virtual_key);
+        run_apply(transport_command(virtual_key));
 }
 
 static void run_release_scenes(void) {
@@ -481,7 +521,7 @@ static void run_report_failures(void) {
 static void on_shutdown(void) {
     if (run.shutdown != nullptr) run.shutdown();
     render_set_overlay(0);
-    transport_stop();
+    reload_stop();
     music_stop();
     run_release_scenes();
     log_message("textures..");

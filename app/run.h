@@ -4,13 +4,14 @@
 // to the window module with four callbacks: on_window_created uploads the textures and starts the
 // music, on_frame draws slot 1, 2, ... in turn, each for the real-time length of its frame range,
 // with slot 0 drawn on top from 17 to 80 seconds after the first frame, on_key toggles lines mode
-// (L) and saves a screenshot (S), and on_shutdown releases everything in a fixed order.
+// (L) and saves a screenshot (S) and applies the transport's commands (app/transport.h), and
+// on_shutdown releases everything in a fixed order.
 //
 // Where the show stands in time is one show clock record (app/show_clock.h) that the driver owns:
-// the frames and the transport's keys (app/transport.h) move it, the driver moves the playlist
-// and the music with it. Times are millisecond ticks of clock_ticks (32-bit signed), added and
-// compared with wrap-around (platform/clock.h), so a show that plays while the counter passes
-// 2^31 runs on unchanged.
+// the keys' commands and the frames move it, the driver moves the playlist, the music and the
+// watched files (app/reload.h) with it. Times are millisecond ticks of clock_ticks (32-bit signed),
+// added and compared with wrap-around (platform/clock.h), so a show that plays while the counter
+// passes 2^31 runs on unchanged.
 //
 // This module does not draw scenes (the renderer does), does not decide what is played (the
 // playlist does) and keeps no frame rate of its own: frames come as fast as the window loop runs.
@@ -24,6 +25,7 @@ struct ShowClock;
 // time is the show clock's (run_show_clock).
 struct RunState {
     int32_t lines_mode;         // 0 or 1, toggled by L
+    int32_t key_list;           // 1: the list of keys is drawn over the frame (F1)
     int32_t scene_count;        // playlist count taken when loading starts
     float fps_frames;           // frames since the last frame-rate report
     float fps_last_second;      // seconds value of the last report
@@ -96,29 +98,14 @@ const char* run_scene_error(int slot, int line);
 // Frames counted in the second that just ended, or 0. The first call of a run reports 1.
 int count_frame(int32_t tick);
 
-// The transport (app/transport.h) moves the show through these. Times are show time: milliseconds
-// from the start of the first played slot, on the show's clock, which stands still while paused.
-
-// Show time of the current frame; 0 before the first frame.
+// Show time (milliseconds from the start of the first played slot, on the show's clock, which
+// stands still while paused) of the current frame; 0 before the first frame.
 int32_t run_show_time(void);
-// The show time at which slot's play starts, from the play lengths of the slots before it (a slot
-// that did not load counts its red screen); -1 for a slot that is not played.
-int32_t run_slot_start(int slot);
 // The show time at which the plan begins: the start of its first slot and start_ms after it.
 int32_t run_plan_start(void);
 // The show time at which the show ends.
 int32_t run_show_length(void);
-// Moves the show to show_ms (clamped to 0 .. the end): the slot playing then, at its place in its
-// play, with the title overlay and the music where they would be.
-void run_seek(int32_t show_ms);
-// 1: the show's clock stands still (the frame and the music hold); 0: it goes on.
-void run_pause(int paused);
-int run_paused(void);
-// Slot's scene was loaded again (the same moment of its play stands): its end moves with the new
-// version's play length. A slot that has not started plays the new version from its start.
-void run_slot_replaced(int slot);
-// The slot playing now, and the first played slot of the plan.
-int run_current_slot(void);
+// The first played slot of the plan.
 int run_first_slot(void);
 // 0: frames are timed but not drawn (a capture passing over the part it does not write); 1 (the
 // default): drawn.

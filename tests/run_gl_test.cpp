@@ -6,9 +6,9 @@
 
 #include "app/music.h"
 #include "app/playlist.h"
+#include "app/reload.h"
 #include "app/show.h"
 #include "app/show_clock.h"
-#include "app/transport.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
 #include "content/writer/render_content.h"
@@ -592,7 +592,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     std::vector<int> fullscreen;
     probe.limit = 30;
     probe.on_frame = [&](const ShownFrame&) {
-        paused.push_back(run_paused());
+        paused.push_back(run_show_clock()->paused);
         fullscreen.push_back(display_settings()->fullscreen);
         for (const Press& press : presses) {
             if (probe.frames.size() == press.after) push_key(press.key);
@@ -631,7 +631,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
 TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     const Timing ten = {0, 300, 1, 30};
     std::string path = add_scene(1, &ten); // its backdrop names slot 1
-    transport_set_watching(1);
+    reload_set_watching(1);
     probe.limit = 16;
     probe.on_frame = [&](const ShownFrame&) {
         size_t n = probe.frames.size();
@@ -641,7 +641,7 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
         if (n == 14) dir.write("1.lws", scene_text(ten, 5));
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
-    transport_set_watching(0);
+    reload_set_watching(0);
     EXPECT_EQ(probe.frames[3].drawn, 1);
     EXPECT_EQ(probe.frames[4].drawn, 3); // loaded again
     // at the same moment of its play as the old version
@@ -652,7 +652,7 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     }
     EXPECT_EQ(probe.frames[14].drawn, 5); // it came back
     EXPECT_EQ(probe.frames[14].line4_ink, 0);
-    EXPECT_EQ(transport_reload_count(), 2);
+    EXPECT_EQ(reload_count(), 2);
 }
 
 // In the forgiving mode an object or a picture that was missing is watched where the loader looks
@@ -672,7 +672,7 @@ TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
     pictured.surfaces[0].blocks.push_back(image_block("COLR", 1));
     dir.write("Objects/pictured.lwo", object_spec_bytes(pictured));
     dir.write("Images/readme.txt", "the picture comes later");
-    transport_set_watching(1);
+    reload_set_watching(1);
     probe.limit = 8;
     std::vector<std::pair<int, int>> seen; // per frame: the late object loaded, the picture used
     probe.on_frame = [&](const ShownFrame&) {
@@ -685,12 +685,12 @@ TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
             dir.write("Images/late.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
-    transport_set_watching(0);
+    reload_set_watching(0);
     object_set_forgiving(0);
     std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 0}, {1, 0}, {1, 0},
                                                  {1, 0}, {1, 1}, {1, 1}, {1, 1}};
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(transport_reload_count(), 2);
+    EXPECT_EQ(reload_count(), 2);
 }
 
 // --loop starts again after the last scene; --scene and --start begin later.
