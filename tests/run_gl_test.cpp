@@ -625,6 +625,34 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     EXPECT_EQ(at(29).line4_ink, 0);
 }
 
+// The same presses while the tick counter passes its signed limit (between the pause and the
+// seeks) move the show as they do far from it.
+TEST_F(RunTest, TransportKeysMoveTheShowTheSameWayWhileTheTickCounterWraps) {
+    const Timing ten = {0, 300, 1, 30};
+    for (int slot = 0; slot < 3; slot++) add_scene(slot, &ten);
+    auto play = [&](int32_t start) {
+        clock_set_virtual(start);
+        probe.frames.clear();
+        probe.limit = 24;
+        std::vector<std::pair<int, float>> seen;
+        probe.on_frame = [&](const ShownFrame& frame) {
+            seen.push_back({frame.drawn, frame.fraction});
+            const std::pair<size_t, SDL_Keycode> presses[] = {
+                {3, SDLK_SPACE}, {8, SDLK_SPACE},     {10, SDLK_RIGHT},
+                {13, SDLK_LEFT}, {16, SDLK_PAGEDOWN}, {20, SDLK_HOME},
+            };
+            for (const auto& press : presses) {
+                if (probe.frames.size() == press.first) push_key(press.second);
+            }
+        };
+        EXPECT_EQ(run_show(&OWN_HOOKS), 0);
+        return seen;
+    };
+    const std::vector<std::pair<int, float>> far = play(START);
+    ASSERT_EQ(far.size(), 24u);
+    EXPECT_EQ(play(INT32_MAX - 900), far);
+}
+
 // A file of the playing scene that changes on disk loads it again at the same moment; a reload
 // that fails leaves the old version playing with its reason on the screen, and the file is still
 // watched: when it comes back (an editor that moved the old one away first), it is loaded.
