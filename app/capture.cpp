@@ -278,9 +278,10 @@ static int capture_first_frame(void) {
     return 0;
 }
 
+// The frame's time on the virtual clock, which wraps in 32 bits like every tick.
 static int32_t capture_tick(int64_t frame) {
-    uint32_t ms = static_cast<uint32_t>(capture_frame_ms(capture.settings.rate, frame));
-    return static_cast<int32_t>(static_cast<uint32_t>(RUN_VIRTUAL_START) + ms);
+    return clock_tick_add(RUN_VIRTUAL_START,
+                          static_cast<int32_t>(capture_frame_ms(capture.settings.rate, frame)));
 }
 
 // After the frame callback, before the swap: the finished frame and its share of the music go

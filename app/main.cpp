@@ -9,6 +9,7 @@
 #include "app/data.h"
 #include "app/launcher.h"
 #include "app/playlist.h"
+#include "app/reload.h"
 #include "app/run.h"
 #include "app/settings.h"
 #include "app/show.h"
@@ -502,7 +503,7 @@ static int main_play(const MainOptions* options) {
     display->width = options->width;
     display->height = options->height;
     display->fullscreen = options->fullscreen;
-    transport_set_watching(1);
+    reload_set_watching(1);
     return main_outcome(main_show());
 }
 
@@ -551,7 +552,7 @@ static int main_play_with_launcher(const MainOptions* options) {
     if (outcome == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
     main_remember(&chosen);
     window_set_launcher_enable(launcher_set_enabled);
-    transport_set_watching(1);
+    reload_set_watching(1);
     int code = main_outcome(main_show());
     window_set_launcher_enable(nullptr);
     launcher_finish(main_launcher_outcome(code));

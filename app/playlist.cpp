@@ -53,6 +53,8 @@ PlaylistSlot* playlist_slot(int index) {
     return (index >= 0 && index < playlist.count) ? &playlist.slots[index] : nullptr;
 }
 
+const Playlist* playlist_get(void) { return &playlist; }
+
 void fill_default_playlist(void) {
     playlist_clear();
     for (const char* path : DEFAULT_SCENES) playlist_add(path);

@@ -38,6 +38,8 @@ PlaylistSlot* playlist_current_slot(void);
 int playlist_current_index(void);
 // PlaylistSlot at index, or null outside 0..count-1.
 PlaylistSlot* playlist_slot(int index);
+// The whole playlist, to read (the show clock sums its slots' play lengths).
+const Playlist* playlist_get(void);
 
 // The eight built-in scenes "c:\Demo\scns\0.lws" .. "7.lws", playback from slot 1.
 void fill_default_playlist(void);

@@ -2,6 +2,8 @@
 
 #include "app/music.h"
 #include "app/playlist.h"
+#include "app/reload.h"
+#include "app/show_clock.h"
 #include "app/transport.h"
 #include "core/block.h"
 #include "core/log.h"
@@ -19,22 +21,15 @@
 #include <cstdio>
 #include <cstring>
 
-constexpr int32_t RUN_OVERLAY_FROM_MS = 17000; // slot 0 is drawn strictly between these two
-constexpr int32_t RUN_OVERLAY_UNTIL_MS = 80000;
-constexpr int32_t RUN_INVALID_SHOW_MS = 2000;     // an unloaded scene's red screen
 constexpr unsigned int RUN_KEY_LINES = 0x4C;      // virtual-key code of L
 constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
 static const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga"; // in the current directory
 
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
 static const float RUN_INVALID_COLOR[3] = {1.0f, 0.0f, 0.0f}; // the red screen of a scene that is not there
-
-// Where a slot's scene stands on the show's clock: the tick its play started (0: not started) and
-// the tick it ends.
-struct RunSlotClock {
-    int32_t start_tick;
-    int32_t end_tick;
-};
+// The transport's texts (a failed reload's reason, the key list) start below the four lines that
+// --stats may take.
+constexpr int RUN_TRANSPORT_LINE = 4;
 
 // The frame records the driver draws: the playing scene's and the title overlay's, each keeping
 // its morphed shapes from frame to frame.
@@ -54,33 +49,23 @@ static struct {
     void (*shutdown)(void); // the caller's first step of the shutdown, or null
     RunPlan plan;
     int skip_drawing;       // 1: frames are timed, not drawn
-    int paused;
-    int32_t pause_tick;     // clock tick when the pause began
-    int32_t paused_ms;      // clock time spent paused, taken off the show's clock
-    int32_t seek_pending;   // > 0: the show time the first frame moves to (RunPlan.start_ms)
     int32_t forgiving;      // the rules the scenes load by
-    RunSlotClock clocks[PLAYLIST_CAPACITY];
+    ShowClock clock;        // where the show stands in time
     SceneView views[PLAYLIST_CAPACITY]; // the view each slot's scene was last drawn with
     Frame* frames[RUN_FRAME_COUNT]; // memory blocks, from the window's creation to the shutdown
 } run = {};
-
-// The clock of slot; a slot outside the playlist's capacity shares a spare one that nothing reads.
-static RunSlotClock* run_clock(int slot) {
-    static RunSlotClock spare;
-    if (slot < 0 || slot >= PLAYLIST_CAPACITY) return &spare;
-    return &run.clocks[slot];
-}
 
 RunState* run_state(void) {
     return &run.state;
 }
 
+const ShowClock* run_show_clock(void) {
+    return &run.clock;
+}
+
 void run_reset(void) {
     run.state = RunState{};
-    run.paused = 0;
-    run.paused_ms = 0;
-    run.seek_pending = 0;
-    memset(run.clocks, 0, sizeof run.clocks);
+    show_clock_reset(&run.clock, run.plan.overlay);
     memset(run.views, 0, sizeof run.views);
 }
 
@@ -101,16 +86,6 @@ void run_set_stats(int on) {
 void run_set_frame_ms(int32_t ms) {
     run.frame_ms = ms > 0 ? ms : 0;
     if (run.frame_ms > 0 && !clock_is_virtual()) clock_set_virtual(RUN_VIRTUAL_START);
-}
-
-// Tick arithmetic with wrap-around: the counter passes 2^31 after 24.8 days of uptime, and
-// signed overflow must not decide where a scene ends.
-static int32_t run_tick_add(int32_t tick, int32_t ms) {
-    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ms));
-}
-
-static int32_t run_tick_diff(int32_t later, int32_t earlier) {
-    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
 // A scene whose timing gives no length would end at once; say why while the user reads the log.
@@ -206,9 +181,9 @@ void run_load(int32_t forgiving) {
 
 int run_show(const RunHooks* hooks) {
     if (hooks == nullptr || hooks->title == nullptr) return STATUS_MISSING_ARGUMENT;
-    run_reset();
     run.shutdown = hooks->shutdown;
     run.plan = hooks->plan;
+    run_reset();
     run_load(hooks->forgiving);
     log_message("");
     log_message("Initializing window..");
@@ -222,11 +197,7 @@ int run_show(const RunHooks* hooks) {
 }
 
 int run_first_slot(void) {
-    return run.plan.overlay ? 1 : 0;
-}
-
-int run_current_slot(void) {
-    return playlist_current_index();
+    return show_clock_first_slot(&run.clock);
 }
 
 // The slot the plan starts at: its first slot, unless it names a later one that exists.
@@ -243,7 +214,7 @@ static void run_check_start_slot(void) {
 }
 
 int32_t run_plan_start(void) {
-    int32_t scene = run_slot_start(run_start_slot());
+    int32_t scene = show_clock_slot_start(&run.clock, playlist_get(), run_start_slot());
     int64_t start = static_cast<int64_t>(scene > 0 ? scene : 0) + run.plan.start_ms;
     return start > INT32_MAX ? INT32_MAX : static_cast<int32_t>(start);
 }
@@ -268,15 +239,13 @@ static void on_window_created(void) {
     run_open_renderer();
     log_message("Managing textures..");
     render_upload_textures();
-    run.state.frame_tick = 0;
-    run.state.cycle_base = run_tick_add(clock_ticks(), SCENE_SCROLL_CYCLE_MS);
-    run.state.invalid_deadline = 0;
     run_check_start_slot();
     playlist_set_current(run_start_slot());
+    show_clock_start(&run.clock, clock_ticks(), run_plan_start());
     run.state.shown_fps = 0;
-    run.seek_pending = run_plan_start();
+    run.state.key_list = 0;
     music_start();
-    transport_start();
+    reload_start();
     log_message("");
     log_message("Drawing..");
 }
@@ -295,115 +264,37 @@ int count_frame(int32_t tick) {
     return frames;
 }
 
-// The show's clock: the tick of the current frame, less the time spent paused.
-static int32_t run_now(void) {
-    int32_t tick = run.paused ? run.pause_tick : clock_ticks();
-    return run_tick_add(tick, -run.paused_ms);
-}
-
-void run_pause(int paused) {
-    paused = paused ? 1 : 0;
-    if (paused == run.paused) return;
-    if (paused) {
-        run.pause_tick = clock_ticks();
-    } else {
-        run.paused_ms = run_tick_add(run.paused_ms, run_tick_diff(clock_ticks(), run.pause_tick));
-    }
-    run.paused = paused;
-    music_pause(paused);
-}
-
-int run_paused(void) {
-    return run.paused;
-}
-
 int32_t run_show_time(void) {
-    if (run.state.first_frame_tick == 0) return 0;
-    return run_tick_diff(run_now(), run.state.first_frame_tick);
-}
-
-// How long a slot plays: its scene's length, or the red screen of one that did not load.
-static int32_t run_slot_length(int slot) {
-    const PlaylistSlot* s = playlist_slot(slot);
-    if (s == nullptr || !s->loaded || s->scene == nullptr) return RUN_INVALID_SHOW_MS;
-    return scene_play_length(s->scene);
-}
-
-int32_t run_slot_start(int slot) {
-    if (slot < run_first_slot() || slot >= playlist_count()) return -1;
-    int64_t start = 0;
-    for (int i = run_first_slot(); i < slot; i++) start += run_slot_length(i);
-    return start > INT32_MAX ? INT32_MAX : static_cast<int32_t>(start);
+    return show_clock_show_time(&run.clock, clock_ticks());
 }
 
 int32_t run_show_length(void) {
-    int count = playlist_count();
-    if (count <= run_first_slot()) return 0;
-    return run_slot_start(count - 1) + run_slot_length(count - 1);
+    return show_clock_show_length(&run.clock, playlist_get());
 }
 
-// A tick the driver may store: 0 means "not started", so a computed 0 becomes -1.
-static int32_t run_set_tick(int32_t tick) {
-    return tick != 0 ? tick : -1;
+// Moves the show to show_ms (clamped to the show): the slot playing then, with the music where
+// it would be and that slot's files watched.
+static void run_seek(int32_t show_ms) {
+    ShowSeek seek = show_clock_seek(&run.clock, playlist_get(), show_ms, clock_ticks());
+    if (seek.slot < 0) return;
+    playlist_set_current(seek.slot);
+    music_seek(static_cast<double>(seek.show_ms) / 1000.0);
+    reload_scene_changed();
 }
 
-// The title overlay as it would stand at show time show_ms: started 17 s in (on the show's
-// clock), not yet when the show time is earlier.
-static void run_seek_overlay(int32_t show_ms, int32_t now) {
-    run.state.overlay_start_tick = 0;
-    const PlaylistSlot* slot = playlist_slot(0);
-    if (!run.plan.overlay || show_ms <= RUN_OVERLAY_FROM_MS || slot == nullptr || !slot->loaded) return;
-    int32_t start = run_set_tick(run_tick_add(now, RUN_OVERLAY_FROM_MS - show_ms));
-    run.state.overlay_start_tick = start;
-    run_clock(0)->start_tick = start;
-    run_clock(0)->end_tick = run_tick_add(start, scene_play_length(slot->scene));
+static void run_pause(int paused) {
+    if (show_clock_pause(&run.clock, paused, clock_ticks())) music_pause(run.clock.paused);
 }
 
-void run_seek(int32_t show_ms) {
-    int count = playlist_count();
-    if (count <= run_first_slot()) return;
-    int32_t end = run_show_length();
-    show_ms = show_ms < 0 ? 0 : (show_ms > end ? end : show_ms);
-    int slot = run_first_slot();
-    while (slot + 1 < count && run_slot_start(slot + 1) <= show_ms) slot++;
-    int32_t into = show_ms - run_slot_start(slot);
-    int32_t now = run_now();
-    playlist_set_current(slot);
-    PlaylistSlot* current = playlist_current_slot();
-    if (current->loaded && current->scene != nullptr) {
-        RunSlotClock* clock = run_clock(slot);
-        clock->start_tick = run_set_tick(run_tick_add(now, -into));
-        clock->end_tick = run_tick_add(clock->start_tick, run_slot_length(slot));
-    } else {
-        run.state.invalid_deadline = run_set_tick(run_tick_add(now, RUN_INVALID_SHOW_MS - into));
-    }
-    // The scrolling textures' sawtooth counts from the window's creation: it moves with the show,
-    // so that it stands where an unbroken play has it at show_ms (before the first frame, that
-    // play's first frame would have come now).
-    int32_t first = run.state.first_frame_tick != 0 ? run.state.first_frame_tick : now;
-    run.state.first_frame_tick = run_set_tick(run_tick_add(now, -show_ms));
-    run.state.cycle_base =
-        run_tick_add(run.state.cycle_base, run_tick_diff(run.state.first_frame_tick, first));
-    run.state.frame_tick = now;
-    run_seek_overlay(show_ms, now);
-    music_seek(static_cast<double>(show_ms) / 1000.0);
-    transport_scene_changed();
-}
-
-void run_slot_replaced(int slot) {
-    RunSlotClock* clock = run_clock(slot);
-    const PlaylistSlot* s = playlist_slot(slot);
-    if (clock->start_tick == 0 || s == nullptr || s->scene == nullptr) return;
-    clock->end_tick = run_tick_add(clock->start_tick, scene_play_length(s->scene));
+// The playing scene loaded again: the same moment of its play stands, its end moves with it.
+static void run_reload(void) {
+    if (reload_scene(run.forgiving) == 0) show_clock_slot_replaced(&run.clock, playlist_get(), playlist_current_index());
 }
 
 // The show starts again from its first slot (--loop), with the title overlay and the music.
 static void run_restart(void) {
     playlist_set_current(run_first_slot());
-    run.state.first_frame_tick = 0;
-    run.state.overlay_start_tick = 0;
-    PlaylistSlot* overlay = playlist_slot(0);
-    if (run.plan.overlay && overlay != nullptr && overlay->scene != nullptr) run_clock(0)->start_tick = 0;
+    show_clock_restart(&run.clock);
     music_seek(0.0);
 }
 
@@ -418,11 +309,8 @@ static void advance_scene(void) {
         else
             request_quit();
     }
-    PlaylistSlot* slot = playlist_current_slot();
-    if (slot->scene != nullptr) run_clock(playlist_current_index())->start_tick = 0;
-    run.state.frame_tick = 0;
-    run.state.invalid_deadline = 0;
-    transport_scene_changed();
+    show_clock_next_slot(&run.clock, playlist_current_index());
+    reload_scene_changed();
 }
 
 // The red screen of an empty playlist or an unloaded scene; its text shows with or without
@@ -441,17 +329,7 @@ static void run_invalid_screen(const PlaylistSlot* slot, int index) {
 }
 
 static void run_skip_invalid(void) {
-    int32_t tick = run_now();
-    if (run.state.invalid_deadline == 0)
-        run.state.invalid_deadline = run_tick_add(tick, RUN_INVALID_SHOW_MS);
-    else if (run_tick_diff(run.state.invalid_deadline, tick) < 0)
-        advance_scene();
-}
-
-static int run_overlay_due(int32_t tick) {
-    if (!run.plan.overlay) return 0;
-    int32_t since_first = run_tick_diff(tick, run.state.first_frame_tick);
-    return since_first > RUN_OVERLAY_FROM_MS && since_first < RUN_OVERLAY_UNTIL_MS;
+    if (show_clock_invalid_over(&run.clock, clock_ticks())) advance_scene();
 }
 
 // A view of the frame's size: the window's drawable, as its projection set-up stored it.
@@ -475,14 +353,7 @@ static Scene* run_draw_overlay(int32_t tick) {
     Scene* overlay = slot->scene;
     int playing = playlist_current_index();
     playlist_set_current(0);
-    RunSlotClock* own = run_clock(0);
-    if (run.state.overlay_start_tick == 0) {
-        run.state.overlay_start_tick = run_set_tick(run_now());
-        own->start_tick = tick;
-        own->end_tick = run_tick_add(tick, scene_play_length(overlay));
-    }
-    int32_t start = run.state.overlay_start_tick;
-    SceneClock clock = {run_tick_diff(tick, start), run_tick_diff(own->end_tick, start), 0, 0, 1};
+    SceneClock clock = show_clock_overlay(&run.clock, scene_play_length(overlay), tick);
     SceneView view = run_view();
     scene_view_compute(&view, overlay, &clock);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_OVERLAY, 0);
@@ -493,19 +364,12 @@ static Scene* run_draw_overlay(int32_t tick) {
 // Timing of the playing scene for the frame at tick; the scene change this may cause takes
 // effect with the next frame, this one still draws the scene.
 static void run_time_scene(Scene* scene, int index, int32_t tick, SceneView* view) {
-    if (run.state.frame_tick == 0 && run.state.first_frame_tick == 0) run.state.first_frame_tick = tick;
-    run.state.frame_tick = tick;
-    int frames = count_frame(clock_ticks());
+    show_clock_frame(&run.clock, tick);
+    int frames = count_frame(tick);
     if (frames > 0) run.state.shown_fps = frames;
-    RunSlotClock* own = run_clock(index);
-    if (own->start_tick != 0 && run_tick_diff(tick, own->end_tick) >= 0) advance_scene();
-    if (own->start_tick == 0) {
-        own->start_tick = tick;
-        own->end_tick = run_tick_add(tick, scene_play_length(scene));
-    }
-    int32_t created = run_tick_add(run.state.cycle_base, -SCENE_SCROLL_CYCLE_MS);
-    SceneClock clock = {run_tick_diff(tick, own->start_tick), run_tick_diff(own->end_tick, own->start_tick),
-                        run_tick_diff(tick, created), run.state.lines_mode, 0};
+    if (show_clock_slot_over(&run.clock, index, tick)) advance_scene();
+    SceneClock clock = show_clock_scene(&run.clock, index, scene_play_length(scene), tick);
+    clock.lines_mode = run.state.lines_mode;
     scene_view_compute(view, scene, &clock);
 }
 
@@ -521,18 +385,19 @@ static void run_draw_stats(const Scene* scene, const Scene* overlay) {
     const DisplaySettings* display = display_settings();
     overlay_text(8, 1, "%.1f s of the show, %s %d x %d%s", static_cast<double>(run_show_time()) / 1000.0,
                  display->fullscreen ? "full screen" : "window", display->width, display->height,
-                 run.paused ? ", paused" : "");
+                 run.clock.paused ? ", paused" : "");
     int line = 2;
     if (overlay != nullptr) overlay_text(8, line++, "over it: %s", path_base(overlay->path));
     if (run.state.lines_mode) overlay_text(8, line, "Lines mode");
 }
 
+// One clock tick for the whole frame: the playing scene and the overlay stand at the same moment.
 static void run_draw_scene(Scene* scene, int index) {
-    int32_t tick = run_now();
+    int32_t tick = clock_ticks();
     SceneView view = run_view();
     run_time_scene(scene, index, tick, &view);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_SCENE, index);
-    const Scene* overlay = run_overlay_due(tick) ? run_draw_overlay(tick) : nullptr;
+    const Scene* overlay = show_clock_overlay_due(&run.clock, tick) ? run_draw_overlay(tick) : nullptr;
     if (run.skip_drawing) return;
     render_text_begin();
     render_set_overlay(run.stats);
@@ -548,14 +413,19 @@ static void run_finish_frame(void) {
     render_save_screenshot(RUN_SCREENSHOT_PATH, display->width, display->height);
 }
 
+// The texts over the finished frame: a failed reload's reason, and the key list below it.
+static void run_draw_transport(void) {
+    if (!run.state.key_list && reload_message(0)[0] == '\0') return;
+    render_set_overlay(1);
+    int line = RUN_TRANSPORT_LINE + reload_draw(RUN_TRANSPORT_LINE);
+    if (run.state.key_list) transport_draw_keys(line);
+}
+
 static void on_frame(void) {
     if (run.frame_ms > 0) clock_advance(run.frame_ms);
-    transport_frame();
-    if (run.seek_pending > 0) {
-        int32_t show_ms = run.seek_pending;
-        run.seek_pending = 0;
-        run_seek(show_ms);
-    }
+    if (reload_poll()) run_reload();
+    int32_t seek_ms = show_clock_take_seek(&run.clock);
+    if (seek_ms > 0) run_seek(seek_ms);
     PlaylistSlot* slot = playlist_count() > 0 ? playlist_current_slot() : nullptr;
     if (slot == nullptr) {
         run_invalid_screen(nullptr, 0);
@@ -571,8 +441,44 @@ static void on_frame(void) {
     if (run.skip_drawing)
         render_text_begin();
     else
-        transport_draw();
+        run_draw_transport();
     run_finish_frame();
+}
+
+// Show times are durations, not ticks: past the longest show they stop rather than wrap.
+static int32_t run_clamp_ms(int64_t ms) {
+    return ms > INT32_MAX ? INT32_MAX : (ms < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ms));
+}
+
+// A transport command, at the moment its key was pressed: the next frame shows its effect.
+static void run_apply(TransportCommand command) {
+    int32_t tick = clock_ticks();
+    switch (command.action) {
+    case TRANSPORT_PAUSE:
+        run_pause(!run.clock.paused);
+        break;
+    case TRANSPORT_SEEK_BY:
+        run_seek(run_clamp_ms(static_cast<int64_t>(show_clock_show_time(&run.clock, tick)) + command.amount));
+        break;
+    case TRANSPORT_STEP_SCENE:
+        run_seek(
+            show_clock_step_target(&run.clock, playlist_get(), playlist_current_index(), command.amount));
+        break;
+    case TRANSPORT_HOME:
+        run_seek(0);
+        break;
+    case TRANSPORT_RELOAD:
+        run_reload();
+        break;
+    case TRANSPORT_FULL_SCREEN:
+        window_set_fullscreen(!display_settings()->fullscreen);
+        break;
+    case TRANSPORT_KEY_LIST:
+        run.state.key_list = run.state.key_list ? 0 : 1;
+        break;
+    case TRANSPORT_NONE:
+        break;
+    }
 }
 
 static void on_key(unsigned int virtual_key) {
@@ -581,7 +487,7 @@ static void on_key(unsigned int virtual_key) {
     else if (virtual_key == RUN_KEY_SCREENSHOT)
         run.state.screenshot_pending = 1;
     else
-        transport_key(virtual_key);
+        run_apply(transport_command(virtual_key));
 }
 
 static void run_release_scenes(void) {
@@ -622,7 +528,7 @@ static void run_report_failures(void) {
 static void on_shutdown(void) {
     if (run.shutdown != nullptr) run.shutdown();
     render_set_overlay(0);
-    transport_stop();
+    reload_stop();
     music_stop();
     run_release_scenes();
     log_message("textures..");

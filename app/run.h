@@ -4,32 +4,34 @@
 // to the window module with four callbacks: on_window_created uploads the textures and starts the
 // music, on_frame draws slot 1, 2, ... in turn, each for the real-time length of its frame range,
 // with slot 0 drawn on top from 17 to 80 seconds after the first frame, on_key toggles lines mode
-// (L) and saves a screenshot (S), and on_shutdown releases everything in a fixed order.
+// (L) and saves a screenshot (S) and applies the transport's commands (app/transport.h), and
+// on_shutdown releases everything in a fixed order.
 //
-// Times are millisecond ticks of clock_ticks (32-bit signed). Differences of ticks are taken with
-// wrap-around, so a show that plays while the counter passes 2^31 runs on unchanged; only a tick
-// of exactly 0 keeps its meaning "not started".
+// Where the show stands in time is one show clock record (app/show_clock.h) that the driver owns:
+// the keys' commands and the frames move it, the driver moves the playlist, the music and the
+// watched files (app/reload.h) with it. Times are millisecond ticks of clock_ticks (32-bit signed),
+// added and compared with wrap-around (platform/clock.h), so a show that plays while the counter
+// passes 2^31 runs on unchanged.
 //
-// This module does not draw scenes (scene_render does), does not decide what is played (the
+// This module does not draw scenes (the renderer does), does not decide what is played (the
 // playlist does) and keeps no frame rate of its own: frames come as fast as the window loop runs.
 #pragma once
 
 #include <cstdint>
 
-// The driver's working state for one run; run_show starts it from zero.
+struct ShowClock;
+
+// The driver's working state for one run; run_show starts it from zero. Where the show stands in
+// time is the show clock's (run_show_clock).
 struct RunState {
     int32_t lines_mode;         // 0 or 1, toggled by L
-    int32_t frame_tick;         // tick of the current frame; 0: timing restarts with the next frame
-    int32_t first_frame_tick;   // first frame that drew a loaded scene; 0 until then
-    int32_t invalid_deadline;   // tick after which an unloaded scene is skipped; 0 when not armed
+    int32_t key_list;           // 1: the list of keys is drawn over the frame (F1)
     int32_t scene_count;        // playlist count taken when loading starts
-    int32_t cycle_base;         // tick at window creation + 2000, the scroll sawtooth's origin
     float fps_frames;           // frames since the last frame-rate report
     float fps_last_second;      // seconds value of the last report
     float fps_seconds;          // the current tick in seconds
     int32_t loading_index;      // slot being loaded
     int32_t shown_fps;          // last measured frames per second
-    int32_t overlay_start_tick; // first frame that drew slot 0 on top; 0 until then
     int32_t screenshot_pending; // S was pressed: the next finished frame is saved
 };
 
@@ -37,7 +39,9 @@ constexpr int32_t RUN_VIRTUAL_START = 1000000; // where a virtual clock set up h
 
 // The one instance (tests read and arrange it).
 RunState* run_state(void);
-// Back to all zero.
+// The show's clock of the current run, to read (tests, the capture).
+const ShowClock* run_show_clock(void);
+// Back to all zero, the show clock too.
 void run_reset(void);
 
 // 1: the overlay texts (frame rate, scene name, lines mode) are drawn over the picture; 0 (the
@@ -99,37 +103,20 @@ const char* run_scene_error(int slot, int line);
 // Frames counted in the second that just ended, or 0. The first call of a run reports 1.
 int count_frame(int32_t tick);
 
-// The transport (app/transport.h) moves the show through these. Times are show time: milliseconds
-// from the start of the first played slot, on the show's clock, which stands still while paused.
-
-// Show time of the current frame; 0 before the first frame.
+// Show time (milliseconds from the start of the first played slot, on the show's clock, which
+// stands still while paused) of the current frame; 0 before the first frame.
 int32_t run_show_time(void);
-// The show time at which slot's play starts, from the play lengths of the slots before it (a slot
-// that did not load counts its red screen); -1 for a slot that is not played.
-int32_t run_slot_start(int slot);
 // The show time at which the plan begins: the start of its first slot and start_ms after it.
 int32_t run_plan_start(void);
 // The show time at which the show ends.
 int32_t run_show_length(void);
-// Moves the show to show_ms (clamped to 0 .. the end): the slot playing then, at its place in its
-// play, with the title overlay and the music where they would be.
-void run_seek(int32_t show_ms);
-// 1: the show's clock stands still (the frame and the music hold); 0: it goes on.
-void run_pause(int paused);
-int run_paused(void);
+// The first played slot of the plan.
+int run_first_slot(void);
 // 0: frames are timed but not drawn (a capture passing over the part it does not write); 1 (the
 // default): drawn.
 void run_set_drawing(int on);
-
-// Slot's scene was loaded again (the same moment of its play stands): its end moves with the new
-// version's play length. A slot that has not started plays the new version from its start.
-void run_slot_replaced(int slot);
 
 // The view slot's scene was last drawn with (its time fraction, scroll offset and lines mode), all
 // zero before it is drawn; for tests and the overlay texts.
 struct SceneView;
 const SceneView* run_slot_view(int slot);
-
-// The slot playing now, its scene, and the first played slot of the plan.
-int run_current_slot(void);
-int run_first_slot(void);

@@ -1,17 +1,14 @@
-// Transport: the keys that move the show while it plays, and loading the playing scene again
-// when one of its files changes on disk.
+// Transport: the keys that move the show while it plays, turned into commands.
 //
 // Space pauses and resumes (the music with it), Left and Right move the show 5 s back and on,
 // Page Up and Page Down go to the previous and the next scene, Home to the start, R loads the
 // playing scene again from disk, F switches full screen on and off, F1 shows the list of keys.
-// While a scene plays, its files (the scene, its objects, their pictures) are watched; when one
-// changes it is loaded again at the same moment of the show. A file missing at its load (a
-// picture or an object the forgiving mode left out) is watched where the loader looks for it,
-// so that the scene loads again when it comes. A reload that fails keeps the
-// previous version on screen and shows why for a few seconds.
+// transport_command says what a key asks for; the run driver applies it to its show clock, and
+// hands reloading and full screen to the modules that do them.
 //
-// The run driver calls in at fixed points; this module keeps no scene of its own and draws only
-// text.
+// This module keeps no state, knows nothing of where the show stands and moves nothing itself,
+// so that what a key does is decided in one place and can be read without a show. It draws only
+// the key list, where the driver places it.
 #pragma once
 
 #include <cstdint>
@@ -26,35 +23,33 @@ constexpr unsigned int TRANSPORT_KEY_F = 0x46;
 constexpr unsigned int TRANSPORT_KEY_R = 0x52;
 constexpr unsigned int TRANSPORT_KEY_F1 = 0x70;
 constexpr int32_t TRANSPORT_SEEK_MS = 5000;
-constexpr int32_t TRANSPORT_MESSAGE_MS = 5000; // how long a failed reload's reason stays up
 
-// The keys and what they do, for --help and the F1 list; ends with a row of nulls.
+// Every key of the show and what it does (the driver's L and S and the window's Escape too), for
+// --help and the F1 list; ends with a row of nulls.
 struct TransportKey {
     const char* key;  // "Page Up/Down"
     const char* does; // "the previous, the next scene"
 };
 extern const TransportKey TRANSPORT_KEYS[];
 
-// 0 (the default): the files of the playing scene are not watched (a capture, which nothing
-// edits); 1: they are.
-void transport_set_watching(int on);
+enum TransportAction : int32_t {
+    TRANSPORT_NONE = 0,    // not a transport key
+    TRANSPORT_PAUSE,       // pause, or resume a paused show
+    TRANSPORT_SEEK_BY,     // move the show by amount milliseconds (back when negative)
+    TRANSPORT_STEP_SCENE,  // go amount scenes on from the playing one (-1: the previous), to its start
+    TRANSPORT_HOME,        // back to the start of the show
+    TRANSPORT_RELOAD,      // load the playing scene again from disk
+    TRANSPORT_FULL_SCREEN, // full screen on, or off again
+    TRANSPORT_KEY_LIST,    // the list of keys on, or off again
+};
 
-// The window was made: watching starts with the playing scene.
-void transport_start(void);
-// The show is over: watching stops.
-void transport_stop(void);
-// The run driver moved to another slot: its files are watched instead.
-void transport_scene_changed(void);
-// A key the run driver does not handle itself. 1 when it was one of the transport's.
-int transport_key(unsigned int virtual_key);
-// Once a frame, before it is drawn: a changed file loads its scene again.
-void transport_frame(void);
-// Over the finished frame: the key list (F1) and the reason of a failed reload.
-void transport_draw(void);
+struct TransportCommand {
+    TransportAction action;
+    int32_t amount; // TRANSPORT_SEEK_BY: milliseconds; TRANSPORT_STEP_SCENE: scenes; 0 otherwise
+};
 
-// Loads the playing slot's scene again from disk (R, or a changed file). 0 when the new version
-// plays; -1 when it failed (the old one stays, the reason is shown) or the slot has no scene.
-int transport_reload(void);
+// What virtual_key asks for; TRANSPORT_NONE for a key that is not the transport's.
+TransportCommand transport_command(unsigned int virtual_key);
 
-// Reloads done since the show started, for tests.
-int32_t transport_reload_count(void);
+// The key list in two columns from overlay text line first_line down, through overlay_text.
+void transport_draw_keys(int first_line);

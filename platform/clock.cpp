@@ -16,14 +16,21 @@ int32_t clock_ticks(void) {
     return static_cast<int32_t>(static_cast<uint32_t>(ms));
 }
 
+int32_t clock_tick_add(int32_t tick, int32_t ms) {
+    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ms));
+}
+
+int32_t clock_tick_diff(int32_t later, int32_t earlier) {
+    return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
 void clock_set_virtual(int32_t ticks) {
     clock_state.virtual_on = 1;
     clock_state.virtual_ticks = ticks;
 }
 
 void clock_advance(int32_t milliseconds) {
-    clock_state.virtual_ticks =
-        static_cast<int32_t>(static_cast<uint32_t>(clock_state.virtual_ticks) + static_cast<uint32_t>(milliseconds));
+    clock_state.virtual_ticks = clock_tick_add(clock_state.virtual_ticks, milliseconds);
 }
 
 void clock_set_real(void) { clock_state.virtual_on = 0; }

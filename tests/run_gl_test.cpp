@@ -6,8 +6,9 @@
 
 #include "app/music.h"
 #include "app/playlist.h"
+#include "app/reload.h"
 #include "app/show.h"
-#include "app/transport.h"
+#include "app/show_clock.h"
 #include "content/writer/lwo2_writer.h"
 #include "content/writer/lws_writer.h"
 #include "content/writer/render_content.h"
@@ -101,7 +102,7 @@ void record_frame() {
     }
     if (playlist_count() > 0) frame.current_fraction = run_slot_view(playlist_current_index())->time_fraction;
     frame.overlay_fraction = run_slot_view(0)->time_fraction;
-    frame.overlay_start = run_state()->overlay_start_tick;
+    frame.overlay_start = run_show_clock()->overlay_start_tick;
     probe.frames.push_back(frame);
     if (probe.on_frame) probe.on_frame(frame);
     if (static_cast<int>(probe.frames.size()) >= probe.limit) request_quit();
@@ -205,7 +206,7 @@ TEST_F(RunTest, SlotsOneToSevenPlayInOrderWithSlotZeroOverSeventeenToEightySecon
     for (int slot = 1; slot <= 7; slot++) expected.push_back({slot, 121});
     EXPECT_EQ(runs_of(probe.frames), expected);
     const int32_t first = START + 100;
-    EXPECT_EQ(run_state()->first_frame_tick, first);
+    EXPECT_EQ(run_show_clock()->first_frame_tick, first);
     ASSERT_FALSE(probe.frames.empty());
     EXPECT_EQ(probe.frames.back().tick, first + 6 * 12100 + 12000);
 
@@ -295,7 +296,7 @@ TEST_F(RunTest, AnUnloadedSceneShowsRedForALittleOverTwoSecondsWithItsTextThenIs
     std::vector<std::pair<int, int>> expected = {{RED, 22}, {2, 11}};
     EXPECT_EQ(runs_of(probe.frames), expected);
     // Timing never started on the red frames: the first drawn scene sets the show's first tick.
-    EXPECT_EQ(run_state()->first_frame_tick, START + 2300);
+    EXPECT_EQ(run_show_clock()->first_frame_tick, START + 2300);
     // The red screen names the scene and, on the line below, why it did not load, even without
     // statistics; scenes show no text then.
     for (const ShownFrame& frame : probe.frames) {
@@ -591,7 +592,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     std::vector<int> fullscreen;
     probe.limit = 30;
     probe.on_frame = [&](const ShownFrame&) {
-        paused.push_back(run_paused());
+        paused.push_back(run_show_clock()->paused);
         fullscreen.push_back(display_settings()->fullscreen);
         for (const Press& press : presses) {
             if (probe.frames.size() == press.after) push_key(press.key);
@@ -624,13 +625,41 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     EXPECT_EQ(at(29).line4_ink, 0);
 }
 
+// The same presses while the tick counter passes its signed limit (between the pause and the
+// seeks) move the show as they do far from it.
+TEST_F(RunTest, TransportKeysMoveTheShowTheSameWayWhileTheTickCounterWraps) {
+    const Timing ten = {0, 300, 1, 30};
+    for (int slot = 0; slot < 3; slot++) add_scene(slot, &ten);
+    auto play = [&](int32_t start) {
+        clock_set_virtual(start);
+        probe.frames.clear();
+        probe.limit = 24;
+        std::vector<std::pair<int, float>> seen;
+        probe.on_frame = [&](const ShownFrame& frame) {
+            seen.push_back({frame.drawn, frame.fraction});
+            const std::pair<size_t, SDL_Keycode> presses[] = {
+                {3, SDLK_SPACE}, {8, SDLK_SPACE},     {10, SDLK_RIGHT},
+                {13, SDLK_LEFT}, {16, SDLK_PAGEDOWN}, {20, SDLK_HOME},
+            };
+            for (const auto& press : presses) {
+                if (probe.frames.size() == press.first) push_key(press.second);
+            }
+        };
+        EXPECT_EQ(run_show(&OWN_HOOKS), 0);
+        return seen;
+    };
+    const std::vector<std::pair<int, float>> far = play(START);
+    ASSERT_EQ(far.size(), 24u);
+    EXPECT_EQ(play(INT32_MAX - 900), far);
+}
+
 // A file of the playing scene that changes on disk loads it again at the same moment; a reload
 // that fails leaves the old version playing with its reason on the screen, and the file is still
 // watched: when it comes back (an editor that moved the old one away first), it is loaded.
 TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     const Timing ten = {0, 300, 1, 30};
     std::string path = add_scene(1, &ten); // its backdrop names slot 1
-    transport_set_watching(1);
+    reload_set_watching(1);
     probe.limit = 16;
     probe.on_frame = [&](const ShownFrame&) {
         size_t n = probe.frames.size();
@@ -640,7 +669,7 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
         if (n == 14) dir.write("1.lws", scene_text(ten, 5));
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
-    transport_set_watching(0);
+    reload_set_watching(0);
     EXPECT_EQ(probe.frames[3].drawn, 1);
     EXPECT_EQ(probe.frames[4].drawn, 3); // loaded again
     // at the same moment of its play as the old version
@@ -651,7 +680,7 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
     }
     EXPECT_EQ(probe.frames[14].drawn, 5); // it came back
     EXPECT_EQ(probe.frames[14].line4_ink, 0);
-    EXPECT_EQ(transport_reload_count(), 2);
+    EXPECT_EQ(reload_count(), 2);
 }
 
 // In the forgiving mode an object or a picture that was missing is watched where the loader looks
@@ -670,7 +699,7 @@ TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
     pictured.surfaces[0].blocks.push_back(image_block("COLR", 1));
     dir.write("Objects/pictured.lwo", object_spec_bytes(pictured));
     dir.write("Images/readme.txt", "the picture comes later");
-    transport_set_watching(1);
+    reload_set_watching(1);
     probe.limit = 8;
     std::vector<std::pair<int, int>> seen; // per frame: the late object loaded, the picture used
     probe.on_frame = [&](const ShownFrame&) {
@@ -685,11 +714,11 @@ TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
     RunHooks forgiving = OWN_HOOKS;
     forgiving.forgiving = 1;
     ASSERT_EQ(run_show(&forgiving), 0);
-    transport_set_watching(0);
+    reload_set_watching(0);
     std::vector<std::pair<int, int>> expected = {{0, 0}, {0, 0}, {1, 0}, {1, 0},
                                                  {1, 0}, {1, 1}, {1, 1}, {1, 1}};
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(transport_reload_count(), 2);
+    EXPECT_EQ(reload_count(), 2);
 }
 
 // --loop starts again after the last scene; --scene and --start begin later.
