@@ -314,13 +314,13 @@ static void capture_frame(void) {
     if (result == 0) result = capture_write_music();
     if (result != 0) {
         capture.failed = 1;
-        request_quit();
+        window_request_quit();
         return;
     }
     capture.frame++;
     capture.absolute++;
     capture_progress();
-    if (capture.limit > 0 && capture.frame >= capture.limit) request_quit();
+    if (capture.limit > 0 && capture.frame >= capture.limit) window_request_quit();
     clock_set_virtual(capture_tick(capture.absolute));
 }
 
@@ -343,7 +343,7 @@ static void capture_release_buffers(void) {
 }
 
 static void capture_setup(void) {
-    DisplaySettings* display = display_settings();
+    DisplaySettings* display = window_display_settings();
     display->width = capture.settings.width;
     display->height = capture.settings.height;
     display->fullscreen = 0;

@@ -68,7 +68,7 @@ void launcher_init(const LauncherChoices* preselected) {
 }
 
 void launcher_start(LauncherChoices* chosen) {
-    DisplaySettings* display = display_settings();
+    DisplaySettings* display = window_display_settings();
     display->fullscreen = launcher_ui_checked(LAUNCHER_FULL_SCREEN) ? 1 : 0;
     for (const LauncherResolution& resolution : LAUNCHER_RESOLUTIONS) {
         if (!launcher_ui_checked(resolution.control)) continue;

@@ -499,7 +499,7 @@ static int main_run_capture(const MainOptions* options) {
 }
 
 static int main_play(const MainOptions* options) {
-    DisplaySettings* display = display_settings();
+    DisplaySettings* display = window_display_settings();
     display->width = options->width;
     display->height = options->height;
     display->fullscreen = options->fullscreen;

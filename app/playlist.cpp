@@ -55,7 +55,7 @@ PlaylistSlot* playlist_slot(int index) {
 
 const Playlist* playlist_get(void) { return &playlist; }
 
-void fill_default_playlist(void) {
+void playlist_fill_default(void) {
     playlist_clear();
     for (const char* path : DEFAULT_SCENES) playlist_add(path);
     playlist_set_current(1);

@@ -42,4 +42,4 @@ PlaylistSlot* playlist_slot(int index);
 const Playlist* playlist_get(void);
 
 // The eight built-in scenes "c:\Demo\scns\0.lws" .. "7.lws", playback from slot 1.
-void fill_default_playlist(void);
+void playlist_fill_default(void);

@@ -64,8 +64,8 @@ static void reload_watch_scene(const PlaylistSlot* slot) {
         const ObjectRecord* object = item->object;
         if (object == nullptr || (object->is_null_object && !object->left_out)) continue;
         reload_watch_path(object->path);
-        for (int32_t c = 0; object->clips != nullptr && c < object->clip_count; c++) {
-            if (object->clips[c].path[0] != '\0') reload_watch_path(object->clips[c].path);
+        for (int32_t c = 0; object->textures != nullptr && c < object->texture_count; c++) {
+            if (object->textures[c].path[0] != '\0') reload_watch_path(object->textures[c].path);
         }
     }
 }
@@ -99,8 +99,8 @@ static void reload_retire(const Scene* scene, int retired) {
     for (const SceneItem* item = scene->objects; item != nullptr; item = item->next) {
         ObjectRecord* object = item->object;
         if (object == nullptr) continue;
-        for (int32_t c = 0; object->clips != nullptr && c < object->clip_count; c++)
-            texture_set_retired(&object->clips[c], retired);
+        for (int32_t c = 0; object->textures != nullptr && c < object->texture_count; c++)
+            texture_set_retired(&object->textures[c], retired);
     }
 }
 
@@ -170,7 +170,7 @@ int reload_draw(int first_line) {
     int drawn = 0;
     for (int line = 0; line < RELOAD_MESSAGE_LINES; line++) {
         const char* text = reload_message(line);
-        if (text[0] != '\0') overlay_text(8, first_line + drawn++, "%s", text);
+        if (text[0] != '\0') log_overlay_text(8, first_line + drawn++, "%s", text);
     }
     return drawn;
 }

@@ -42,7 +42,7 @@ int reload_scene(int32_t forgiving);
 // Line (0 .. RELOAD_MESSAGE_LINES - 1) of why the last reload failed, for RELOAD_MESSAGE_MS of
 // the clock after it failed; "" otherwise.
 const char* reload_message(int line);
-// The message's lines that are not empty, through overlay_text from line first_line down; how
+// The message's lines that are not empty, through log_overlay_text from line first_line down; how
 // many lines that took (0 when no message is up).
 int reload_draw(int first_line);
 

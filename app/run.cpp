@@ -118,7 +118,7 @@ static void run_load_slot(PlaylistSlot* slot, int index) {
     slot->scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     slot->loaded = 0;
     run.state.loading_index = index;
-    SceneLoadRequest request = {scene_load_progress, run.forgiving};
+    SceneLoadRequest request = {run_load_progress, run.forgiving};
     if (slot->scene == nullptr) {
         log_message("Not enough memory for scene %s", slot->path);
     } else if (scene_load(slot->scene, slot->path, &request) == 0) {
@@ -162,7 +162,7 @@ static void load_all_scenes(void) {
     log_progress(100);
 }
 
-void scene_load_progress(int percent) {
+void run_load_progress(int percent) {
     int count = run.state.scene_count;
     // Without scenes there is no whole to take a share of (and nothing calls this then).
     if (count <= 0) return;
@@ -187,12 +187,12 @@ int run_show(const RunHooks* hooks) {
     run_load(hooks->forgiving);
     log_message("");
     log_message("Initializing window..");
-    DisplaySettings* display = display_settings();
+    DisplaySettings* display = window_display_settings();
     text_copy(display->title, sizeof display->title, hooks->title);
-    set_created_callback(on_window_created);
-    set_frame_callback(on_frame);
-    set_shutdown_callback(on_shutdown);
-    set_key_callback(on_key);
+    window_set_created_callback(on_window_created);
+    window_set_frame_callback(on_frame);
+    window_set_shutdown_callback(on_shutdown);
+    window_set_key_callback(on_key);
     return window_run();
 }
 
@@ -250,7 +250,7 @@ static void on_window_created(void) {
     log_message("Drawing..");
 }
 
-int count_frame(int32_t tick) {
+int run_count_frame(int32_t tick) {
     RunState* state = &run.state;
     state->fps_seconds = static_cast<float>(tick) * RUN_SECONDS_PER_MS;
     state->fps_frames += 1.0f;
@@ -298,7 +298,7 @@ static void run_restart(void) {
     music_seek(0.0);
 }
 
-// Moves to the next slot; past the last one the show ends (request_quit), or starts again.
+// Moves to the next slot; past the last one the show ends (window_request_quit), or starts again.
 static void advance_scene(void) {
     if (playlist_count() == 0) return;
     int index = 0;
@@ -307,7 +307,7 @@ static void advance_scene(void) {
         if (run.plan.loop)
             run_restart();
         else
-            request_quit();
+            window_request_quit();
     }
     show_clock_next_slot(&run.clock, playlist_current_index());
     reload_scene_changed();
@@ -321,11 +321,11 @@ static void run_invalid_screen(const PlaylistSlot* slot, int index) {
     render_text_begin();
     render_set_overlay(1);
     if (slot == nullptr) {
-        overlay_text(8, 0, "invalid scene: the playlist is empty");
+        log_overlay_text(8, 0, "invalid scene: the playlist is empty");
         return;
     }
-    overlay_text(8, 0, "invalid scene %s", slot->path);
-    for (int line = 0; line < RUN_ERROR_LINES; line++) overlay_text(8, line + 1, "%s", run.errors[index][line]);
+    log_overlay_text(8, 0, "invalid scene %s", slot->path);
+    for (int line = 0; line < RUN_ERROR_LINES; line++) log_overlay_text(8, line + 1, "%s", run.errors[index][line]);
 }
 
 static void run_skip_invalid(void) {
@@ -335,8 +335,8 @@ static void run_skip_invalid(void) {
 // A view of the frame's size: the window's drawable, as its projection set-up stored it.
 static SceneView run_view(void) {
     SceneView view = {};
-    view.width = display_settings()->width;
-    view.height = display_settings()->height;
+    view.width = window_display_settings()->width;
+    view.height = window_display_settings()->height;
     return view;
 }
 
@@ -365,7 +365,7 @@ static Scene* run_draw_overlay(int32_t tick) {
 // effect with the next frame, this one still draws the scene.
 static void run_time_scene(Scene* scene, int index, int32_t tick, SceneView* view) {
     show_clock_frame(&run.clock, tick);
-    int frames = count_frame(tick);
+    int frames = run_count_frame(tick);
     if (frames > 0) run.state.shown_fps = frames;
     if (show_clock_slot_over(&run.clock, index, tick)) advance_scene();
     SceneClock clock = show_clock_scene(&run.clock, index, scene_play_length(scene), tick);
@@ -379,16 +379,16 @@ static void run_time_scene(Scene* scene, int index, int32_t tick, SceneView* vie
 static void run_draw_stats(const Scene* scene, const Scene* overlay) {
     char rate[32];
     snprintf(rate, sizeof rate, "%d fps", run.state.shown_fps);
-    overlay_text(8, 0, "%s", rate);
+    log_overlay_text(8, 0, "%s", rate);
     int gap = window_text_line_height() > 0 ? window_text_line_height() : 16;
-    overlay_text(8 + window_text_width(rate) + gap, 0, "%s", path_base(scene->path));
-    const DisplaySettings* display = display_settings();
-    overlay_text(8, 1, "%.1f s of the show, %s %d x %d%s", static_cast<double>(run_show_time()) / 1000.0,
+    log_overlay_text(8 + window_text_width(rate) + gap, 0, "%s", path_base(scene->path));
+    const DisplaySettings* display = window_display_settings();
+    log_overlay_text(8, 1, "%.1f s of the show, %s %d x %d%s", static_cast<double>(run_show_time()) / 1000.0,
                  display->fullscreen ? "full screen" : "window", display->width, display->height,
                  run.clock.paused ? ", paused" : "");
     int line = 2;
-    if (overlay != nullptr) overlay_text(8, line++, "over it: %s", path_base(overlay->path));
-    if (run.state.lines_mode) overlay_text(8, line, "Lines mode");
+    if (overlay != nullptr) log_overlay_text(8, line++, "over it: %s", path_base(overlay->path));
+    if (run.state.lines_mode) log_overlay_text(8, line, "Lines mode");
 }
 
 // One clock tick for the whole frame: the playing scene and the overlay stand at the same moment.
@@ -409,7 +409,7 @@ static void run_finish_frame(void) {
     render_flush();
     if (!run.state.screenshot_pending) return;
     run.state.screenshot_pending = 0;
-    const DisplaySettings* display = display_settings();
+    const DisplaySettings* display = window_display_settings();
     render_save_screenshot(RUN_SCREENSHOT_PATH, display->width, display->height);
 }
 
@@ -471,7 +471,7 @@ static void run_apply(TransportCommand command) {
         run_reload();
         break;
     case TRANSPORT_FULL_SCREEN:
-        window_set_fullscreen(!display_settings()->fullscreen);
+        window_set_fullscreen(!window_display_settings()->fullscreen);
         break;
     case TRANSPORT_KEY_LIST:
         run.state.key_list = run.state.key_list ? 0 : 1;

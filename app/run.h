@@ -92,7 +92,7 @@ int32_t run_forgiving(void);
 int run_show(const RunHooks* hooks);
 
 // scene_load's progress: the share of the current scene in the whole loading, to log_progress.
-void scene_load_progress(int percent);
+void run_load_progress(int percent);
 
 // Of the last run_show's slots: how many scenes loaded and how many did not, and line (0 to 2) of
 // what was said when the scene of slot failed ("" when it loaded or nothing more was said).
@@ -101,7 +101,7 @@ int run_scenes_failed(void);
 const char* run_scene_error(int slot, int line);
 
 // Frames counted in the second that just ended, or 0. The first call of a run reports 1.
-int count_frame(int32_t tick);
+int run_count_frame(int32_t tick);
 
 // Show time (milliseconds from the start of the first played slot, on the show's clock, which
 // stands still while paused) of the current frame; 0 before the first frame.

@@ -33,7 +33,7 @@ int show_run(const ShowRun* run) {
 
 int show_start_plan(const char* archive_path, const char* music, const RunPlan* plan,
                     void (*shutdown)(void)) {
-    fill_default_playlist();
+    playlist_fill_default();
     ShowRun run = {SHOW_TITLE,
                    music != nullptr ? music : SHOW_MUSIC_PATH,
                    archive_path != nullptr ? archive_path : SHOW_ARCHIVE_NAME,

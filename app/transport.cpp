@@ -52,7 +52,7 @@ void transport_draw_keys(int first_line) {
     }
     int gap = window_text_line_height() > 0 ? window_text_line_height() : 16;
     for (int i = 0; TRANSPORT_KEYS[i].key != nullptr; i++) {
-        overlay_text(8, first_line + i, "%s", TRANSPORT_KEYS[i].key);
-        overlay_text(8 + widest + gap, first_line + i, "%s", TRANSPORT_KEYS[i].does);
+        log_overlay_text(8, first_line + i, "%s", TRANSPORT_KEYS[i].key);
+        log_overlay_text(8 + widest + gap, first_line + i, "%s", TRANSPORT_KEYS[i].does);
     }
 }

@@ -51,5 +51,5 @@ struct TransportCommand {
 // What virtual_key asks for; TRANSPORT_NONE for a key that is not the transport's.
 TransportCommand transport_command(unsigned int virtual_key);
 
-// The key list in two columns from overlay text line first_line down, through overlay_text.
+// The key list in two columns from overlay text line first_line down, through log_overlay_text.
 void transport_draw_keys(int first_line);

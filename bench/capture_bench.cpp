@@ -181,7 +181,7 @@ static void bench_count_frame(void) {
         bench_play.frames[slot]++;
     }
     bench_play.last = now;
-    if (bench_play.limit > 0.0 && now - bench_play.start >= bench_play.limit) request_quit();
+    if (bench_play.limit > 0.0 && now - bench_play.start >= bench_play.limit) window_request_quit();
 }
 
 // The show as a viewer sees it at 800 x 600 in a window: the real clock, no frame pacing (the
@@ -194,7 +194,7 @@ static void BM_Play800x600(benchmark::State& state) {
     for (auto _ : state) {
         bench_play = {};
         bench_play.limit = bench_seconds();
-        DisplaySettings* display = display_settings();
+        DisplaySettings* display = window_display_settings();
         display->width = 800;
         display->height = 600;
         display->fullscreen = 0;

@@ -77,7 +77,7 @@ static void BM_TgaDecode(benchmark::State& state, TgaWriterLayout layout, int de
     Bytes file = bench_tga(layout, depth, run_length);
     TextureRecord record = {};
     for (auto _ : state) {
-        if (texture_decode_tga(&record, file.data(), static_cast<uint32_t>(file.size())) != 0) {
+        if (tga_decode(&record, file.data(), static_cast<uint32_t>(file.size())) != 0) {
             state.SkipWithError("decoding failed");
             break;
         }
@@ -121,7 +121,7 @@ static void BM_PngDecode(benchmark::State& state, bool interlaced) {
     Bytes file = bench_png(interlaced);
     TextureRecord record = {};
     for (auto _ : state) {
-        if (texture_decode_stb_picture(&record, file.data(), static_cast<uint32_t>(file.size())) != 0) {
+        if (stb_picture_decode(&record, file.data(), static_cast<uint32_t>(file.size())) != 0) {
             state.SkipWithError("decoding failed");
             break;
         }
@@ -171,7 +171,7 @@ static const std::string& bench_file(int which) {
 static int64_t bench_jpeg_pixels(const std::string& path) {
     TextureRecord record = {};
     text_copy(record.path, sizeof record.path, path.c_str());
-    if (texture_read_jpeg(&record) != 0) return 0;
+    if (jpeg_read(&record) != 0) return 0;
     int64_t pixels = static_cast<int64_t>(record.width) * record.height;
     block_free(record.pixels);
     return pixels;
@@ -188,7 +188,7 @@ static void BM_JpegDecode(benchmark::State& state) {
     TextureRecord record = {};
     for (auto _ : state) {
         FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
-        int status = texture_decode_jpeg(&record, stream);
+        int status = jpeg_decode(&record, stream);
         fclose(stream);
         if (status != 0) {
             state.SkipWithError("decoding failed");
@@ -223,7 +223,7 @@ static void BM_JpegRead(benchmark::State& state) {
         state.SkipWithError("no such file (corpus missing?)");
         return;
     }
-    bench_read_loop(state, texture_read_jpeg, path, bench_jpeg_pixels(path));
+    bench_read_loop(state, jpeg_read, path, bench_jpeg_pixels(path));
 }
 
 // djpeg with a fixed argument vector, writing its PPM output to the null device.
@@ -254,7 +254,7 @@ BENCHMARK(BM_JpegRead)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_Djpeg)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_TgaRead(benchmark::State& state) {
-    bench_read_loop(state, texture_read_tga, bench_files().tga,
+    bench_read_loop(state, tga_read, bench_files().tga,
                     static_cast<int64_t>(BENCH_SIDE) * BENCH_SIDE);
 }
 BENCHMARK(BM_TgaRead)->Unit(benchmark::kMillisecond);

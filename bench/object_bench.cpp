@@ -226,15 +226,11 @@ static int bench_load_layers(const BenchInput& input, ObjectRecord* object, Text
         ObjectRequest request = {layer, SUBPATCH_DEFAULT_LEVEL, 0};
         if (object_load_layer(object, input.path.c_str(), &file, &request, 1.0f) != 0) return -1;
         *triangles += object->triangle_count;
+        // The registry holds the input's image alone, first, and the load linked the clips after
+        // it; releasing the object unlinks them and leaves the registry as it was before the
+        // load, without decoding the image again.
+        int found = input.image.empty() || object->texture_count == 0 || object->textures[0].alias == image;
         object_release(object);
-        // The registry holds the input's image alone, first, and linked the clips after it:
-        // unlinking them leaves it as it was before the load, without decoding the image again.
-        int found = input.image.empty() || object->clip_count == 0 || object->clips[0].alias == image;
-        if (texture_is_registered(image))
-            image->next = nullptr;
-        else
-            texture_delete_all();
-        if (object->clips != nullptr) block_free(object->clips);
         *object = {};
         if (!found) return -1; // the image was decoded again: the search did not find it
     }

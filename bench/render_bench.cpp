@@ -261,7 +261,7 @@ static ReplayDraw bench_capture_draw(const FrameObject* drawn, const SurfaceReco
     d.normalize = !(scale[0] == 1.0f && scale[1] == 1.0f && scale[2] == 1.0f && o->morph_count <= 0);
     d.cull = o->cull_back_faces;
     int uv = s->projection == PROJECTION_UV && s->uv_map != nullptr && s->uv_map->vertices != nullptr;
-    d.texture = s->textured && s->image != nullptr ? classic_texture_name(s->image->picture) : 0;
+    d.texture = s->textured && s->texture != nullptr ? classic_texture_name(s->texture->picture) : 0;
     d.colored = s->projection == PROJECTION_NONE || s->smooth;
     for (int i = 0; i < 3; i++) d.color[i] = s->color[i];
     for (int i = 0; i < 16; i++) d.modelview[i] = modelview[i];
@@ -309,7 +309,7 @@ static void bench_capture(void) {
             float modelview[16];
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            camera_apply(bench.frame);
+            classic_camera_apply(bench.frame);
             object_transform_apply(&drawn->transform, drawn->factor);
             glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
             for (int32_t i = 0; i < o->surface_count; i++) {

@@ -57,9 +57,9 @@ static int log_held(const char* message) {
     return 1;
 }
 
-void set_launcher_window(const LauncherWindow* window) { log_state.launcher = window; }
+void log_set_launcher_window(const LauncherWindow* window) { log_state.launcher = window; }
 
-const LauncherWindow* launcher_window(void) { return log_state.launcher; }
+const LauncherWindow* log_launcher_window(void) { return log_state.launcher; }
 
 void log_set_echo(int on) { log_state.echo_off = on ? 0 : 1; }
 
@@ -132,9 +132,9 @@ void log_progress_bar(int percent, const char* text) {
     log_draw_bar(percent, text != nullptr ? text : "");
 }
 
-void overlay_set_drawer(OverlayDrawer drawer) { log_state.overlay_drawer = drawer; }
+void log_set_overlay_drawer(OverlayDrawer drawer) { log_state.overlay_drawer = drawer; }
 
-void overlay_text(int x, int line, const char* format, ...) {
+void log_overlay_text(int x, int line, const char* format, ...) {
     if (format == nullptr) return;
     char text[LOG_MESSAGE_MAX + 1];
     va_list args;

@@ -6,7 +6,7 @@
 // goes to the standard error stream, one line each, and loading progress is drawn there as a bar
 // when that stream is a terminal. The channel keeps no file.
 //
-// overlay_text formats the short status texts that the run driver wants on top of the picture;
+// log_overlay_text formats the short status texts that the run driver wants on top of the picture;
 // they are drawn only when a drawer is registered (the window module does that when the show
 // runs with statistics on, and always for the invalid-scene screen).
 #pragma once
@@ -25,8 +25,8 @@ struct LauncherWindow {
 constexpr int LOG_MESSAGE_MAX = 191;
 
 // Stores the launcher (null: none). The record must outlive its registration.
-void set_launcher_window(const LauncherWindow* window);
-const LauncherWindow* launcher_window(void);
+void log_set_launcher_window(const LauncherWindow* window);
+const LauncherWindow* log_launcher_window(void);
 
 // Formats and sends one message. 0; -2 when format is null. "" is the blank separator line.
 int log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -45,11 +45,11 @@ int log_progress(int value);
 void log_progress_bar(int percent, const char* text);
 
 // Formats a status text for the picture at a horizontal pixel position and a text line.
-void overlay_text(int x, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void log_overlay_text(int x, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // The drawer of overlay texts (null: texts are formatted and discarded).
 typedef void (*OverlayDrawer)(int x, int line, const char* text);
-void overlay_set_drawer(OverlayDrawer drawer);
+void log_set_overlay_drawer(OverlayDrawer drawer);
 
 // Standard-error echo of messages and the terminal progress bar: on by default.
 void log_set_echo(int on);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > UINT32_MAX) return 0;
     TextureRecord record = {};
     text_copy(record.path, sizeof record.path, "fuzz.iff");
-    int status = texture_decode_ilbm(&record, data, static_cast<uint32_t>(size));
+    int status = ilbm_decode(&record, data, static_cast<uint32_t>(size));
     fuzz_check_decoded(status, &record);
     return 0;
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (stream == nullptr) return 0;
     TextureRecord record = {};
     text_copy(record.path, sizeof record.path, "fuzz.jpg");
-    int status = texture_decode_jpeg(&record, stream);
+    int status = jpeg_decode(&record, stream);
     fclose(stream);
     fuzz_check_decoded(status, &record);
     return 0;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object_release(object);
         block_free(object);
     }
-    // The registry links records of the clip arrays that block_free_all is about to release.
+    // The registry links records of the texture arrays that block_free_all is about to release.
     texture_delete_all();
     block_free_all();
     return 0;

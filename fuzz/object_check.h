@@ -1,6 +1,6 @@
 // What the object harnesses share: an object loaded from the input bytes (whole, or one layer of
 // it at a SubPatch level), then released with the registry emptied, since it links records of the
-// clip array that block_free_all is about to release. Header-only: each harness is one program.
+// texture array that block_free_all is about to release. Header-only: each harness is one program.
 #pragma once
 
 #include "core/block.h"

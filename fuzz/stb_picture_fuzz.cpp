@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > INT_MAX || fuzz_too_large(data, size)) return 0;
     TextureRecord record = {};
     text_copy(record.path, sizeof record.path, "fuzz.png");
-    int status = texture_decode_stb_picture(&record, data, static_cast<uint32_t>(size));
+    int status = stb_picture_decode(&record, data, static_cast<uint32_t>(size));
     fuzz_check_decoded(status, &record);
     return 0;
 }

@@ -447,7 +447,7 @@ static int ilbm_decode_body(IlbmDecode* decode, TextureRecord* record) {
     return 0;
 }
 
-int texture_decode_ilbm(TextureRecord* record, const uint8_t* data, uint32_t size) {
+int ilbm_decode(TextureRecord* record, const uint8_t* data, uint32_t size) {
     if (record == nullptr || (data == nullptr && size > 0)) return STATUS_MISSING_ARGUMENT;
     record->width = 0;
     record->height = 0;

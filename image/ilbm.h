@@ -39,4 +39,4 @@ int32_t ilbm_kind(const uint8_t* data, uint32_t size);
 // with picture_size_check's message, image/picture_size.h; or no block: "Not enough memory for
 // the pixels of %s (W x H)"); -13 (a variant this reader does not read: bitplane count,
 // compression; logged with what it is).
-int texture_decode_ilbm(TextureRecord* record, const uint8_t* data, uint32_t size);
+int ilbm_decode(TextureRecord* record, const uint8_t* data, uint32_t size);

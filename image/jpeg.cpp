@@ -106,7 +106,7 @@ static int jpeg_reader_run(JpegSession* session, TextureRecord* record, FILE* st
     return jpeg_reader_decode_lines(session, record);
 }
 
-int texture_decode_jpeg(TextureRecord* record, FILE* stream) {
+int jpeg_decode(TextureRecord* record, FILE* stream) {
     if (record == nullptr || stream == nullptr) return STATUS_MISSING_ARGUMENT;
     jpeg_reader_clear(record);
     JpegSession session = {};
@@ -128,10 +128,10 @@ static int jpeg_reader_decode_copy(TextureRecord* record, FILE* temporary, const
         log_message("Error : can not write temporary file (JPEG) !");
         return STATUS_FAILED;
     }
-    return texture_decode_jpeg(record, temporary);
+    return jpeg_decode(record, temporary);
 }
 
-int texture_decode_jpeg_bytes(TextureRecord* record, const uint8_t* data, uint32_t size) {
+int jpeg_decode_bytes(TextureRecord* record, const uint8_t* data, uint32_t size) {
     if (record == nullptr || (data == nullptr && size > 0)) return STATUS_MISSING_ARGUMENT;
     jpeg_reader_clear(record);
     FILE* temporary = tmpfile();
@@ -144,7 +144,7 @@ int texture_decode_jpeg_bytes(TextureRecord* record, const uint8_t* data, uint32
     return status;
 }
 
-int texture_read_jpeg(TextureRecord* record) {
+int jpeg_read(TextureRecord* record) {
     if (record == nullptr) return STATUS_MISSING_ARGUMENT;
     jpeg_reader_clear(record);
     FILE* temporary = tmpfile();
@@ -164,7 +164,7 @@ int texture_read_jpeg(TextureRecord* record) {
     if (status != 0) {
         log_message("Error : can not write temporary file (JPEG) !");
     } else {
-        status = texture_decode_jpeg(record, temporary);
+        status = jpeg_decode(record, temporary);
     }
     fclose(temporary);
     return status;

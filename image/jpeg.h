@@ -23,14 +23,14 @@
 // after the loader's own lines); -5 (the header claims more pixels than the picture size limit
 // allows, refused before decoding with picture_size_check's message, image/picture_size.h; or no
 // block for them: "Not enough memory for the pixels of %s (W x H)").
-int texture_read_jpeg(TextureRecord* record);
+int jpeg_read(TextureRecord* record);
 
 // The bytes of a JPEG file already in memory (the registry's load), decoded through an anonymous
-// temporary file as texture_read_jpeg does; record->path only names the image in messages. Same
-// results as texture_read_jpeg but -3; -2 also for data null with a size.
-int texture_decode_jpeg_bytes(TextureRecord* record, const uint8_t* data, uint32_t size);
+// temporary file as jpeg_read does; record->path only names the image in messages. Same
+// results as jpeg_read but -3; -2 also for data null with a size.
+int jpeg_decode_bytes(TextureRecord* record, const uint8_t* data, uint32_t size);
 
 // The decoding step alone, reading stream from its current position; record->path only names
-// the image in messages. Same results as texture_read_jpeg but -3 and the temporary file; -2
+// the image in messages. Same results as jpeg_read but -3 and the temporary file; -2
 // also for a null stream. The stream stays open.
-int texture_decode_jpeg(TextureRecord* record, FILE* stream);
+int jpeg_decode(TextureRecord* record, FILE* stream);

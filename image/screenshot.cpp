@@ -15,7 +15,7 @@ static void screenshot_put16(uint8_t* at, uint16_t value) {
     at[1] = static_cast<uint8_t>(value >> 8);
 }
 
-int tga_write_image(const ImageRecord* image) {
+int screenshot_write_tga(const ImageRecord* image) {
     if (image == nullptr || image->pixels == nullptr) return STATUS_MISSING_ARGUMENT;
     if (image->bits_per_pixel != 24) return STATUS_UNSUPPORTED_IMAGE;
     // 65535 x 65535 x 3 does not fit 32 bits: such a frame cannot be had as one block.

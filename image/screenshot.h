@@ -21,4 +21,4 @@ struct ImageRecord {
 // Writes the image. 0; -2 (record or pixels missing); -13 (bits_per_pixel is not 24); -4 (the file
 // cannot be created: "Cannot write file"); -5 (no memory block for the file: "Not enough memory").
 // Nothing is written on any failure but -4.
-int tga_write_image(const ImageRecord* image);
+int screenshot_write_tga(const ImageRecord* image);

@@ -102,7 +102,7 @@ static int stb_picture_png_chunks_fit(const uint8_t* data, uint32_t size) {
     return 1;
 }
 
-static int stb_picture_decode(TextureRecord* record, const uint8_t* data, uint32_t size, int32_t kind) {
+static int stb_picture_decode_kind(TextureRecord* record, const uint8_t* data, uint32_t size, int32_t kind) {
     if (kind == IMAGE_PNG && !stb_picture_png_chunks_fit(data, size)) {
         log_message("Error : %s cannot be decoded as PNG (a chunk runs past the end of the file) !", record->path);
         return STATUS_FAILED;
@@ -122,7 +122,7 @@ static int stb_picture_decode(TextureRecord* record, const uint8_t* data, uint32
     return stb_picture_keep(record, decoded, width, height);
 }
 
-int texture_decode_stb_picture(TextureRecord* record, const uint8_t* data, uint32_t size) {
+int stb_picture_decode(TextureRecord* record, const uint8_t* data, uint32_t size) {
     if (record == nullptr || (data == nullptr && size > 0)) return STATUS_MISSING_ARGUMENT;
     stb_picture_clear(record);
     int32_t kind = stb_picture_kind(data, size);
@@ -135,5 +135,5 @@ int texture_decode_stb_picture(TextureRecord* record, const uint8_t* data, uint3
         log_message("Error : %s is too large (%u bytes) !", record->path, size);
         return STATUS_NO_MEMORY;
     }
-    return stb_picture_decode(record, data, size, kind);
+    return stb_picture_decode_kind(record, data, size, kind);
 }

@@ -31,4 +31,4 @@ int32_t stb_picture_kind(const uint8_t* data, uint32_t size);
 // claims more pixels than the picture size limit allows, refused before decoding with
 // picture_size_check's message, image/picture_size.h; more bytes than the library takes, logged
 // with the size; or no memory block: "Not enough memory for the pixels of %s (W x H)").
-int texture_decode_stb_picture(TextureRecord* record, const uint8_t* data, uint32_t size);
+int stb_picture_decode(TextureRecord* record, const uint8_t* data, uint32_t size);

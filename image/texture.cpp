@@ -135,14 +135,14 @@ static int32_t texture_kind_of(const FileBuffer* file, const char* path) {
 static int texture_decode(TextureRecord* record, const FileBuffer* file) {
     switch (record->image_kind) {
     case IMAGE_TGA:
-        return texture_decode_tga(record, file->data, file->size);
+        return tga_decode(record, file->data, file->size);
     case IMAGE_JPEG:
-        return texture_decode_jpeg_bytes(record, file->data, file->size);
+        return jpeg_decode_bytes(record, file->data, file->size);
     case IMAGE_ILBM:
     case IMAGE_PBM:
-        return texture_decode_ilbm(record, file->data, file->size);
+        return ilbm_decode(record, file->data, file->size);
     default:
-        return texture_decode_stb_picture(record, file->data, file->size);
+        return stb_picture_decode(record, file->data, file->size);
     }
 }
 

@@ -1,7 +1,7 @@
 // Texture registry: each distinct image named by a clip is decoded once, handed once to the
 // renderer (texture_upload_all) when the rendering context exists, and its pixels released after.
 //
-// The registry does not own the records: they live in their objects' clip arrays and are linked
+// The registry does not own the records: they live in their objects' texture arrays and are linked
 // here in registration order. A record whose normalised path was registered before (the same
 // name whatever its case and separators, on the same drive) becomes an alias of that earlier record and
 // shares its picture. A path holding "scup", "scdn", "scrt" or "sclt" asks for a texture that

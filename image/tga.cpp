@@ -262,7 +262,7 @@ static int tga_decode_checked(const TgaHeader* header, uint32_t size) {
     return 0;
 }
 
-int texture_decode_tga(TextureRecord* record, const uint8_t* data, uint32_t size) {
+int tga_decode(TextureRecord* record, const uint8_t* data, uint32_t size) {
     if (record == nullptr) return STATUS_MISSING_ARGUMENT;
     tga_clear(record);
     tga = {};
@@ -276,12 +276,12 @@ int texture_decode_tga(TextureRecord* record, const uint8_t* data, uint32_t size
     return status;
 }
 
-int texture_read_tga(TextureRecord* record) {
+int tga_read(TextureRecord* record) {
     if (record == nullptr) return STATUS_MISSING_ARGUMENT;
     tga_clear(record);
     FileBuffer file = {};
     if (file_load(&file, record->path) != 0) return STATUS_NOT_FOUND;
-    int status = texture_decode_tga(record, file.data, file.size);
+    int status = tga_decode(record, file.data, file.size);
     file_release(&file);
     return status;
 }

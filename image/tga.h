@@ -26,8 +26,8 @@
 // before the file's length is checked, with picture_size_check's message, image/picture_size.h; or
 // no block: "Not enough memory for the pixels of %s (W x H)"); -13 (a depth this reader does not
 // know, not logged).
-int texture_read_tga(TextureRecord* record);
+int tga_read(TextureRecord* record);
 
 // The decoding step alone, over bytes already in memory; record->path only names the file in
-// messages. Same results as texture_read_tga but -3.
-int texture_decode_tga(TextureRecord* record, const uint8_t* data, uint32_t size);
+// messages. Same results as tga_read but -3.
+int tga_decode(TextureRecord* record, const uint8_t* data, uint32_t size);

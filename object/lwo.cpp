@@ -102,8 +102,8 @@ int lwo_allocate_geometry(LwoReader* reader) {
         object_alloc(static_cast<uint32_t>(object->polygon_count), sizeof(PolygonRecord), path, &failed));
     object->triangles = static_cast<TriangleRecord*>(object_alloc(
         static_cast<uint32_t>(reader->triangle_capacity), sizeof(TriangleRecord), path, &failed));
-    object->clips = static_cast<TextureRecord*>(
-        object_alloc(static_cast<uint32_t>(object->clip_count), sizeof(TextureRecord), path, &failed));
+    object->textures = static_cast<TextureRecord*>(
+        object_alloc(static_cast<uint32_t>(object->texture_count), sizeof(TextureRecord), path, &failed));
     return failed ? STATUS_FAILED : STATUS_OK;
 }
 

@@ -93,12 +93,12 @@ static void lwo2_layer_extent(LwoReader* reader, uint32_t first_layer) {
 static int lwo2_find_layer(LwoReader* reader) {
     int32_t best = -1;
     uint32_t first_layer = 0;
-    reader->object->clip_count = 0;
+    reader->object->texture_count = 0;
     cursor_seek(&reader->walk, LWO_FIRST_CHUNK);
     while (iff_left(&reader->walk) > 0) {
         uint32_t header = reader->walk.position;
         if (lwo_chunk_begin(reader) != 0) return STATUS_FAILED;
-        if (lwo2_is_clip(reader)) reader->object->clip_count++;
+        if (lwo2_is_clip(reader)) reader->object->texture_count++;
         if (reader->chunk.id == ID_LAYR) {
             int32_t number = lwo2_layer_number(reader);
             if (first_layer == 0) first_layer = header;
@@ -294,9 +294,9 @@ static int lwo2_dispatch_layer(LwoReader* reader) {
     case ID_PTAG:
         return lwo2_read_polygon_tags(reader);
     case ID_VMAP:
-        return vertex_map_read(reader);
+        return vmap_read(reader);
     case ID_VMAD:
-        return polygon_map_read(reader);
+        return vmap_read_polygon_map(reader);
     default:
         return 0;
     }
@@ -309,7 +309,7 @@ static int lwo2_dispatch(LwoReader* reader) {
     case ID_LAYR:
         return lwo2_read_layer(reader);
     case ID_CLIP:
-        return clip_read(reader);
+        return surface_clip_read(reader);
     case ID_SURF:
         return surface_read(reader);
     case ID_FORM:

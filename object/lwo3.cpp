@@ -64,7 +64,7 @@ static int lwo3_clip_still(LwoReader* reader, Cursor* still, TextureRecord* reco
         Lwo3Child child;
         if (lwo3_next(reader, still, &child) != 0) return STATUS_FAILED;
         if (child.sub.id == ID_DATA) {
-            int status = clip_still_read(reader, &child.sub.data, record, index);
+            int status = surface_clip_still_read(reader, &child.sub.data, record, index);
             if (status != 0) return status;
         }
         if (lwo3_check(reader, &child) != 0) return STATUS_FAILED;
@@ -82,8 +82,8 @@ static int lwo3_clip_read(LwoReader* reader, Cursor* form) {
         if (lwo3_next(reader, form, &child) != 0) return STATUS_FAILED;
         if (child.sub.id == ID_DATA && index == 0) {
             index = iff_u32(&child.sub.data);
-            if (index > 0 && index <= static_cast<uint32_t>(object->clip_count))
-                record = &object->clips[index - 1];
+            if (index > 0 && index <= static_cast<uint32_t>(object->texture_count))
+                record = &object->textures[index - 1];
         } else if (lwo3_is_form(&child, ID_STIL) && record != nullptr) {
             int status = lwo3_clip_still(reader, &child.sub.data, record, index);
             if (status != 0) return status;
@@ -129,11 +129,11 @@ static int lwo3_block_read(LwoReader* reader, Cursor* block, int32_t surface) {
         if (lwo3_is_form(&child, ID_IMAP)) {
             // The IMAP form holds what LWO2's IMAP sub-chunk holds: it is read as one.
             child.sub.id = ID_IMAP;
-            status = texture_block_attribute(reader, &child.sub, surface, &projection);
+            status = surface_block_attribute(reader, &child.sub, surface, &projection);
         } else if (lwo3_is_form(&child, ID_TMAP)) {
             status = lwo3_texture_map(reader, &child.sub.data, &reader->object->surfaces[surface]);
         } else if (child.sub.id != ID_FORM && child.sub.id != ID_TMAP) {
-            status = texture_block_attribute(reader, &child.sub, surface, &projection);
+            status = surface_block_attribute(reader, &child.sub, surface, &projection);
         }
         if (status != 0) return status;
         if (lwo3_check(reader, &child) != 0) return STATUS_FAILED;

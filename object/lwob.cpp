@@ -106,12 +106,12 @@ static int lwob_prescan(LwoReader* reader) {
     uint32_t polygon_offset = 0;
     uint32_t polygon_size = 0;
     int found = 0;
-    object->clip_count = 0;
+    object->texture_count = 0;
     object->polygon_count = 0;
     cursor_seek(&reader->walk, LWO_FIRST_CHUNK);
     while (iff_left(&reader->walk) > 0) {
         if (lwo_chunk_begin(reader) != 0) return STATUS_FAILED;
-        if (reader->chunk.id == ID_SURF) object->clip_count += lwob_count_images(reader);
+        if (reader->chunk.id == ID_SURF) object->texture_count += lwob_count_images(reader);
         if (reader->chunk.id == ID_POLS) {
             polygon_offset = reader->walk.position;
             polygon_size = reader->chunk.size;
@@ -210,8 +210,8 @@ static int lwob_still_image(const char* name) {
 
 // The next clip record without an image; the pre-scan made one for every image name.
 static TextureRecord* lwob_free_clip(const ObjectRecord* object) {
-    for (int32_t i = 0; i < object->clip_count; i++) {
-        if (object->clips[i].path[0] == '\0') return &object->clips[i];
+    for (int32_t i = 0; i < object->texture_count; i++) {
+        if (object->textures[i].path[0] == '\0') return &object->textures[i];
     }
     return nullptr;
 }
@@ -223,7 +223,7 @@ static TextureRecord* lwob_register(LwoReader* reader, const char* image, int* s
     if (clip == nullptr) return nullptr;
     char name[TEXT_SIZE];
     text_copy(name, sizeof name, image);
-    *status = clip_register_name(reader, clip, name);
+    *status = surface_clip_register_name(reader, clip, name);
     return *status == 0 ? clip : nullptr;
 }
 
@@ -241,7 +241,7 @@ static int lwob_draw_planar(LwoReader* reader, LwobSurfaceRead* state, const Lwo
     int status = 0;
     TextureRecord* clip = lwob_register(reader, texture->image, &status);
     if (clip == nullptr) return status;
-    surface->image = clip;
+    surface->texture = clip;
     surface->projection = PROJECTION_PLANAR;
     surface->axis = lwob_axis(texture->flags);
     memcpy(surface->texture_size, texture->size, sizeof surface->texture_size);
@@ -298,10 +298,10 @@ static int lwob_finish_reflection(LwoReader* reader, LwobSurfaceRead* state) {
     if (clip == nullptr) return status;
     surface->reflective = 1;
     object->needs_normals = 1;
-    if (surface->image != nullptr) {
-        surface->reflection_image = clip;
+    if (surface->texture != nullptr) {
+        surface->reflection_texture = clip;
     } else {
-        surface->image = clip;
+        surface->texture = clip;
         surface->projection = PROJECTION_SPHERICAL;
     }
     surface->textured = 1;

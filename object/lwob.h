@@ -9,7 +9,7 @@
 // VTRN, SMAN, RFLT with RIMG (a spherical
 // reflection map), and texture layers (CTEX, DTEX, STEX, RTEX, TTEX, LTEX, BTEX, each with its
 // type name, TFLG axis, TSIZ, TCTR and TIMG). Images go through the same clip path as LWO2 images
-// (clip_register_name: name conversion, the search near the object, the texture registry); an
+// (surface_clip_register_name: name conversion, the search near the object, the texture registry); an
 // image is only loaded when it is drawn.
 //
 // What the player draws of a surface: its colour, flags, one planar colour image map (the first)

@@ -2,7 +2,7 @@
 // vertex maps and drawing arrays.
 //
 // Every array is a memory block (zero-filled, so fields that nothing sets read 0 or null) owned
-// by the record; the TextureRecords of the clip array are also linked into the texture registry
+// by the record; the TextureRecords of the texture array are also linked into the texture registry
 // until the object is released (object_release unlinks them).
 // Point positions, morph offsets and everything derived from them are in drawing axes: x and y
 // as in the file, z negated. The bounding box and the texture centre and size stay as in the file.
@@ -73,8 +73,8 @@ struct SurfaceRecord {
     int32_t textured;
     int32_t transparent;
     int32_t reflective;
-    TextureRecord* image;
-    TextureRecord* reflection_image;
+    TextureRecord* texture;            // of the first image block
+    TextureRecord* reflection_texture; // of a second image block on the reflection channel
     int32_t triangle_count;
     int32_t* indices;        // triangle_count triples
     int32_t tex_coord_count; // the object's point_count, or 0 without tex_coords
@@ -115,8 +115,10 @@ struct ObjectRecord {
     float* normals; // of the rest shape
     int32_t surface_count;
     SurfaceRecord* surfaces;
-    int32_t clip_count;
-    TextureRecord* clips; // slot i is the clip with CLIP index i + 1; linked into the texture registry
+    int32_t texture_count;
+    // The texture of each CLIP chunk: slot i is the clip with CLIP index i + 1; linked into the
+    // texture registry.
+    TextureRecord* textures;
     int32_t polygon_count;
     PolygonRecord* polygons;
     int32_t triangle_count;

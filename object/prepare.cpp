@@ -78,7 +78,7 @@ static void prepare_planar(const ObjectRecord* object, SurfaceRecord* surface) {
 // An object may name tens of thousands of surfaces that no polygon uses, untextured or not: an
 // array per surface of every point would take memory by the product of the two counts.
 static int prepare_needs_coordinates(const SurfaceRecord* surface) {
-    return surface->image != nullptr || surface->projection == PROJECTION_PLANAR;
+    return surface->texture != nullptr || surface->projection == PROJECTION_PLANAR;
 }
 
 // A surface no polygon uses is not drawn: it gets no coordinates, and its UV map is not expanded
@@ -91,9 +91,9 @@ static int prepare_surface(ObjectRecord* object, int32_t s) {
     surface->tex_coords = static_cast<float*>(
         object_alloc(static_cast<uint32_t>(object->point_count), 2 * sizeof(float), object->path, &failed));
     if (failed) return STATUS_FAILED;
-    if (surface->image == nullptr) return 0;
+    if (surface->texture == nullptr) return 0;
     if (surface->projection == PROJECTION_PLANAR) prepare_planar(object, surface);
-    if (surface->projection == PROJECTION_UV) return uv_map_expand(object, s);
+    if (surface->projection == PROJECTION_UV) return vmap_uv_expand(object, s);
     return 0;
 }
 

@@ -60,7 +60,7 @@ int surface_attribute_read(LwoReader* reader, IffChunk* sub, int32_t index) {
         if (iff_f32(data) > 0.0f) surface->transparent = 1;
         return 0;
     case ID_BLOK:
-        return texture_block_read(reader, data, index);
+        return surface_block_read(reader, data, index);
     default:
         return 0;
     }
@@ -117,8 +117,8 @@ static void block_header(ObjectRecord* object, SurfaceRecord* surface, const Cur
 static int block_image(LwoReader* reader, Cursor* sub, SurfaceRecord* surface, int32_t projection) {
     ObjectRecord* object = reader->object;
     uint32_t index = lwo_vx(sub);
-    if (sub->failed || index == 0 || index > static_cast<uint32_t>(object->clip_count)) return 0;
-    TextureRecord* clip = &object->clips[index - 1];
+    if (sub->failed || index == 0 || index > static_cast<uint32_t>(object->texture_count)) return 0;
+    TextureRecord* clip = &object->textures[index - 1];
     if (reader->request.forgiving && (clip->path[0] == '\0' || !texture_is_registered(clip))) {
         // An image that could not be used has been reported with its clip; one that never had a
         // name is reported here. Either way the surface is drawn without it.
@@ -133,18 +133,18 @@ static int block_image(LwoReader* reader, Cursor* sub, SurfaceRecord* surface, i
         log_message("Error : %s has a problem with 1 texture !", reader->file->path);
         return STATUS_BAD_TEXTURE;
     }
-    if (surface->reflective && surface->image != nullptr) {
-        surface->reflection_image = clip;
+    if (surface->reflective && surface->texture != nullptr) {
+        surface->reflection_texture = clip;
     } else {
-        surface->image = clip;
+        surface->texture = clip;
         surface->projection = projection;
     }
-    if (surface->reflection_image != nullptr) object->needs_normals = 1;
+    if (surface->reflection_texture != nullptr) object->needs_normals = 1;
     surface->textured = 1;
     return 0;
 }
 
-int texture_block_attribute(LwoReader* reader, IffChunk* sub, int32_t index, int32_t* projection) {
+int surface_block_attribute(LwoReader* reader, IffChunk* sub, int32_t index, int32_t* projection) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[index];
     Cursor* data = &sub->data;
@@ -172,19 +172,19 @@ int texture_block_attribute(LwoReader* reader, IffChunk* sub, int32_t index, int
     }
 }
 
-int texture_block_read(LwoReader* reader, Cursor* block, int32_t surface) {
+int surface_block_read(LwoReader* reader, Cursor* block, int32_t surface) {
     int32_t projection = PROJECTION_NONE;
     while (iff_left(block) > 0) {
         IffChunk sub;
         if (lwo_sub_begin(reader, block, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
-        int status = texture_block_attribute(reader, &sub, surface, &projection);
+        int status = surface_block_attribute(reader, &sub, surface, &projection);
         if (status != 0) return status;
         if (lwo_sub_end(reader, block, &sub) != 0) return STATUS_FAILED;
     }
     return 0;
 }
 
-void clip_convert_name(char* name) {
+void surface_clip_convert_name(char* name) {
     path_from_lightwave(name);
 }
 
@@ -206,9 +206,9 @@ static int clip_register_forgiving(LwoReader* reader, TextureRecord* record, con
     return 0;
 }
 
-int clip_register_name(LwoReader* reader, TextureRecord* record, char* name) {
+int surface_clip_register_name(LwoReader* reader, TextureRecord* record, char* name) {
     text_copy(record->name, sizeof record->name, name);
-    clip_convert_name(name);
+    surface_clip_convert_name(name);
     // Images are often named by paths of the machine that made the object.
     search_locate(name, reader->file->path, &SEARCH_IMAGES);
     text_copy(record->path, sizeof record->path, name);
@@ -225,7 +225,7 @@ int clip_register_name(LwoReader* reader, TextureRecord* record, char* name) {
     return 0;
 }
 
-int clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
+int surface_clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint32_t index) {
     char name[TEXT_SIZE];
     iff_text(sub, name);
     if (sub->failed) return 0; // reported as damaged by the caller
@@ -235,23 +235,23 @@ int clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint3
                     index, name);
         return 0;
     }
-    return clip_register_name(reader, record, name);
+    return surface_clip_register_name(reader, record, name);
 }
 
-int clip_read(LwoReader* reader) {
+int surface_clip_read(LwoReader* reader) {
     Cursor* chunk = &reader->chunk.data;
     ObjectRecord* object = reader->object;
     uint32_t index = iff_u32(chunk);
-    if (index == 0 || index > static_cast<uint32_t>(object->clip_count)) {
+    if (index == 0 || index > static_cast<uint32_t>(object->texture_count)) {
         cursor_skip(chunk, iff_left(chunk));
         return 0;
     }
-    TextureRecord* record = &object->clips[index - 1];
+    TextureRecord* record = &object->textures[index - 1];
     while (iff_left(chunk) > 0) {
         IffChunk sub;
         if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
         if (sub.id == ID_STIL) {
-            int status = clip_still_read(reader, &sub.data, record, index);
+            int status = surface_clip_still_read(reader, &sub.data, record, index);
             if (status != 0) return status;
         }
         if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;

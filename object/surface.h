@@ -22,7 +22,7 @@ int surface_read(LwoReader* reader);
 // (damaged, reported); STATUS_BAD_TEXTURE ("Error : %s has a problem with 1 texture !": the IMAG
 // clip has no image). In a forgiving load (reader->request) a clip without an image leaves the
 // surface untextured instead, warned.
-int texture_block_read(LwoReader* reader, Cursor* block, int32_t surface);
+int surface_block_read(LwoReader* reader, Cursor* block, int32_t surface);
 
 // The index of the surface whose tag is name, or -1.
 int32_t surface_find(const ObjectRecord* object, const char* name);
@@ -32,33 +32,33 @@ int32_t surface_find(const ObjectRecord* object, const char* name);
 uint8_t surface_color_byte(float value);
 
 // One sub-chunk of a surface: COLR, SIDE, SMAN, TRAN and BLOK; others change nothing. 0, or what
-// texture_block_read returns for a BLOK.
+// surface_block_read returns for a BLOK.
 int surface_attribute_read(LwoReader* reader, IffChunk* sub, int32_t surface);
 
 // One sub-chunk of a texture block of the surface: IMAP (the header, searched for the REFL
 // channel), PROJ (into *projection, kept for the block's IMAG), AXIS, IMAG, TMAP (LWO2's layout)
-// and VMAP; others change nothing. 0, or STATUS_BAD_TEXTURE as texture_block_read.
-int texture_block_attribute(LwoReader* reader, IffChunk* sub, int32_t surface, int32_t* projection);
+// and VMAP; others change nothing. 0, or STATUS_BAD_TEXTURE as surface_block_read.
+int surface_block_attribute(LwoReader* reader, IffChunk* sub, int32_t surface, int32_t* projection);
 
 // The STIL image name in sub (an S0) for the clip's record: converted, looked for and registered.
 // 0; STATUS_BAD_TEXTURE (the image cannot be used, reported). A second image of a clip is
 // ignored (warned).
-int clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint32_t index);
+int surface_clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint32_t index);
 
 // CLIP, with reader->chunk at its data: registers the STIL image of the clip's record.
 // 0; STATUS_FAILED (damaged, reported); STATUS_BAD_TEXTURE (the image cannot be used; the registry
 // and this reader report).
-int clip_read(LwoReader* reader);
+int surface_clip_read(LwoReader* reader);
 
 // The image name (a TEXT_SIZE buffer, rewritten in place) into the empty record, and the record
-// to the texture registry: the name is converted (clip_convert_name), looked for near the object
+// to the texture registry: the name is converted (surface_clip_convert_name), looked for near the object
 // when it is not found as it stands (search_locate), and registered. Used for LWO2 STIL names and the image
 // names of LightWave 5 surfaces. 0; STATUS_BAD_TEXTURE (the image cannot be used; the registry and
 // this function report, naming the object). In a forgiving load (reader->request) such an image is
 // left out with one warning and the result is 0.
-int clip_register_name(LwoReader* reader, TextureRecord* record, char* name);
+int surface_clip_register_name(LwoReader* reader, TextureRecord* record, char* name);
 
 // LightWave's STIL name as the registry expects it, in place (a TEXT_SIZE buffer): slashes
 // before the extension become backslashes (names starting with "." are left as they are), and a
 // backslash in second place gains a second one (Q/a.tga -> Q\\a.tga).
-void clip_convert_name(char* name);
+void surface_clip_convert_name(char* name);

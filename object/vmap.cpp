@@ -79,7 +79,7 @@ static int vmap_read_uv(LwoReader* reader, const char* name) {
     return 0;
 }
 
-int vertex_map_read(LwoReader* reader) {
+int vmap_read(LwoReader* reader) {
     uint32_t type = vmap_begin(reader);
     if (type == 0) {
         vmap_skip_rest(&reader->chunk.data);
@@ -141,7 +141,7 @@ static int vmad_read_uv(LwoReader* reader, UvMapSlot* slot, const LwoPolygonGrou
     return 0;
 }
 
-int polygon_map_read(LwoReader* reader) {
+int vmap_read_polygon_map(LwoReader* reader) {
     Cursor* chunk = &reader->chunk.data;
     uint32_t type = iff_u32(chunk);
     cursor_skip(chunk, 2);
@@ -255,7 +255,7 @@ static int uv_rewrite_indices(const ObjectRecord* object, int32_t index, const U
     return 0;
 }
 
-int uv_map_expand(ObjectRecord* object, int32_t index) {
+int vmap_uv_expand(ObjectRecord* object, int32_t index) {
     SurfaceRecord* surface = &object->surfaces[index];
     UvMapSlot* slot = vmap_find_uv(object, surface->uv_map_name);
     if (slot == nullptr) {

@@ -15,13 +15,13 @@
 #include "object/lwo.h"
 
 // VMAP, with reader->chunk at its data. 0; STATUS_FAILED only when there is no memory for the map.
-int vertex_map_read(LwoReader* reader);
+int vmap_read(LwoReader* reader);
 
 // VMAD, with reader->chunk at its data. 0; STATUS_FAILED only when there is no memory for the entries.
-int polygon_map_read(LwoReader* reader);
+int vmap_read_polygon_map(LwoReader* reader);
 
 // For surface (with its indices filled): finds its UV map and points it at the slot, builds the
 // slot's vertices, tex_coords and vertex_points once (the points, then one extra vertex per
 // triangle corner that has a per-polygon UV) and rewrites the surface's indices to use them.
 // A surface whose map does not exist keeps uv_map null (warned). 0; STATUS_FAILED (no memory).
-int uv_map_expand(ObjectRecord* object, int32_t surface);
+int vmap_uv_expand(ObjectRecord* object, int32_t surface);

@@ -412,7 +412,7 @@ int launcher_ui_open(const DialogTemplate* dialog, LauncherCommand command) {
     ui.visible = 1;
     ui.frames = 0;
     ui.sink = LauncherWindow{launcher_ui_append, launcher_ui_progress, launcher_ui_sink_repaint, nullptr};
-    set_launcher_window(&ui.sink);
+    log_set_launcher_window(&ui.sink);
     SDL_ShowWindow(ui.window);
     launcher_ui_frame();
     return 0;
@@ -431,7 +431,7 @@ static void launcher_ui_stop_toolkit(void) {
 }
 
 void launcher_ui_close(void) {
-    if (launcher_window() == &ui.sink) set_launcher_window(nullptr);
+    if (log_launcher_window() == &ui.sink) log_set_launcher_window(nullptr);
     launcher_ui_stop_toolkit();
     if (ui.context != nullptr) {
         SDL_GL_MakeCurrent(ui.window, nullptr);

@@ -45,35 +45,35 @@ void window_set_font(const char* path) {
         window_state.font_path[0] = '\0';
 }
 
-DisplaySettings* display_settings(void) {
+DisplaySettings* window_display_settings(void) {
     return &window_display;
 }
 
-int set_created_callback(WindowCallback callback) {
+int window_set_created_callback(WindowCallback callback) {
     if (callback == nullptr) return -2;
     window_state.created = callback;
     return 0;
 }
 
-int set_frame_callback(WindowCallback callback) {
+int window_set_frame_callback(WindowCallback callback) {
     if (callback == nullptr) return -2;
     window_state.frame = callback;
     return 0;
 }
 
-int set_shutdown_callback(WindowCallback callback) {
+int window_set_shutdown_callback(WindowCallback callback) {
     if (callback == nullptr) return -2;
     window_state.shutdown = callback;
     return 0;
 }
 
-int set_key_callback(WindowKeyCallback callback) {
+int window_set_key_callback(WindowKeyCallback callback) {
     if (callback == nullptr) return -2;
     window_state.key = callback;
     return 0;
 }
 
-void request_quit(void) {
+void window_request_quit(void) {
     window_state.quit = 1;
 }
 

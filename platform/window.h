@@ -31,20 +31,20 @@ struct DisplaySettings {
 };
 
 // The one instance, zero at program start.
-DisplaySettings* display_settings(void);
+DisplaySettings* window_display_settings(void);
 
 typedef void (*WindowCallback)(void);
 typedef void (*WindowKeyCallback)(unsigned int virtual_key);
 
 // All four must be registered before window_run, which calls them without checking.
 // 0; -2 when the callback is null (the registration then stays as it was).
-int set_created_callback(WindowCallback callback);
-int set_frame_callback(WindowCallback callback);
-int set_shutdown_callback(WindowCallback callback);
-int set_key_callback(WindowKeyCallback callback);
+int window_set_created_callback(WindowCallback callback);
+int window_set_frame_callback(WindowCallback callback);
+int window_set_shutdown_callback(WindowCallback callback);
+int window_set_key_callback(WindowKeyCallback callback);
 
 // The frame loop ends after its current iteration.
-void request_quit(void);
+void window_request_quit(void);
 
 // Opens the window, calls the created callback (context current, window not yet shown), runs the
 // frame loop (one event per iteration, or when none is waiting the frame callback, the capture

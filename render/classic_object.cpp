@@ -90,21 +90,21 @@ static void draw_scroll(float d, const TextureRecord* image, int32_t projection)
 }
 
 static void draw_texture(float scroll_offset, const SurfaceRecord* surface, int32_t projection) {
-    if (surface->reflective && surface->reflection_image == nullptr && surface->image != nullptr) {
+    if (surface->reflective && surface->reflection_texture == nullptr && surface->texture != nullptr) {
         // A reflective surface with one image shows it as a sphere-mapped environment.
         glEnable(GL_TEXTURE_2D);
         glEnableClientState(GL_NORMAL_ARRAY);
-        glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->image->picture));
+        glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->texture->picture));
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
         draw_sphere_map();
         return;
     }
-    if (!surface->textured || surface->image == nullptr || !draw_has_coordinates(surface)) return;
+    if (!surface->textured || surface->texture == nullptr || !draw_has_coordinates(surface)) return;
     glEnable(GL_TEXTURE_2D);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->image->picture));
-    draw_scroll(scroll_offset, surface->image, projection);
+    glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->texture->picture));
+    draw_scroll(scroll_offset, surface->texture, projection);
     if (surface->smooth) glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
@@ -198,14 +198,14 @@ static void draw_reflection_layers(const FrameObject* drawn) {
     for (int32_t i = 0; i < object->surface_count; i++) {
         const SurfaceRecord* surface = &object->surfaces[i];
         // UV surfaces index their map's vertices, which the object's points do not have.
-        if (surface->reflection_image == nullptr || surface->projection == PROJECTION_UV) continue;
+        if (surface->reflection_texture == nullptr || surface->projection == PROJECTION_UV) continue;
         if (surface->smooth)
             glEnable(GL_LIGHTING);
         else
             glDisable(GL_LIGHTING);
         glVertexPointer(3, GL_FLOAT, 0, drawn->points);
         glNormalPointer(GL_FLOAT, 0, drawn->normals);
-        glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->reflection_image->picture));
+        glBindTexture(GL_TEXTURE_2D, classic_texture_name(surface->reflection_texture->picture));
         draw_triangles(surface);
     }
 }

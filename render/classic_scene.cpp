@@ -25,7 +25,7 @@ int camera_view_apply(const ItemTransform* t) {
 // The view is the inverse of the whole chain (parent of parent, parent, camera), so a camera in a
 // hierarchy sees what an object placed at its spot in the same hierarchy would face. Ancestors'
 // scale and pivot do not move the camera.
-void camera_apply(const Frame* frame) {
+void classic_camera_apply(const Frame* frame) {
     if (frame == nullptr || frame->camera.item < 0) return; // seen from the origin
     int32_t item = frame->camera.item;
     int32_t depth = frame->items[item].depth;
@@ -140,7 +140,7 @@ int scene_render(const Frame* frame) {
     projection_setup(frame);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    camera_apply(frame);
+    classic_camera_apply(frame);
     classic_lights(frame);
     classic_default_material();
     object_draw_prepare();

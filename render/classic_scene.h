@@ -37,7 +37,7 @@ void projection_setup(const Frame* frame);
 int camera_view_apply(const ItemTransform* transform);
 
 // The frame's camera: its own inverse placement, then its ancestors' from the nearest out.
-void camera_apply(const Frame* frame);
+void classic_camera_apply(const Frame* frame);
 
 // The global ambient light: the frame's ambient colour x intensity.
 void ambient_setup(const float ambient[3]);

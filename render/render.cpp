@@ -54,7 +54,7 @@ void render_close(void) {
     if (!render_state.open) return;
     // Pictures that go after this have no texture left to let go.
     texture_set_remove(nullptr);
-    overlay_set_drawer(nullptr);
+    log_set_overlay_drawer(nullptr);
     render_backend()->close();
     render_state.open = 0;
 }
@@ -95,7 +95,7 @@ void render_draw_text(int x, int line, const char* text) {
 }
 
 void render_set_overlay(int on) {
-    overlay_set_drawer(on ? render_draw_text : nullptr);
+    log_set_overlay_drawer(on ? render_draw_text : nullptr);
 }
 
 void render_viewport(int width, int height) {
@@ -130,7 +130,7 @@ int render_save_screenshot(const char* path, int width, int height) {
         image.height = static_cast<uint16_t>(height);
         image.bits_per_pixel = 24;
         image.pixels = frame;
-        status = tga_write_image(&image);
+        status = screenshot_write_tga(&image);
     }
     block_free(frame);
     return status;

@@ -89,7 +89,7 @@ int render_draw_frame(const Frame* frame);
 void render_clear(const float color[3]);
 void render_text_begin(void);
 void render_draw_text(int x, int line, const char* text);
-// 1: overlay texts (core/log.h, overlay_text) are drawn with render_draw_text; 0: discarded.
+// 1: overlay texts (core/log.h, log_overlay_text) are drawn with render_draw_text; 0: discarded.
 void render_set_overlay(int on);
 void render_viewport(int width, int height);
 void render_flush(void);

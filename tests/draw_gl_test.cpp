@@ -109,8 +109,8 @@ TEST_F(DrawTest, SphereMappedReflectionAndASecondImageReflectionLayer) {
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
     const SurfaceRecord& two = scene->object_table[1]->surfaces[0];
-    ASSERT_NE(two.reflection_image, nullptr);
-    ASSERT_EQ(scene->object_table[0]->surfaces[0].reflection_image, nullptr);
+    ASSERT_NE(two.reflection_texture, nullptr);
+    ASSERT_EQ(scene->object_table[0]->surfaces[0].reflection_texture, nullptr);
     draw(scene);
     expect_golden("reflection_sphere_and_layer", frame());
     expect_no_gl_error();
@@ -130,7 +130,7 @@ TEST_F(DrawTest, AScrollingTextureMovesByTheScrollOffset) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    ASSERT_EQ(scene->object_table[0]->surfaces[0].image->scroll, SCROLL_UP);
+    ASSERT_EQ(scene->object_table[0]->surfaces[0].texture->scroll, SCROLL_UP);
     draw(scene, 0.0f, 0.0f);
     std::vector<uint8_t> still = frame();
     expect_golden("scroll_0", still);

@@ -78,7 +78,7 @@ TEST_F(ForgivingTest, WhatCannotBeUsedIsLeftOutWithOneWarningEach) {
     // The picture: the surface is drawn without it, in its colour.
     const ObjectRecord* box = scene->item_table[0]->object;
     EXPECT_EQ(box->is_null_object, 0);
-    EXPECT_EQ(box->surfaces[0].image, nullptr);
+    EXPECT_EQ(box->surfaces[0].texture, nullptr);
     EXPECT_EQ(count_lines(log, "Warning", "missing.tga"), 1);
     EXPECT_EQ(count_lines(log, "missing.tga", "box.lwo"), 1);
     // The object: a null item stands in, and its child still moves.
@@ -105,7 +105,7 @@ TEST_F(ForgivingTest, APictureLeftOutIsSaidOnceForEveryItemThatLoadsItsObject) {
     dir.write("three.lws", lws_finish(&w));
     ASSERT_EQ(scene_load(scene, "three.lws", &FORGIVING), 0);
     ASSERT_EQ(scene->item_count, 3);
-    for (int i = 0; i < 3; i++) EXPECT_EQ(scene->item_table[i]->object->surfaces[0].image, nullptr) << i;
+    for (int i = 0; i < 3; i++) EXPECT_EQ(scene->item_table[i]->object->surfaces[0].texture, nullptr) << i;
     EXPECT_EQ(count_lines(log, "Warning", "missing.tga"), 1);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ForgivingTest, EachSceneLoadKeepsTheRulesOfItsOwnRequest) {
             *scene = Scene{};
             ASSERT_EQ(scene_load(scene, path, load.request), load.status);
             if (load.status == 0) {
-                EXPECT_EQ(scene->item_table[0]->object->surfaces[0].image, nullptr);
+                EXPECT_EQ(scene->item_table[0]->object->surfaces[0].texture, nullptr);
                 EXPECT_EQ(scene->item_table[1]->object->is_null_object, 1);
             } else {
                 EXPECT_TRUE(log.contains("cannot use the image"));
@@ -179,7 +179,7 @@ TEST_F(ForgivingTest, EveryKindOfFailureIsLeftOutWithItsReason) {
         ASSERT_EQ(scene_load(scene, "scene.lws", &FORGIVING), 0);
         const ObjectRecord* box = scene->item_table[0]->object;
         EXPECT_EQ(box->is_null_object, 0);
-        EXPECT_EQ(box->surfaces[0].image, nullptr);
+        EXPECT_EQ(box->surfaces[0].texture, nullptr);
         EXPECT_EQ(scene->item_table[1]->object->is_null_object, 1);
         int warnings = 0;
         for (const std::string& line : log.lines) warnings += line.rfind("Warning", 0) == 0;

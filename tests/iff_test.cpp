@@ -223,7 +223,7 @@ TEST(IffTest, TheObjectAndPictureReadersReadAndRefuseTheSameLayouts) {
         strcpy(record.path, "picture.iff");
         Bytes picture = picture_with(c.layout);
         int picture_status =
-            texture_decode_ilbm(&record, picture.data(), static_cast<uint32_t>(picture.size()));
+            ilbm_decode(&record, picture.data(), static_cast<uint32_t>(picture.size()));
         auto object = std::make_unique<ObjectRecord>();
         Bytes bytes = object_with(c.layout);
         int object_status = object_load_bytes(object.get(), "fixture.lwo", bytes.data(),

@@ -30,7 +30,7 @@ class IlbmTest : public ::testing::Test {
     int decode(const Bytes& bytes, const char* name = "picture.iff") {
         record = {};
         strcpy(record.path, name);
-        return texture_decode_ilbm(&record, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return ilbm_decode(&record, bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
     Bytes pixels() const {
         return Bytes(record.pixels, record.pixels + static_cast<size_t>(record.width) * record.height * 4);
@@ -505,6 +505,6 @@ TEST_F(IlbmTest, KindsAndMissingArguments) {
     for (const Case& c : cases)
         EXPECT_EQ(ilbm_kind(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.kind);
     EXPECT_EQ(ilbm_kind(nullptr, 12), IMAGE_NONE);
-    EXPECT_EQ(texture_decode_ilbm(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(texture_decode_ilbm(&record, nullptr, 12), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(ilbm_decode(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(ilbm_decode(&record, nullptr, 12), STATUS_MISSING_ARGUMENT);
 }

@@ -36,7 +36,7 @@ class JpegTest : public ::testing::Test {
     int read_path(const std::string& path) {
         record = {};
         strcpy(record.path, path.c_str());
-        return texture_read_jpeg(&record);
+        return jpeg_read(&record);
     }
     int read(const Bytes& bytes) { return read_path(dir.write("image.jpg", bytes)); }
 };
@@ -155,9 +155,9 @@ TEST_F(JpegTest, MissingFileAndMissingArguments) {
     EXPECT_EQ(log.lines[0], "Error while opening C:\\tavrix-nowhere\\sky.jpg !");
     EXPECT_EQ(log.lines[1], "Error : can not open C:\\tavrix-nowhere\\sky.jpg !");
     EXPECT_EQ(block_held_count(), 0);
-    EXPECT_EQ(texture_read_jpeg(nullptr), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(texture_decode_jpeg(nullptr, stdin), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(texture_decode_jpeg(&record, nullptr), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(jpeg_read(nullptr), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(jpeg_decode(nullptr, stdin), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(jpeg_decode(&record, nullptr), STATUS_MISSING_ARGUMENT);
 }
 
 // Sets a resource limit for the life of the object (the test runs in a process of its own).
@@ -183,7 +183,7 @@ TEST_F(JpegTest, TheTemporaryFileMustOpenAndTakeTheWholeImage) {
     strcpy(record.path, path.c_str());
     {
         ScopedLimit no_files(RLIMIT_NOFILE, 0);
-        EXPECT_EQ(texture_read_jpeg(&record), STATUS_FAILED);
+        EXPECT_EQ(jpeg_read(&record), STATUS_FAILED);
     }
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Error : can not open temporary file (JPEG) !");
@@ -193,7 +193,7 @@ TEST_F(JpegTest, TheTemporaryFileMustOpenAndTakeTheWholeImage) {
     signal(SIGXFSZ, SIG_IGN);
     {
         ScopedLimit small_files(RLIMIT_FSIZE, 16);
-        EXPECT_EQ(texture_read_jpeg(&record), STATUS_FAILED);
+        EXPECT_EQ(jpeg_read(&record), STATUS_FAILED);
     }
     signal(SIGXFSZ, SIG_DFL);
     ASSERT_EQ(log.lines.size(), 1u);

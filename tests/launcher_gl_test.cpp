@@ -42,7 +42,7 @@ class LauncherTest : public ::testing::Test {
   protected:
     void SetUp() override {
         launcher_script_start();
-        *display_settings() = DisplaySettings{};
+        *window_display_settings() = DisplaySettings{};
     }
     void TearDown() override {
         launcher_finish(nullptr);
@@ -80,7 +80,7 @@ TEST_F(LauncherTest, StartHandsBackTheChosenResolutionAndFullScreenAndStaysOpen)
         });
         LauncherChoices chosen = {};
         ASSERT_EQ(launcher_run(&c.preselect, &chosen), LAUNCHER_STARTED);
-        const DisplaySettings* display = display_settings();
+        const DisplaySettings* display = window_display_settings();
         EXPECT_EQ(display->width, c.width);
         EXPECT_EQ(display->height, c.height);
         EXPECT_EQ(display->fullscreen, c.fullscreen);
@@ -105,7 +105,7 @@ TEST_F(LauncherTest, StartHandsBackTheChosenResolutionAndFullScreenAndStaysOpen)
         // A show that went well closes it, and the log channel loses its sink.
         launcher_finish(nullptr);
         EXPECT_FALSE(launcher_ui_is_open());
-        EXPECT_EQ(launcher_window(), nullptr);
+        EXPECT_EQ(log_launcher_window(), nullptr);
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(LauncherTest, ClosingBeforeStartEndsWithoutChoices) {
     ASSERT_EQ(launcher_run(&DEFAULTS, &chosen), LAUNCHER_CLOSED);
     EXPECT_EQ(caption, SHOW_TITLE);
     EXPECT_EQ(chosen.width, 0);
-    EXPECT_EQ(display_settings()->width, 0);
+    EXPECT_EQ(window_display_settings()->width, 0);
     EXPECT_EQ(block_held_count(), 0);
     EXPECT_FALSE(launcher_ui_is_open());
 }

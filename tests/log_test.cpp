@@ -48,10 +48,10 @@ TEST(LogTest, ProgressIsClampedAndWaitIsShown) {
 }
 
 TEST(LogTest, ProgressWithoutALauncherDoesNothing) {
-    set_launcher_window(nullptr);
+    log_set_launcher_window(nullptr);
     EXPECT_EQ(log_progress(50), 0);
     EXPECT_EQ(log_progress(666), 0);
-    EXPECT_EQ(launcher_window(), nullptr);
+    EXPECT_EQ(log_launcher_window(), nullptr);
 }
 
 static std::string overlay_seen;
@@ -65,15 +65,15 @@ static void overlay_record(int x, int line, const char* text) {
 
 TEST(LogTest, OverlayTextGoesToTheDrawerOnlyWhenOneIsSet) {
     overlay_seen.clear();
-    overlay_text(8, 0, "%d fps", 60);
+    log_overlay_text(8, 0, "%d fps", 60);
     EXPECT_EQ(overlay_seen, "");
-    overlay_set_drawer(overlay_record);
-    overlay_text(8, 1, "%d fps", 60);
+    log_set_overlay_drawer(overlay_record);
+    log_overlay_text(8, 1, "%d fps", 60);
     EXPECT_EQ(overlay_seen, "60 fps");
     EXPECT_EQ(overlay_x, 8);
     EXPECT_EQ(overlay_line, 1);
     // A name with a percent sign is shown as given when passed through "%s".
-    overlay_text(64, 0, "%s", "c:\\100%done.lws");
+    log_overlay_text(64, 0, "%s", "c:\\100%done.lws");
     EXPECT_EQ(overlay_seen, "c:\\100%done.lws");
-    overlay_set_drawer(nullptr);
+    log_set_overlay_drawer(nullptr);
 }

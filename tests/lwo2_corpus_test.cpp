@@ -279,7 +279,7 @@ class CorpusTest : public ObjectFixture {
         EXPECT_EQ(object.layer_parent, layer.parent);
         for (int i = 0; i < 3; i++) EXPECT_EQ(object.layer_pivot[i], layer.pivot[i]) << "pivot " << i;
         EXPECT_EQ(object.surface_count, file.tags);
-        EXPECT_EQ(object.clip_count, file.clips);
+        EXPECT_EQ(object.texture_count, file.clips);
         int32_t drawn = 0;
         for (int32_t s = 0; s < object.surface_count; s++) drawn += object.surfaces[s].triangle_count;
         EXPECT_EQ(drawn, object.triangle_count);

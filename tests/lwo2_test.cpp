@@ -51,7 +51,7 @@ TEST_F(Lwo2Test, LoadsAFileFromDiskAndReleasesItsBytes) {
     ASSERT_EQ(object.surface_count, 1);
     EXPECT_STREQ(object.surfaces[0].name, "Default");
     EXPECT_EQ(object.surfaces[0].triangle_count, 12);
-    EXPECT_EQ(object.clip_count, 0);
+    EXPECT_EQ(object.texture_count, 0);
     EXPECT_FLOAT_EQ(object.unit_scale, 2.5f);
     EXPECT_EQ(triple(object.points, 4), (std::vector<float>{-0.5f, -0.5f, -0.5f})); // z negated
     const float box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
@@ -356,8 +356,8 @@ TEST_F(Lwo2Test, ReplacedArraysAreReleased) {
     EXPECT_STREQ(object.surfaces[0].name, "C");
     EXPECT_EQ(object.uv_maps[0].polygon_uvs[0].point, 2);
     text_copy(object.surfaces[0].uv_map_name, TEXT_SIZE, "uv");
-    ASSERT_EQ(uv_map_expand(&object, 0), 0);
-    ASSERT_EQ(uv_map_expand(&object, 0), 0); // the map's arrays are built once
+    ASSERT_EQ(vmap_uv_expand(&object, 0), 0);
+    ASSERT_EQ(vmap_uv_expand(&object, 0), 0); // the map's arrays are built once
     EXPECT_EQ(object_release(&object), 0);
     EXPECT_EQ(block_held_count(), 0);
 }

@@ -94,9 +94,9 @@ TEST_F(Lwo3Test, TheImageMapsOfTheStandardColourAreTheSurfacesImages) {
         reset();
         ASSERT_EQ(load(w.finish()), 0) << (log.lines.empty() ? "" : log.lines.back());
         const SurfaceRecord& s = object.surfaces[0];
-        ASSERT_EQ(object.clip_count, 1);
-        EXPECT_EQ(s.image, &object.clips[0]);
-        EXPECT_STREQ(object.clips[0].path, wood_image.c_str());
+        ASSERT_EQ(object.texture_count, 1);
+        EXPECT_EQ(s.texture, &object.textures[0]);
+        EXPECT_STREQ(object.textures[0].path, wood_image.c_str());
         EXPECT_EQ(s.textured, 1);
         EXPECT_EQ(s.projection, c.projection);
         EXPECT_EQ(s.axis, 1);
@@ -122,7 +122,7 @@ TEST_F(Lwo3Test, ASurfaceBuiltFromNodesIsDrawnInItsBaseColourWithOneWarning) {
               "Warning : fixture.lwo: surface Fancy is built from nodes, it is drawn in its base colour");
     const SurfaceRecord& s = object.surfaces[0];
     EXPECT_EQ(std::vector<int>(s.color, s.color + 3), (std::vector<int>{0, 255, 0}));
-    EXPECT_EQ(s.image, nullptr);
+    EXPECT_EQ(s.texture, nullptr);
     EXPECT_EQ(s.textured, 0);
 }
 

@@ -165,7 +165,7 @@ TEST_F(LwobTest, SurfaceAttributes) {
         EXPECT_EQ(s.double_sided, c.double_sided);
         EXPECT_EQ(s.transparent, c.transparent);
         EXPECT_EQ(object.cull_back_faces, c.cull);
-        EXPECT_EQ(s.image, nullptr);
+        EXPECT_EQ(s.texture, nullptr);
         EXPECT_TRUE(log.lines.empty());
     }
 }
@@ -181,14 +181,14 @@ TEST_F(LwobTest, PlanarColourImageMapsAreDrawn) {
     std::string path = dir.write("square.lwo", lwob_square(surface));
     ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), 0);
     const SurfaceRecord& s = object.surfaces[0];
-    ASSERT_NE(s.image, nullptr);
-    EXPECT_STREQ(s.image->path, "images\\wood.tga"); // as the registry normalises it
+    ASSERT_NE(s.texture, nullptr);
+    EXPECT_STREQ(s.texture->path, "images\\wood.tga"); // as the registry normalises it
     EXPECT_EQ(s.projection, PROJECTION_PLANAR);
     EXPECT_EQ(s.axis, 1);
     EXPECT_EQ(s.textured, 1);
     EXPECT_EQ(s.texture_size[2], 4.0f);
     EXPECT_EQ(s.texture_center[0], 1.0f);
-    EXPECT_EQ(s.reflection_image, nullptr);
+    EXPECT_EQ(s.reflection_texture, nullptr);
     // Point 2 at (1, 1, 0): u = (1 - 1) / 2 + 0.5, v = 0.5 + (0 - 0) / 4.
     EXPECT_EQ(pair(s.tex_coords, 2), (std::vector<float>{0.5f, 0.5f}));
     ASSERT_EQ(log.lines.size(), 1u); // the second colour map is the one not drawn
@@ -230,10 +230,10 @@ TEST_F(LwobTest, AmigaImageNamesWithoutExtensionAreFound) {
         ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), c.status);
         if (c.status != 0) continue;
         const SurfaceRecord& s = object.surfaces[0];
-        ASSERT_NE(s.image, nullptr);
+        ASSERT_NE(s.texture, nullptr);
         std::string image = c.image[0] != '\0' ? c.image : texture_key(dir.at("Images/Sky.iff"));
-        EXPECT_EQ(s.image->path, image);
-        EXPECT_EQ(s.image->width, 2);
+        EXPECT_EQ(s.texture->path, image);
+        EXPECT_EQ(s.texture->width, 2);
         EXPECT_EQ(log.lines.size(), c.warnings);
         if (c.warnings > 0) {
             EXPECT_EQ(log.lines.back(), "Warning : " + dir.at("Images/Sky.iff") + " is used in its place");
@@ -278,7 +278,7 @@ TEST_F(LwobTest, WhatThePlayerCannotDrawKeepsTheBaseColour) {
         surface.textures = c.textures;
         ASSERT_EQ(load(lwob_square(surface)), 0);
         const SurfaceRecord& s = object.surfaces[0];
-        EXPECT_EQ(s.image, nullptr);
+        EXPECT_EQ(s.texture, nullptr);
         EXPECT_EQ(s.textured, 0);
         EXPECT_EQ(s.projection, PROJECTION_NONE);
         ASSERT_EQ(log.lines.size(), 1u);
@@ -312,17 +312,17 @@ TEST_F(LwobTest, SphericalReflectionMaps) {
         const SurfaceRecord& s = object.surfaces[0];
         EXPECT_EQ(s.reflective, c.reflective);
         EXPECT_EQ(object.needs_normals, c.reflective);
-        const TextureRecord* reflection = c.colour ? s.reflection_image : s.image;
+        const TextureRecord* reflection = c.colour ? s.reflection_texture : s.texture;
         if (c.reflective) {
             ASSERT_NE(reflection, nullptr);
             EXPECT_STREQ(reflection->path, "images\\sky.tga");
             EXPECT_EQ(s.projection, c.colour ? PROJECTION_PLANAR : PROJECTION_SPHERICAL);
         } else {
-            EXPECT_EQ(s.image, nullptr);
+            EXPECT_EQ(s.texture, nullptr);
         }
         if (c.colour) {
-            ASSERT_NE(s.image, nullptr);
-            EXPECT_STREQ(s.image->path, "images\\wood.tga");
+            ASSERT_NE(s.texture, nullptr);
+            EXPECT_STREQ(s.texture->path, "images\\wood.tga");
         }
         EXPECT_TRUE(log.lines.empty());
     }

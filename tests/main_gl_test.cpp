@@ -110,8 +110,8 @@ TEST_F(MainTest, AShowWindowThatCannotOpenEndsWithCodeOneAndTheLauncherShowsWhy)
     launcher_script_add(-1, -1, 0, [] {
         for (const LauncherResolution& resolution : LAUNCHER_RESOLUTIONS)
             launcher_ui_set_checked(resolution.control, 0);
-        display_settings()->width = 20000;
-        display_settings()->height = 20000;
+        window_display_settings()->width = 20000;
+        window_display_settings()->height = 20000;
         launcher_script_click(LAUNCHER_START);
         launcher_script_when([] { return std::string(launcher_ui_text(LAUNCHER_PROGRESS)) == "failed"; },
                              [] { launcher_script_push_close(); });

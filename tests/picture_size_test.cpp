@@ -120,16 +120,16 @@ TEST_F(PictureSizeTest, EveryReaderRefusesAHugeHeaderBeforeDecoding) {
     constexpr uint32_t PNG_SIDE = 16384;
     typedef std::function<int(TextureRecord*, const Bytes&)> Reader;
     Reader tga = [](TextureRecord* r, const Bytes& b) {
-        return texture_decode_tga(r, b.data(), static_cast<uint32_t>(b.size()));
+        return tga_decode(r, b.data(), static_cast<uint32_t>(b.size()));
     };
     Reader jpeg = [](TextureRecord* r, const Bytes& b) {
-        return texture_decode_jpeg_bytes(r, b.data(), static_cast<uint32_t>(b.size()));
+        return jpeg_decode_bytes(r, b.data(), static_cast<uint32_t>(b.size()));
     };
     Reader stb = [](TextureRecord* r, const Bytes& b) {
-        return texture_decode_stb_picture(r, b.data(), static_cast<uint32_t>(b.size()));
+        return stb_picture_decode(r, b.data(), static_cast<uint32_t>(b.size()));
     };
     Reader ilbm = [](TextureRecord* r, const Bytes& b) {
-        return texture_decode_ilbm(r, b.data(), static_cast<uint32_t>(b.size()));
+        return ilbm_decode(r, b.data(), static_cast<uint32_t>(b.size()));
     };
     TgaWriterOptions packed;
     packed.run_length = true;

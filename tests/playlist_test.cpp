@@ -67,12 +67,12 @@ TEST_F(PlaylistTest, SetCurrentAndNextWrapAround) {
 
 TEST_F(PlaylistTest, DefaultPlaylistHoldsTheEightBuiltInScenesFromSlotOne) {
     playlist_add("left over");
-    fill_default_playlist();
+    playlist_fill_default();
     ASSERT_EQ(playlist_count(), 8);
     for (int i = 0; i < 8; i++) {
         EXPECT_EQ(std::string(playlist_slot(i)->path), "c:\\Demo\\scns\\" + std::to_string(i) + ".lws");
     }
     EXPECT_EQ(playlist_current_index(), 1);
-    fill_default_playlist();
+    playlist_fill_default();
     EXPECT_EQ(playlist_count(), 8);
 }

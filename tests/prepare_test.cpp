@@ -184,7 +184,7 @@ TEST_F(PrepareTest, OnlySurfacesDrawnWithAnImageGetCoordinates) {
         w.uv_map("uv", {{0, {0.5f, 0.5f}}}).polygons({{0, 1, 2}});
         ASSERT_EQ(walk(w.finish()), 0);
         SurfaceRecord& surface = object.surfaces[c.used ? 0 : 1];
-        surface.image = c.has_image ? &image : nullptr;
+        surface.texture = c.has_image ? &image : nullptr;
         surface.projection = c.projection;
         surface.axis = 2;
         text_copy(surface.uv_map_name, TEXT_SIZE, "uv");
@@ -230,7 +230,7 @@ class PlanarTest : public ObjectFixture {
         w.tags({"A"}).layer().points({point}).polygons({{0}});
         EXPECT_EQ(walk(w.finish()), 0);
         SurfaceRecord& surface = object.surfaces[0];
-        surface.image = &image;
+        surface.texture = &image;
         surface.projection = PROJECTION_PLANAR;
         return surface;
     }
@@ -284,7 +284,7 @@ TEST_F(PlanarTest, OnlyPlanarImagesGetCoordinates) {
         SCOPED_TRACE(c.what);
         reset();
         SurfaceRecord& surface = walked({1, 0.5f, 3});
-        surface.image = c.has_image ? &image : nullptr;
+        surface.texture = c.has_image ? &image : nullptr;
         surface.projection = c.projection;
         surface.axis = 2;
         surface.texture_size[0] = surface.texture_size[1] = surface.texture_size[2] = 1;
@@ -306,7 +306,7 @@ TEST_F(PrepareTest, TheExtraVerticesOfAUvMapCarryTheNormalOfThePointTheyCopy) {
         w.polygon_uv_map("uv", {{0, 0, 0.5f, 0.5f}});
         ASSERT_EQ(walk(w.finish()), 0);
         SurfaceRecord& surface = object.surfaces[0];
-        surface.image = &image;
+        surface.texture = &image;
         surface.projection = PROJECTION_UV;
         surface.smooth = smooth ? 1 : 0;
         text_copy(surface.uv_map_name, TEXT_SIZE, "uv");

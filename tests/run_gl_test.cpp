@@ -105,7 +105,7 @@ void record_frame() {
     frame.overlay_start = run_show_clock()->overlay_start_tick;
     probe.frames.push_back(frame);
     if (probe.on_frame) probe.on_frame(frame);
-    if (static_cast<int>(probe.frames.size()) >= probe.limit) request_quit();
+    if (static_cast<int>(probe.frames.size()) >= probe.limit) window_request_quit();
 }
 
 void push_key(SDL_Keycode key) {
@@ -166,7 +166,7 @@ class RunTest : public ::testing::Test {
         clock_set_virtual(START);
         run_set_frame_ms(100);
         run_set_stats(0);
-        DisplaySettings* display = display_settings();
+        DisplaySettings* display = window_display_settings();
         display->width = WIDTH;
         display->height = HEIGHT;
         display->fullscreen = 0;
@@ -410,7 +410,7 @@ TEST_F(RunTest, LoadingAndShutdownLogTheirLinesInOrder) {
     ASSERT_GE(log.progress.size(), 2u);
     EXPECT_EQ(log.progress[log.progress.size() - 2], "100 %");
     EXPECT_EQ(log.progress.back(), "wait..");
-    EXPECT_STREQ(display_settings()->title, SHOW_TITLE);
+    EXPECT_STREQ(window_display_settings()->title, SHOW_TITLE);
     // Everything went back, and the slots no longer point at the released records.
     EXPECT_EQ(block_held_count(), 0);
     EXPECT_EQ(playlist_slot(0)->scene, nullptr);
@@ -451,10 +451,10 @@ TEST_F(RunTest, TexturesAreUploadedBeforeTheFirstFrameAndEveryBlockGoesBackAtThe
         if (probe.frames.size() > 1) return;
         const ObjectRecord* square = playlist_slot(1)->scene->objects->object;
         ASSERT_NE(square, nullptr);
-        ASSERT_EQ(square->clip_count, 1);
-        seen.name = classic_texture_name(square->clips[0].picture);
+        ASSERT_EQ(square->texture_count, 1);
+        seen.name = classic_texture_name(square->textures[0].picture);
         seen.is_texture = glIsTexture(seen.name);
-        seen.pixels = square->clips[0].pixels;
+        seen.pixels = square->textures[0].pixels;
     };
     ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     EXPECT_NE(seen.name, 0u);
@@ -505,7 +505,7 @@ TEST_F(RunTest, CountFrameReportsTheFramesOfEachSecondOnce) {
     };
     for (const std::vector<Call>& calls : runs) {
         run_reset();
-        for (const Call& call : calls) EXPECT_EQ(count_frame(call.tick), call.reported) << call.tick;
+        for (const Call& call : calls) EXPECT_EQ(run_count_frame(call.tick), call.reported) << call.tick;
     }
 }
 
@@ -521,7 +521,7 @@ TEST_F(RunTest, SceneLoadProgressGivesTheWholeLoadingsPercentage) {
         log.clear();
         run_state()->scene_count = c.scene_count;
         run_state()->loading_index = c.loading_index;
-        scene_load_progress(c.percent);
+        run_load_progress(c.percent);
         if (c.shown == nullptr)
             EXPECT_TRUE(log.progress.empty());
         else
@@ -593,7 +593,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
     probe.limit = 30;
     probe.on_frame = [&](const ShownFrame&) {
         paused.push_back(run_show_clock()->paused);
-        fullscreen.push_back(display_settings()->fullscreen);
+        fullscreen.push_back(window_display_settings()->fullscreen);
         for (const Press& press : presses) {
             if (probe.frames.size() == press.after) push_key(press.key);
         }
@@ -705,7 +705,7 @@ TEST_F(RunTest, AMissingObjectOrPictureThatComesLoadsTheSceneAgain) {
     probe.on_frame = [&](const ShownFrame&) {
         const Scene* scene = playlist_current_slot()->scene;
         seen.push_back({!scene->item_table[0]->object->is_null_object,
-                        scene->item_table[1]->object->surfaces[0].image != nullptr});
+                        scene->item_table[1]->object->surfaces[0].texture != nullptr});
         if (probe.frames.size() == 2)
             dir.write("Objects/late.lwo", object_spec_bytes(flat_quad(0, 0, 1, 1, 1, 1, 1)));
         if (probe.frames.size() == 5)

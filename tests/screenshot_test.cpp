@@ -36,7 +36,7 @@ class ScreenshotTest : public ::testing::Test {
 
 TEST_F(ScreenshotTest, An800By600FrameGivesTheTgaHeaderAndPixelsAsTheyAre) {
     make_frame(800, 600, "Tavrix.tga");
-    ASSERT_EQ(tga_write_image(&image), 0);
+    ASSERT_EQ(screenshot_write_tga(&image), 0);
     Bytes file = read_file_bytes(image.path);
     ASSERT_EQ(file.size(), 1440018u);
     Bytes header(file.begin(), file.begin() + 18);
@@ -48,10 +48,10 @@ TEST_F(ScreenshotTest, An800By600FrameGivesTheTgaHeaderAndPixelsAsTheyAre) {
 
 TEST_F(ScreenshotTest, TheTgaReaderGivesTheFrameBackInTheSameRowOrder) {
     make_frame(5, 3, "shot.tga");
-    ASSERT_EQ(tga_write_image(&image), 0);
+    ASSERT_EQ(screenshot_write_tga(&image), 0);
     TextureRecord record = {};
     strcpy(record.path, image.path);
-    ASSERT_EQ(texture_read_tga(&record), 0);
+    ASSERT_EQ(tga_read(&record), 0);
     ASSERT_EQ(record.width, 5);
     ASSERT_EQ(record.height, 3);
     for (size_t i = 0; i < 15; i++) {
@@ -63,9 +63,9 @@ TEST_F(ScreenshotTest, TheTgaReaderGivesTheFrameBackInTheSameRowOrder) {
 
 TEST_F(ScreenshotTest, ASecondShotReplacesTheFirst) {
     make_frame(4, 4, "Tavrix.tga");
-    ASSERT_EQ(tga_write_image(&image), 0);
+    ASSERT_EQ(screenshot_write_tga(&image), 0);
     make_frame(2, 1, "Tavrix.tga");
-    ASSERT_EQ(tga_write_image(&image), 0);
+    ASSERT_EQ(screenshot_write_tga(&image), 0);
     EXPECT_EQ(read_file_bytes(image.path).size(), 2u * 3u + 18u);
 }
 
@@ -99,10 +99,10 @@ TEST_F(ScreenshotTest, RefusedImagesWriteNothing) {
          STATUS_MISSING_ARGUMENT},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tga_write_image(&c.image), c.status) << c.name;
+        EXPECT_EQ(screenshot_write_tga(&c.image), c.status) << c.name;
         EXPECT_FALSE(file_exists(image.path)) << c.name;
     }
-    EXPECT_EQ(tga_write_image(nullptr), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(screenshot_write_tga(nullptr), STATUS_MISSING_ARGUMENT);
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(block_held_count(), 0);
 }
@@ -111,7 +111,7 @@ TEST_F(ScreenshotTest, RefusedImagesWriteNothing) {
 // as written.
 TEST_F(ScreenshotTest, AFileThatCannotBeCreatedIsReported) {
     make_frame(2, 2, "no-such-folder/x/Tavrix.tga");
-    EXPECT_EQ(tga_write_image(&image), STATUS_CANNOT_CREATE);
+    EXPECT_EQ(screenshot_write_tga(&image), STATUS_CANNOT_CREATE);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Cannot write file");
     EXPECT_EQ(block_held_count(), 0);
@@ -123,7 +123,7 @@ TEST_F(ScreenshotTest, AFrameTooLargeForOneBlockWritesNothing) {
     make_frame(1, 1, "huge.tga");
     image.width = 65535;
     image.height = 65535;
-    EXPECT_EQ(tga_write_image(&image), STATUS_NO_MEMORY);
+    EXPECT_EQ(screenshot_write_tga(&image), STATUS_NO_MEMORY);
     EXPECT_FALSE(file_exists(image.path));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Not enough memory");

@@ -328,11 +328,11 @@ class AuthorsSceneTest : public ::testing::Test {
         const ObjectRecord* metacube = scene->object_table[0];
         const ObjectRecord* track = scene->object_table[1];
         EXPECT_EQ(track->layer_number, 1);
-        ASSERT_EQ(metacube->surfaces[0].image, &metacube->clips[0]);
-        EXPECT_EQ(metacube->clips[0].image_kind, IMAGE_PNG);
-        EXPECT_EQ(metacube->clips[0].width, 3);
-        ASSERT_EQ(track->surfaces[0].image, &track->clips[0]);
-        EXPECT_EQ(track->clips[0].width, 5);
+        ASSERT_EQ(metacube->surfaces[0].texture, &metacube->textures[0]);
+        EXPECT_EQ(metacube->textures[0].image_kind, IMAGE_PNG);
+        EXPECT_EQ(metacube->textures[0].width, 3);
+        ASSERT_EQ(track->surfaces[0].texture, &track->textures[0]);
+        EXPECT_EQ(track->textures[0].width, 5);
         // Each file used in place of what was named is said once: two lines for each.
         EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
                                 [](const std::string& line) {

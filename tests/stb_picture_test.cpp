@@ -32,7 +32,7 @@ class StbPictureTest : public ::testing::Test {
     int decode(const Bytes& bytes, const char* name = "picture") {
         record = {};
         strcpy(record.path, name);
-        return texture_decode_stb_picture(&record, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return stb_picture_decode(&record, bytes.data(), static_cast<uint32_t>(bytes.size()));
     }
     Bytes pixels() const {
         return Bytes(record.pixels, record.pixels + static_cast<size_t>(record.width) * record.height * 4);
@@ -382,6 +382,6 @@ TEST_F(StbPictureTest, KindsFromTheFirstBytes) {
     for (const Case& c : cases)
         EXPECT_EQ(stb_picture_kind(c.bytes.data(), static_cast<uint32_t>(c.bytes.size())), c.kind);
     EXPECT_EQ(stb_picture_kind(nullptr, 8), IMAGE_NONE);
-    EXPECT_EQ(texture_decode_stb_picture(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(texture_decode_stb_picture(&record, nullptr, 4), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(stb_picture_decode(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(stb_picture_decode(&record, nullptr, 4), STATUS_MISSING_ARGUMENT);
 }

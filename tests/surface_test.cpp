@@ -224,7 +224,7 @@ TEST_F(SurfaceTest, ImageBlocksSetTheMapping) {
         reset();
         ASSERT_EQ(load_at(surface_file({"wood.tga"}, c.add)), 0);
         const SurfaceRecord& s = object.surfaces[0];
-        EXPECT_EQ(s.image, &object.clips[0]);
+        EXPECT_EQ(s.texture, &object.textures[0]);
         EXPECT_EQ(s.textured, 1);
         EXPECT_EQ(s.projection, c.projection);
         EXPECT_EQ(s.axis, c.axis);
@@ -267,8 +267,8 @@ TEST_F(SurfaceTest, BlockOrderDecidesImageAndReflectionImage) {
                                        })),
                   0);
         const SurfaceRecord& s = object.surfaces[0];
-        EXPECT_EQ(s.image, &object.clips[c.image]);
-        EXPECT_EQ(s.reflection_image, &object.clips[c.reflection_image]);
+        EXPECT_EQ(s.texture, &object.textures[c.image]);
+        EXPECT_EQ(s.reflection_texture, &object.textures[c.reflection_image]);
         EXPECT_EQ(s.projection, c.projection);
         EXPECT_EQ(s.reflective, 1);
         EXPECT_EQ(object.needs_normals, 1);
@@ -284,7 +284,7 @@ TEST_F(SurfaceTest, BlocksNamingNoClipAttachNothing) {
         Lwo2ImageBlock b;
         b.clip = index;
         ASSERT_EQ(load_at(surface_file({"wood.tga"}, [&](Lwo2Writer& w) { w.image_block(b); })), 0);
-        EXPECT_EQ(object.surfaces[0].image, nullptr);
+        EXPECT_EQ(object.surfaces[0].texture, nullptr);
         EXPECT_EQ(object.surfaces[0].textured, 0);
     }
 }
@@ -331,14 +331,14 @@ TEST_F(SurfaceTest, StillNamesAreConvertedForTheRegistry) {
     for (const Case& c : cases) {
         char name[TEXT_SIZE];
         text_copy(name, sizeof name, c.stored);
-        clip_convert_name(name);
+        surface_clip_convert_name(name);
         EXPECT_STREQ(name, c.converted) << c.stored;
     }
     // The inserted backslash never pushes the text past its buffer: the last character goes.
     char longest[TEXT_SIZE];
     std::string stored = "Q/" + std::string(TEXT_MAX - 2, 'a');
     text_copy(longest, sizeof longest, stored.c_str());
-    clip_convert_name(longest);
+    surface_clip_convert_name(longest);
     EXPECT_EQ(std::string(longest), "Q\\\\" + std::string(TEXT_MAX - 3, 'a'));
 }
 
@@ -376,7 +376,7 @@ TEST_F(SurfaceTest, ImagesNamedByAnotherMachinesPathAreFoundNearTheObject) {
         std::vector<uint8_t> bytes = surface_file({stored}, [&](Lwo2Writer& w) { w.image_block(b); });
         std::string path = layout.write("scenes/objects/thing.lwo", bytes);
         ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), 0);
-        EXPECT_EQ(object.surfaces[0].image, &object.clips[0]);
+        EXPECT_EQ(object.surfaces[0].texture, &object.textures[0]);
         std::string found = c.found_at[0] != '\0' ? layout.at(c.found_at) : c.found_as;
         EXPECT_EQ(log.lines,
                   (std::vector<std::string>{
@@ -405,8 +405,8 @@ TEST_F(SurfaceTest, ImagesAreLookedForInTheArchiveByTheSameNames) {
     ASSERT_EQ(archive_write_image(sources, 2, &archive, &size), 0);
     ASSERT_EQ(archive_open_memory(archive, size), 0);
     EXPECT_EQ(object_load(&object, "\\Demo\\objs\\ship.lwo", 1.0f), 0);
-    EXPECT_EQ(object.surfaces[0].image, &object.clips[0]);
-    EXPECT_EQ(object.clips[0].width, 1);
+    EXPECT_EQ(object.surfaces[0].texture, &object.textures[0]);
+    EXPECT_EQ(object.textures[0].width, 1);
     EXPECT_EQ(log.lines.back(), "Warning : C:\\Demo\\objs\\Images\\Wood.tga is used in its place");
 }
 
@@ -440,9 +440,9 @@ TEST_F(SurfaceTest, ImagesOfEveryKindTheRegistryReadsLoad) {
     dir.write("objects/picture", png_writer_encode(png));
     Lwo2ImageBlock b;
     ASSERT_EQ(load_at(surface_file({"picture"}, [&](Lwo2Writer& w) { w.image_block(b); })), 0);
-    EXPECT_EQ(object.clips[0].image_kind, IMAGE_PNG);
-    EXPECT_EQ(object.clips[0].width, 3);
-    EXPECT_EQ(object.surfaces[0].image, &object.clips[0]);
+    EXPECT_EQ(object.textures[0].image_kind, IMAGE_PNG);
+    EXPECT_EQ(object.textures[0].width, 3);
+    EXPECT_EQ(object.surfaces[0].texture, &object.textures[0]);
 }
 
 // A clip record is registered once: a second STIL for it would link it into the registry twice.
@@ -453,10 +453,10 @@ TEST_F(SurfaceTest, ASecondImageForTheSameClipIsIgnored) {
     w.tags({"A"}).layer().points(lwo2_square_points()).polygons({{0, 1, 2}});
     w.still_clip(1, "wood.tga").still_clip(1, "stone.tga");
     ASSERT_EQ(load_at(w.finish()), 0);
-    ASSERT_EQ(object.clip_count, 2);
-    EXPECT_NE(std::string(object.clips[0].path).find("wood.tga"), std::string::npos);
-    EXPECT_EQ(object.clips[0].next, nullptr);
-    EXPECT_EQ(object.clips[1].path[0], '\0');
+    ASSERT_EQ(object.texture_count, 2);
+    EXPECT_NE(std::string(object.textures[0].path).find("wood.tga"), std::string::npos);
+    EXPECT_EQ(object.textures[0].next, nullptr);
+    EXPECT_EQ(object.textures[1].path[0], '\0');
     ASSERT_EQ(log.lines.size(), 3u); // the first two name where wood.tga was found
     EXPECT_EQ(log.lines[2], "Warning : " + dir.at("objects/thing.lwo") +
                                 " gives clip 1 a second image (stone.tga), which is ignored");

@@ -237,7 +237,7 @@ TEST_F(TextureGlTest, ScreenshotOfAnOddWidthHasNoRowGaps) {
 
     TextureRecord shot = {};
     strcpy(shot.path, path.c_str());
-    ASSERT_EQ(texture_read_tga(&shot), 0);
+    ASSERT_EQ(tga_read(&shot), 0);
     ASSERT_EQ(shot.width, 7);
     ASSERT_EQ(shot.height, 5);
     for (int i = 0; i < 35; i++) {

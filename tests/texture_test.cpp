@@ -48,7 +48,7 @@ class TextureTest : public ::testing::Test {
     TempDir dir;
     LogCapture log;
     ScopedEnv drive{"TAVRIX_DRIVE_C", dir.path().c_str()};
-    std::deque<TextureRecord> records; // stable addresses, as in an object's clip array
+    std::deque<TextureRecord> records; // stable addresses, as in an object's texture array
 
     void TearDown() override {
         texture_delete_all();

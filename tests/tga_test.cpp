@@ -43,7 +43,7 @@ class TgaTest : public ::testing::Test {
         std::string path = dir.write("image.tga", bytes);
         record = {};
         strcpy(record.path, path.c_str());
-        return texture_read_tga(&record);
+        return tga_read(&record);
     }
     Bytes pixels() const {
         return Bytes(record.pixels, record.pixels + static_cast<size_t>(record.width) * record.height * 4);
@@ -286,11 +286,11 @@ TEST_F(TgaTest, DamagedFilesAreRefusedAndNothingStaysHeld) {
 
 TEST_F(TgaTest, MissingFileAndMissingRecord) {
     strcpy(record.path, "\\tavrix-nowhere\\wall.tga");
-    EXPECT_EQ(texture_read_tga(&record), STATUS_NOT_FOUND);
+    EXPECT_EQ(tga_read(&record), STATUS_NOT_FOUND);
     EXPECT_STREQ(record.path, "C:\\tavrix-nowhere\\wall.tga");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Error while opening C:\\tavrix-nowhere\\wall.tga !");
-    EXPECT_EQ(texture_read_tga(nullptr), STATUS_MISSING_ARGUMENT);
-    EXPECT_EQ(texture_decode_tga(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(tga_read(nullptr), STATUS_MISSING_ARGUMENT);
+    EXPECT_EQ(tga_decode(nullptr, nullptr, 0), STATUS_MISSING_ARGUMENT);
     EXPECT_EQ(block_held_count(), 0);
 }

@@ -159,7 +159,7 @@ TEST_F(UvExpandTest, EveryTriangleCornerAtTheEntrysPointGetsAVertexOfItsOwn) {
         SCOPED_TRACE(c.what);
         reset();
         load_quads({{0, 1, 2, 3}}, {0}, {{c.point, 0, 0.5f, 0.25f}});
-        ASSERT_EQ(uv_map_expand(&object, 0), 0);
+        ASSERT_EQ(vmap_uv_expand(&object, 0), 0);
         const UvMapSlot& map = object.uv_maps[0];
         EXPECT_EQ(object.surfaces[0].uv_map, &object.uv_maps[0]);
         EXPECT_EQ(indices(0), c.indices);
@@ -180,8 +180,8 @@ TEST_F(UvExpandTest, EveryTriangleCornerAtTheEntrysPointGetsAVertexOfItsOwn) {
 TEST_F(UvExpandTest, SurfacesSharingAMapChangeOnlyTheirOwnTrianglesAndShareItsArrays) {
     // Polygon 0 (surface A) and polygon 1 (surface B) have a per-polygon UV each.
     load_quads({{0, 1, 2, 3}, {4, 5, 6, 7}}, {0, 1}, {{5, 1, 0.9f, 0.9f}, {0, 0, 0.1f, 0.1f}});
-    ASSERT_EQ(uv_map_expand(&object, 1), 0);
-    ASSERT_EQ(uv_map_expand(&object, 0), 0);
+    ASSERT_EQ(vmap_uv_expand(&object, 1), 0);
+    ASSERT_EQ(vmap_uv_expand(&object, 0), 0);
     const UvMapSlot& map = object.uv_maps[0];
     ASSERT_EQ(map.vertex_count, 8 + 1 + 2);
     // Numbered in entry order whichever surface asked first: point 5 in polygon 1 gets 8.
@@ -194,7 +194,7 @@ TEST_F(UvExpandTest, SurfacesSharingAMapChangeOnlyTheirOwnTrianglesAndShareItsAr
 
 TEST_F(UvExpandTest, AnEntryWhosePointIsNotACornerOfItsPolygonAddsNothing) {
     load_quads({{0, 1, 2, 3}, {4, 5, 6, 7}}, {0, 0}, {{5, 0, 0.9f, 0.9f}});
-    ASSERT_EQ(uv_map_expand(&object, 0), 0);
+    ASSERT_EQ(vmap_uv_expand(&object, 0), 0);
     EXPECT_EQ(object.uv_maps[0].vertex_count, 8);
     EXPECT_EQ(indices(0), (std::vector<int32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
 }
@@ -203,7 +203,7 @@ TEST_F(UvExpandTest, ASurfaceNamingAMissingMapKeepsNone) {
     load_quads({{0, 1, 2, 3}}, {0}, {{0, 0, 0.9f, 0.9f}});
     text_copy(object.surfaces[0].uv_map_name, TEXT_SIZE, "elsewhere");
     log.clear();
-    ASSERT_EQ(uv_map_expand(&object, 0), 0);
+    ASSERT_EQ(vmap_uv_expand(&object, 0), 0);
     EXPECT_EQ(object.surfaces[0].uv_map, nullptr);
     EXPECT_EQ(object.uv_maps[0].vertices, nullptr);
     EXPECT_EQ(indices(0), (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));

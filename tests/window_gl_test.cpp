@@ -36,7 +36,7 @@ static void probe_frame() {
     probe.calls.push_back("frame");
     if (probe.on_frame) probe.on_frame(probe.frames);
     // A safety net: no test needs more than a few frames.
-    if (probe.frames >= 200) request_quit();
+    if (probe.frames >= 200) window_request_quit();
 }
 
 static void probe_capture() {
@@ -96,30 +96,30 @@ class WindowTest : public ::testing::Test {
         probe.on_capture = nullptr;
         probe.on_created = nullptr;
         probe.on_shutdown = nullptr;
-        ASSERT_EQ(set_created_callback(probe_created), 0);
-        ASSERT_EQ(set_frame_callback(probe_frame), 0);
-        ASSERT_EQ(set_shutdown_callback(probe_shutdown), 0);
-        ASSERT_EQ(set_key_callback(probe_key), 0);
+        ASSERT_EQ(window_set_created_callback(probe_created), 0);
+        ASSERT_EQ(window_set_frame_callback(probe_frame), 0);
+        ASSERT_EQ(window_set_shutdown_callback(probe_shutdown), 0);
+        ASSERT_EQ(window_set_key_callback(probe_key), 0);
         window_set_capture_callback(probe_capture);
         window_set_launcher_enable(probe_launcher);
-        DisplaySettings* display = display_settings();
+        DisplaySettings* display = window_display_settings();
         text_copy(display->title, sizeof display->title, "Tavrix test");
         display->width = 160;
         display->height = 120;
         display->fullscreen = 0;
     }
     void TearDown() override {
-        overlay_set_drawer(nullptr);
+        log_set_overlay_drawer(nullptr);
         window_set_capture_callback(nullptr);
         window_set_launcher_enable(nullptr);
     }
 };
 
 TEST_F(WindowTest, NullCallbacksAreRefused) {
-    EXPECT_EQ(set_created_callback(nullptr), -2);
-    EXPECT_EQ(set_frame_callback(nullptr), -2);
-    EXPECT_EQ(set_shutdown_callback(nullptr), -2);
-    EXPECT_EQ(set_key_callback(nullptr), -2);
+    EXPECT_EQ(window_set_created_callback(nullptr), -2);
+    EXPECT_EQ(window_set_frame_callback(nullptr), -2);
+    EXPECT_EQ(window_set_shutdown_callback(nullptr), -2);
+    EXPECT_EQ(window_set_key_callback(nullptr), -2);
 }
 
 TEST_F(WindowTest, CallbacksRunInOrderAroundTheFrameLoop) {
@@ -138,7 +138,7 @@ TEST_F(WindowTest, CallbacksRunInOrderAroundTheFrameLoop) {
     };
     probe.on_frame = [&](int frame) {
         frame_shown = (SDL_GetWindowFlags(current_window()) & SDL_WINDOW_SHOWN) != 0;
-        if (frame == 3) request_quit();
+        if (frame == 3) window_request_quit();
     };
     probe.on_shutdown = [&] {
         shutdown_context = SDL_GL_GetCurrentContext() != nullptr;
@@ -219,7 +219,7 @@ TEST_F(WindowTest, KeysArriveAsVirtualKeyCodesBeforeTheNextFrame) {
         } else {
             waiting_at_frame_2 = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
             EXPECT_EQ(probe.keys, expected);
-            request_quit();
+            window_request_quit();
         }
     };
     ASSERT_EQ(window_run(), 0);
@@ -251,15 +251,15 @@ TEST_F(WindowTest, ProjectionIsA45DegreePerspectiveWithTheViewport) {
             GLint mode = 0;
             glGetIntegerv(GL_MATRIX_MODE, &mode);
             EXPECT_EQ(mode, GL_PROJECTION) << c.width;
-            EXPECT_EQ(display_settings()->width, c.width);
-            EXPECT_EQ(display_settings()->height, c.height);
+            EXPECT_EQ(window_display_settings()->width, c.width);
+            EXPECT_EQ(window_display_settings()->height, c.height);
         }
         // A height of 0 is taken as 1, in the viewport and in the settings.
         window_set_projection(0, 0);
         EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, 0, 1}));
-        EXPECT_EQ(display_settings()->width, 0);
-        EXPECT_EQ(display_settings()->height, 1);
-        request_quit();
+        EXPECT_EQ(window_display_settings()->width, 0);
+        EXPECT_EQ(window_display_settings()->height, 1);
+        window_request_quit();
     };
     ASSERT_EQ(window_run(), 0);
     EXPECT_EQ(probe.frames, 1);
@@ -276,7 +276,7 @@ static void run_resize_steps(const std::vector<ResizeStep>& steps) {
     probe.on_frame = [&](int frame) {
         size_t index = static_cast<size_t>(frame - 1) / 2;
         if (index >= steps.size()) {
-            request_quit();
+            window_request_quit();
             return;
         }
         const ResizeStep& step = steps[index];
@@ -284,8 +284,8 @@ static void run_resize_steps(const std::vector<ResizeStep>& steps) {
             push_window_event(step.event, step.data1, step.data2);
             return;
         }
-        EXPECT_EQ(display_settings()->width, step.width) << "step " << index;
-        EXPECT_EQ(display_settings()->height, step.height) << "step " << index;
+        EXPECT_EQ(window_display_settings()->width, step.width) << "step " << index;
+        EXPECT_EQ(window_display_settings()->height, step.height) << "step " << index;
         EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, step.width, step.height})) << "step " << index;
     };
     ASSERT_EQ(window_run(), 0);
@@ -303,7 +303,7 @@ TEST_F(WindowTest, AWindowFollowsItsClientSizeAndMinimisingGivesAZeroByOneViewpo
 }
 
 TEST_F(WindowTest, FullScreenIgnoresSizeEventsAndHidesTheCursor) {
-    display_settings()->fullscreen = 1;
+    window_display_settings()->fullscreen = 1;
     int cursor_in_loop = -1;
     probe.on_created = [] {
         int x = -1, y = -1;
@@ -323,7 +323,7 @@ TEST_F(WindowTest, FullScreenIgnoresSizeEventsAndHidesTheCursor) {
 // Where the display mode cannot change (Xvfb), the full-screen window is as large as the screen
 // and the picture must fill the drawable rather than the size that was asked for.
 TEST_F(WindowTest, FullScreenFollowsTheDrawableNeverTheEventsNumbers) {
-    display_settings()->fullscreen = 1;
+    window_display_settings()->fullscreen = 1;
     probe.on_frame = [](int frame) {
         if (frame == 1) {
             // The offscreen driver cannot change modes either; a resized drawable stands in for
@@ -333,10 +333,10 @@ TEST_F(WindowTest, FullScreenFollowsTheDrawableNeverTheEventsNumbers) {
             push_window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 999, 999);
             return;
         }
-        EXPECT_EQ(display_settings()->width, 300);
-        EXPECT_EQ(display_settings()->height, 200);
+        EXPECT_EQ(window_display_settings()->width, 300);
+        EXPECT_EQ(window_display_settings()->height, 200);
         EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, 300, 200}));
-        request_quit();
+        window_request_quit();
     };
     ASSERT_EQ(window_run(), 0);
     EXPECT_EQ(probe.frames, 2);
@@ -353,8 +353,8 @@ TEST_F(WindowTest, AWindowIsCentredRoundingDown) {
     };
     for (const Case& c : cases) {
         SetUp();
-        display_settings()->width = c.width;
-        display_settings()->height = c.height;
+        window_display_settings()->width = c.width;
+        window_display_settings()->height = c.height;
         int x = 0, y = 0;
         probe.on_created = [&] {
             SDL_DisplayMode desktop;
@@ -363,7 +363,7 @@ TEST_F(WindowTest, AWindowIsCentredRoundingDown) {
             ASSERT_EQ(desktop.h, 768);
             SDL_GetWindowPosition(current_window(), &x, &y);
         };
-        probe.on_frame = [](int) { request_quit(); };
+        probe.on_frame = [](int) { window_request_quit(); };
         ASSERT_EQ(window_run(), 0);
         EXPECT_EQ(x, c.x) << c.width;
         EXPECT_EQ(y, c.y) << c.width;
@@ -398,17 +398,17 @@ TEST_F(WindowTest, OverlayTextsAreDrawnWithTheFontOnlyWhenSwitchedOn) {
     // Twice: the lists are released with the window and built again by the next run.
     for (int run = 0; run < 2; run++) {
         SetUp();
-        display_settings()->width = 320;
-        display_settings()->height = 120;
+        window_display_settings()->width = 320;
+        window_display_settings()->height = 120;
         std::vector<uint8_t> pixels(320 * 120 * 4);
         probe.on_frame = [&](int frame) {
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glEnable(GL_DEPTH_TEST); // the drawer must not depend on the caller's state
             glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
-            overlay_set_drawer((frame == 1) ? window_draw_text : nullptr);
-            overlay_text(8, 0, "%d fps", 60);
-            overlay_text(64, 2, "%s", "c:\\Demo\\scns\\1%d.lws");
+            log_set_overlay_drawer((frame == 1) ? window_draw_text : nullptr);
+            log_overlay_text(8, 0, "%d fps", 60);
+            log_overlay_text(64, 2, "%s", "c:\\Demo\\scns\\1%d.lws");
         };
         probe.on_capture = [&](int frame) {
             glReadPixels(0, 0, 320, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -426,7 +426,7 @@ TEST_F(WindowTest, OverlayTextsAreDrawnWithTheFontOnlyWhenSwitchedOn) {
                 EXPECT_LT(line2.top, 38 + 6);
             } else {
                 EXPECT_EQ(line0.count + line1.count + line2.count, 0);
-                request_quit();
+                window_request_quit();
             }
         };
         ASSERT_EQ(window_run(), 0);
@@ -455,7 +455,7 @@ TEST_F(WindowTest, ASetUpFailureReturnsMinusOneAndLeavesNothingBehind) {
         EXPECT_TRUE(log.contains(c.message)) << c.variable;
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << c.variable;
         // The module is empty again: the next run opens a window as usual.
-        probe.on_frame = [](int) { request_quit(); };
+        probe.on_frame = [](int) { window_request_quit(); };
         EXPECT_EQ(window_run(), 0) << c.variable;
         EXPECT_EQ(probe.frames, 1) << c.variable;
     }
@@ -474,12 +474,12 @@ static WindowLook window_look() {
     look.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_GetWindowPosition(current_window(), &look.x, &look.y);
     look.cursor = SDL_ShowCursor(SDL_QUERY);
-    look.setting = display_settings()->fullscreen;
+    look.setting = window_display_settings()->fullscreen;
     int width = 0, height = 0;
     window_drawable_size(&width, &height);
     EXPECT_EQ(viewport(), (std::vector<GLint>{0, 0, width, height}));
-    EXPECT_EQ(display_settings()->width, width);
-    EXPECT_EQ(display_settings()->height, height);
+    EXPECT_EQ(window_display_settings()->width, width);
+    EXPECT_EQ(window_display_settings()->height, height);
     return look;
 }
 
@@ -491,20 +491,20 @@ static void expect_look(const WindowLook& look, int fullscreen, const char* when
         // 200 x 150 in the middle of the offscreen driver's 1024 x 768 desktop.
         EXPECT_EQ(look.x, 412) << when;
         EXPECT_EQ(look.y, 309) << when;
-        EXPECT_EQ(display_settings()->width, 200) << when;
-        EXPECT_EQ(display_settings()->height, 150) << when;
+        EXPECT_EQ(window_display_settings()->width, 200) << when;
+        EXPECT_EQ(window_display_settings()->height, 150) << when;
     }
 }
 
 TEST_F(WindowTest, FullScreenSwitchesOnAndOffWhileTheWindowIsUp) {
     EXPECT_EQ(window_set_fullscreen(1), -1); // no window
-    EXPECT_EQ(display_settings()->fullscreen, 0);
+    EXPECT_EQ(window_display_settings()->fullscreen, 0);
     for (int start : {0, 1}) {
         SCOPED_TRACE(start ? "opened full screen" : "opened in a window");
         SetUp();
-        display_settings()->width = 200;
-        display_settings()->height = 150;
-        display_settings()->fullscreen = start;
+        window_display_settings()->width = 200;
+        window_display_settings()->height = 150;
+        window_display_settings()->fullscreen = start;
         probe.on_frame = [&](int frame) {
             if (frame == 1) {
                 EXPECT_EQ(window_set_fullscreen(!start), 0);
@@ -516,12 +516,12 @@ TEST_F(WindowTest, FullScreenSwitchesOnAndOffWhileTheWindowIsUp) {
                 EXPECT_EQ(window_set_fullscreen(start), 0);
             } else {
                 expect_look(window_look(), start, "switched back");
-                request_quit();
+                window_request_quit();
             }
         };
         ASSERT_EQ(window_run(), 0);
         EXPECT_EQ(probe.frames, 3);
-        EXPECT_EQ(display_settings()->fullscreen, start);
+        EXPECT_EQ(window_display_settings()->fullscreen, start);
         EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
     }
 }
@@ -529,8 +529,8 @@ TEST_F(WindowTest, FullScreenSwitchesOnAndOffWhileTheWindowIsUp) {
 TEST_F(WindowTest, TextWidthsAreTheFontsAdvancesAndMatchWhatIsDrawn) {
     EXPECT_EQ(window_text_width("no window"), 0);
     EXPECT_EQ(window_text_line_height(), 0);
-    display_settings()->width = 320;
-    display_settings()->height = 120;
+    window_display_settings()->width = 320;
+    window_display_settings()->height = 120;
     const char* text = "Wide text: 60 fps";
     int width = 0;
     std::vector<uint8_t> pixels(320 * 120 * 4);
@@ -547,12 +547,12 @@ TEST_F(WindowTest, TextWidthsAreTheFontsAdvancesAndMatchWhatIsDrawn) {
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glColor4f(1.0f, 1.0f, 0.9f, 1.0f);
-        overlay_set_drawer(window_draw_text);
-        overlay_text(8, 1, "%s", text);
+        log_set_overlay_drawer(window_draw_text);
+        log_overlay_text(8, 1, "%s", text);
     };
     probe.on_capture = [&](int) {
         glReadPixels(0, 0, 320, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        request_quit();
+        window_request_quit();
     };
     ASSERT_EQ(window_run(), 0);
     ASSERT_GT(width, 100);
@@ -573,7 +573,7 @@ TEST_F(WindowTest, WithoutItsFontTextsHaveNoWidth) {
     probe.on_frame = [](int) {
         EXPECT_EQ(window_text_width("text"), 0);
         EXPECT_EQ(window_text_line_height(), 0);
-        request_quit();
+        window_request_quit();
     };
     ASSERT_EQ(window_run(), 0);
     window_set_font(nullptr);

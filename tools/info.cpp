@@ -397,7 +397,7 @@ static InfoImage info_image(const TextureRecord* record) {
 static InfoSurface info_surface(const SurfaceRecord* surface) {
     InfoSurface info;
     info.name = surface->name;
-    std::vector<const TextureRecord*> records = {surface->image, surface->reflection_image};
+    std::vector<const TextureRecord*> records = {surface->texture, surface->reflection_texture};
     for (int32_t i = 0; i < surface->left_out_count && i < SURFACE_LEFT_OUT_CAPACITY; i++)
         records.push_back(surface->left_out[i]);
     std::vector<const TextureRecord*> seen;

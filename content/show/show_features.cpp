@@ -171,9 +171,9 @@ ShowFeatureSet surface_features(const SurfaceRecord* s, bool additive) {
     ShowFeatureSet set = bit(s->smooth ? FEATURE_SMOOTH : FEATURE_FLAT);
     if (s->double_sided) set |= bit(FEATURE_DOUBLE_SIDED);
     if (s->transparent && additive) set |= bit(FEATURE_ADDITIVE);
-    set |= picture_features(s->image) | picture_features(s->reflection_image);
-    if (s->image == nullptr) return set;
-    if (s->reflective && s->reflection_image == nullptr) return set | bit(FEATURE_SPHERE_REFLECTION);
+    set |= picture_features(s->texture) | picture_features(s->reflection_texture);
+    if (s->texture == nullptr) return set;
+    if (s->reflective && s->reflection_texture == nullptr) return set | bit(FEATURE_SPHERE_REFLECTION);
     if (s->reflective && s->projection != PROJECTION_UV) set |= bit(FEATURE_SECOND_IMAGE_REFLECTION);
     if (s->projection == PROJECTION_PLANAR && s->axis >= 0 && s->axis <= 2) {
         const ShowFeature AXES[3] = {FEATURE_PLANAR_X, FEATURE_PLANAR_Y, FEATURE_PLANAR_Z};
@@ -182,7 +182,7 @@ ShowFeatureSet surface_features(const SurfaceRecord* s, bool additive) {
     if (s->projection == PROJECTION_UV && s->uv_map != nullptr && s->uv_map->polygon_uv_count > 0) {
         set |= bit(FEATURE_UV_VMAD);
     }
-    return set | scroll_features(s->image);
+    return set | scroll_features(s->texture);
 }
 
 bool drawn(const ObjectRecord* o) {

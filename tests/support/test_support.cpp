@@ -13,12 +13,12 @@ static void capture_repaint(void* user) {
 }
 
 LogCapture::LogCapture() : window_{capture_append, capture_progress, capture_repaint, this} {
-    previous_ = launcher_window();
-    set_launcher_window(&window_);
+    previous_ = log_launcher_window();
+    log_set_launcher_window(&window_);
 }
 
 LogCapture::~LogCapture() {
-    set_launcher_window(previous_);
+    log_set_launcher_window(previous_);
 }
 
 bool LogCapture::contains(const std::string& text) const {
