@@ -97,7 +97,7 @@ void lws_warn(const LwsReader* reader, const char* format, ...) {
 
 int lws_no_memory(void) {
     log_message("Not enough memory");
-    return -1;
+    return STATUS_FAILED;
 }
 
 void lws_reader_start(LwsReader* reader, const FileBuffer* file) {
@@ -235,7 +235,7 @@ static int32_t lws_read_key_count(LwsReader* reader) {
 }
 
 int lws_read_envelope(LwsReader* reader, Envelope* envelope) {
-    if (reader == nullptr || envelope == nullptr) return -2;
+    if (reader == nullptr || envelope == nullptr) return STATUS_MISSING_ARGUMENT;
     *envelope = Envelope{};
     lws_read_line(reader);
     int32_t count = lws_read_key_count(reader);
@@ -485,7 +485,7 @@ static int lws_on_load_object(void) {
                              lws_state.forgiving};
     if (lws_load_object(object, path, &request, lws_file_name(lws_reader()), lws_state.scene->unit_scale) !=
         0)
-        return -1;
+        return STATUS_FAILED;
     // The layer's pivot is the item's, until a PivotPosition line of the item says otherwise.
     for (int i = 0; i < 3; i++) item->pivot[i] = object->layer_pivot[i] * lws_state.scene->unit_scale;
     scene_add_object(lws_state.scene, object);
@@ -569,7 +569,7 @@ int lws_light_type(const char* word, int32_t* type) {
         *type = LIGHT_SPOT;
         return 0;
     default:
-        return -1;
+        return STATUS_FAILED;
     }
 }
 
@@ -941,7 +941,7 @@ static void lws_resolve_layer_parents(void) {
 }
 
 int lws_read(const SceneLoadRequest* request) {
-    if (lws_state.scene == nullptr || lws_state.file == nullptr) return -2;
+    if (lws_state.scene == nullptr || lws_state.file == nullptr) return STATUS_MISSING_ARGUMENT;
     SceneLoadRequest rules = request != nullptr ? *request : SceneLoadRequest{nullptr, 0};
     lws_state.objects = LwsProgress{rules.progress, 0, 0};
     lws_state.forgiving = rules.forgiving;

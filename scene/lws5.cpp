@@ -351,7 +351,7 @@ static int lws5_on_load_object(void) {
     // LightWave 5 objects have one layer, and its SubPatches (if any) the default level.
     const ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, lws5_state.forgiving};
     if (lws_load_object(object, path, &request, lws5_file_name(), lws5_state.scene->unit_scale) != 0)
-        return -1;
+        return STATUS_FAILED;
     scene_add_object(lws5_state.scene, object);
     lws5_report_object();
     return 0;
@@ -625,7 +625,7 @@ static void lws5_start(Scene* scene, const FileBuffer* file, int32_t version,
 }
 
 int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, const SceneLoadRequest* request) {
-    if (scene == nullptr || file == nullptr) return -2;
+    if (scene == nullptr || file == nullptr) return STATUS_MISSING_ARGUMENT;
     lws5_start(scene, file, version, request);
     lws5_pre_pass();
     int status = lws_read_lines(lws5_reader(), lws5_act_on_line);

@@ -27,8 +27,8 @@ void object_files_expect(const char* path);
 
 // The bytes of the file named by path in the scene at scene_path: looked for and loaded by
 // file_load on first use, else the copy kept; (*file)->path is where it was found. 0 with *file
-// set; -2 (an argument null); the file loader's code when it cannot be loaded ("Error while
-// loading %s !" with the path as the loader rewrote it; *file null).
+// set; STATUS_MISSING_ARGUMENT (an argument null); the file loader's code when it cannot be
+// loaded ("Error while loading %s !" with the path as the loader rewrote it; *file null).
 int object_files_open(const char* path, const char* scene_path, const FileBuffer** file);
 
 // One line that named path is done with it: the file is released when no other line expects it.

@@ -41,12 +41,12 @@ static int scene_open(Scene* scene, const char* path) {
     if (!text_copy(file_path, sizeof file_path, path)) {
         log_message("Error : %s can not be opened !", scene->path);
         log_message("(the scene path is longer than %d characters)", TEXT_MAX);
-        return -15;
+        return STATUS_SCENE_NOT_OPENED;
     }
     int32_t said = log_count();
     if (file_load(&scene_load_state.file, file_path) != 0) {
         if (log_count() == said) log_message("Error : %s can not be opened !", scene->path);
-        return -15;
+        return STATUS_SCENE_NOT_OPENED;
     }
     return 0;
 }
@@ -69,12 +69,12 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     if (status != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
-        return -1;
+        return STATUS_FAILED;
     }
     if (scene_init(scene) != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is an initialization problem with %s !", scene->path);
-        return -1;
+        return STATUS_FAILED;
     }
     file_release(&scene_load_state.file);
     // Unsigned difference: the tick counter may wrap around during a load.
@@ -85,7 +85,7 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
 }
 
 int scene_load(Scene* scene, const char* path, const SceneLoadRequest* request) {
-    if (scene == nullptr || path == nullptr) return -2;
+    if (scene == nullptr || path == nullptr) return STATUS_MISSING_ARGUMENT;
     // One load: the folder listings and search results of its objects and images are kept for it.
     search_begin();
     int status = scene_load_text(scene, path, request != nullptr ? request : &SCENE_LOAD_STRICT);
@@ -113,7 +113,7 @@ static void scene_check_parent(Scene* scene, SceneItem* item, int32_t index) {
 }
 
 int scene_init(Scene* scene) {
-    if (scene == nullptr) return -2;
+    if (scene == nullptr) return STATUS_MISSING_ARGUMENT;
     for (SceneItem* item = scene->objects; item != nullptr; item = item->next)
         scene_check_morph_target(scene, item);
     int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
@@ -141,7 +141,7 @@ static void scene_release_item(SceneItem* item) {
 }
 
 int scene_release(Scene* scene) {
-    if (scene == nullptr) return -2;
+    if (scene == nullptr) return STATUS_MISSING_ARGUMENT;
     int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
     for (int32_t i = 0; i < count; i++) {
         if (scene->item_table[i] != nullptr) scene_release_item(scene->item_table[i]);

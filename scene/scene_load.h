@@ -21,19 +21,21 @@ struct SceneLoadRequest {
 };
 
 // Loads path into scene (zero-filled by its owner) as request says and logs the load time as
-// "%f seconds". 0; -2 (scene or path missing); -15 (the file cannot be opened, or its path is
-// longer than 191 characters: "Error : %s can not be opened !"); -1 (the reader failed: "Error :
-// there is a parsing problem with %s !", or scene_init failed). After a failure the items read so
-// far stay in the scene, and the objects loaded keep their data until scene_release.
+// "%f seconds". 0; STATUS_MISSING_ARGUMENT (scene or path missing); STATUS_SCENE_NOT_OPENED (the
+// file cannot be opened, or its path is longer than 191 characters: "Error : %s can not be
+// opened !"); STATUS_FAILED (the reader failed: "Error : there is a parsing problem with %s !",
+// or scene_init failed). After a failure the items read so far stay in the scene, and the objects
+// loaded keep their data until scene_release.
 int scene_load(Scene* scene, const char* path, const SceneLoadRequest* request);
 
 // Marks every object that another item names as its morph target (is_morph_target), so that it
 // is only blended towards, never drawn itself. A morph target or parent beyond the scene's tables
-// names nothing: it is logged and cleared. 0; -2 when scene is null.
+// names nothing: it is logged and cleared. 0; STATUS_MISSING_ARGUMENT when scene is null.
 int scene_init(Scene* scene);
 
 // Gives back everything the scene holds: every item with its envelopes and keys, its light,
 // camera or object record (object_release first: the object's arrays and clips), and the zoom
 // envelope; the scene is left empty (no items, no objects) with its timing and path as loaded.
-// The Scene record itself is its owner's. Safe to call twice. 0; -2 when scene is null.
+// The Scene record itself is its owner's. Safe to call twice. 0; STATUS_MISSING_ARGUMENT when scene
+// is null.
 int scene_release(Scene* scene);
