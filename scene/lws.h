@@ -14,34 +14,20 @@
 // of the item sets it; the layer's parent layer is the item's parent where the item has no
 // ParentItem line (the first item of the same file's parent layer).
 //
-// Input as it exists: lines end with CR LF or LF alone; a line longer than 191 characters is cut
-// (logged); the file's last line is never acted on. LightWave 9 and later (version 4 and up on the
+// Input as it exists: lines as scene/lws_text.h reads them (the file's last line is never acted
+// on). LightWave 9 and later (version 4 and up on the
 // line after "LWSC") write an item id after the keyword of LoadObjectLayer (after the layer
 // number), AddLight, AddCamera and AddNullObject; it is stepped over. Versions 1 and 2 (LightWave
-// 5) are handed to scene/lws5.h, which shares this module's line reader and number parsers.
+// 5) are handed to scene/lws5.h; both read the text through scene/lws_text.h.
 #pragma once
 
-#include "core/cursor.h"
 #include "object/object_load.h"
+#include "scene/lws_text.h"
 #include "scene/scene.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
 
 #include <cstdint>
-
-constexpr int LWS_WORD_COUNT = 11; // words 0..10 of a line; later words run on into word 10
-// Line warnings of one kind said in one pass over the lines; the rest are counted (lws_warn).
-constexpr int32_t LWS_WARNINGS_SAID = 10;
-
-// The line-level state of one read: where the text is, the current line and its words.
-struct LwsReader {
-    const FileBuffer* file; // the scene text; its path names the file in messages
-    Cursor cursor;          // next byte to read
-    int32_t line_number;    // 1-based number of the line now in `line`
-    int quiet;              // 1: no warnings about lines (a second pass reads them again)
-    char line[TEXT_SIZE];
-    char words[LWS_WORD_COUNT][TEXT_SIZE];
-};
 
 // The item the lines of a read belong to: the one most recently added. Both scene readers keep
 // one, so that their item lines and the lines of the current item are read by the same rules.
@@ -58,34 +44,7 @@ struct LwsProgress {
     int32_t done;
 };
 
-// Points reader at the first byte of file (which must outlive the reads).
-void lws_reader_start(LwsReader* reader, const FileBuffer* file);
-
-// Reads the next line into reader->line: up to LF, without the LF and a CR just before it; at most
-// 191 characters are kept and the rest of a longer line is skipped (logged unless quiet). Returns
-// 1 when more data follows the line, 0 when the line ended the data (or there was none): such a
-// last line is not acted on.
-int lws_read_line(LwsReader* reader);
-
-// Splits line at runs of spaces (only the space character) into words 0..10, every word emptied
-// first. The characters of words after the eleventh are appended to the eleventh.
-void lws_split_words(const char* line, char words[LWS_WORD_COUNT][TEXT_SIZE]);
-
-// Decimal integer: leading spaces, an optional "-", digits up to the first non-digit ("29.97" is
-// 29, "" is 0). Values beyond 32 bits saturate.
-int32_t lws_parse_int(const char* word);
-
-// Real: leading spaces, optional "-", digits, optional "." and digits, in single precision with
-// the constant 0.1f per fraction digit; a word whose digits are followed by e, E, d or D is
-// converted whole by strtod instead. "" is 0.
-float lws_parse_float(const char* word);
-
-// "Warning : <file> line <n>: <text>", for content the reader drops or reads in its own way;
-// nothing while reader->quiet is set. Of one kind (one format) only the first LWS_WARNINGS_SAID
-// lines of a pass are said; lws_read_lines says how many more there were when its pass is over.
-void lws_warn(const LwsReader* reader, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// "Not enough memory" said; -1, the status that ends the read.
+// "Not enough memory" said; STATUS_FAILED, the status that ends the read.
 int lws_no_memory(void);
 
 // Reads every line of the reader's file from its first one, warnings on, each split into words
@@ -118,14 +77,14 @@ int lws_current_add_record(Scene* scene, LwsCurrent* current, int32_t kind, cons
 // The current item for a line of keyword; null without one ("%s before any item, ignored" warned
 // unless the item was dropped). The light or camera forms also warn, and give null, for an item of
 // another kind ("%s for an item that is not a light, ignored").
-SceneItem* lws_current_item(const LwsReader* reader, const LwsCurrent* current, const char* keyword);
-SceneLight* lws_current_light(const LwsReader* reader, const LwsCurrent* current, const char* keyword);
-SceneCamera* lws_current_camera(const LwsReader* reader, const LwsCurrent* current, const char* keyword);
+SceneItem* lws_current_item(LwsReader* reader, const LwsCurrent* current, const char* keyword);
+SceneLight* lws_current_light(LwsReader* reader, const LwsCurrent* current, const char* keyword);
+SceneCamera* lws_current_camera(LwsReader* reader, const LwsCurrent* current, const char* keyword);
 
 // LightName and CameraName: word 1 names the current light or camera (warned and ignored for an
 // item of another kind). 0.
-int lws_read_light_name(const LwsReader* reader, const LwsCurrent* current);
-int lws_read_camera_name(const LwsReader* reader, const LwsCurrent* current);
+int lws_read_light_name(LwsReader* reader, const LwsCurrent* current);
+int lws_read_camera_name(LwsReader* reader, const LwsCurrent* current);
 
 // One more object line read: the share of the total loaded, in percent, goes to the callback.
 void lws_progress_object(LwsProgress* progress);
@@ -136,12 +95,6 @@ void lws_progress_object(LwsProgress* progress);
 // owned by the scene (they go with block_free_all). A block cut short by the end of the data keeps
 // the keys read (logged). 0; -2 (an argument missing); -1 (no memory, logged).
 int lws_read_envelope(LwsReader* reader, Envelope* envelope);
-
-// The object path of an object line (the raw line: a path may hold spaces) after its first
-// `fields` space-separated fields, converted the way the content was laid out: a relative path
-// gets backslashes up to its first dot (not one that starts with "."), and a path whose second
-// character then is a backslash gets a second one after its first character.
-void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
 
 // The record of a new item of kind (ITEM_OBJECT: a null object called name; ITEM_LIGHT,
 // ITEM_CAMERA), hung on item and, for an object, added to the scene's objects. 0; -1 without

@@ -35,6 +35,7 @@
 #pragma once
 
 #include "scene/lws.h"
+#include "scene/scene_load.h"
 
 // Reads file (a scene of version 1 or 2, its first two lines "LWSC" and the version) into scene,
 // loading each object through object_load by the rules of request (null: strict, no progress).
