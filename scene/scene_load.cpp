@@ -5,6 +5,8 @@
 #include "core/text.h"
 #include "object/object_load.h"
 #include "scene/lws.h"
+#include "scene/lws5.h"
+#include "scene/object_files.h"
 #include "storage/file.h"
 #include "storage/search.h"
 
@@ -51,18 +53,98 @@ static int scene_open(Scene* scene, const char* path) {
     return 0;
 }
 
+// The layer an object line names, from the file read once for all of the scene's lines.
+static int scene_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request,
+                            const char* scene_path, float unit_scale) {
+    const FileBuffer* file = nullptr;
+    int status = object_files_open(path, scene_path, &file);
+    if (status == 0) status = object_load_layer(object, path, file, request, unit_scale);
+    object_files_done(path);
+    return status;
+}
+
+// An object that does not load stays as a null item, so that its children and its motion still
+// play; one warning says which object, in which scene, and why (the first thing its load said).
+static int scene_load_forgiving(ObjectRecord* object, const char* path, const ObjectRequest* request,
+                                const char* scene_path, float unit_scale) {
+    LogHold hold;
+    log_hold_begin(&hold);
+    int status = scene_load_layer(object, path, request, scene_path, unit_scale);
+    log_hold_end(&hold, status == 0);
+    if (status != 0) {
+        object_release(object);
+        *object = ObjectRecord{};
+        text_copy(object->path, sizeof object->path, path);
+        object->is_null_object = 1;
+        object->left_out = 1;
+        object->layer_number = request->layer > 0 ? request->layer - 1 : 0;
+        object->layer_parent = -1;
+        object->unit_scale = unit_scale;
+        const char* reason = log_hold_reason(&hold);
+        log_message("Warning : %s: the object %s is left out (a null item stands in): %s", scene_path, path,
+                    reason[0] != '\0' ? reason : "it cannot be read");
+    }
+    return 0;
+}
+
+static int scene_load_object(void* context, const LwsObjectLine* line, ObjectRecord* object) {
+    const SceneObjectRules* rules = static_cast<const SceneObjectRules*>(context);
+    const ObjectRequest request = {line->layer, line->subpatch_level, rules->forgiving};
+    int32_t said = log_count();
+    int status = rules->forgiving
+                     ? scene_load_forgiving(object, line->path, &request, rules->scene_path, line->unit_scale)
+                     : scene_load_layer(object, line->path, &request, rules->scene_path, line->unit_scale);
+    if (status != 0 && log_count() == said) log_message("Error : can not load %s !", line->path);
+    return status;
+}
+
+static void scene_expect_object(void* context, const char* path) {
+    (void)context;
+    object_files_expect(path);
+}
+
+static void scene_skip_object(void* context, const char* path) {
+    (void)context;
+    object_files_done(path);
+}
+
+LwsObjectLoader scene_object_loader(SceneObjectRules* rules) {
+    return LwsObjectLoader{scene_load_object, scene_expect_object, scene_skip_object, rules};
+}
+
+int scene_read(LwsRead* read) {
+    if (read == nullptr) return STATUS_MISSING_ARGUMENT;
+    int lightwave5 = read->version >= LWS5_FIRST_VERSION && read->version <= LWS5_LAST_VERSION;
+    object_files_reset();
+    int status = lightwave5 ? lws5_read(read) : lws_read(read);
+    object_files_reset();
+    return status;
+}
+
+// The read of the scene text in the loader's buffer, by the request's rules.
+static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
+    const FileBuffer* file = &scene_load_state.file;
+    SceneObjectRules rules = {file->path, request->forgiving};
+    LwsRead read = {};
+    read.scene = scene;
+    read.file = file;
+    read.version = lws_text_version(file);
+    read.progress = request->progress;
+    read.loader = scene_object_loader(&rules);
+    return scene_read(&read);
+}
+
 static int scene_load_text(Scene* scene, const char* path, const SceneLoadRequest* request) {
     int32_t start = scene_load_now_ms();
     scene->load_time_ms = start;
     text_copy(scene->path, sizeof scene->path, path);
     int status = scene_open(scene, path);
     if (status != 0) return status;
-    lws_set_source(scene, &scene_load_state.file);
     scene_set_defaults(scene);
     // A failure below has been said where it was found (an object, an image, memory); these lines
     // come only when nothing was.
     int32_t said = log_count();
-    status = lws_read(request);
+    status = scene_load_read(scene, request);
     // The totals of what was dropped come once the read is over, failed or not; they never stand
     // in for the line below, since a load that dropped anything said so at its first drop.
     scene_report_dropped(scene);

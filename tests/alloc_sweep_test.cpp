@@ -17,7 +17,6 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/object_load.h"
-#include "scene/lws.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "storage/file.h"
@@ -173,7 +172,6 @@ TEST_F(AllocSweepTest, OneSceneOfEachVersion) {
             },
             [&] {
                 if (scene != nullptr) scene_release(scene);
-                lws_set_source(nullptr, nullptr);
                 scene = nullptr;
             });
     }
