@@ -42,8 +42,10 @@ int lws_read_lines(LwsRead* read, LwsAction act) {
 }
 
 int lws_read_no_memory(const LwsRead* read) {
-    (void)read;
-    log_message("Not enough memory");
+    // The scene is named as the program names it; a read without one (an envelope alone) names
+    // its text.
+    const char* name = read->scene != nullptr ? read->scene->path : lws_file_name(&read->reader);
+    log_message("Not enough memory to read the scene %s", name);
     return STATUS_FAILED;
 }
 

@@ -100,7 +100,8 @@ void lws_read_start(LwsRead* read);
 // act returned, or 0.
 int lws_read_lines(LwsRead* read, LwsAction act);
 
-// "Not enough memory" said; STATUS_FAILED, the status that ends the read.
+// "Not enough memory to read the scene <path>" said (the scene's path, else the file's);
+// STATUS_FAILED, the status that ends the read.
 int lws_read_no_memory(const LwsRead* read);
 
 // A pre-pass line that sets the unit scale: ViewZoomFactor is kept in read->view_zoom, and
