@@ -89,7 +89,8 @@ static int lws_on_load_object(LwsRead* read) {
     // Layer numbers count from 1; 0 and below ask for the first layer.
     int32_t layer = lws_parse_int(lws_word(read, 1));
     float unit_scale = read->scene->unit_scale;
-    const LwsObjectLine line = {path, layer > 0 ? layer : OBJECT_FIRST_LAYER, lws_subpatch_level(read), unit_scale};
+    const LwsObjectLine line = {path, layer > 0 ? layer : OBJECT_FIRST_LAYER, lws_subpatch_level(read),
+                                unit_scale};
     ObjectRecord* object = nullptr;
     int status = lws_read_object(read, &line, &object);
     if (status != 0 || object == nullptr) return status;
@@ -302,7 +303,8 @@ static int lws_on_channel(LwsRead* read) {
     int32_t n = lws_parse_int(lws_word(read, 1));
     // A dropped channel's block is then read as ordinary lines, none of which is a keyword.
     if (n < 0 || n >= SCENE_CHANNEL_LIMIT) {
-        lws_warn(&read->reader, "Channel %d is not one of channels 0 to %d, ignored", n, SCENE_CHANNEL_LIMIT - 1);
+        lws_warn(&read->reader, "Channel %d is not one of channels 0 to %d, ignored", n,
+                 SCENE_CHANNEL_LIMIT - 1);
         return 0;
     }
     if (n >= item->channel_count) {

@@ -174,7 +174,8 @@ static int lws5_read_frame_keys(LwsRead* read, Envelope* channels, int32_t kept,
     }
     lws5_report_order(read, unordered);
     int32_t behavior = BEHAVIOR_CONSTANT;
-    if (lws5_take_line(read, "EndBehavior")) behavior = lws5_end_behavior(read, lws_parse_int(lws5_word(read, 1)));
+    if (lws5_take_line(read, "EndBehavior"))
+        behavior = lws5_end_behavior(read, lws_parse_int(lws5_word(read, 1)));
     for (int32_t c = 0; c < kept; c++) {
         channels[c].pre_behavior = BEHAVIOR_CONSTANT;
         channels[c].post_behavior = behavior;
@@ -510,8 +511,8 @@ static void lws5_pre_pass(LwsRead* read) {
         }
     }
     if (!(read->frames_per_second > 0.0f)) {
-        log_message("Warning : %s gives no frame rate above 0, %g frames per second assumed", lws_file_name(reader),
-                    static_cast<double>(LWS5_DEFAULT_FPS));
+        log_message("Warning : %s gives no frame rate above 0, %g frames per second assumed",
+                    lws_file_name(reader), static_cast<double>(LWS5_DEFAULT_FPS));
         read->frames_per_second = LWS5_DEFAULT_FPS;
     }
     read->scene->frames_per_second = read->frames_per_second;

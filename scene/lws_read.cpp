@@ -127,14 +127,16 @@ SceneItem* lws_read_item(LwsRead* read, const char* keyword) {
 SceneLight* lws_read_light(LwsRead* read, const char* keyword) {
     SceneItem* item = lws_read_item(read, keyword);
     if (item == nullptr) return nullptr;
-    if (item->light == nullptr) lws_warn(&read->reader, "%s for an item that is not a light, ignored", keyword);
+    if (item->light == nullptr)
+        lws_warn(&read->reader, "%s for an item that is not a light, ignored", keyword);
     return item->light;
 }
 
 SceneCamera* lws_read_camera(LwsRead* read, const char* keyword) {
     SceneItem* item = lws_read_item(read, keyword);
     if (item == nullptr) return nullptr;
-    if (item->camera == nullptr) lws_warn(&read->reader, "%s for an item that is not a camera, ignored", keyword);
+    if (item->camera == nullptr)
+        lws_warn(&read->reader, "%s for an item that is not a camera, ignored", keyword);
     return item->camera;
 }
 

@@ -33,13 +33,15 @@ struct LwsObjectLine {
 struct LwsObjectLoader {
     // Loads the object of line into object (a zero-filled record of the scene, which keeps it
     // whatever the result). 0 when the read goes on; otherwise a status that ends the read, said
-    // where the failure was found. Required.
+    // where the failure was found. Required. What it leaves is what the scene holds: the reader
+    // takes the layer's pivot and parent layer from the record (layer_parent -1 for none; a 0
+    // left there names layer 0 of the same path).
     int (*load)(void* context, const LwsObjectLine* line, ObjectRecord* object);
     // The pre-pass of LightWave 6 and later announces every object line's path, before any load.
     // May be null.
     void (*expect)(void* context, const char* path);
-    // An announced line whose item did not fit the scene's tables: nothing is loaded for it.
-    // May be null.
+    // An object line whose item did not fit the scene's tables (announced first where the
+    // version has that pre-pass): nothing is loaded for it. May be null.
     void (*skip)(void* context, const char* path);
     void* context; // handed to each call
 };
@@ -61,16 +63,16 @@ struct LwsProgress {
 // One read of a scene text. The caller fills the first five fields; the reader sets the others
 // afresh when it starts, so one record may serve several reads in turn.
 struct LwsRead {
-    Scene* scene;            // the scene to fill (zero-filled or released, its defaults set)
-    const FileBuffer* file;  // the scene text, which must outlive the read
-    int32_t version;         // lws_text_version of the text
-    SceneProgress progress;  // the share of object lines loaded, in percent; may be null
-    LwsObjectLoader loader;  // loads the object of each object line
+    Scene* scene;           // the scene to fill (zero-filled or released, its defaults set)
+    const FileBuffer* file; // the scene text, which must outlive the read
+    int32_t version;        // lws_text_version of the text
+    SceneProgress progress; // the share of object lines loaded, in percent; may be null
+    LwsObjectLoader loader; // loads the object of each object line
 
-    LwsReader reader;        // the lines
+    LwsReader reader; // the lines
     LwsCurrent current;
     LwsProgress objects;
-    float view_zoom;         // last ViewZoomFactor of the pre-pass
+    float view_zoom; // last ViewZoomFactor of the pre-pass
     // Per item: the number of the parent named by a light or camera number (LightWave 6 and
     // later: parent_kind says which kind; the kind's items may come later in the file) or by
     // ParentObject (LightWave 5, from 1, 0 for none); both are looked up after the main pass.
@@ -145,10 +147,10 @@ void lws_read_progress(LwsRead* read);
 
 // The item of an object line, made current, with a record of its own that the loader fills and
 // that is then added to the scene's objects; the line of an item that did not fit goes to the
-// loader's skip. Either way the line counts for the progress. 0 with *object the item's record;
-// scene_item_refused's status when the item was not added; STATUS_FAILED without memory for the
-// record or when the loader fails (the item stays in the scene, its record out of object_table).
-// *object is null unless the result is 0.
+// loader's skip. Both count for the progress, a line whose load fails does not. 0 with
+// *object the item's record; scene_item_refused's status (0 for a full table) with *object null
+// when the item was not added; STATUS_FAILED without memory for the record or when the loader
+// fails (the item stays in the scene, its record out of object_table; *object null).
 int lws_read_object(LwsRead* read, const LwsObjectLine* line, ObjectRecord** object);
 
 // Reads the envelope block that follows the line announcing it: the opening line, the key count

@@ -37,8 +37,8 @@ void lws_warn_totals(LwsReader* reader) {
     const LwsWarnings* warnings = &reader->warnings;
     for (int k = 0; k < warnings->kinds; k++) {
         if (warnings->count[k] <= LWS_WARNINGS_SAID) continue;
-        log_message("Warning : %s: %d more warnings like that of line %d were not listed", lws_file_name(reader),
-                    warnings->count[k] - LWS_WARNINGS_SAID, warnings->first_line[k]);
+        log_message("Warning : %s: %d more warnings like that of line %d were not listed",
+                    lws_file_name(reader), warnings->count[k] - LWS_WARNINGS_SAID, warnings->first_line[k]);
     }
     reader->warnings = LwsWarnings{};
 }

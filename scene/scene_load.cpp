@@ -36,7 +36,7 @@ static void scene_set_defaults(Scene* scene) {
     scene->dropped_objects = 0;
 }
 
-// 0 when the scene text is in the loader's buffer, -15 (logged) otherwise.
+// 0 when the scene text is in the loader's buffer, STATUS_SCENE_NOT_OPENED (logged) otherwise.
 static int scene_open(Scene* scene, const char* path) {
     char file_path[TEXT_SIZE];
     // A longer path would be another file once cut: refused rather than guessed at.
@@ -155,7 +155,8 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     }
     if (scene_init(scene) != 0) {
         file_release(&scene_load_state.file);
-        if (log_count() == said) log_message("Error : there is an initialization problem with %s !", scene->path);
+        if (log_count() == said)
+            log_message("Error : there is an initialization problem with %s !", scene->path);
         return STATUS_FAILED;
     }
     file_release(&scene_load_state.file);

@@ -39,16 +39,18 @@ struct SceneObjectRules {
 // the object of an object line (object_load_layer with the line's layer and SubPatch level) from
 // the file read once per load for all the lines that name it (the pre-pass's paths are expected,
 // a skipped line is done with its path: scene/object_files.h); a path not found as named is
-// looked for near rules->scene_path. Under strict rules an object that does not load ends the read with its
-// failure, said where it was found (else "Error : can not load %s !"); under forgiving rules it
-// becomes a null item (is_null_object and left_out, its path, layer and unit scale kept) with one
-// warning naming the scene, the object and why, and the read goes on. The files it keeps go with
-// object_files_reset (scene_read calls it).
+// looked for near rules->scene_path. Under strict rules an object that does not load ends the
+// read with its failure, said where it was found (else "Error : can not load %s !"); under
+// forgiving rules it becomes a null item (is_null_object and left_out, its path, layer and unit
+// scale kept) with one warning naming the scene, the object and why, and the read goes on. The
+// files it keeps go with object_files_reset (scene_read calls it).
 LwsObjectLoader scene_object_loader(SceneObjectRules* rules);
 
 // Reads read->file into read->scene (read set up as LwsRead says) by the reader of read->version:
 // lws5_read for versions 1 and 2, lws_read for every other; the object files kept for its lines
-// are given back when it is over (object_files_reset). The reader's status.
+// are given back when it is over (object_files_reset). Reads with scene_object_loader's loader do
+// not nest (the object files are one table for the load). The reader's status;
+// STATUS_MISSING_ARGUMENT when read is null.
 int scene_read(LwsRead* read);
 
 // Loads path into scene (zero-filled by its owner) as request says and logs the load time as

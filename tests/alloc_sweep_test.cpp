@@ -192,7 +192,8 @@ TEST_F(AllocSweepTest, OneSceneOfEachVersion) {
 // scene, whichever record it was.
 TEST_F(AllocSweepTest, EveryMemoryLineOfASceneReadNamesTheScene) {
     auto scene = std::make_unique<Scene>();
-    for (const char* name : {"\\Scenes\\main.lws", "\\Scenes\\nine.lws", "\\Scenes\\lw5a.lws", "\\Scenes\\lw5b.lws"}) {
+    for (const char* name :
+         {"\\Scenes\\main.lws", "\\Scenes\\nine.lws", "\\Scenes\\lw5a.lws", "\\Scenes\\lw5b.lws"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t>& bytes = files.at(name);
         std::string text(bytes.begin(), bytes.end());

@@ -34,8 +34,8 @@ struct CountingLoader {
 int counting_load(void* context, const LwsObjectLine* line, ObjectRecord* object) {
     CountingLoader* loader = static_cast<CountingLoader*>(context);
     std::ostringstream call;
-    call << "load " << line->path << " layer " << line->layer << " level " << line->subpatch_level << " scale "
-         << line->unit_scale;
+    call << "load " << line->path << " layer " << line->layer << " level " << line->subpatch_level
+         << " scale " << line->unit_scale;
     loader->calls.push_back(call.str());
     // Nothing is loaded: the record holds the path and, having no parent layer, says so.
     text_copy(object->path, sizeof object->path, line->path);
@@ -103,9 +103,18 @@ std::string scene6(int version) {
 
 std::string scene5(int version) {
     std::string text = "LWSC\r\n" + std::to_string(version) + "\r\n\r\nFramesPerSecond 25\r\n";
-    const char* lines[] = {"PreviewFirstFrame 10", "FirstFrame 3", "ViewZoomFactor 1", "GridSize 5",
-                           "AddNullObject Hub", "LoadObject Objects/ship", "ParentObject 1",
-                           "ObjDissolve 0.5", "AddLight", "LightName Sun", "LightType 7", "ShowCamera",
+    const char* lines[] = {"PreviewFirstFrame 10",
+                           "FirstFrame 3",
+                           "ViewZoomFactor 1",
+                           "GridSize 5",
+                           "AddNullObject Hub",
+                           "LoadObject Objects/ship",
+                           "ParentObject 1",
+                           "ObjDissolve 0.5",
+                           "AddLight",
+                           "LightName Sun",
+                           "LightType 7",
+                           "ShowCamera",
                            "LoadObject Objects/rock.lwo"};
     for (const char* line : lines) text += std::string(line) + "\r\n";
     for (int i = 0; i < 12; i++) text += "LgtIntensity 1\r\n"; // counted past the tenth
@@ -118,21 +127,24 @@ struct Text {
 };
 
 std::vector<Text> every_version(void) {
-    return {{"LightWave 6", scene6(3)}, {"LightWave 9", scene6(5)}, {"LightWave 5", scene5(1)},
+    return {{"LightWave 6", scene6(3)},
+            {"LightWave 9", scene6(5)},
+            {"LightWave 5", scene5(1)},
             {"LightWave 5 interim", scene5(2)}};
 }
 
 // What a read made of a scene, item by item.
 std::string summary(const Scene* s) {
     std::ostringstream out;
-    out << "frames " << s->first_frame << ".." << s->last_frame << " fps " << s->frames_per_second << " scale "
-        << s->unit_scale << " objects " << s->object_count << "\n";
+    out << "frames " << s->first_frame << ".." << s->last_frame << " fps " << s->frames_per_second
+        << " scale " << s->unit_scale << " objects " << s->object_count << "\n";
     for (int32_t i = 0; i < s->item_count; i++) {
         const SceneItem* item = s->item_table[i];
         if (item->light != nullptr) out << "light " << item->light->name << " " << item->light->type;
         if (item->camera != nullptr) out << "camera " << item->camera->name;
         if (item->object != nullptr) out << "object " << item->object->path;
-        out << " parent " << item->parent_index << " pivot " << item->pivot[0] << " dissolve " << item->dissolve;
+        out << " parent " << item->parent_index << " pivot " << item->pivot[0] << " dissolve "
+            << item->dissolve;
         for (int32_t c = 0; c < item->channel_count; c++) out << " channel " << item->channels[c].key_count;
         for (int32_t f = 0; f < item->morf_form_count; f++) out << " form " << item->morf_forms[f].name;
         out << "\n";
@@ -169,16 +181,22 @@ TEST_F(LwsReadTest, AnObjectLoaderOfItsOwnIsAskedForEachObjectLine) {
         std::string text;
         std::vector<std::string> calls;
     } cases[] = {
-        {"LightWave 6", scene6(3),
-         {"expect Objects\\ship.lwo", "expect Objects\\rock.lwo", "load Objects\\ship.lwo layer 2 level 3 scale 20",
+        {"LightWave 6",
+         scene6(3),
+         {"expect Objects\\ship.lwo", "expect Objects\\rock.lwo",
+          "load Objects\\ship.lwo layer 2 level 3 scale 20",
           "load Objects\\rock.lwo layer 1 level 2 scale 20"}},
-        {"LightWave 9", scene6(5),
-         {"expect Objects\\ship.lwo", "expect Objects\\rock.lwo", "load Objects\\ship.lwo layer 2 level 3 scale 20",
+        {"LightWave 9",
+         scene6(5),
+         {"expect Objects\\ship.lwo", "expect Objects\\rock.lwo",
+          "load Objects\\ship.lwo layer 2 level 3 scale 20",
           "load Objects\\rock.lwo layer 1 level 2 scale 20"}},
-        {"LightWave 5", scene5(1),
+        {"LightWave 5",
+         scene5(1),
          {"load Objects\\ship layer 0 level 2 scale 2", "load Objects\\rock.lwo layer 0 level 2 scale 2"}},
         {"first layer, default level, spaces in the path",
-         "LWSC\r\n3\r\n\r\nLoadObjectLayer 0 My Objects/a car.lwo\r\nAddNullObject N\r\nSubPatchLevel 4 4\r\n\r\n",
+         "LWSC\r\n3\r\n\r\nLoadObjectLayer 0 My Objects/a car.lwo\r\nAddNullObject N\r\nSubPatchLevel 4 "
+         "4\r\n\r\n",
          {"expect My Objects\\a car.lwo", "load My Objects\\a car.lwo layer 0 level 2 scale 0"}},
     };
     for (const Case& c : cases) {
@@ -190,7 +208,8 @@ TEST_F(LwsReadTest, AnObjectLoaderOfItsOwnIsAskedForEachObjectLine) {
         // The records the loader filled are the scene's objects, in file order, after the nulls
         // before them.
         int loaded = 0;
-        for (int32_t i = 0; i < read.scene->object_count; i++) loaded += !read.scene->object_table[i]->is_null_object;
+        for (int32_t i = 0; i < read.scene->object_count; i++)
+            loaded += !read.scene->object_table[i]->is_null_object;
         EXPECT_EQ(loaded, read.loader.loads);
         EXPECT_EQ(progress_calls.front(), 0);
         EXPECT_EQ(progress_calls.back(), 100);
@@ -259,7 +278,8 @@ TEST_F(LwsReadTest, ReadsInsideAndAfterOneAnotherKeepApartWhatEachHolds) {
     }
     auto said_by = [this](const char* name) {
         std::string said;
-        for (std::string line : lines_naming(log.lines, name)) said += line.replace(line.find(name), strlen(name), "alone.lws") + "\n";
+        for (std::string line : lines_naming(log.lines, name))
+            said += line.replace(line.find(name), strlen(name), "alone.lws") + "\n";
         return said;
     };
     for (size_t o = 0; o < texts.size(); o++) {
@@ -276,7 +296,8 @@ TEST_F(LwsReadTest, ReadsInsideAndAfterOneAnotherKeepApartWhatEachHolds) {
             EXPECT_EQ(summary(inner.scene.get()), alone[i]);
             EXPECT_EQ(said_by("outer.lws"), alone_log[o]);
             EXPECT_EQ(said_by("inner.lws"), alone_log[i]);
-            EXPECT_EQ(log.lines.size(), lines_naming(log.lines, "outer.lws").size() + lines_naming(log.lines, "inner.lws").size());
+            EXPECT_EQ(log.lines.size(), lines_naming(log.lines, "outer.lws").size() +
+                                            lines_naming(log.lines, "inner.lws").size());
             // The outer record read again, now for the inner scene into a scene of its own.
             log.clear();
             auto after = std::make_unique<Scene>();

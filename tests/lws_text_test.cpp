@@ -22,7 +22,8 @@ class LwsTextTest : public ::testing::Test {
     void use(const std::string& scene_text, const char* path = "test.lws") {
         use_in(&file, &text, scene_text, path);
     }
-    static void use_in(FileBuffer* buffer, std::string* holder, const std::string& scene_text, const char* path) {
+    static void use_in(FileBuffer* buffer, std::string* holder, const std::string& scene_text,
+                       const char* path) {
         *holder = scene_text;
         *buffer = FileBuffer{};
         text_copy(buffer->path, sizeof buffer->path, path);
@@ -123,20 +124,14 @@ TEST_F(LwsTextTest, LinesEndWithCrLfOrLfAndAreCutAt191Characters) {
     EXPECT_EQ(log.lines[0], "Warning : test.lws line 4: line longer than 191 characters, cut");
 }
 
-
 TEST_F(LwsTextTest, TheVersionIsTheNumberAfterTheHeader) {
     struct Case {
         std::string text;
         int32_t version;
     } cases[] = {
-        {"LWSC\r\n3\r\n\r\n", 3},
-        {"LWSC\n5\nFirstFrame 1\n", 5},
-        {"LWSC\r\n1\r\n", 1},
-        {"LWSC\r\n", 0},
-        {"LWSC extra\r\n2\r\n", 2}, // the header is the first word
-        {"Hello\r\n3\r\n", 0},
-        {"lwsc\r\n3\r\n", 0},
-        {"", 0},
+        {"LWSC\r\n3\r\n\r\n", 3}, {"LWSC\n5\nFirstFrame 1\n", 5}, {"LWSC\r\n1\r\n", 1},
+        {"LWSC\r\n", 0},          {"LWSC extra\r\n2\r\n", 2}, // the header is the first word
+        {"Hello\r\n3\r\n", 0},    {"lwsc\r\n3\r\n", 0},           {"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -171,7 +166,8 @@ TEST_F(LwsTextTest, ReadersCountTheirWarningsApart) {
     lws_warn_totals(&a);
     lws_warn_totals(&b);
     std::vector<std::string> said_a, said_b;
-    for (const std::string& line : log.lines) (line.find("a.lws") != std::string::npos ? said_a : said_b).push_back(line);
+    for (const std::string& line : log.lines)
+        (line.find("a.lws") != std::string::npos ? said_a : said_b).push_back(line);
     ASSERT_EQ(said_a.size(), 11u);
     EXPECT_EQ(said_a[0], "Warning : a.lws line 1: fault 0");
     EXPECT_EQ(said_a[9], "Warning : a.lws line 10: fault 9");

@@ -290,7 +290,8 @@ static void sweep_one(const SweepLoad& load, int k, int calls, const std::set<Ma
     }
     std::string unnamed = load.names.empty() ? "" : unnamed_memory_line(log->lines, load.names);
     if (!unnamed.empty() && faults->count("unnamed")) {
-        ADD_FAILURE() << at << " at " << site_name(site) << ": \"" << unnamed << "\" does not name " << load.names;
+        ADD_FAILURE() << at << " at " << site_name(site) << ": \"" << unnamed << "\" does not name "
+                      << load.names;
     }
     load.release();
     for (int held : held_sites()) {

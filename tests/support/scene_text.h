@@ -19,7 +19,8 @@ inline void scene_text_file(FileBuffer* file, std::string* text, const char* pat
 }
 
 // Reads file into scene by the rules of forgiving (0 strict, 1 forgiving); the reader's status.
-inline int scene_text_read(Scene* scene, const FileBuffer* file, SceneProgress progress, int32_t forgiving = 0) {
+inline int scene_text_read(Scene* scene, const FileBuffer* file, SceneProgress progress,
+                           int32_t forgiving = 0) {
     SceneObjectRules rules = {file->path, forgiving};
     LwsRead read = {};
     read.scene = scene;
