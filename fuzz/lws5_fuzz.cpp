@@ -6,7 +6,6 @@
 #include "content/writer/lwob_writer.h"
 #include "fuzz/lws_mutator.h"
 #include "fuzz/scene_check.h"
-#include "scene/lws5.h"
 
 #include <cstring>
 
@@ -24,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileBuffer file;
     Scene* scene = fuzz_scene_begin(data, size, &file);
     if (scene == nullptr) return 0;
-    if (lws5_read(scene, &file, fuzz_version(data, size), &FUZZ_SCENE_REQUEST) == 0) scene_init(scene);
+    fuzz_scene_read(scene, &file, fuzz_version(data, size));
     fuzz_scene_end(scene);
     return 0;
 }

@@ -4,7 +4,7 @@
 // times, then everything is released.
 #include "fuzz/lws_mutator.h"
 #include "fuzz/scene_check.h"
-#include "scene/lws.h"
+#include "scene/lws_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static int ready = fuzz_scene_setup("/tmp/tavrix-lws-fuzz-XXXXXX", lwo2_cube_file());
@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FileBuffer file;
     Scene* scene = fuzz_scene_begin(data, size, &file);
     if (scene == nullptr) return 0;
-    lws_set_source(scene, &file);
-    if (lws_read(&FUZZ_SCENE_REQUEST) == 0) scene_init(scene);
-    lws_set_source(nullptr, nullptr);
+    fuzz_scene_read(scene, &file, lws_text_version(&file));
     fuzz_scene_end(scene);
     return 0;
 }

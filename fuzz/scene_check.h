@@ -1,6 +1,6 @@
 // What the two scene harnesses share: a private folder of tiny objects that object lines resolve
-// against, the scene record and file of one input, and the evaluation of every envelope a read
-// scene holds at awkward times before it is released.
+// against, the scene record and file of one input, its read as scene_load reads a scene text, and
+// the evaluation of every envelope a read scene holds at awkward times before it is released.
 #pragma once
 
 #include "content/writer/lwo2_writer.h"
@@ -57,8 +57,18 @@ inline void fuzz_scene_progress(int percent) {
     (void)percent;
 }
 
-// The scene readers' request: the progress called, the strict rules of the bundled show.
-inline constexpr SceneLoadRequest FUZZ_SCENE_REQUEST = {fuzz_scene_progress, 0};
+// The input read into scene as a scene of version by scene_load's reader choice and object
+// loader, with the progress called and the strict rules of the bundled show; then initialised.
+inline void fuzz_scene_read(Scene* scene, const FileBuffer* file, int32_t version) {
+    SceneObjectRules rules = {file->path, 0};
+    LwsRead read = {};
+    read.scene = scene;
+    read.file = file;
+    read.version = version;
+    read.progress = fuzz_scene_progress;
+    read.loader = scene_object_loader(&rules);
+    if (scene_read(&read) == 0) scene_init(scene);
+}
 
 // A scene record and file of the input; null when the input is too large or no block is left.
 inline Scene* fuzz_scene_begin(const uint8_t* data, size_t size, FileBuffer* file) {

@@ -3,7 +3,6 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "object/object_load.h"
 
 #include <cstring>
 
@@ -19,41 +18,17 @@ static constexpr int32_t LWS5_LAST_ROTATION = 5;
 // Room for the numbers of one line: 9 channels in version 1, 9 pairs of behaviours in version 2.
 static constexpr int LWS5_NUMBER_ROOM = 2 * SCENE_CHANNEL_LIMIT;
 
-// The state of one lws5_read call.
-static struct {
-    Scene* scene;
-    LwsReader reader;
-    int32_t version;
-    float frames_per_second; // turns key frames into seconds
-    LwsCurrent current;
-    int preview_first;       // 1 once a preview range line was read: it wins over the render range
-    int preview_last;
-    int preview_step;
-    float view_zoom;                            // last ViewZoomFactor of the pre-pass
-    LwsProgress objects;                        // LoadObject lines
-    int32_t forgiving;                          // the request's rules, for every object loaded
-    int32_t parent_object[SCENE_ITEM_CAPACITY]; // per item: ParentObject (1-based), 0 for none
-} lws5_state;
-
-static LwsReader* lws5_reader(void) {
-    return &lws5_state.reader;
+static const char* lws5_word(const LwsRead* read, int index) {
+    return read->reader.words[index];
 }
 
-static const char* lws5_word(int index) {
-    return lws5_state.reader.words[index];
-}
-
-static int lws5_word_is(int index, const char* text) {
-    return strcmp(lws5_word(index), text) == 0;
-}
-
-static const char* lws5_file_name(void) {
-    return lws5_state.reader.file != nullptr ? lws5_state.reader.file->path : "";
+static int lws5_word_is(const LwsRead* read, int index, const char* text) {
+    return lws_word_is(&read->reader, index, text);
 }
 
 // Reads and splits the next line; 0 when there was none left to read.
-static int lws5_next_line(void) {
-    LwsReader* reader = lws5_reader();
+static int lws5_next_line(LwsRead* read) {
+    LwsReader* reader = &read->reader;
     if (cursor_left(&reader->cursor) == 0) {
         reader->line[0] = '\0';
         lws_split_words(reader->line, reader->words);
@@ -65,11 +40,11 @@ static int lws5_next_line(void) {
 }
 
 // Reads the next line when its first word is keyword; otherwise the line is left unread.
-static int lws5_take_line(const char* keyword) {
-    LwsReader* reader = lws5_reader();
+static int lws5_take_line(LwsRead* read, const char* keyword) {
+    LwsReader* reader = &read->reader;
     Cursor cursor = reader->cursor;
     int32_t line_number = reader->line_number;
-    if (lws5_next_line() && lws5_word_is(0, keyword)) return 1;
+    if (lws5_next_line(read) && lws5_word_is(read, 0, keyword)) return 1;
     reader->cursor = cursor;
     reader->line_number = line_number;
     return 0;
@@ -77,8 +52,8 @@ static int lws5_take_line(const char* keyword) {
 
 // Reads the next line of a key; 0 when there is none or it is empty: a block cut short, by the
 // end of the file or by the blank line that ends a section.
-static int lws5_key_line(void) {
-    return lws5_next_line() && lws5_reader()->line[0] != '\0';
+static int lws5_key_line(LwsRead* read) {
+    return lws5_next_line(read) && read->reader.line[0] != '\0';
 }
 
 // The starts of the space-separated tokens of text, at most room of them (a longer list is cut,
@@ -103,18 +78,18 @@ static void lws5_numbers(const char* text, float* out, int room) {
 }
 
 // A count line of a block; a negative count is read as none (logged).
-static int32_t lws5_count_line(const char* what) {
-    lws5_next_line();
-    int32_t count = lws_parse_int(lws5_word(0));
+static int32_t lws5_count_line(LwsRead* read, const char* what) {
+    lws5_next_line(read);
+    int32_t count = lws_parse_int(lws5_word(read, 0));
     if (count < 0) {
-        lws_warn(lws5_reader(), "%s count %d, read as 0", what, count);
+        lws_warn(&read->reader, "%s count %d, read as 0", what, count);
         count = 0;
     }
     return count;
 }
 
 // EndBehavior as LightWave 5 numbered it: 0 reset, 1 stop (hold the last value), 2 repeat.
-static int32_t lws5_end_behavior(int32_t value) {
+static int32_t lws5_end_behavior(LwsRead* read, int32_t value) {
     switch (value) {
     case 0:
         return BEHAVIOR_RESET;
@@ -123,7 +98,7 @@ static int32_t lws5_end_behavior(int32_t value) {
     case 2:
         return BEHAVIOR_REPEAT;
     default:
-        lws_warn(lws5_reader(), "EndBehavior %d is not one of 0, 1 and 2, read as 1 (stop)", value);
+        lws_warn(&read->reader, "EndBehavior %d is not one of 0, 1 and 2, read as 1 (stop)", value);
         return BEHAVIOR_CONSTANT;
     }
 }
@@ -144,8 +119,8 @@ static int lws5_append(Envelope* envelope, EnvelopeKey** last, EnvelopeKey* key)
     return unordered;
 }
 
-static void lws5_report_order(int unordered) {
-    if (unordered) lws_warn(lws5_reader(), "keys out of time order, kept as given");
+static void lws5_report_order(LwsRead* read, int unordered) {
+    if (unordered) lws_warn(&read->reader, "keys out of time order, kept as given");
 }
 
 // A channel value as the player holds it: rotations of a motion in degrees / 57.2957763671875.
@@ -160,37 +135,47 @@ static int32_t lws5_shape(int32_t linear) {
     return linear == 1 ? SHAPE_LINEAR : SHAPE_TCB;
 }
 
+// One key record per channel of a version 1 key, each a block of its own (an envelope owns its
+// keys), at frame from the words "frame linear tension continuity bias" of the current line.
+// 1 in *unordered when a key comes before the channel's last one.
+static int lws5_frame_key(LwsRead* read, Envelope* channels, int32_t kept, int motion, const float* values,
+                          EnvelopeKey** last, int* unordered) {
+    float frame = lws_parse_float(lws5_word(read, 0));
+    for (int32_t c = 0; c < kept; c++) {
+        EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
+        if (key == nullptr) return lws_read_no_memory(read);
+        key->value = lws5_value(values[c], motion, c);
+        key->time = frame / read->frames_per_second;
+        key->shape = lws5_shape(lws_parse_int(lws5_word(read, 1)));
+        key->tension = lws_parse_float(lws5_word(read, 2));
+        key->continuity = lws_parse_float(lws5_word(read, 3));
+        key->bias = lws_parse_float(lws5_word(read, 4));
+        *unordered |= lws5_append(&channels[c], &last[c], key);
+    }
+    return 0;
+}
+
 // Version 1: the key count, then per key a line of channel values and a line "frame linear
 // tension continuity bias" (one key record per channel); then EndBehavior for every channel.
-static int lws5_read_frame_keys(Envelope* channels, int32_t kept, int motion) {
-    int32_t count = lws5_count_line("key");
+static int lws5_read_frame_keys(LwsRead* read, Envelope* channels, int32_t kept, int motion) {
+    int32_t count = lws5_count_line(read, "key");
     EnvelopeKey* last[SCENE_CHANNEL_LIMIT] = {};
     int unordered = 0;
     for (int32_t k = 0; k < count; k++) {
         float values[LWS5_NUMBER_ROOM] = {};
-        int whole = lws5_key_line();
-        if (whole) lws5_numbers(lws5_reader()->line, values, LWS5_NUMBER_ROOM);
-        if (!whole || !lws5_key_line()) {
-            lws_warn(lws5_reader(), "a motion block ends after %d of its %d keys", k, count);
+        int whole = lws5_key_line(read);
+        if (whole) lws5_numbers(read->reader.line, values, LWS5_NUMBER_ROOM);
+        if (!whole || !lws5_key_line(read)) {
+            lws_warn(&read->reader, "a motion block ends after %d of its %d keys", k, count);
             break;
         }
-        float frame = lws_parse_float(lws5_word(0));
-        // One key record per channel, each a block of its own: an envelope owns its keys.
-        for (int32_t c = 0; c < kept; c++) {
-            EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
-            if (key == nullptr) return lws_no_memory();
-            key->value = lws5_value(values[c], motion, c);
-            key->time = frame / lws5_state.frames_per_second;
-            key->shape = lws5_shape(lws_parse_int(lws5_word(1)));
-            key->tension = lws_parse_float(lws5_word(2));
-            key->continuity = lws_parse_float(lws5_word(3));
-            key->bias = lws_parse_float(lws5_word(4));
-            unordered |= lws5_append(&channels[c], &last[c], key);
-        }
+        int status = lws5_frame_key(read, channels, kept, motion, values, last, &unordered);
+        if (status != 0) return status;
     }
-    lws5_report_order(unordered);
+    lws5_report_order(read, unordered);
     int32_t behavior = BEHAVIOR_CONSTANT;
-    if (lws5_take_line("EndBehavior")) behavior = lws5_end_behavior(lws_parse_int(lws5_word(1)));
+    if (lws5_take_line(read, "EndBehavior"))
+        behavior = lws5_end_behavior(read, lws_parse_int(lws5_word(read, 1)));
     for (int32_t c = 0; c < kept; c++) {
         channels[c].pre_behavior = BEHAVIOR_CONSTANT;
         channels[c].post_behavior = behavior;
@@ -200,41 +185,41 @@ static int lws5_read_frame_keys(Envelope* channels, int32_t kept, int motion) {
 
 // Version 2: one channel's key count and its keys "value seconds span tension continuity bias";
 // a channel beyond kept is read past (envelope null).
-static int lws5_read_track(Envelope* envelope, int motion, int32_t channel) {
-    int32_t count = lws5_count_line("key");
+static int lws5_read_track(LwsRead* read, Envelope* envelope, int motion, int32_t channel) {
+    int32_t count = lws5_count_line(read, "key");
     EnvelopeKey* last = nullptr;
     int unordered = 0;
     for (int32_t k = 0; k < count; k++) {
-        if (!lws5_key_line()) {
-            lws_warn(lws5_reader(), "a channel ends after %d of its %d keys", k, count);
+        if (!lws5_key_line(read)) {
+            lws_warn(&read->reader, "a channel ends after %d of its %d keys", k, count);
             break;
         }
         if (envelope == nullptr) continue;
         EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
-        if (key == nullptr) return lws_no_memory();
-        key->value = lws5_value(lws_parse_float(lws5_word(0)), motion, channel);
-        key->time = lws_parse_float(lws5_word(1));
-        key->shape = lws5_shape(lws_parse_int(lws5_word(2)));
-        key->tension = lws_parse_float(lws5_word(3));
-        key->continuity = lws_parse_float(lws5_word(4));
-        key->bias = lws_parse_float(lws5_word(5));
+        if (key == nullptr) return lws_read_no_memory(read);
+        key->value = lws5_value(lws_parse_float(lws5_word(read, 0)), motion, channel);
+        key->time = lws_parse_float(lws5_word(read, 1));
+        key->shape = lws5_shape(lws_parse_int(lws5_word(read, 2)));
+        key->tension = lws_parse_float(lws5_word(read, 3));
+        key->continuity = lws_parse_float(lws5_word(read, 4));
+        key->bias = lws_parse_float(lws5_word(read, 5));
         unordered |= lws5_append(envelope, &last, key);
     }
-    lws5_report_order(unordered);
+    lws5_report_order(read, unordered);
     return 0;
 }
 
 // Version 2: every channel's keys, then "Pre/PostBehavior" with a pair per channel, numbered as
 // later scenes number them. Without that line the values hold before and after the keys.
-static int lws5_read_tracks(Envelope* channels, int32_t kept, int32_t written, int motion) {
-    for (int32_t c = 0; c < written && cursor_left(&lws5_reader()->cursor) > 0; c++) {
-        int status = lws5_read_track(c < kept ? &channels[c] : nullptr, motion, c);
+static int lws5_read_tracks(LwsRead* read, Envelope* channels, int32_t kept, int32_t written, int motion) {
+    for (int32_t c = 0; c < written && cursor_left(&read->reader.cursor) > 0; c++) {
+        int status = lws5_read_track(read, c < kept ? &channels[c] : nullptr, motion, c);
         if (status != 0) return status;
     }
     const char* behaviors[LWS5_NUMBER_ROOM] = {};
     int pairs = 0;
-    if (lws5_take_line("Pre/PostBehavior")) {
-        const char* values = lws5_reader()->line + strlen("Pre/PostBehavior");
+    if (lws5_take_line(read, "Pre/PostBehavior")) {
+        const char* values = read->reader.line + strlen("Pre/PostBehavior");
         pairs = lws5_tokens(values, behaviors, LWS5_NUMBER_ROOM) / 2;
     }
     for (int32_t c = 0; c < kept; c++) {
@@ -248,260 +233,214 @@ static int lws5_read_tracks(Envelope* channels, int32_t kept, int32_t written, i
 // A motion or envelope block after the line that announced it: its channel count line, then the
 // keys in the layout of the scene's version. Returns in *count the channels kept (at most room)
 // in a new block of Envelope records at *channels (null when none).
-static int lws5_read_block(int motion, int32_t room, Envelope** channels, int32_t* count) {
+static int lws5_read_block(LwsRead* read, int motion, int32_t room, Envelope** channels, int32_t* count) {
     // A second block for the same item or value replaces the first.
     scene_free_envelopes(channels, *count);
     *count = 0;
-    int32_t written = lws5_count_line("channel");
+    int32_t written = lws5_count_line(read, "channel");
     int32_t kept = written < room ? written : room;
-    if (written > room) lws_warn(lws5_reader(), "%d channels, the first %d read", written, room);
+    if (written > room) lws_warn(&read->reader, "%d channels, the first %d read", written, room);
     Envelope* fresh = nullptr;
     if (kept > 0) {
         fresh = static_cast<Envelope*>(block_alloc(static_cast<uint32_t>(kept) * sizeof(Envelope)));
-        if (fresh == nullptr) return lws_no_memory();
+        if (fresh == nullptr) return lws_read_no_memory(read);
     }
     *channels = fresh;
     *count = kept;
-    if (lws5_state.version >= LWS5_TRACK_VERSION) return lws5_read_tracks(fresh, kept, written, motion);
-    return lws5_read_frame_keys(fresh, kept, motion);
+    if (read->version >= LWS5_TRACK_VERSION) return lws5_read_tracks(read, fresh, kept, written, motion);
+    return lws5_read_frame_keys(read, fresh, kept, motion);
 }
 
 // word 1 is a number, or "(envelope)" with a one-channel envelope block on the following lines.
-static int lws5_value_or_envelope(float* value, Envelope** envelope) {
-    if (!lws5_word_is(1, LWS5_ENVELOPE_WORD)) {
-        *value = lws_parse_float(lws5_word(1));
+static int lws5_value_or_envelope(LwsRead* read, float* value, Envelope** envelope) {
+    if (!lws5_word_is(read, 1, LWS5_ENVELOPE_WORD)) {
+        *value = lws_parse_float(lws5_word(read, 1));
         return 0;
     }
     int32_t count = *envelope != nullptr ? 1 : 0;
-    return lws5_read_block(0, 1, envelope, &count); // no channel: no envelope, the value stays
+    return lws5_read_block(read, 0, 1, envelope, &count); // no channel: no envelope, the value stays
 }
 
-// The current item for a line of keyword, or null (see lws_current_item).
-static SceneItem* lws5_current_item(const char* keyword) {
-    return lws_current_item(lws5_reader(), &lws5_state.current, keyword);
-}
-
-static SceneLight* lws5_current_light(const char* keyword) {
-    return lws_current_light(lws5_reader(), &lws5_state.current, keyword);
-}
-
-static int lws5_add_record(int32_t kind, const char* name) {
-    return lws_current_add_record(lws5_state.scene, &lws5_state.current, kind, name);
-}
-
-static void lws5_read_triple(float out[3], float factor) {
-    lws_read_triple(lws5_reader(), out, factor);
-}
-
-static float lws5_frame(void) {
-    return static_cast<float>(lws_parse_int(lws5_word(1)));
+static float lws5_frame(const LwsRead* read) {
+    return static_cast<float>(lws_parse_int(lws5_word(read, 1)));
 }
 
 // The preview range is what later scenes play, so it wins; the render range stands in for it in
 // a scene that has none.
-static int lws5_on_first_frame(void) {
-    if (!lws5_state.preview_first) lws5_state.scene->first_frame = lws5_frame();
+static int lws5_on_first_frame(LwsRead* read) {
+    if (!read->preview_first) read->scene->first_frame = lws5_frame(read);
     return 0;
 }
 
-static int lws5_on_last_frame(void) {
-    if (!lws5_state.preview_last) lws5_state.scene->last_frame = lws5_frame();
+static int lws5_on_last_frame(LwsRead* read) {
+    if (!read->preview_last) read->scene->last_frame = lws5_frame(read);
     return 0;
 }
 
-static int lws5_on_frame_step(void) {
-    if (!lws5_state.preview_step) lws5_state.scene->frame_step = lws5_frame();
+static int lws5_on_frame_step(LwsRead* read) {
+    if (!read->preview_step) read->scene->frame_step = lws5_frame(read);
     return 0;
 }
 
-static int lws5_on_preview_first_frame(void) {
-    lws5_state.preview_first = 1;
-    lws5_state.scene->first_frame = lws5_frame();
+static int lws5_on_preview_first_frame(LwsRead* read) {
+    read->preview_first = 1;
+    read->scene->first_frame = lws5_frame(read);
     return 0;
 }
 
-static int lws5_on_preview_last_frame(void) {
-    lws5_state.preview_last = 1;
-    lws5_state.scene->last_frame = lws5_frame();
+static int lws5_on_preview_last_frame(LwsRead* read) {
+    read->preview_last = 1;
+    read->scene->last_frame = lws5_frame(read);
     return 0;
 }
 
-static int lws5_on_preview_frame_step(void) {
-    lws5_state.preview_step = 1;
-    lws5_state.scene->frame_step = lws5_frame();
+static int lws5_on_preview_frame_step(LwsRead* read) {
+    read->preview_step = 1;
+    read->scene->frame_step = lws5_frame(read);
     return 0;
 }
 
-static void lws5_report_object(void) {
-    lws_progress_object(&lws5_state.objects);
-}
-
-static int lws5_on_load_object(void) {
+static int lws5_on_load_object(LwsRead* read) {
     char path[TEXT_SIZE];
     // The path may hold spaces: it is the raw rest of the line after the keyword.
-    lws_object_path(lws5_reader()->line, 1, path);
-    SceneItem* item = lws_current_add(lws5_state.scene, &lws5_state.current, ITEM_OBJECT);
-    if (item == nullptr) {
-        lws5_report_object();
-        return scene_item_refused(lws5_state.scene);
-    }
-    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
-    if (object == nullptr) return lws_no_memory();
-    item->object = object;
+    lws_object_path(read->reader.line, 1, path);
     // LightWave 5 objects have one layer, and its SubPatches (if any) the default level.
-    const ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, lws5_state.forgiving};
-    if (lws_load_object(object, path, &request, lws5_file_name(), lws5_state.scene->unit_scale) != 0)
-        return -1;
-    scene_add_object(lws5_state.scene, object);
-    lws5_report_object();
-    return 0;
+    const LwsObjectLine line = {path, OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, read->scene->unit_scale};
+    ObjectRecord* object = nullptr;
+    return lws_read_object(read, &line, &object);
 }
 
-static int lws5_on_add_null_object(void) {
-    return lws5_add_record(ITEM_OBJECT, lws5_word(1));
+static int lws5_on_add_null_object(LwsRead* read) {
+    return lws_read_add_record(read, ITEM_OBJECT, lws5_word(read, 1));
 }
 
-static int lws5_on_add_light(void) {
-    return lws5_add_record(ITEM_LIGHT, nullptr);
+static int lws5_on_add_light(LwsRead* read) {
+    return lws_read_add_record(read, ITEM_LIGHT, nullptr);
 }
 
-static int lws5_on_add_camera(void) {
-    return lws5_add_record(ITEM_CAMERA, nullptr);
+static int lws5_on_add_camera(LwsRead* read) {
+    return lws_read_add_record(read, ITEM_CAMERA, nullptr);
 }
 
 // Version 1 has no line that adds the camera: its lines begin with ShowCamera or CameraMotion,
 // after the lights. A camera item is added when the current item is not one already.
-static int lws5_ensure_camera(void) {
-    const SceneItem* item = lws5_state.current.item;
+static int lws5_ensure_camera(LwsRead* read) {
+    const SceneItem* item = read->current.item;
     if (item != nullptr && item->camera != nullptr) return 0;
-    return lws5_on_add_camera();
-}
-
-static int lws5_on_show_camera(void) {
-    return lws5_ensure_camera();
-}
-
-static int lws5_on_light_name(void) {
-    return lws_read_light_name(lws5_reader(), &lws5_state.current);
-}
-
-static int lws5_on_camera_name(void) {
-    return lws_read_camera_name(lws5_reader(), &lws5_state.current);
+    return lws5_on_add_camera(read);
 }
 
 // A motion block: its channels replace the current item's. With no item the block's lines are
 // read as ordinary lines, none of which is a keyword.
-static int lws5_motion(const char* keyword) {
-    SceneItem* item = lws5_current_item(keyword);
+static int lws5_motion(LwsRead* read, const char* keyword) {
+    SceneItem* item = lws_read_item(read, keyword);
     if (item == nullptr) return 0;
-    return lws5_read_block(1, SCENE_CHANNEL_LIMIT, &item->channels, &item->channel_count);
+    return lws5_read_block(read, 1, SCENE_CHANNEL_LIMIT, &item->channels, &item->channel_count);
 }
 
-static int lws5_on_object_motion(void) {
-    return lws5_motion("ObjectMotion");
+static int lws5_on_object_motion(LwsRead* read) {
+    return lws5_motion(read, "ObjectMotion");
 }
 
-static int lws5_on_light_motion(void) {
-    return lws5_motion("LightMotion");
+static int lws5_on_light_motion(LwsRead* read) {
+    return lws5_motion(read, "LightMotion");
 }
 
-static int lws5_on_camera_motion(void) {
-    int status = lws5_ensure_camera();
+static int lws5_on_camera_motion(LwsRead* read) {
+    int status = lws5_ensure_camera(read);
     if (status != 0) return status;
-    return lws5_motion("CameraMotion");
+    return lws5_motion(read, "CameraMotion");
 }
 
-static int lws5_on_parent_object(void) {
-    SceneItem* item = lws5_current_item("ParentObject");
+static int lws5_on_parent_object(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "ParentObject");
     if (item == nullptr) return 0;
-    int32_t number = lws_parse_int(lws5_word(1));
+    int32_t number = lws_parse_int(lws5_word(read, 1));
     if (number < 0) {
-        lws_warn(lws5_reader(), "ParentObject %d names no object, ignored", number);
+        lws_warn(&read->reader, "ParentObject %d names no object, ignored", number);
         number = 0;
     }
-    lws5_state.parent_object[lws5_state.current.index] = number;
+    read->parent_number[read->current.index] = number;
     return 0;
 }
 
-static int lws5_on_pivot_point(void) {
-    SceneItem* item = lws5_current_item("PivotPoint");
-    if (item != nullptr) lws5_read_triple(item->pivot, lws5_state.scene->unit_scale);
+static int lws5_on_pivot_point(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "PivotPoint");
+    if (item != nullptr) lws_read_triple(read, item->pivot, read->scene->unit_scale);
     return 0;
 }
 
-static int lws5_on_zoom_factor(void) {
-    return lws5_value_or_envelope(&lws5_state.scene->zoom_factor, &lws5_state.scene->zoom_envelope);
+static int lws5_on_zoom_factor(LwsRead* read) {
+    return lws5_value_or_envelope(read, &read->scene->zoom_factor, &read->scene->zoom_envelope);
 }
 
-static int lws5_on_object_dissolve(void) {
-    SceneItem* item = lws5_current_item("ObjDissolve");
+static int lws5_on_object_dissolve(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "ObjDissolve");
     if (item == nullptr) return 0;
     item->has_dissolve = 1;
-    return lws5_value_or_envelope(&item->dissolve, &item->dissolve_envelope);
+    return lws5_value_or_envelope(read, &item->dissolve, &item->dissolve_envelope);
 }
 
-static int lws5_on_light_intensity(void) {
-    SceneLight* light = lws5_current_light("LgtIntensity");
+static int lws5_on_light_intensity(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LgtIntensity");
     if (light == nullptr) return 0;
-    return lws5_value_or_envelope(&light->intensity, &light->intensity_envelope);
+    return lws5_value_or_envelope(read, &light->intensity, &light->intensity_envelope);
 }
 
-static int lws5_on_metamorph(void) {
-    SceneItem* item = lws5_current_item("Metamorph");
+static int lws5_on_metamorph(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "Metamorph");
     if (item == nullptr) return 0;
-    return lws5_value_or_envelope(&item->morph_amount, &item->morph_amount_envelope);
+    return lws5_value_or_envelope(read, &item->morph_amount, &item->morph_amount_envelope);
 }
 
-static int lws5_on_morph_target(void) {
-    SceneItem* item = lws5_current_item("MorphTarget");
-    if (item != nullptr) item->morph_target = lws_parse_int(lws5_word(1));
+static int lws5_on_morph_target(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "MorphTarget");
+    if (item != nullptr) item->morph_target = lws_parse_int(lws5_word(read, 1));
     return 0;
 }
 
-static int lws5_on_ambient_color(void) {
-    lws5_read_triple(lws5_state.scene->ambient_color, LWS5_COLOR_SCALE);
+static int lws5_on_ambient_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->ambient_color, LWS5_COLOR_SCALE);
     return 0;
 }
 
-static int lws5_on_ambient_intensity(void) {
-    lws5_state.scene->ambient_intensity = lws_parse_float(lws5_word(1));
+static int lws5_on_ambient_intensity(LwsRead* read) {
+    read->scene->ambient_intensity = lws_parse_float(lws5_word(read, 1));
     return 0;
 }
 
-static int lws5_on_backdrop_color(void) {
-    lws5_read_triple(lws5_state.scene->backdrop_color, LWS5_COLOR_SCALE);
+static int lws5_on_backdrop_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->backdrop_color, LWS5_COLOR_SCALE);
     return 0;
 }
 
-static int lws5_on_light_color(void) {
-    SceneLight* light = lws5_current_light("LightColor");
-    if (light != nullptr) lws5_read_triple(light->color, LWS5_COLOR_SCALE);
+static int lws5_on_light_color(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightColor");
+    if (light != nullptr) lws_read_triple(read, light->color, LWS5_COLOR_SCALE);
     return 0;
 }
 
-static int lws5_on_light_type(void) {
-    SceneLight* light = lws5_current_light("LightType");
-    if (light != nullptr && lws_light_type(lws5_word(1), &light->type) != 0)
-        lws_warn(lws5_reader(), "LightType %s is not one the player draws, ignored", lws5_word(1));
+static int lws5_on_light_type(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightType");
+    if (light != nullptr && lws_light_type(lws5_word(read, 1), &light->type) != 0)
+        lws_warn(&read->reader, "LightType %s is not one the player draws, ignored", lws5_word(read, 1));
     return 0;
 }
 
 // A plug-in's data lines may look like anything, keywords included: everything up to EndPlugin
 // is stepped over.
-static int lws5_on_plugin(void) {
-    int32_t start = lws5_reader()->line_number;
-    while (lws5_next_line()) {
-        if (lws5_word_is(0, "EndPlugin")) return 0;
+static int lws5_on_plugin(LwsRead* read) {
+    int32_t start = read->reader.line_number;
+    while (lws5_next_line(read)) {
+        if (lws5_word_is(read, 0, "EndPlugin")) return 0;
     }
-    lws_warn(lws5_reader(), "the plug-in block of line %d has no EndPlugin", start);
+    lws_warn(&read->reader, "the plug-in block of line %d has no EndPlugin", start);
     return 0;
 }
 
-typedef int (*Lws5Handler)(void);
-
 struct Lws5Keyword {
     const char* name;
-    Lws5Handler handler;
+    LwsAction handler;
 };
 
 static const Lws5Keyword LWS5_KEYWORDS[] = {
@@ -515,9 +454,9 @@ static const Lws5Keyword LWS5_KEYWORDS[] = {
     {"AddNullObject", lws5_on_add_null_object},
     {"AddLight", lws5_on_add_light},
     {"AddCamera", lws5_on_add_camera},
-    {"ShowCamera", lws5_on_show_camera},
-    {"LightName", lws5_on_light_name},
-    {"CameraName", lws5_on_camera_name},
+    {"ShowCamera", lws5_ensure_camera},
+    {"LightName", lws_read_light_name},
+    {"CameraName", lws_read_camera_name},
     {"ObjectMotion", lws5_on_object_motion},
     {"LightMotion", lws5_on_light_motion},
     {"CameraMotion", lws5_on_camera_motion},
@@ -546,47 +485,42 @@ static int lws5_is_plugin(const char* word) {
     return length >= 6 && strcmp(word + length - 6, "Plugin") == 0;
 }
 
-static int lws5_act_on_line(void) {
+static int lws5_act_on_line(LwsRead* read) {
     for (const Lws5Keyword& keyword : LWS5_KEYWORDS) {
-        if (lws5_word_is(0, keyword.name)) return keyword.handler();
+        if (lws5_word_is(read, 0, keyword.name)) return keyword.handler(read);
     }
-    if (lws5_is_plugin(lws5_word(0))) return lws5_on_plugin();
+    if (lws5_is_plugin(lws5_word(read, 0))) return lws5_on_plugin(read);
     return 0;
 }
 
 // Counts the objects for the progress total, computes the unit scale as for later scenes and
 // takes the frame rate (written as a real number, "30.000000"), which key times need before the
 // first motion.
-static void lws5_pre_pass(void) {
-    LwsReader* reader = lws5_reader();
-    Scene* scene = lws5_state.scene;
-    lws_reader_start(reader, reader->file);
+static void lws5_pre_pass(LwsRead* read) {
+    LwsReader* reader = &read->reader;
+    lws_reader_start(reader, read->file);
     reader->quiet = 1;
-    lws5_state.view_zoom = 0.0f;
-    lws5_state.objects.total = 0;
-    lws5_state.frames_per_second = 0.0f;
     while (lws_read_line(reader)) {
         lws_split_words(reader->line, reader->words);
-        if (lws5_word_is(0, "LoadObject")) {
-            lws5_state.objects.total++;
-        } else if (lws5_word_is(0, "FramesPerSecond")) {
-            lws5_state.frames_per_second = lws_parse_float(lws5_word(1));
+        if (lws5_word_is(read, 0, "LoadObject")) {
+            read->objects.total++;
+        } else if (lws5_word_is(read, 0, "FramesPerSecond")) {
+            read->frames_per_second = lws_parse_float(lws5_word(read, 1));
         } else {
-            lws_unit_scale_line(reader, scene, &lws5_state.view_zoom);
+            lws_read_unit_scale(read);
         }
     }
-    if (!(lws5_state.frames_per_second > 0.0f)) {
+    if (!(read->frames_per_second > 0.0f)) {
         log_message("Warning : %s gives no frame rate above 0, %g frames per second assumed",
-                    lws5_file_name(), static_cast<double>(LWS5_DEFAULT_FPS));
-        lws5_state.frames_per_second = LWS5_DEFAULT_FPS;
+                    lws_file_name(reader), static_cast<double>(LWS5_DEFAULT_FPS));
+        read->frames_per_second = LWS5_DEFAULT_FPS;
     }
-    scene->frames_per_second = lws5_state.frames_per_second;
-    if (lws5_state.objects.report != nullptr) lws5_state.objects.report(0);
+    read->scene->frames_per_second = read->frames_per_second;
+    lws_read_progress_start(read);
 }
 
 // The item entry of object number (1-based, as ParentObject counts), or -1.
-static int32_t lws5_object_item(int32_t number) {
-    Scene* scene = lws5_state.scene;
+static int32_t lws5_object_item(const Scene* scene, int32_t number) {
     if (number < 1 || number > scene->object_count) return -1;
     const ObjectRecord* object = scene->object_table[number - 1];
     for (int32_t i = 0; i < scene->item_count; i++) {
@@ -595,41 +529,27 @@ static int32_t lws5_object_item(int32_t number) {
     return -1;
 }
 
-static void lws5_resolve_parents(void) {
-    Scene* scene = lws5_state.scene;
+static void lws5_resolve_parents(const LwsRead* read) {
+    Scene* scene = read->scene;
     for (int32_t i = 0; i < scene->item_count; i++) {
-        int32_t number = lws5_state.parent_object[i];
+        int32_t number = read->parent_number[i];
         if (number == 0) continue;
-        int32_t parent = lws5_object_item(number);
+        int32_t parent = lws5_object_item(scene, number);
         if (parent >= 0) {
             scene->item_table[i]->parent_index = parent + 1;
             continue;
         }
         log_message("Warning : %s: item %d has object %d of the scene as its parent, which does not exist",
-                    lws5_file_name(), i + 1, number);
+                    lws_file_name(&read->reader), i + 1, number);
     }
 }
 
-static void lws5_start(Scene* scene, const FileBuffer* file, int32_t version,
-                       const SceneLoadRequest* request) {
-    lws5_state.scene = scene;
-    lws5_state.reader.file = file;
-    lws5_state.version = version;
-    lws5_state.objects = LwsProgress{request != nullptr ? request->progress : nullptr, 0, 0};
-    lws5_state.forgiving = request != nullptr ? request->forgiving : 0;
-    lws5_state.current = LwsCurrent{};
-    lws5_state.preview_first = 0;
-    lws5_state.preview_last = 0;
-    lws5_state.preview_step = 0;
-    memset(lws5_state.parent_object, 0, sizeof lws5_state.parent_object);
-}
-
-int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, const SceneLoadRequest* request) {
-    if (scene == nullptr || file == nullptr) return -2;
-    lws5_start(scene, file, version, request);
-    lws5_pre_pass();
-    int status = lws_read_lines(lws5_reader(), lws5_act_on_line);
+int lws5_read(LwsRead* read) {
+    if (lws_read_check(read) != 0) return STATUS_MISSING_ARGUMENT;
+    lws_read_start(read);
+    lws5_pre_pass(read);
+    int status = lws_read_lines(read, lws5_act_on_line);
     if (status != 0) return status;
-    lws5_resolve_parents();
+    lws5_resolve_parents(read);
     return 0;
 }

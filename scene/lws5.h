@@ -27,22 +27,29 @@
 //   named before it is loaded and is looked up after the read.
 //
 // The records it makes (items, lights, the camera, object records, envelopes and keys) are memory
-// blocks owned by the scene: they go with block_free_all, and scene_release frees the objects'
-// drawing data.
+// blocks owned by the scene, which scene_release gives back; the objects are loaded by the loader
+// the read is handed (scene/lws_read.h), and everything the reader keeps while it reads is in the
+// read's record.
 //
 // It does not read frame sizes (Resolution, CustomSize: the frame takes the viewport's shape),
 // spot light cones, lens flares, fog, bones or any plug-in's data.
 #pragma once
 
-#include "scene/lws.h"
+#include "scene/lws_read.h"
 
-// Reads file (a scene of version 1 or 2, its first two lines "LWSC" and the version) into scene,
-// loading each object through object_load by the rules of request (null: strict, no progress).
-// The request's progress (may be null) gets 0 after the pre-pass and the share of objects loaded
-// after each object. 0 when the data has been read; -1 when an object file fails to load ("Error :
-// can not load %s !" with the converted path; the items read so far stay in the scene) or memory
-// runs out; -2 when scene or file is missing.
-int lws5_read(Scene* scene, const FileBuffer* file, int32_t version, const SceneLoadRequest* request);
+#include <cstdint>
+
+// The versions this reader reads, on the line after "LWSC": LightWave 5's and the interim one.
+constexpr int32_t LWS5_FIRST_VERSION = 1;
+constexpr int32_t LWS5_LAST_VERSION = 2;
+
+// Reads read->file (a scene of version 1 or 2, its first two lines "LWSC" and the version; see
+// LwsRead for what the caller sets) into read->scene. The progress (may be null) gets 0 after the
+// pre-pass and the share of objects loaded after each object. 0 when the data has been read;
+// STATUS_FAILED when an object fails to load (said where it failed; the items read so far stay in
+// the scene) or memory runs out; STATUS_MISSING_ARGUMENT when the scene, the file or the loader's
+// load is missing.
+int lws5_read(LwsRead* read);
 
 // The keyword of entry index (from 0) of the table the main pass acts on, or null past the last,
 // as lws_keyword_name for later scenes.

@@ -1,6 +1,7 @@
 #include "scene/object_files.h"
 
 #include "core/log.h"
+#include "core/status.h"
 #include "core/text.h"
 #include "storage/search.h"
 
@@ -59,9 +60,9 @@ static int object_files_load(FileBuffer* buffer, const char* path, const char* s
 }
 
 int object_files_open(const char* path, const char* scene_path, const FileBuffer** file) {
-    if (file == nullptr) return -2;
+    if (file == nullptr) return STATUS_MISSING_ARGUMENT;
     *file = nullptr;
-    if (path == nullptr || scene_path == nullptr) return -2;
+    if (path == nullptr || scene_path == nullptr) return STATUS_MISSING_ARGUMENT;
     ObjectFileEntry* entry = object_files_find(path);
     FileBuffer* buffer = entry != nullptr ? &entry->file : &object_files_state.single;
     if (buffer->data == nullptr) {

@@ -40,16 +40,16 @@ SceneItem* scene_add_item(Scene* scene, int32_t kind) {
 }
 
 int scene_item_refused(const Scene* scene) {
-    return scene != nullptr && scene->item_count >= SCENE_ITEM_CAPACITY ? 0 : -1;
+    return scene != nullptr && scene->item_count >= SCENE_ITEM_CAPACITY ? 0 : STATUS_FAILED;
 }
 
 int scene_add_object(Scene* scene, ObjectRecord* object) {
-    if (scene == nullptr || object == nullptr) return -2;
+    if (scene == nullptr || object == nullptr) return STATUS_MISSING_ARGUMENT;
     if (scene->object_count < 0 || scene->object_count >= SCENE_OBJECT_CAPACITY) {
         if (scene->dropped_objects++ == 0)
             log_message("Error : %s has more than %d objects, %s is dropped !", scene->path,
                         SCENE_OBJECT_CAPACITY, object->path);
-        return -1;
+        return STATUS_FAILED;
     }
     scene->object_table[scene->object_count++] = object;
     return 0;

@@ -116,12 +116,13 @@ typedef void (*SceneProgress)(int percent);
 SceneItem* scene_add_item(Scene* scene, int32_t kind);
 
 // The status of an item line whose scene_add_item gave null: 0 when item_table is full (the item
-// is dropped and the scene reads on), -1 when memory ran out (the scene cannot be whole: its
-// load ends).
+// is dropped and the scene reads on), STATUS_FAILED when memory ran out (the scene cannot be
+// whole: its load ends).
 int scene_item_refused(const Scene* scene);
 
-// Appends an object record to object_table. 0; -2 (an argument missing); -1 when the table is
-// full (the record is not kept and is counted; the first one is logged).
+// Appends an object record to object_table. 0; STATUS_MISSING_ARGUMENT (an argument missing);
+// STATUS_FAILED when the table is full (the record is not kept and is counted; the first one is
+// logged).
 int scene_add_object(Scene* scene, ObjectRecord* object);
 
 // Frees count envelopes at *envelopes (one memory block: an item's channels, or a single

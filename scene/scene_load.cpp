@@ -5,6 +5,8 @@
 #include "core/text.h"
 #include "object/object_load.h"
 #include "scene/lws.h"
+#include "scene/lws5.h"
+#include "scene/object_files.h"
 #include "storage/file.h"
 #include "storage/search.h"
 
@@ -34,21 +36,102 @@ static void scene_set_defaults(Scene* scene) {
     scene->dropped_objects = 0;
 }
 
-// 0 when the scene text is in the loader's buffer, -15 (logged) otherwise.
+// 0 when the scene text is in the loader's buffer, STATUS_SCENE_NOT_OPENED (logged) otherwise.
 static int scene_open(Scene* scene, const char* path) {
     char file_path[TEXT_SIZE];
     // A longer path would be another file once cut: refused rather than guessed at.
     if (!text_copy(file_path, sizeof file_path, path)) {
         log_message("Error : %s can not be opened !", scene->path);
         log_message("(the scene path is longer than %d characters)", TEXT_MAX);
-        return -15;
+        return STATUS_SCENE_NOT_OPENED;
     }
     int32_t said = log_count();
     if (file_load(&scene_load_state.file, file_path) != 0) {
         if (log_count() == said) log_message("Error : %s can not be opened !", scene->path);
-        return -15;
+        return STATUS_SCENE_NOT_OPENED;
     }
     return 0;
+}
+
+// The layer an object line names, from the file read once for all of the scene's lines.
+static int scene_load_layer(ObjectRecord* object, const char* path, const ObjectRequest* request,
+                            const char* scene_path, float unit_scale) {
+    const FileBuffer* file = nullptr;
+    int status = object_files_open(path, scene_path, &file);
+    if (status == 0) status = object_load_layer(object, path, file, request, unit_scale);
+    object_files_done(path);
+    return status;
+}
+
+// An object that does not load stays as a null item, so that its children and its motion still
+// play; one warning says which object, in which scene, and why (the first thing its load said).
+static int scene_load_forgiving(ObjectRecord* object, const char* path, const ObjectRequest* request,
+                                const char* scene_path, float unit_scale) {
+    LogHold hold;
+    log_hold_begin(&hold);
+    int status = scene_load_layer(object, path, request, scene_path, unit_scale);
+    log_hold_end(&hold, status == 0);
+    if (status != 0) {
+        object_release(object);
+        *object = ObjectRecord{};
+        text_copy(object->path, sizeof object->path, path);
+        object->is_null_object = 1;
+        object->left_out = 1;
+        object->layer_number = request->layer > 0 ? request->layer - 1 : 0;
+        object->layer_parent = -1;
+        object->unit_scale = unit_scale;
+        const char* reason = log_hold_reason(&hold);
+        log_message("Warning : %s: the object %s is left out (a null item stands in): %s", scene_path, path,
+                    reason[0] != '\0' ? reason : "it cannot be read");
+    }
+    return 0;
+}
+
+static int scene_load_object(void* context, const LwsObjectLine* line, ObjectRecord* object) {
+    const SceneObjectRules* rules = static_cast<const SceneObjectRules*>(context);
+    const ObjectRequest request = {line->layer, line->subpatch_level, rules->forgiving};
+    int32_t said = log_count();
+    int status = rules->forgiving
+                     ? scene_load_forgiving(object, line->path, &request, rules->scene_path, line->unit_scale)
+                     : scene_load_layer(object, line->path, &request, rules->scene_path, line->unit_scale);
+    if (status != 0 && log_count() == said) log_message("Error : can not load %s !", line->path);
+    return status;
+}
+
+static void scene_expect_object(void* context, const char* path) {
+    (void)context;
+    object_files_expect(path);
+}
+
+static void scene_skip_object(void* context, const char* path) {
+    (void)context;
+    object_files_done(path);
+}
+
+LwsObjectLoader scene_object_loader(SceneObjectRules* rules) {
+    return LwsObjectLoader{scene_load_object, scene_expect_object, scene_skip_object, rules};
+}
+
+int scene_read(LwsRead* read) {
+    if (read == nullptr) return STATUS_MISSING_ARGUMENT;
+    int lightwave5 = read->version >= LWS5_FIRST_VERSION && read->version <= LWS5_LAST_VERSION;
+    object_files_reset();
+    int status = lightwave5 ? lws5_read(read) : lws_read(read);
+    object_files_reset();
+    return status;
+}
+
+// The read of the scene text in the loader's buffer, by the request's rules.
+static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
+    const FileBuffer* file = &scene_load_state.file;
+    SceneObjectRules rules = {file->path, request->forgiving};
+    LwsRead read = {};
+    read.scene = scene;
+    read.file = file;
+    read.version = lws_text_version(file);
+    read.progress = request->progress;
+    read.loader = scene_object_loader(&rules);
+    return scene_read(&read);
 }
 
 static int scene_load_text(Scene* scene, const char* path, const SceneLoadRequest* request) {
@@ -57,24 +140,24 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     text_copy(scene->path, sizeof scene->path, path);
     int status = scene_open(scene, path);
     if (status != 0) return status;
-    lws_set_source(scene, &scene_load_state.file);
     scene_set_defaults(scene);
     // A failure below has been said where it was found (an object, an image, memory); these lines
     // come only when nothing was.
     int32_t said = log_count();
-    status = lws_read(request);
+    status = scene_load_read(scene, request);
     // The totals of what was dropped come once the read is over, failed or not; they never stand
     // in for the line below, since a load that dropped anything said so at its first drop.
     scene_report_dropped(scene);
     if (status != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
-        return -1;
+        return STATUS_FAILED;
     }
     if (scene_init(scene) != 0) {
         file_release(&scene_load_state.file);
-        if (log_count() == said) log_message("Error : there is an initialization problem with %s !", scene->path);
-        return -1;
+        if (log_count() == said)
+            log_message("Error : there is an initialization problem with %s !", scene->path);
+        return STATUS_FAILED;
     }
     file_release(&scene_load_state.file);
     // Unsigned difference: the tick counter may wrap around during a load.
@@ -85,7 +168,7 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
 }
 
 int scene_load(Scene* scene, const char* path, const SceneLoadRequest* request) {
-    if (scene == nullptr || path == nullptr) return -2;
+    if (scene == nullptr || path == nullptr) return STATUS_MISSING_ARGUMENT;
     // One load: the folder listings and search results of its objects and images are kept for it.
     search_begin();
     int status = scene_load_text(scene, path, request != nullptr ? request : &SCENE_LOAD_STRICT);
@@ -113,7 +196,7 @@ static void scene_check_parent(Scene* scene, SceneItem* item, int32_t index) {
 }
 
 int scene_init(Scene* scene) {
-    if (scene == nullptr) return -2;
+    if (scene == nullptr) return STATUS_MISSING_ARGUMENT;
     for (SceneItem* item = scene->objects; item != nullptr; item = item->next)
         scene_check_morph_target(scene, item);
     int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
@@ -141,7 +224,7 @@ static void scene_release_item(SceneItem* item) {
 }
 
 int scene_release(Scene* scene) {
-    if (scene == nullptr) return -2;
+    if (scene == nullptr) return STATUS_MISSING_ARGUMENT;
     int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
     for (int32_t i = 0; i < count; i++) {
         if (scene->item_table[i] != nullptr) scene_release_item(scene->item_table[i]);

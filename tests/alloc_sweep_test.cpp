@@ -17,12 +17,13 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/object_load.h"
-#include "scene/lws.h"
+#include "scene/lws_read.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "storage/file.h"
 #include "tests/support/alloc_sweep.h"
 #include "tests/support/feature_show.h"
+#include "tests/support/scene_text.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,14 @@ void show_release(void) {
     for (int i = 0; i < playlist_count(); i++) playlist_slot(i)->scene = nullptr;
     file_set_root("");
     music_set_path("");
+}
+
+// An object loader that loads nothing: the record keeps the path and has no parent layer.
+int load_nothing(void* context, const LwsObjectLine* line, ObjectRecord* object) {
+    (void)context;
+    text_copy(object->path, sizeof object->path, line->path);
+    object->layer_parent = -1;
+    return 0;
 }
 
 } // namespace
@@ -173,9 +182,38 @@ TEST_F(AllocSweepTest, OneSceneOfEachVersion) {
             },
             [&] {
                 if (scene != nullptr) scene_release(scene);
-                lws_set_source(nullptr, nullptr);
                 scene = nullptr;
             });
+    }
+}
+
+// The readers alone, from the text in memory with objects that load nothing, so that every block
+// asked for is one the scene's own records need: every line that says memory ran out names the
+// scene, whichever record it was.
+TEST_F(AllocSweepTest, EveryMemoryLineOfASceneReadNamesTheScene) {
+    auto scene = std::make_unique<Scene>();
+    for (const char* name :
+         {"\\Scenes\\main.lws", "\\Scenes\\nine.lws", "\\Scenes\\lw5a.lws", "\\Scenes\\lw5b.lws"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t>& bytes = files.at(name);
+        std::string text(bytes.begin(), bytes.end());
+        FileBuffer file = {};
+        scene_text_file(&file, &text, name + 1);
+        SweepLoad load = {name + 1,
+                          [&] {
+                              *scene = Scene{};
+                              text_copy(scene->path, sizeof scene->path, name + 1);
+                              LwsRead read = {};
+                              read.scene = scene.get();
+                              read.file = &file;
+                              read.version = lws_text_version(&file);
+                              read.loader.load = load_nothing;
+                              return scene_read(&read);
+                          },
+                          [&] { scene_release(scene.get()); }};
+        load.names = name + 1;
+        SweepResult result = sweep_run(load);
+        EXPECT_GT(result.sites, 4);
     }
 }
 

@@ -18,7 +18,6 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/object_load.h"
-#include "scene/lws.h"
 #include "scene/scene_load.h"
 #include "storage/archive.h"
 #include "storage/pak.h"
@@ -175,7 +174,6 @@ class DamagedContentTest : public ::testing::Test {
             Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
             int status = scene_load(scene, "Scenes/damaged.lws", nullptr);
             scene_release(scene);
-            lws_set_source(nullptr, nullptr);
             texture_delete_all();
             return status;
         };

@@ -11,6 +11,7 @@
 #include "content/writer/corpus_locate.h"
 #include "content/writer/lwob_writer.h"
 #include "content/writer/lws_writer.h"
+#include "tests/support/scene_text.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,6 @@ class Lws5Test : public ::testing::Test {
     }
     void TearDown() override {
         if (scene != nullptr) scene_release(scene);
-        lws_set_source(nullptr, nullptr);
         texture_delete_all();
         block_free_all();
     }
@@ -88,12 +88,8 @@ class Lws5Test : public ::testing::Test {
     }
     int read(const std::string& scene_text, SceneProgress progress = nullptr) {
         text = scene_text;
-        text_copy(file.path, sizeof file.path, "old.lws");
-        file.data = reinterpret_cast<uint8_t*>(text.data());
-        file.size = static_cast<uint32_t>(text.size());
-        lws_set_source(scene, &file);
-        SceneLoadRequest request = {progress, 0};
-        return lws_read(&request);
+        scene_text_file(&file, &text, "old.lws");
+        return scene_text_read(scene, &file, progress);
     }
     int warnings() const {
         int count = 0;

@@ -1,15 +1,18 @@
 #include "scene/lws.h"
+#include "scene/lws5.h"
 #include "storage/file.h"
 
 #include "content/writer/lws_writer.h"
 #include "core/block.h"
 #include "core/text.h"
+#include "tests/support/scene_text.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,21 +53,20 @@ class LwsTest : public ::testing::Test {
         progress_calls.clear();
         log.clear();
     }
-    void TearDown() override {
-        lws_set_source(nullptr, nullptr);
-        block_free_all();
-    }
+    void TearDown() override { block_free_all(); }
     void use(const std::string& scene_text) {
         text = scene_text;
-        text_copy(file.path, sizeof file.path, "test.lws");
-        file.data = reinterpret_cast<uint8_t*>(text.data());
-        file.size = static_cast<uint32_t>(text.size());
+        scene_text_file(&file, &text, "test.lws");
     }
     int read(const std::string& scene_text, SceneProgress progress = nullptr) {
         use(scene_text);
-        lws_set_source(scene, &file);
-        SceneLoadRequest request = {progress, 0};
-        return lws_read(&request);
+        return scene_text_read(scene, &file, progress);
+    }
+    // A read of the text in file for the envelope tests: no scene, the reader at the first line.
+    std::unique_ptr<LwsRead> envelope_read() {
+        auto read = std::make_unique<LwsRead>();
+        lws_reader_start(&read->reader, &file);
+        return read;
     }
     int warnings() const {
         int count = 0;
@@ -73,105 +75,26 @@ class LwsTest : public ::testing::Test {
     }
 };
 
-TEST(LwsParseTest, Integers) {
-    struct Case {
-        const char* word;
-        int32_t expected;
-    } cases[] = {
-        {"29.97", 29},
-        {"-12", -12},
-        {"  42", 42},
-        {"", 0},
-        {"+5", 0},
-        {"-", 0},
-        {"7x", 7},
-        {"99999999999", INT32_MAX},
-        {"-99999999999", INT32_MIN},
-        {"2147483647", INT32_MAX},
-        {"-2147483648", INT32_MIN},
-        {"0012", 12},
-    };
-    for (const Case& c : cases) EXPECT_EQ(lws_parse_int(c.word), c.expected) << c.word;
-    EXPECT_EQ(lws_parse_int(nullptr), 0);
-}
-
-TEST(LwsParseTest, Reals) {
-    struct Case {
-        const char* word;
-        float expected;
-    } cases[] = {
-        {"1.5", 1.5f},
-        {"-0.25", -0.25f},
-        {"  3", 3.0f},
-        {"", 0.0f},
-        {".5", 0.5f},
-        {"12abc", 12.0f},
-        {"0.1", 0.1f},
-        {"1e3", 1000.0f},
-        {"-2.5E-1", -0.25f},
-        {"  -4e1", -40.0f},
-        // Digits followed by d or D go to the standard conversion too, which stops at the letter.
-        {"1.5d3", 1.5f},
-        {"2D1", 2.0f},
-        {"-", -0.0f},
-        {"+1", 0.0f},
-    };
-    for (const Case& c : cases) EXPECT_EQ(lws_parse_float(c.word), c.expected) << c.word;
-    EXPECT_EQ(lws_parse_float(nullptr), 0.0f);
-    // Long fractions as LightWave writes them: seventeen multiplications by 0.1f cost a few
-    // single-precision steps, the price of reading numbers the way the content was tuned with.
-    EXPECT_NEAR(lws_parse_float("0.97975808382034302"), 0.97975808382034302, 1e-6);
-    EXPECT_NEAR(lws_parse_float("-2.3748657703399658"), -2.3748657703399658, 1e-6);
-}
-
-TEST(LwsParseTest, Words) {
-    struct Case {
-        const char* line;
-        std::vector<std::string> words;
-    } cases[] = {
-        {"Key 1 2", {"Key", "1", "2"}},
-        {"   lead  runs   of  spaces ", {"lead", "runs", "of", "spaces"}},
-        {"tab\tinside word", {"tab\tinside", "word"}},
-        {"", {}},
-        {"0 1 2 3 4 5 6 7 8 9 ten eleven twelve",
-         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "teneleventwelve"}},
-    };
-    char words[LWS_WORD_COUNT][TEXT_SIZE];
-    for (int w = 0; w < LWS_WORD_COUNT; w++) strcpy(words[w], "stale");
-    for (const Case& c : cases) {
-        lws_split_words(c.line, words);
-        for (int w = 0; w < LWS_WORD_COUNT; w++) {
-            std::string expected = w < static_cast<int>(c.words.size()) ? c.words[w] : "";
-            EXPECT_EQ(words[w], expected) << c.line << " word " << w;
-        }
-    }
-}
-
-TEST_F(LwsTest, LinesEndWithCrLfOrLfAndAreCutAt191Characters) {
-    std::string long_line(250, 'x');
-    use("a\r\nb\nc\rd\r\n" + long_line + "\r\nafter\nlast");
-    LwsReader reader = {};
-    lws_reader_start(&reader, &file);
-    struct Expected {
-        std::string line;
-        int more;
-    } expected[] = {{"a", 1},     {"b", 1},    {"c\rd", 1}, {std::string(191, 'x'), 1},
-                    {"after", 1}, {"last", 0}, {"", 0}};
-    for (const Expected& e : expected) {
-        EXPECT_EQ(lws_read_line(&reader), e.more) << e.line;
-        EXPECT_EQ(reader.line, e.line);
-    }
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Warning : test.lws line 4: line longer than 191 characters, cut");
-}
-
 TEST_F(LwsTest, ReadsWithoutASourceAreRefused) {
-    lws_set_source(nullptr, nullptr);
     EXPECT_EQ(lws_read(nullptr), -2);
-    lws_set_source(scene, nullptr);
-    EXPECT_EQ(lws_read(nullptr), -2);
-    LwsReader reader = {};
-    EXPECT_EQ(lws_read_envelope(&reader, nullptr), -2);
+    EXPECT_EQ(lws5_read(nullptr), -2);
+    use(scene_of({"FramesPerSecond 25"}));
+    LwsRead bare = {};
+    bare.scene = scene;
+    bare.loader.load = [](void*, const LwsObjectLine*, ObjectRecord*) { return 0; };
+    EXPECT_EQ(lws_read(&bare), -2); // no file
+    EXPECT_EQ(lws5_read(&bare), -2);
+    bare.file = &file;
+    bare.loader.load = nullptr;
+    EXPECT_EQ(lws_read(&bare), -2); // no loader
+    EXPECT_EQ(lws5_read(&bare), -2);
+    bare.loader.load = [](void*, const LwsObjectLine*, ObjectRecord*) { return 0; };
+    bare.scene = nullptr;
+    EXPECT_EQ(lws_read(&bare), -2);
+    EXPECT_EQ(lws5_read(&bare), -2);
+    EXPECT_EQ(scene->frames_per_second, 0.0f);
+    LwsRead envelope_reader = {};
+    EXPECT_EQ(lws_read_envelope(&envelope_reader, nullptr), -2);
     Envelope envelope;
     EXPECT_EQ(lws_read_envelope(nullptr, &envelope), -2);
 }
@@ -249,10 +172,9 @@ TEST_F(LwsTest, EnvelopeBlocks) {
         "  Key 4 2 3 0.1 0.2 0.3 0.4 0.5 0.6\r\n"
         "  Behaviors 2 4\r\n"
         "}\r\n");
-    LwsReader reader = {};
-    lws_reader_start(&reader, &file);
+    auto reading = envelope_read();
     Envelope envelope;
-    ASSERT_EQ(lws_read_envelope(&reader, &envelope), 0);
+    ASSERT_EQ(lws_read_envelope(reading.get(), &envelope), 0);
     ASSERT_EQ(envelope.key_count, 4);
     EXPECT_EQ(envelope.pre_behavior, BEHAVIOR_REPEAT);
     EXPECT_EQ(envelope.post_behavior, BEHAVIOR_OFFSET_REPEAT);
@@ -277,8 +199,8 @@ TEST_F(LwsTest, EnvelopeBlocks) {
     EXPECT_EQ(std::vector<float>({linear->tension, linear->param[0], linear->param[1]}),
               std::vector<float>({0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(linear->shape, SHAPE_LINEAR);
-    lws_read_line(&reader);
-    EXPECT_STREQ(reader.line, "}"); // left for the caller
+    lws_read_line(&reading->reader);
+    EXPECT_STREQ(reading->reader.line, "}"); // left for the caller
     EXPECT_TRUE(log.lines.empty());
 }
 
@@ -299,10 +221,9 @@ TEST_F(LwsTest, EnvelopeKeyCounts) {
     for (const Case& c : cases) {
         log.clear();
         use(std::string("{ Envelope\r\n  ") + c.count + "\r\n  Behaviors 2 3\r\n}\r\nlast");
-        LwsReader reader = {};
-        lws_reader_start(&reader, &file);
+        auto reading = envelope_read();
         Envelope envelope;
-        ASSERT_EQ(lws_read_envelope(&reader, &envelope), 0);
+        ASSERT_EQ(lws_read_envelope(reading.get(), &envelope), 0);
         EXPECT_EQ(envelope.key_count, c.keys) << c.count;
         EXPECT_EQ(envelope.keys->value, 2.0f) << c.count;
         EXPECT_EQ(envelope.pre_behavior, 0) << c.count; // read from the line after the key
@@ -318,10 +239,9 @@ TEST_F(LwsTest, EnvelopeKeyCounts) {
 
 TEST_F(LwsTest, UnorderedEnvelopeKeysAreKeptAndReported) {
     use("{ Envelope\r\n  2\r\n  Key 0 2 3\r\n  Key 1 1 3\r\n  Behaviors 1 1\r\n}\r\n");
-    LwsReader reader = {};
-    lws_reader_start(&reader, &file);
+    auto reading = envelope_read();
     Envelope envelope;
-    ASSERT_EQ(lws_read_envelope(&reader, &envelope), 0);
+    ASSERT_EQ(lws_read_envelope(reading.get(), &envelope), 0);
     EXPECT_EQ(envelope.keys->time, 2.0f);
     EXPECT_EQ(envelope.keys->next->time, 1.0f);
     EXPECT_TRUE(log.contains("envelope keys out of time order, kept as given"));

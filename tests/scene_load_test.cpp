@@ -238,6 +238,7 @@ TEST_F(SceneLoadTest, CorpusScenes) {
         block_free_all();
         log.clear();
         scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+        int32_t held = block_held_count();
         ASSERT_EQ(scene_load(scene, name.c_str(), nullptr), 0) << name;
         EXPECT_EQ(scene->frames_per_second, 30.0f) << name;
         EXPECT_EQ(scene->zoom_factor, 3.2f) << name;
@@ -260,8 +261,10 @@ TEST_F(SceneLoadTest, CorpusScenes) {
         // The LightWave 5 scene (version 2) has no FrameSize: its frame takes the viewport's shape.
         EXPECT_EQ(scene->frame_width, version < 3 ? 0 : 640) << name;
         EXPECT_EQ(seconds_lines(), 1) << name;
+        // The object's record is the scene's and goes with it, its arrays first: every block the
+        // load made is given back.
         EXPECT_EQ(scene_release(scene), 0);
-        EXPECT_EQ(cube->points, nullptr) << name;
+        EXPECT_EQ(block_held_count(), held) << name;
     }
     EXPECT_EQ(loaded, 14);
 }

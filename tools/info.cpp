@@ -14,7 +14,7 @@
 #include "image/texture.h"
 #include "object/layer_list.h"
 #include "object/object_load.h"
-#include "scene/lws.h"
+#include "scene/lws_text.h"
 #include "scene/object_files.h"
 #include "scene/frame.h"
 #include "scene/scene_load.h"

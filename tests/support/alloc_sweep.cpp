@@ -190,6 +190,14 @@ bool mentions_memory(const std::vector<std::string>& lines) {
     return false;
 }
 
+// The first line that says memory ran out without naming names, or "".
+std::string unnamed_memory_line(const std::vector<std::string>& lines, const std::string& names) {
+    for (const std::string& line : lines) {
+        if (mentions_memory({line}) && line.find(names) == std::string::npos) return line;
+    }
+    return "";
+}
+
 bool warned(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         if (line.rfind("Warning", 0) == 0) return true;
@@ -279,6 +287,11 @@ static void sweep_one(const SweepLoad& load, int k, int calls, const std::set<Ma
         if (faults->count("loaded")) ADD_FAILURE() << at << " at " << site_name(site) << ": loaded as if whole" << last_lines(log->lines);
     } else if (!mentions_memory(log->lines)) {
         if (faults->count("silent")) ADD_FAILURE() << at << " at " << site_name(site) << ": no line says memory ran out" << last_lines(log->lines);
+    }
+    std::string unnamed = load.names.empty() ? "" : unnamed_memory_line(log->lines, load.names);
+    if (!unnamed.empty() && faults->count("unnamed")) {
+        ADD_FAILURE() << at << " at " << site_name(site) << ": \"" << unnamed << "\" does not name "
+                      << load.names;
     }
     load.release();
     for (int held : held_sites()) {

@@ -3,7 +3,8 @@
 // a failure must leave behind:
 //   - the load returns (a crash or a sanitizer report ends the test program) and says it failed
 //     (or, for content loaded in the forgiving mode, left something out with a warning);
-//   - a logged line says that memory ran out;
+//   - a logged line says that memory ran out (and, where the load asks for it, every such line
+//     names what was being loaded);
 //   - after the owners' release, every block still held was made where a whole load also leaves
 //     blocks for block_free_all (the scene and object records, by design); a block made anywhere
 //     else is one that a failure path forgot to give back. After block_free_all none is held;
@@ -25,6 +26,7 @@ struct SweepLoad {
     std::function<int()> load;     // 0 when everything loaded
     std::function<void()> release; // the owners' release of what load made (block_free_all follows)
     bool forgiving = false;        // a failure may leave something out with a warning and load
+    std::string names = "";        // when set, every line that says memory ran out must name it
 };
 
 struct SweepResult {

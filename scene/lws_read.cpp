@@ -1,0 +1,253 @@
+#include "scene/lws_read.h"
+
+#include "core/block.h"
+#include "core/log.h"
+#include "core/text.h"
+
+#include <cstring>
+
+int lws_read_check(const LwsRead* read) {
+    if (read == nullptr || read->scene == nullptr || read->file == nullptr || read->loader.load == nullptr)
+        return STATUS_MISSING_ARGUMENT;
+    return 0;
+}
+
+void lws_read_start(LwsRead* read) {
+    read->reader = LwsReader{};
+    lws_reader_start(&read->reader, read->file);
+    read->current = LwsCurrent{};
+    read->objects = LwsProgress{read->progress, 0, 0};
+    read->view_zoom = 0.0f;
+    memset(read->parent_number, 0, sizeof read->parent_number);
+    read->group[0] = '\0';
+    memset(read->parent_kind, 0, sizeof read->parent_kind);
+    memset(read->parent_given, 0, sizeof read->parent_given);
+    read->frames_per_second = 0.0f;
+    read->preview_first = 0;
+    read->preview_last = 0;
+    read->preview_step = 0;
+}
+
+int lws_read_lines(LwsRead* read, LwsAction act) {
+    LwsReader* reader = &read->reader;
+    lws_reader_start(reader, read->file);
+    reader->quiet = 0;
+    int status = 0;
+    while (status == 0 && lws_read_line(reader)) {
+        lws_split_words(reader->line, reader->words);
+        status = act(read);
+    }
+    lws_warn_totals(reader);
+    return status;
+}
+
+int lws_read_no_memory(const LwsRead* read) {
+    // The scene is named as the program names it; a read without one (an envelope alone) names
+    // its text.
+    const char* name = read->scene != nullptr ? read->scene->path : lws_file_name(&read->reader);
+    log_message("Not enough memory to read the scene %s", name);
+    return STATUS_FAILED;
+}
+
+int lws_read_unit_scale(LwsRead* read) {
+    const LwsReader* reader = &read->reader;
+    if (lws_word_is(reader, 0, "ViewZoomFactor")) {
+        read->view_zoom = lws_parse_float(reader->words[1]);
+        return 1;
+    }
+    if (!lws_word_is(reader, 0, "GridSize")) return 0;
+    Scene* scene = read->scene;
+    scene->grid_size = lws_parse_float(reader->words[1]);
+    scene->unit_scale = 10.0f / scene->grid_size * read->view_zoom;
+    return 1;
+}
+
+void lws_read_triple(const LwsRead* read, float out[3], float factor) {
+    for (int i = 0; i < 3; i++) out[i] = lws_parse_float(read->reader.words[1 + i]) * factor;
+}
+
+int lws_light_type(const char* word, int32_t* type) {
+    switch (word[0]) {
+    case '0':
+        *type = LIGHT_DISTANT;
+        return 0;
+    case '1':
+        *type = LIGHT_POINT;
+        return 0;
+    case '2':
+        *type = LIGHT_SPOT;
+        return 0;
+    default:
+        return STATUS_FAILED;
+    }
+}
+
+SceneItem* lws_read_add(LwsRead* read, int32_t kind) {
+    Scene* scene = read->scene;
+    SceneItem* item = scene_add_item(scene, kind);
+    read->current.item = item;
+    read->current.dropped = item == nullptr;
+    read->current.index = scene->item_count - 1;
+    return item;
+}
+
+// The record of a new item of kind (ITEM_OBJECT: a null object called name; ITEM_LIGHT,
+// ITEM_CAMERA), hung on item and, for an object, added to the scene's objects.
+static int lws_read_record(LwsRead* read, SceneItem* item, int32_t kind, const char* name) {
+    if (kind == ITEM_LIGHT) {
+        item->light = static_cast<SceneLight*>(block_alloc(sizeof(SceneLight)));
+        return item->light != nullptr ? 0 : lws_read_no_memory(read);
+    }
+    if (kind == ITEM_CAMERA) {
+        item->camera = static_cast<SceneCamera*>(block_alloc(sizeof(SceneCamera)));
+        return item->camera != nullptr ? 0 : lws_read_no_memory(read);
+    }
+    ObjectRecord* object = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
+    if (object == nullptr) return lws_read_no_memory(read);
+    item->object = object;
+    object->is_null_object = 1;
+    object->unit_scale = read->scene->unit_scale;
+    text_copy(object->path, sizeof object->path, name != nullptr ? name : "");
+    scene_add_object(read->scene, object);
+    return 0;
+}
+
+int lws_read_add_record(LwsRead* read, int32_t kind, const char* name) {
+    SceneItem* item = lws_read_add(read, kind);
+    if (item == nullptr) return scene_item_refused(read->scene);
+    return lws_read_record(read, item, kind, name);
+}
+
+SceneItem* lws_read_item(LwsRead* read, const char* keyword) {
+    if (read->current.item == nullptr && !read->current.dropped)
+        lws_warn(&read->reader, "%s before any item, ignored", keyword);
+    return read->current.item;
+}
+
+SceneLight* lws_read_light(LwsRead* read, const char* keyword) {
+    SceneItem* item = lws_read_item(read, keyword);
+    if (item == nullptr) return nullptr;
+    if (item->light == nullptr)
+        lws_warn(&read->reader, "%s for an item that is not a light, ignored", keyword);
+    return item->light;
+}
+
+SceneCamera* lws_read_camera(LwsRead* read, const char* keyword) {
+    SceneItem* item = lws_read_item(read, keyword);
+    if (item == nullptr) return nullptr;
+    if (item->camera == nullptr)
+        lws_warn(&read->reader, "%s for an item that is not a camera, ignored", keyword);
+    return item->camera;
+}
+
+int lws_read_light_name(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightName");
+    if (light != nullptr) text_copy(light->name, sizeof light->name, read->reader.words[1]);
+    return 0;
+}
+
+int lws_read_camera_name(LwsRead* read) {
+    SceneCamera* camera = lws_read_camera(read, "CameraName");
+    if (camera != nullptr) text_copy(camera->name, sizeof camera->name, read->reader.words[1]);
+    return 0;
+}
+
+void lws_read_progress_start(LwsRead* read) {
+    if (read->objects.report != nullptr) read->objects.report(0);
+}
+
+void lws_read_progress(LwsRead* read) {
+    LwsProgress* progress = &read->objects;
+    progress->done++;
+    if (progress->report == nullptr || progress->total <= 0) return;
+    int64_t percent = static_cast<int64_t>(progress->done) * 100 / progress->total;
+    progress->report(static_cast<int>(percent));
+}
+
+int lws_read_object(LwsRead* read, const LwsObjectLine* line, ObjectRecord** object) {
+    *object = nullptr;
+    const LwsObjectLoader* loader = &read->loader;
+    SceneItem* item = lws_read_add(read, ITEM_OBJECT);
+    if (item == nullptr) {
+        if (loader->skip != nullptr) loader->skip(loader->context, line->path);
+        lws_read_progress(read);
+        return scene_item_refused(read->scene);
+    }
+    ObjectRecord* record = static_cast<ObjectRecord*>(block_alloc(sizeof(ObjectRecord)));
+    if (record == nullptr) return lws_read_no_memory(read);
+    item->object = record;
+    if (loader->load(loader->context, line, record) != 0) return STATUS_FAILED;
+    scene_add_object(read->scene, record);
+    lws_read_progress(read);
+    *object = record;
+    return 0;
+}
+
+static void lws_read_key(LwsReader* reader, EnvelopeKey* key) {
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    key->value = lws_parse_float(reader->words[1]);
+    key->time = lws_parse_float(reader->words[2]);
+    key->shape = lws_parse_int(reader->words[3]);
+    switch (key->shape) {
+    case SHAPE_TCB:
+        key->tension = lws_parse_float(reader->words[4]);
+        key->continuity = lws_parse_float(reader->words[5]);
+        key->bias = lws_parse_float(reader->words[6]);
+        break;
+    case SHAPE_HERMITE:
+    case SHAPE_BEZIER:
+        key->param[0] = lws_parse_float(reader->words[7]);
+        key->param[1] = lws_parse_float(reader->words[8]);
+        break;
+    case SHAPE_BEZ2:
+        for (int i = 0; i < 4; i++) key->param[i] = lws_parse_float(reader->words[4 + i]);
+        break;
+    default:
+        break;
+    }
+}
+
+static int32_t lws_read_key_count(LwsReader* reader) {
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    int32_t count = lws_parse_int(reader->words[0]);
+    if (count < 0) lws_warn(reader, "envelope with %d keys, read as one key", count);
+    // A count of 0 is taken as 1 (the line after it is read as a key), and so is a negative one.
+    return count < 1 ? 1 : count;
+}
+
+int lws_read_envelope(LwsRead* read, Envelope* envelope) {
+    if (read == nullptr || envelope == nullptr) return STATUS_MISSING_ARGUMENT;
+    LwsReader* reader = &read->reader;
+    *envelope = Envelope{};
+    lws_read_line(reader);
+    int32_t count = lws_read_key_count(reader);
+    EnvelopeKey* previous = nullptr;
+    int unordered = 0;
+    for (int32_t i = 0; i < count; i++) {
+        // The count is not trusted: a block cut short by the end of the data keeps what it has.
+        if (cursor_left(&reader->cursor) == 0) {
+            lws_warn(reader, "envelope ends with the file after %d of %d keys", i, count);
+            break;
+        }
+        EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
+        if (key == nullptr) return lws_read_no_memory(read);
+        lws_read_key(reader, key);
+        key->prev = previous;
+        if (previous != nullptr) {
+            previous->next = key;
+            if (key->time < previous->time) unordered = 1;
+        } else {
+            envelope->keys = key;
+        }
+        previous = key;
+        envelope->key_count++;
+    }
+    if (unordered) lws_warn(reader, "envelope keys out of time order, kept as given");
+    lws_read_line(reader);
+    lws_split_words(reader->line, reader->words);
+    envelope->pre_behavior = lws_parse_int(reader->words[1]);
+    envelope->post_behavior = lws_parse_int(reader->words[2]);
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "scene/lws_text.h"
+
+#include "core/log.h"
+#include "core/text.h"
+#include "storage/path.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char* lws_file_name(const LwsReader* reader) {
+    return (reader != nullptr && reader->file != nullptr) ? reader->file->path : "";
+}
+
+// Line warnings of one kind (one format) are said for the first LWS_WARNINGS_SAID lines of a
+// pass and only counted after that: a scene of a million lines of one fault would otherwise say a
+// million lines. The first ones tell where to look; lws_warn_totals says how many more there
+// were once the pass is over. 1 when the warning of this format is to be said, counting it.
+static int lws_warn_counts(LwsReader* reader, const char* format) {
+    LwsWarnings* warnings = &reader->warnings;
+    int k = 0;
+    while (k < warnings->kinds && warnings->formats[k] != format) k++;
+    if (k == LWS_WARNING_KINDS) return 1;
+    if (k == warnings->kinds) {
+        warnings->formats[k] = format;
+        warnings->first_line[k] = reader->line_number;
+        warnings->kinds++;
+    }
+    if (warnings->count[k] < INT32_MAX) warnings->count[k]++;
+    return warnings->count[k] <= LWS_WARNINGS_SAID;
+}
+
+void lws_warn_totals(LwsReader* reader) {
+    if (reader == nullptr) return;
+    const LwsWarnings* warnings = &reader->warnings;
+    for (int k = 0; k < warnings->kinds; k++) {
+        if (warnings->count[k] <= LWS_WARNINGS_SAID) continue;
+        log_message("Warning : %s: %d more warnings like that of line %d were not listed",
+                    lws_file_name(reader), warnings->count[k] - LWS_WARNINGS_SAID, warnings->first_line[k]);
+    }
+    reader->warnings = LwsWarnings{};
+}
+
+void lws_warn(LwsReader* reader, const char* format, ...) {
+    if (reader->quiet || !lws_warn_counts(reader, format)) return;
+    char text[LOG_MESSAGE_MAX + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log_message("Warning : %s line %d: %s", lws_file_name(reader), reader->line_number, text);
+}
+
+void lws_reader_start(LwsReader* reader, const FileBuffer* file) {
+    if (reader == nullptr) return;
+    reader->file = file;
+    if (file != nullptr) {
+        cursor_init(&reader->cursor, file->data, file->data != nullptr ? file->size : 0);
+    } else {
+        cursor_init(&reader->cursor, nullptr, 0);
+    }
+    reader->line_number = 0;
+    reader->line[0] = '\0';
+    reader->warnings = LwsWarnings{};
+}
+
+int lws_read_line(LwsReader* reader) {
+    if (reader == nullptr) return 0;
+    reader->line[0] = '\0';
+    reader->line_number++;
+    uint32_t left = cursor_left(&reader->cursor);
+    const uint8_t* here = cursor_here(&reader->cursor);
+    if (left == 0 || here == nullptr) return 0;
+    const uint8_t* lf = static_cast<const uint8_t*>(memchr(here, '\n', left));
+    uint32_t length = lf != nullptr ? static_cast<uint32_t>(lf - here) : left;
+    // Files that went through Windows end their lines with CR LF, others with LF alone.
+    uint32_t kept = length;
+    if (lf != nullptr && kept > 0 && here[kept - 1] == '\r') kept--;
+    if (kept > static_cast<uint32_t>(TEXT_MAX)) {
+        lws_warn(reader, "line longer than %d characters, cut", TEXT_MAX);
+        kept = TEXT_MAX;
+    }
+    memcpy(reader->line, here, kept);
+    reader->line[kept] = '\0';
+    cursor_skip(&reader->cursor, lf != nullptr ? length + 1 : length);
+    return cursor_left(&reader->cursor) > 0 ? 1 : 0;
+}
+
+void lws_split_words(const char* line, char words[LWS_WORD_COUNT][TEXT_SIZE]) {
+    for (int w = 0; w < LWS_WORD_COUNT; w++) words[w][0] = '\0';
+    if (line == nullptr) return;
+    int w = 0;
+    int length = 0;
+    int in_word = 0;
+    for (const char* c = line; *c != '\0'; c++) {
+        if (*c == ' ') {
+            if (in_word && w < LWS_WORD_COUNT - 1) {
+                w++;
+                length = 0;
+            }
+            in_word = 0;
+            continue;
+        }
+        in_word = 1;
+        if (length < TEXT_MAX) {
+            words[w][length++] = *c;
+            words[w][length] = '\0';
+        }
+    }
+}
+
+int lws_word_is(const LwsReader* reader, int index, const char* text) {
+    return strcmp(reader->words[index], text) == 0;
+}
+
+static int lws_is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int32_t lws_parse_int(const char* word) {
+    if (word == nullptr) return 0;
+    while (*word == ' ') word++;
+    int negative = *word == '-';
+    if (negative) word++;
+    // Saturates instead of overflowing: a count from a damaged file must not be undefined.
+    const int64_t limit = static_cast<int64_t>(INT32_MAX) + 1;
+    int64_t value = 0;
+    for (; lws_is_digit(*word); word++) {
+        value = value * 10 + (*word - '0');
+        if (value > limit) value = limit;
+    }
+    if (negative) return static_cast<int32_t>(-value);
+    return static_cast<int32_t>(value < limit ? value : INT32_MAX);
+}
+
+static int lws_is_exponent(char c) {
+    return c == 'e' || c == 'E' || c == 'd' || c == 'D';
+}
+
+float lws_parse_float(const char* word) {
+    if (word == nullptr) return 0.0f;
+    const char* c = word;
+    while (*c == ' ') c++;
+    int negative = *c == '-';
+    if (negative) c++;
+    float value = 0.0f;
+    for (; lws_is_digit(*c); c++) value = value * 10.0f + static_cast<float>(*c - '0');
+    int fraction_digits = 0;
+    if (*c == '.') {
+        for (c++; lws_is_digit(*c); c++, fraction_digits++)
+            value = value * 10.0f + static_cast<float>(*c - '0');
+    }
+    if (lws_is_exponent(*c)) return static_cast<float>(strtod(word, nullptr));
+    for (int i = 0; i < fraction_digits; i++) value *= 0.1f;
+    return negative ? -value : value;
+}
+
+void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
+    const char* rest = line;
+    for (int spaces = 0; spaces < fields && rest != nullptr; spaces++) {
+        rest = strchr(rest, ' ');
+        if (rest != nullptr) rest++;
+    }
+    text_copy(out, TEXT_SIZE, rest != nullptr ? rest : "");
+    path_from_lightwave(out);
+}
+
+int32_t lws_text_version(const FileBuffer* file) {
+    LwsReader reader = {};
+    lws_reader_start(&reader, file);
+    reader.quiet = 1;
+    lws_read_line(&reader);
+    lws_split_words(reader.line, reader.words);
+    if (!lws_word_is(&reader, 0, "LWSC")) return 0;
+    lws_read_line(&reader);
+    lws_split_words(reader.line, reader.words);
+    return lws_parse_int(reader.words[0]);
+}
