@@ -31,7 +31,8 @@ struct ObjectRequest {
     // 0, strict (the bundled show's rules): an image that cannot be used refuses its object
     // (STATUS_BAD_TEXTURE). 1, forgiving (content the user names): the surfaces of such an image
     // are drawn without it, with one warning naming the object, the image and why; the scene
-    // readers keep an object that does not load by such a request as a null item (scene/lws.h).
+    // loading keeps an object that does not load by such a request as a null item
+    // (scene/scene_load.h).
     int32_t forgiving;
 };
 
