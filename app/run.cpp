@@ -131,10 +131,6 @@ static void run_load_slot(PlaylistSlot* slot, int index) {
     run_keep_errors(index, first);
 }
 
-int32_t run_forgiving(void) {
-    return run.forgiving;
-}
-
 int run_scenes_loaded(void) {
     return run.loaded;
 }

@@ -83,8 +83,6 @@ constexpr RunPlan RUN_PLAN_SHOW = {1, 0, 0, 0};
 // textures' upload and the music come after it, in run_show.
 void run_load(int32_t forgiving);
 
-// The rules the show's scenes load by, for the transport's reloads: 0 strict, 1 forgiving.
-int32_t run_forgiving(void);
 
 // Loads every slot, opens the window and plays the show; returns when it is over.
 // 0; -1 when the window cannot be set up (then nothing is released: the program ends); -2 when
@@ -117,6 +115,6 @@ int run_first_slot(void);
 void run_set_drawing(int on);
 
 // The view slot's scene was last drawn with (its time fraction, scroll offset and lines mode), all
-// zero before it is drawn; for tests and the overlay texts.
+// zero before it is drawn; what tests read of the frames the driver drew.
 struct SceneView;
 const SceneView* run_slot_view(int slot);

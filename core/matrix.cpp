@@ -112,7 +112,7 @@ int matrix_affine_inverse(const Matrix4& m, Matrix4* out) {
     double determinant = a[0][0] * cofactor[0][0] + a[0][1] * cofactor[0][1] + a[0][2] * cofactor[0][2];
     if (determinant == 0.0 || !std::isfinite(determinant)) return STATUS_FAILED;
     // The inverse's 3 x 3 part is the transposed cofactors over the determinant; its translation
-    // takes the original one back.
+    // undoes the matrix's own, turned and scaled back by that part.
     Matrix4 inverse = matrix_identity();
     for (int r = 0; r < 3; r++) {
         for (int c = 0; c < 3; c++) matrix_at(inverse, r, c) = static_cast<float>(cofactor[c][r] / determinant);

@@ -54,8 +54,9 @@ static int classic_texture_create(int32_t picture, int32_t width, int32_t height
 
 static void classic_texture_destroy(int32_t picture) {
     GLuint name = classic_texture_name(picture);
-    if (name != 0) glDeleteTextures(1, &name);
-    if (name != 0) classic.names[picture] = 0;
+    if (name == 0) return;
+    glDeleteTextures(1, &name);
+    classic.names[picture] = 0;
 }
 
 static int classic_open(void) {

@@ -27,10 +27,10 @@ int camera_view_apply(const ItemTransform* t) {
 // scale and pivot do not move the camera.
 void classic_camera_apply(const Frame* frame) {
     if (frame == nullptr || frame->camera.item < 0) return; // seen from the origin
-    int32_t item = frame->camera.item;
-    int32_t depth = frame->items[item].depth;
-    for (int32_t at = item, d = 0; at >= 0 && d <= depth; at = frame->items[at].parent, d++)
-        camera_view_apply(&frame->items[at].transform);
+    int32_t chain[FRAME_ANCESTOR_CAPACITY];
+    int32_t depth = frame_ancestors(frame, frame->camera.item, chain);
+    camera_view_apply(&frame->items[frame->camera.item].transform);
+    for (int32_t d = 0; d < depth; d++) camera_view_apply(&frame->items[chain[d]].transform);
 }
 
 void ambient_setup(const float ambient[3]) {
@@ -124,9 +124,7 @@ static void classic_default_material(void) {
 // itself at the unit scale.
 static void classic_object(const Frame* frame, const FrameObject* drawn, int pass) {
     int32_t chain[FRAME_ANCESTOR_CAPACITY];
-    int32_t depth = frame->items[drawn->item].depth;
-    int32_t at = drawn->item;
-    for (int32_t d = 0; d < depth; d++) chain[d] = at = frame->items[at].parent;
+    int32_t depth = frame_ancestors(frame, drawn->item, chain);
     glPushMatrix();
     for (int32_t d = depth - 1; d >= 0; d--) object_transform_apply(&frame->items[chain[d]].transform, 1.0f);
     object_transform_apply(&drawn->transform, drawn->factor);

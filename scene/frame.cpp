@@ -124,12 +124,17 @@ static void frame_resolve_chain(const Scene* scene, Frame* frame, int32_t start,
     }
 }
 
-// The nearest depth ancestors' placements, farthest first, then the item's own with factor.
-static Matrix4 frame_chain_matrix(const Frame* frame, int32_t item, float factor) {
-    int32_t chain[FRAME_ANCESTOR_CAPACITY];
+int32_t frame_ancestors(const Frame* frame, int32_t item, int32_t chain[FRAME_ANCESTOR_CAPACITY]) {
     int32_t depth = frame->items[item].depth;
     int32_t at = item;
     for (int32_t d = 0; d < depth; d++) chain[d] = at = frame->items[at].parent;
+    return depth;
+}
+
+// The nearest depth ancestors' placements, farthest first, then the item's own with factor.
+static Matrix4 frame_chain_matrix(const Frame* frame, int32_t item, float factor) {
+    int32_t chain[FRAME_ANCESTOR_CAPACITY];
+    int32_t depth = frame_ancestors(frame, item, chain);
     Matrix4 m = matrix_identity();
     for (int32_t d = depth - 1; d >= 0; d--) m = matrix_multiply(m, frame_placement(&frame->items[chain[d]].transform, 1.0f));
     return matrix_multiply(m, frame_placement(&frame->items[item].transform, factor));
@@ -184,9 +189,11 @@ static void frame_camera(const Scene* scene, const SceneView* view, float time, 
     camera->view = matrix_identity();
     // The camera's own turn and move undone first, then its ancestors' from the nearest out, so
     // that a camera in a hierarchy sees what an object placed at its spot would face.
-    for (int32_t at = camera->item, d = 0; at >= 0; at = frame->items[at].parent, d++) {
-        if (d > frame->items[camera->item].depth) break;
-        camera->view = frame_unplace(camera->view, &frame->items[at].transform);
+    if (camera->item >= 0) {
+        int32_t chain[FRAME_ANCESTOR_CAPACITY];
+        int32_t depth = frame_ancestors(frame, camera->item, chain);
+        camera->view = frame_unplace(camera->view, &frame->items[camera->item].transform);
+        for (int32_t d = 0; d < depth; d++) camera->view = frame_unplace(camera->view, &frame->items[chain[d]].transform);
     }
     Matrix4 eye = matrix_identity();
     const float origin[3] = {0.0f, 0.0f, 0.0f};

@@ -170,6 +170,10 @@ float frame_channel_value(const SceneItem* item, int32_t n, float time);
 // unit scale) moved to drawing axes and negated. Null transform or item: nothing.
 void frame_item_transform(ItemTransform* transform, const SceneItem* item, float scale, float time);
 
+// The ancestors whose placements apply to entry item of frame->items: the nearest first, as many
+// as its depth, into chain (room for FRAME_ANCESTOR_CAPACITY). Their number.
+int32_t frame_ancestors(const Frame* frame, int32_t item, int32_t chain[FRAME_ANCESTOR_CAPACITY]);
+
 // The placement as a matrix: T(position) R_y(-heading) R_x(-pitch) R_z(bank) T(pivot offset)
 // S(factor x scale).
 Matrix4 frame_placement(const ItemTransform* transform, float factor);
