@@ -394,7 +394,10 @@ static int profile_write_part(FILE* stream, const ProfileOld* old, const Profile
 static int profile_replace(const char* file, const char* part, const ProfileOld* old, const ProfileEdit* edit) {
     FILE* stream = fopen(part, "wb");
     if (stream == nullptr) {
-        log_message("Cannot write %s (%s: %s)", file, part, strerror(errno));
+        // The temporary file lies beside the file: its name alone, so that the reason still fits
+        // the log's line when the folder's path is long.
+        const char* slash = strrchr(part, '/');
+        log_message("Cannot write %s (%s: %s)", file, slash != nullptr ? slash + 1 : part, strerror(errno));
         return -1;
     }
     errno = 0;
