@@ -82,6 +82,8 @@ void lwo_add_fan(LwoReader* reader, int32_t polygon, uint32_t corners, uint32_t 
 
 int lwo_new_surfaces(LwoReader* reader, int32_t count) {
     ObjectRecord* object = reader->object;
+    for (int32_t i = 0; object->surfaces != nullptr && i < object->surface_count; i++)
+        shading_release(&object->surfaces[i].shading);
     block_free(object->surfaces);
     object->surfaces = nullptr;
     object->surface_count = 0;
@@ -89,6 +91,7 @@ int lwo_new_surfaces(LwoReader* reader, int32_t count) {
     SurfaceRecord* surfaces = static_cast<SurfaceRecord*>(
         object_alloc(static_cast<uint32_t>(count), sizeof(SurfaceRecord), reader->file->path, &failed));
     if (failed) return STATUS_FAILED;
+    for (int32_t i = 0; i < count; i++) shading_defaults(&surfaces[i].shading);
     object->surfaces = surfaces;
     object->surface_count = count;
     return STATUS_OK;

@@ -13,6 +13,7 @@
 
 #include "core/status.h"
 #include "image/texture.h"
+#include "object/shading.h"
 
 #include <cstdint>
 
@@ -88,6 +89,8 @@ struct SurfaceRecord {
     // lists beside the images it is drawn with.
     int32_t left_out_count;
     TextureRecord* left_out[SURFACE_LEFT_OUT_CAPACITY];
+    // Everything the surface says, as the LightWave look draws it (object/shading.h).
+    SurfaceShading shading;
 };
 
 struct PolygonRecord {

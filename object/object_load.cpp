@@ -128,6 +128,7 @@ int object_release(ObjectRecord* object) {
     for (int32_t i = 0; object->surfaces != nullptr && i < object->surface_count; i++) {
         object_free(&object->surfaces[i].indices);
         object_free(&object->surfaces[i].tex_coords);
+        shading_release(&object->surfaces[i].shading);
     }
     object_free(&object->surfaces);
     object_free(&object->points);

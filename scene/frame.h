@@ -98,6 +98,10 @@ struct FrameLight {
     float intensity;          // the envelope's value at the time, else LightIntensity's
     float world_position[3];  // with its parents
     float world_direction[3]; // where it shines (its own +z, the drawing axes' -z), length 1
+    float cone_angle;         // spot lights: the cone's half angle and its soft edge, radians
+    float edge_angle;
+    int32_t falloff_type;     // LightFalloff
+    float range;              // x unit scale
 };
 
 struct FrameObject {

@@ -37,6 +37,16 @@ enum LightType : int32_t {
     LIGHT_POINT = 1,
     LIGHT_SPOT = 2,
     LIGHT_DISTANT = 3,
+    LIGHT_LINEAR = 4, // drawn by the LightWave look as a point light at its centre
+    LIGHT_AREA = 5,   // likewise
+};
+
+// LightFalloffType's values.
+enum LightFalloff : int32_t {
+    FALLOFF_NONE = 0,
+    FALLOFF_LINEAR = 1,           // reaches 0 at range
+    FALLOFF_INVERSE = 2,          // range / distance
+    FALLOFF_INVERSE_SQUARED = 3,  // (range / distance)^2
 };
 
 struct MorfForm {
@@ -50,6 +60,13 @@ struct SceneLight {
     float color[3];
     float intensity;      // LightIntensity's value; with an envelope, its value at a time instead
     Envelope* intensity_envelope;
+    // What the LightWave look uses beyond the classic drawing: the spot cone's half angle and its
+    // soft edge (radians, ConeAngle and EdgeAngle), falloff (LightFalloffType) with its range or
+    // nominal distance (LightRange, x unit scale), and whether the file said a spot cone at all.
+    float cone_angle;
+    float edge_angle;
+    int32_t falloff_type;
+    float range;
 };
 
 struct SceneCamera {

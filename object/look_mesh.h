@@ -1,0 +1,63 @@
+// Look mesh: an object's geometry as the LightWave look draws it, built on the CPU once per load
+// (when the backend uploads the object) from the prepared object record.
+//
+// Polygons are cut into triangles by ear clipping in their own plane (a non-planar polygon on its
+// best-fit plane), so concave polygons cover the area they enclose; the classic backend keeps the
+// object's fan triangles. Vertices are split where a surface's smoothing angle keeps an edge
+// sharp (faces that meet at more than the angle do not share a normal; angle 0: every face flat,
+// still lit), where two surfaces meet, where a per-polygon UV (VMAD) or colour differs. Each
+// vertex keeps the object point it stands for, so a morphed shape (scene/frame.h) moves the mesh
+// by look_mesh_shape without building it again.
+//
+// Positions and normals are in drawing axes (z negated) like the object's points; texture
+// projections are computed by the backend from these positions, UVs are kept per UV map that a
+// surface's layers name, vertex colours (RGB or RGBA maps, per point or per polygon) multiply
+// the surface colour. Indices are 32-bit. All arrays are memory blocks owned by the mesh
+// (look_mesh_release).
+#pragma once
+
+#include "object/object.h"
+
+#include <cstdint>
+
+constexpr int LOOK_UV_CAPACITY = 8;
+
+struct LookSurfaceRange {
+    int32_t first_index; // into indices
+    int32_t index_count; // 3 per triangle
+};
+
+struct LookMesh {
+    int32_t vertex_count;
+    float* positions;      // vertex_count triples
+    float* normals;        // vertex_count triples, length 1
+    int32_t* vertex_points; // vertex_count: the object point each vertex stands for
+    float* colors;         // vertex_count (r, g, b, a) from the colour map, or null without one
+    int32_t uv_count;      // UV maps kept: their names (the UvMapSlot names) and per-vertex pairs
+    char uv_names[LOOK_UV_CAPACITY][TEXT_SIZE];
+    float* uvs[LOOK_UV_CAPACITY]; // vertex_count (u, v) pairs each
+    int32_t index_count;
+    uint32_t* indices;
+    int32_t surface_count; // = the object's surface_count
+    LookSurfaceRange* ranges; // per surface: its triangles in indices (index_count 0: none)
+    // Per triangle of indices (index_count / 3): the object polygon it belongs to, and the
+    // smoothing data look_mesh_shape needs to compute normals again for a morphed shape.
+    int32_t* triangle_polygons;
+};
+
+// Builds the look mesh of a prepared object. 0; STATUS_FAILED (no memory, reported naming the
+// object); STATUS_MISSING_ARGUMENT (null). The mesh is cleared first. Release with
+// look_mesh_release.
+int look_mesh_build(const ObjectRecord* object, LookMesh* mesh);
+void look_mesh_release(LookMesh* mesh);
+
+// The mesh's positions and normals (vertex_count triples each, into positions and normals) for
+// the object's shape points (point_count triples, such as a frame's morphed copy), with the same
+// smoothing as the mesh was built with.
+void look_mesh_shape(const LookMesh* mesh, const ObjectRecord* object, const float* points, float* positions,
+                     float* normals);
+
+// Ear clipping of one polygon: corner_count points (triples, in order) into (corner_count - 2)
+// triangles of corner positions 0..corner_count-1 written to triangles (3 each). The number of
+// triangles written; fewer when the polygon is degenerate (all corners on a line).
+int32_t look_triangulate(const float* points, const int32_t* corners, int32_t corner_count, int32_t* triangles);

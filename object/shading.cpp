@@ -1,0 +1,90 @@
+#include "object/shading.h"
+
+#include "core/block.h"
+#include "object/lwo_ids.h"
+
+#include <cstring>
+
+void shading_defaults(SurfaceShading* shading) {
+    *shading = {};
+    // A surface with no COLR is LightWave's default grey (200 of 255), fully diffuse, with the
+    // glossiness Modeler gives a new surface; the refraction index of air.
+    for (float& c : shading->color) c = 200.0f / 255.0f;
+    shading->diffuse = 1.0f;
+    shading->glossiness = 0.4f;
+    shading->bump = 1.0f;
+    shading->refraction_index = 1.0f;
+}
+
+void shading_layer_defaults(TextureLayer* layer) {
+    *layer = {};
+    layer->enabled = 1;
+    layer->opacity = 1.0f;
+    layer->blend = BLEND_NORMAL;
+    for (float& s : layer->size) s = 1.0f;
+    layer->wrap_width = WRAP_REPEAT;
+    layer->wrap_height = WRAP_REPEAT;
+    layer->wrap_width_count = 1.0f;
+    layer->wrap_height_count = 1.0f;
+    layer->pixel_blending = 1;
+    layer->value[0] = layer->value[1] = layer->value[2] = 1.0f;
+}
+
+void shading_release(SurfaceShading* shading) {
+    if (shading == nullptr) return;
+    block_free(shading->layers);
+    shading->layers = nullptr;
+    shading->layer_count = 0;
+}
+
+static const char* shading_pick(const char* const* names, int32_t count, int32_t i) {
+    return i >= 0 && i < count ? names[i] : "unknown";
+}
+
+const char* shading_channel_name(int32_t channel) {
+    static const char* const NAMES[] = {"colour",     "diffuse",      "luminosity",   "specular", "glossiness",
+                                        "reflection", "transparency", "translucency", "bump"};
+    return shading_pick(NAMES, CHANNEL_COUNT, channel);
+}
+
+const char* shading_blend_name(int32_t blend) {
+    static const char* const NAMES[] = {"normal", "subtractive", "difference", "multiply",
+                                        "divide", "alpha",       "displacement", "additive"};
+    return shading_pick(NAMES, 8, blend);
+}
+
+const char* shading_layer_kind_name(int32_t kind) {
+    static const char* const NAMES[] = {"none", "image", "procedural", "gradient"};
+    return shading_pick(NAMES, 4, kind);
+}
+
+const char* shading_projection_name(int32_t projection) {
+    static const char* const NAMES[] = {"none", "planar", "cylindrical", "spherical", "cubic", "front", "uv"};
+    return shading_pick(NAMES, 7, projection);
+}
+
+int32_t shading_procedural_kind(const char* name) {
+    static const char* const NAMES[] = {"Fractal Noise", "Turbulence", "Checkerboard", "Grid",    "Dots",
+                                        "Marble",        "Wood",       "Ripples",      "Crumple", "Veins"};
+    for (int32_t i = 0; name != nullptr && i < 10; i++)
+        if (strcmp(name, NAMES[i]) == 0) return i + 1;
+    return PROCEDURAL_UNKNOWN;
+}
+
+int32_t shading_gradient_input(const char* name) {
+    static const char* const NAMES[] = {"Previous Layer",       "Incidence Angle",      "Light Incidence",
+                                        "Distance to Camera",   "X Distance to Object", "Y Distance to Object",
+                                        "Z Distance to Object", "Slope"};
+    for (int32_t i = 0; name != nullptr && i < 8; i++)
+        if (strcmp(name, NAMES[i]) == 0) return i + 1;
+    return GRADIENT_UNKNOWN;
+}
+
+int32_t shading_channel_of_id(uint32_t id) {
+    static const uint32_t IDS[] = {iff_id("COLR"), iff_id("DIFF"), iff_id("LUMI"),
+                                   iff_id("SPEC"), iff_id("GLOS"), iff_id("REFL"),
+                                   iff_id("TRAN"), iff_id("TRNL"), iff_id("BUMP")};
+    for (int32_t i = 0; i < CHANNEL_COUNT; i++)
+        if (IDS[i] == id) return i;
+    return -1;
+}

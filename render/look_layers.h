@@ -1,0 +1,41 @@
+// Look layers: a surface's texture layers (object/shading.h) evaluated per fragment by the
+// LightWave look's fragment shader: image layers with every projection computed from the
+// fragment's object-space position (planar, cylindrical, spherical, cubic, front) or a UV map,
+// with the layer's placement, wrap modes and counts; procedural textures on improved Perlin
+// noise; gradients; each layer blended by its opacity and mode onto the channel it drives, in
+// file order; bump layers and normal maps perturbing the normal.
+//
+// The GLSL declares its own uniform block and samplers and one function,
+//   void look_layers_apply(inout LookSurface s, LookFragment f);
+// (types of render/look_glsl.h). look_layers_bind sets them for one surface before it is drawn.
+#pragma once
+
+#include "object/shading.h"
+
+#include <cstdint>
+
+// Layers one draw evaluates; a surface with more has the rest left out (said once per surface).
+constexpr int LOOK_LAYER_CAPACITY = 8;
+
+// The GLSL text (no version line; after LOOK_GLSL_TYPES).
+extern const char* const LOOK_LAYERS_GLSL;
+
+struct LookLayerContext {
+    // The GL texture name of a picture number (0: none made), from the backend's own table.
+    uint32_t (*texture_name)(int32_t picture);
+    // Slot of the fragment's uv[] that holds the UV map of this name, or -1 (the backend binds
+    // the maps a surface names to slots 0..LOOK_UV_SLOTS-1 before drawing it).
+    int32_t (*uv_slot)(const char* map_name, void* user);
+    void* user;
+    float time;            // seconds of scene time
+    int32_t first_unit;    // texture units from here on are the layers'
+};
+
+// Once per program after linking: finds the block and samplers. 0; -1 (not found: the program
+// does not hold the layers' GLSL).
+int look_layers_program(uint32_t program);
+// The layers of one surface into the program's uniforms (the program is in use). The number of
+// texture units used from ctx->first_unit.
+int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const LookLayerContext* ctx);
+// Frees what look_layers_program made (its uniform buffer).
+void look_layers_close(void);
