@@ -30,6 +30,15 @@ void shading_layer_defaults(TextureLayer* layer) {
     layer->value[0] = layer->value[1] = layer->value[2] = 1.0f;
 }
 
+TextureRecord* shading_layer_texture(const TextureLayer* layer, float frame) {
+    if (layer == nullptr) return nullptr;
+    if (layer->sequence == nullptr || layer->sequence_count <= 0) return layer->texture;
+    int32_t n = static_cast<int32_t>(frame) - layer->sequence_first;
+    if (n < 0) n = 0;
+    if (n >= layer->sequence_count) n = layer->sequence_loop ? n % layer->sequence_count : layer->sequence_count - 1;
+    return layer->sequence[n];
+}
+
 void shading_release(SurfaceShading* shading) {
     if (shading == nullptr) return;
     block_free(shading->layers);

@@ -140,6 +140,12 @@ struct TextureLayer {
     GradientKey keys[GRADIENT_KEY_CAPACITY];
     // 1: the layer is a normal map (LWO3 Normal Map node) on CHANNEL_BUMP.
     int32_t normal_map;
+    // An image sequence (ISEQ clip): its frames' images (sequence_count records, the clip's own
+    // block) and the frame number the first of them shows; shading_layer_texture picks one.
+    TextureRecord** sequence;
+    int32_t sequence_count;
+    int32_t sequence_first;
+    int32_t sequence_loop; // 1: the sequence starts again after its last frame, else holds it
 };
 
 struct SurfaceShading {
@@ -160,6 +166,10 @@ struct SurfaceShading {
     // The VX indices of the envelopes (ENVL) of the base channels, by ShadingChannel; 0: none.
     uint32_t envelopes[CHANNEL_COUNT];
     TextureRecord* reflection_texture; // RIMG: a spherical environment of the reflection
+    // VCOL: the vertex colour map (RGB or RGBA) that multiplies the colour, by name, and its
+    // intensity; "" for none.
+    char vertex_color_map[TEXT_SIZE];
+    float vertex_color_intensity;
     int32_t layer_count;
     TextureLayer* layers; // layer_count, in file order; a block released by shading_release
     // LWO3 node surfaces: the material node the Surface output is fed by ("Principled BSDF",
@@ -174,6 +184,9 @@ void shading_defaults(SurfaceShading* shading);
 // A layer with the defaults of a block that says nothing (enabled, opacity 1, normal blend,
 // size 1, repeat wrap, pixel blending on).
 void shading_layer_defaults(TextureLayer* layer);
+// The image a layer shows at a frame of the scene (frame number, fractions cut): its
+// sequence's frame where it has one, else texture (may be null).
+TextureRecord* shading_layer_texture(const TextureLayer* layer, float frame);
 // Frees the layers block. Null: nothing.
 void shading_release(SurfaceShading* shading);
 

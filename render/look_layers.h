@@ -28,6 +28,7 @@ struct LookLayerContext {
     int32_t (*uv_slot)(const char* map_name, void* user);
     void* user;
     float time;            // seconds of scene time
+    float frame;           // the scene's frame number at that time (image sequences)
     int32_t first_unit;    // texture units from here on are the layers'
 };
 
