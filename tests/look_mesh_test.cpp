@@ -4,6 +4,7 @@
 #include "content/writer/corpus_locate.h"
 #include "object/look_mesh.h"
 #include "object/object_load.h"
+#include "object/subpatch.h"
 #include "object/vmap.h"
 #include "tests/support/alloc_sweep.h"
 #include "tests/support/object_fixture.h"
@@ -330,6 +331,25 @@ TEST_F(LookMeshTest, ConcaveAndDegeneratePolygonsOfAnObject) {
     std::vector<int32_t> per_polygon(polygons.size());
     for (int32_t t = 0; t < mesh.index_count / 3; t++) per_polygon[mesh.triangle_polygons[t]]++;
     EXPECT_EQ(per_polygon, (std::vector<int32_t>{8, 0, 0, 0, 1, 4}));
+}
+
+// A SubPatch cage keeps its polygon records without triangles; the refined quads are fans like
+// any polygon's, and are what the mesh draws.
+TEST_F(LookMeshTest, SubPatchRefinedObjectsDrawTheirRefinedQuads) {
+    Lwo2Writer w;
+    w.tags({"S0"}).layer().points(CUBE_POINTS).bbox(CUBE_POINTS).polygons(CUBE_FACES, "SUBD").surface({"S0"});
+    ASSERT_EQ(load(w.finish()), 0);
+    ASSERT_EQ(object.subpatch_level, SUBPATCH_DEFAULT_LEVEL);
+    set_angle(180);
+    build();
+    const int32_t quads = 6 * 16; // level 2: every cage face in 4 x 4
+    EXPECT_EQ(mesh.index_count, 3 * 2 * quads);
+    EXPECT_EQ(mesh.vertex_count, object.point_count - 8); // the cage's own points are not drawn
+    for (int32_t t = 0; t < mesh.index_count / 3; t++) EXPECT_GE(mesh.triangle_polygons[t], 6);
+    for (int32_t v = 0; v < mesh.vertex_count; v++) {
+        Vec p = at(mesh.positions, v);
+        EXPECT_GT(dot(p, at(mesh.normals, v)) / length(p), 0.9) << "vertex " << v;
+    }
 }
 
 // Per-polygon UVs split the vertex of the corner they name; the kept maps are the ones the
