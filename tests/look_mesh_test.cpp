@@ -71,6 +71,12 @@ std::vector<int32_t> triangulate(const std::vector<float>& points, const std::ve
     return triangles;
 }
 
+Lwo2Surface named(const std::string& name) {
+    Lwo2Surface surface;
+    surface.name = name;
+    return surface;
+}
+
 std::vector<float> flat(const std::vector<Lwo2Point>& points) {
     std::vector<float> values;
     for (const Lwo2Point& p : points) values.insert(values.end(), {p.x, p.y, p.z});
@@ -177,7 +183,7 @@ class LookMeshTest : public ObjectFixture {
         for (int s = 0; s < surfaces; s++) names.push_back("S" + std::to_string(s));
         w.tags(names).layer().points(points).bbox(points).polygons(polygons);
         if (!tags.empty()) w.polygon_tags(tags);
-        for (const std::string& name : names) w.surface({name});
+        for (const std::string& name : names) w.surface(named(name));
         ASSERT_EQ(load(w.finish()), 0);
     }
 
@@ -337,7 +343,7 @@ TEST_F(LookMeshTest, ConcaveAndDegeneratePolygonsOfAnObject) {
 // any polygon's, and are what the mesh draws.
 TEST_F(LookMeshTest, SubPatchRefinedObjectsDrawTheirRefinedQuads) {
     Lwo2Writer w;
-    w.tags({"S0"}).layer().points(CUBE_POINTS).bbox(CUBE_POINTS).polygons(CUBE_FACES, "SUBD").surface({"S0"});
+    w.tags({"S0"}).layer().points(CUBE_POINTS).bbox(CUBE_POINTS).polygons(CUBE_FACES, "SUBD").surface(named("S0"));
     ASSERT_EQ(load(w.finish()), 0);
     ASSERT_EQ(object.subpatch_level, SUBPATCH_DEFAULT_LEVEL);
     set_angle(180);
@@ -364,7 +370,7 @@ TEST_F(LookMeshTest, PerPolygonUvsSplitTheirCornersVertex) {
     w.uv_map("unused", {{0, {0, 0}}});
     w.polygons({{0, 3, 2, 1}, {1, 2, 5, 4}});
     w.polygon_uv_map("grid", {{1, 1, 0.75f, 0}});
-    w.surface({"S0"});
+    w.surface(named("S0"));
     ASSERT_EQ(load(w.finish()), 0);
     text_copy(object.surfaces[0].uv_map_name, TEXT_SIZE, "grid");
     set_angle(0);
@@ -394,7 +400,7 @@ TEST_F(LookMeshTest, VertexColourMapsAreReadAndSplitVertices) {
     w.begin_chunk("VMAP").id4("RGBA").u2(3).s0("wrong size").vx(0).f4(1).f4(1).f4(1).end_chunk();
     w.polygons({{0, 3, 2, 1}, {1, 2, 5, 4}}).polygon_tags({0, 1});
     w.begin_chunk("VMAD").id4("RGBA").u2(4).s0("glaze").vx(1).vx(1).f4(0).f4(0).f4(1).f4(0.5f).end_chunk();
-    w.surface({"S0"}).surface({"S1"});
+    w.surface(named("S0")).surface(named("S1"));
     ASSERT_EQ(load(w.finish()), 0);
     ASSERT_EQ(object.color_map_count, 2);
     EXPECT_STREQ(object.color_maps[0].name, "paint");
@@ -476,7 +482,7 @@ TEST_F(LookMeshTest, RunningOutOfMemoryFailsCleanly) {
     w.polygons({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3}});
     w.polygon_uv_map("grid", {{1, 1, 0.75f, 0}});
     w.begin_chunk("VMAD").id4("RGB ").u2(3).s0("paint").vx(1).vx(1).f4(0).f4(0).f4(1).end_chunk();
-    w.surface({"S0"});
+    w.surface(named("S0"));
     std::vector<uint8_t> bytes = w.finish();
     sweep_run({"look mesh",
                [&] {
