@@ -2,21 +2,17 @@
 
 #include "core/log.h"
 #include "core/text.h"
+#include "storage/search.h"
 #include "object/lwo_ids.h"
+#include "object/nodes.h"
 #include "object/surface.h"
 
+#include <cstdio>
 #include <cstring>
 
 // Node data nests a few forms deep (NDTA, SATR, META, ADAT, ENTR); a damaged file cannot make
 // the search for entries recurse further than this.
 constexpr int LWO3_ENTRY_DEPTH = 8;
-
-// One sub-chunk of a form: its ID, size and data (after the type, for a FORM), and a FORM's type
-// (0 for others).
-struct Lwo3Child {
-    IffChunk sub;
-    uint32_t type;
-};
 
 // What the node graph of one surface gives.
 struct Lwo3Surface {
@@ -28,11 +24,10 @@ struct Lwo3Surface {
     float transparency;
     int has_textures; // the Standard node's Color has texture blocks, in textures
     Cursor textures;  // the data of that TXTR form
+    int loops;        // the look's walk of the graph met a loop, a missing node or a bound
 };
 
-// The next sub-chunk of parent, which moves past it (and its pad byte). 0, or STATUS_FAILED
-// (damaged).
-static int lwo3_next(LwoReader* reader, Cursor* parent, Lwo3Child* child) {
+int lwo3_next(LwoReader* reader, Cursor* parent, Lwo3Child* child) {
     child->type = 0;
     if (lwo_sub_begin(reader, parent, IFF_SIZE_U4, &child->sub) != 0) return STATUS_FAILED;
     iff_end(parent, &child->sub);
@@ -46,12 +41,11 @@ static int lwo3_check(LwoReader* reader, const Lwo3Child* child) {
                        child->sub.id == ID_FORM ? child->type : child->sub.id);
 }
 
-static int lwo3_is_form(const Lwo3Child* child, uint32_t type) {
+int lwo3_is_form(const Lwo3Child* child, uint32_t type) {
     return child->sub.id == ID_FORM && child->type == type;
 }
 
-// Big-endian IEEE double: node values are stored as F8.
-static double lwo3_f8(Cursor* cursor) {
+double lwo3_f8(Cursor* cursor) {
     uint64_t high = iff_u32(cursor);
     uint64_t bits = (high << 32) | iff_u32(cursor);
     double value;
@@ -249,16 +243,36 @@ static int lwo3_node(LwoReader* reader, Cursor* node, Lwo3Surface* state) {
     return data.data != nullptr ? lwo3_entries(reader, &data, 0, standard, state) : 0;
 }
 
-static int lwo3_nodes_read(LwoReader* reader, Cursor* nodes, Lwo3Surface* state) {
+static int lwo3_nodes_read(LwoReader* reader, Cursor* nodes, int depth, Lwo3Surface* state) {
     while (iff_left(nodes) > 0) {
         Lwo3Child child;
         if (lwo3_next(reader, nodes, &child) != 0) return STATUS_FAILED;
         int status = 0;
-        if (lwo3_is_form(&child, ID_NNDS)) status = lwo3_nodes_read(reader, &child.sub.data, state);
+        if (lwo3_is_form(&child, ID_NNDS) && depth < LWO3_ENTRY_DEPTH)
+            status = lwo3_nodes_read(reader, &child.sub.data, depth + 1, state);
         if (lwo3_is_form(&child, ID_NTAG)) status = lwo3_node(reader, &child.sub.data, state);
         if (status != 0) return status;
     }
     return 0;
+}
+
+// One warning for a surface however many layers of its object are loaded: the classic backend
+// draws a surface built from nodes in its base colour, and the LightWave look names what it left
+// out.
+static void lwo3_surface_warn(LwoReader* reader, const Lwo3Surface* state) {
+    const SurfaceRecord* surface = &reader->object->surfaces[state->index];
+    const char* skipped = surface->shading.skipped_nodes;
+    if (!state->node_based && skipped[0] == '\0' && !state->loops) return;
+    char key[2 * TEXT_SIZE + 8];
+    snprintf(key, sizeof key, "%s|nodes|%s", reader->file->path, surface->name);
+    if (!search_once(key)) return;
+    char look[SHADING_SKIPPED_SIZE + 2 * TEXT_SIZE] = "";
+    if (skipped[0] != '\0')
+        snprintf(look, sizeof look, "; the LightWave look leaves out its %s nodes", skipped);
+    if (state->loops)
+        text_append(look, sizeof look, "; the LightWave look stops where its connections loop or name no node");
+    log_message("Warning : %s: surface %s is built from nodes, it is drawn in its base colour%s",
+                reader->file->path, surface->name, look);
 }
 
 // What the node graph gave: the base colour and transparency, and the colour's image maps unless
@@ -269,11 +283,8 @@ static int lwo3_surface_apply(LwoReader* reader, Lwo3Surface* state) {
         for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(state->colour[i]);
     }
     if (state->transparency > 0.0f) surface->transparent = 1;
-    if (state->node_based) {
-        log_message("Warning : %s: surface %s is built from nodes, it is drawn in its base colour",
-                    reader->file->path, surface->name);
-        return 0;
-    }
+    lwo3_surface_warn(reader, state);
+    if (state->node_based) return 0;
     return state->has_textures ? lwo3_textures_read(reader, &state->textures, state->index) : 0;
 }
 
@@ -286,12 +297,30 @@ static int32_t lwo3_surface_name(Cursor* data, const ObjectRecord* object) {
     return data->failed ? -1 : surface_find(object, name);
 }
 
+// The node graph twice: the classic fields' few values, and the whole graph for the shading.
+static int lwo3_surface_nodes(LwoReader* reader, Cursor* nods, Lwo3Surface* state) {
+    Cursor whole = *nods;
+    if (lwo3_nodes_read(reader, nods, 0, state) != 0) return STATUS_FAILED;
+    NodeGraph graph;
+    if (nodes_graph_read(reader, &whole, &graph) != 0) return STATUS_FAILED;
+    int loops = 0;
+    int status = nodes_shading_apply(reader, &graph, state->index, &loops);
+    state->loops |= loops;
+    nodes_graph_release(&graph);
+    return status;
+}
+
+// Sub-chunks written as in LWO2 go to LWO2's handlers (a BLOK is a form here, read below); a
+// BLOK form is read for the classic fields and as a layer of the shading.
 static int lwo3_surface_child(LwoReader* reader, Lwo3Child* child, Lwo3Surface* state) {
-    uint32_t id = child->sub.id;
-    if (id == ID_COLR || id == ID_SIDE || id == ID_SMAN || id == ID_TRAN)
+    if (child->sub.id != ID_FORM && child->sub.id != ID_BLOK && child->sub.id != ID_DATA)
         return surface_attribute_read(reader, &child->sub, state->index);
-    if (lwo3_is_form(child, ID_BLOK)) return lwo3_block_read(reader, &child->sub.data, state->index);
-    if (lwo3_is_form(child, ID_NODS)) return lwo3_nodes_read(reader, &child->sub.data, state);
+    if (lwo3_is_form(child, ID_BLOK)) {
+        Cursor block = child->sub.data;
+        if (lwo3_block_read(reader, &child->sub.data, state->index) != 0) return STATUS_FAILED;
+        return nodes_block_read(reader, &block, -1, state->index);
+    }
+    if (lwo3_is_form(child, ID_NODS)) return lwo3_surface_nodes(reader, &child->sub.data, state);
     return 0;
 }
 
