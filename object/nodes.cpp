@@ -8,6 +8,7 @@
 #include "object/object_alloc.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 // Node forms nest a few deep (NDTA, SATR or ATTR, META, ADAT, ENTR; an Image node's IIMG, CLIP,
