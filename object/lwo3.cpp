@@ -266,11 +266,13 @@ static void lwo3_surface_warn(LwoReader* reader, const Lwo3Surface* state) {
     char key[2 * TEXT_SIZE + 8];
     snprintf(key, sizeof key, "%s|nodes|%s", reader->file->path, surface->name);
     if (!search_once(key)) return;
-    char look[SHADING_SKIPPED_SIZE + 2 * TEXT_SIZE] = "";
-    if (skipped[0] != '\0')
-        snprintf(look, sizeof look, "; the LightWave look leaves out its %s nodes", skipped);
-    if (state->loops)
-        text_append(look, sizeof look, "; the LightWave look stops where its connections loop or name no node");
+    // Log lines hold LOG_MESSAGE_MAX characters: the look's part is kept short.
+    char left_out[SHADING_SKIPPED_SIZE + 40];
+    text_copy(left_out, sizeof left_out, skipped);
+    if (state->loops && skipped[0] != '\0') text_append(left_out, sizeof left_out, ", ");
+    if (state->loops) text_append(left_out, sizeof left_out, "a looped or dangling connection");
+    char look[sizeof left_out + 40] = "";
+    if (left_out[0] != '\0') snprintf(look, sizeof look, " (the LightWave look leaves out %s)", left_out);
     log_message("Warning : %s: surface %s is built from nodes, it is drawn in its base colour%s",
                 reader->file->path, surface->name, look);
 }

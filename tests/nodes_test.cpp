@@ -239,12 +239,12 @@ TEST_F(NodesTest, ABrokenGraphFallsBackToTheMaterialsConstantsWithOneWarning) {
     } cases[] = {
         {"a loop", {node("Invert", "A"), node("Invert", "B")},
          {{"Material", "Color", "A", "Color"}, {"A", "Color", "B", "Color"}, {"B", "Color", "A", "Color"}},
-         std::string(WARNING) + "; the LightWave look stops where its connections loop or name no node", ""},
+         std::string(WARNING) + " (the LightWave look leaves out a looped or dangling connection)", ""},
         {"a node that does not exist", {}, {{"Material", "Color", "Nowhere", "Color"}},
-         std::string(WARNING) + "; the LightWave look stops where its connections loop or name no node", ""},
+         std::string(WARNING) + " (the LightWave look leaves out a looped or dangling connection)", ""},
         {"node kinds the look does not map", {node("Fresnel", "F"), node("Spot Info", "S"), node("Fresnel", "G")},
          {{"Material", "Color", "F", "Color"}},
-         std::string(WARNING) + "; the LightWave look leaves out its Fresnel, Spot Info nodes", "Fresnel, Spot Info"},
+         std::string(WARNING) + " (the LightWave look leaves out Fresnel, Spot Info)", "Fresnel, Spot Info"},
         {"a node with no data", {node("Image", "Empty")}, {{"Material", "Color", "Empty", "Color"}}, WARNING, ""},
     };
     for (const Case& c : cases) {
