@@ -17,7 +17,8 @@ static inline void fuzz_check_layer(const ObjectRecord* object, const TextureLay
     if (layer->channel < 0 || layer->channel >= CHANNEL_COUNT) abort();
     if (layer->normal_map && layer->channel != CHANNEL_BUMP) abort();
     const TextureRecord* texture = layer->texture;
-    if (texture != nullptr && (texture < object->textures || texture >= object->textures + object->texture_count))
+    if (texture != nullptr &&
+        (texture < object->textures || texture >= object->textures + object->texture_count))
         abort();
 }
 
@@ -26,7 +27,8 @@ static inline void fuzz_check_shading(const ObjectRecord* object) {
         const SurfaceShading* shading = &object->surfaces[s].shading;
         if (shading->layer_count < 0 || (shading->layer_count > 0 && shading->layers == nullptr)) abort();
         if (shading->layers != nullptr &&
-            block_size_of(shading->layers) < static_cast<uint64_t>(shading->layer_count) * sizeof(TextureLayer))
+            block_size_of(shading->layers) <
+                static_cast<uint64_t>(shading->layer_count) * sizeof(TextureLayer))
             abort();
         for (int32_t l = 0; l < shading->layer_count; l++) fuzz_check_layer(object, &shading->layers[l]);
         if (memchr(shading->node_material, 0, sizeof shading->node_material) == nullptr) abort();

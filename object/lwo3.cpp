@@ -2,10 +2,10 @@
 
 #include "core/log.h"
 #include "core/text.h"
-#include "storage/search.h"
 #include "object/lwo_ids.h"
 #include "object/nodes.h"
 #include "object/surface.h"
+#include "storage/search.h"
 
 #include <cstdio>
 #include <cstring>
@@ -270,7 +270,8 @@ static void lwo3_surface_warn(LwoReader* reader, const Lwo3Surface* state) {
     char left_out[SHADING_SKIPPED_SIZE + 40];
     text_copy(left_out, sizeof left_out, skipped);
     if (state->loops && skipped[0] != '\0') text_append(left_out, sizeof left_out, ", ");
-    if (state->loops) text_append(left_out, sizeof left_out, "a looped or dangling connection");
+    if (state->loops)
+        text_append(left_out, sizeof left_out, "connections that loop, dangle or fan out too far");
     char look[sizeof left_out + 40] = "";
     if (left_out[0] != '\0') snprintf(look, sizeof look, " (the LightWave look leaves out %s)", left_out);
     log_message("Warning : %s: surface %s is built from nodes, it is drawn in its base colour%s",

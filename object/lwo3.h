@@ -8,7 +8,8 @@
 // Surface node) holds the base colour, with the surface's image maps as texture blocks of that
 // colour, and the transparency; attributes written as LWO2 sub-chunks (COLR, SIDE, SMAN, TRAN,
 // BLOK) are read with LWO2's handlers. A surface built from other nodes is drawn in its base
-// colour (the Color of its Standard node, else of the first node that has one), warned once.
+// colour (the Color of its Standard node, else of the first node that has one), warned once in a
+// load however many of its object's layers are loaded.
 //
 // The node graph itself is read and mapped onto the surface's shading record by object/nodes.h.
 //

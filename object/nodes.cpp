@@ -46,13 +46,19 @@ constexpr uint32_t ID_IPOS = iff_id("IPOS");
 constexpr uint32_t ID_ISCL = iff_id("ISCL");
 constexpr uint32_t ID_IROT = iff_id("IROT");
 
+// The number of entries of a table.
+template <typename T, int32_t N>
+static constexpr int32_t nodes_count(const T (&)[N]) {
+    return N;
+}
+
 // ---- Reading the graph ----
 
 int32_t nodes_kind(const char* server) {
-    static const char* const NAMES[] = {"Surface", "Input",     "Standard", "Principled BSDF", "Conductor",
-                                        "Dielectric", "Image",  "Normal Map", "Color",         "Scalar",
+    static const char* const NAMES[] = {"Surface",     "Input", "Standard",   "Principled BSDF", "Conductor",
+                                        "Dielectric",  "Image", "Normal Map", "Color",           "Scalar",
                                         "Color Layer", "Mixer", "Invert"};
-    for (int32_t i = 0; server != nullptr && i < 13; i++)
+    for (int32_t i = 0; server != nullptr && i < nodes_count(NAMES); i++)
         if (strcmp(server, NAMES[i]) == 0) return i + 1;
     return NODE_OTHER;
 }
@@ -176,7 +182,8 @@ static int nodes_pass(LwoReader* reader, Cursor nods, NodeGraph* graph, int32_t*
         Lwo3Child child;
         if (lwo3_next(reader, &nods, &child) != 0) return STATUS_FAILED;
         int status = 0;
-        if (lwo3_is_form(&child, ID_NNDS)) status = nodes_list(reader, &child.sub.data, 0, graph, nodes, inputs);
+        if (lwo3_is_form(&child, ID_NNDS))
+            status = nodes_list(reader, &child.sub.data, 0, graph, nodes, inputs);
         if (lwo3_is_form(&child, ID_NCON)) status = nodes_links(reader, &child.sub.data, graph, links);
         if (status != 0) return status;
     }
@@ -189,9 +196,12 @@ int nodes_graph_read(LwoReader* reader, Cursor* nods, NodeGraph* graph) {
     if (nodes_pass(reader, *nods, graph, &nodes, &inputs, &links) != 0) return STATUS_FAILED;
     int failed = 0;
     const char* path = reader->file->path;
-    graph->nodes = static_cast<NodeRecord*>(object_alloc(static_cast<uint32_t>(nodes), sizeof(NodeRecord), path, &failed));
-    graph->inputs = static_cast<NodeInput*>(object_alloc(static_cast<uint32_t>(inputs), sizeof(NodeInput), path, &failed));
-    graph->links = static_cast<NodeLink*>(object_alloc(static_cast<uint32_t>(links), sizeof(NodeLink), path, &failed));
+    graph->nodes = static_cast<NodeRecord*>(
+        object_alloc(static_cast<uint32_t>(nodes), sizeof(NodeRecord), path, &failed));
+    graph->inputs = static_cast<NodeInput*>(
+        object_alloc(static_cast<uint32_t>(inputs), sizeof(NodeInput), path, &failed));
+    graph->links =
+        static_cast<NodeLink*>(object_alloc(static_cast<uint32_t>(links), sizeof(NodeLink), path, &failed));
     if (failed) {
         nodes_graph_release(graph);
         return STATUS_FAILED;
@@ -201,7 +211,9 @@ int nodes_graph_read(LwoReader* reader, Cursor* nods, NodeGraph* graph) {
     graph->link_count = links;
     // The nodes table is non-null only when the count found nodes: an empty graph needs no pass.
     if (graph->nodes == nullptr && graph->links == nullptr) return 0;
-    return nodes_pass(reader, *nods, graph, &nodes, &inputs, &links);
+    if (nodes_pass(reader, *nods, graph, &nodes, &inputs, &links) == 0) return 0;
+    nodes_graph_release(graph);
+    return STATUS_FAILED;
 }
 
 void nodes_graph_release(NodeGraph* graph) {
@@ -286,10 +298,14 @@ static void nodes_layer_values(uint32_t type, Cursor* data, NodesLayerRead* read
 
 // A form that holds values rather than sub-chunks to search: *known is set for those. 0, or
 // STATUS_FAILED (damaged, reported).
-static int nodes_layer_value_form(LwoReader* reader, const Lwo3Child* child, NodesLayerRead* read, int* known) {
+static int nodes_layer_value_form(LwoReader* reader, const Lwo3Child* child, NodesLayerRead* read,
+                                  int* known) {
     TextureLayer* layer = &read->layer;
     uint32_t type = child->type;
-    float* vector = type == ID_IPOS ? layer->center : type == ID_ISCL ? layer->size : type == ID_IROT ? layer->rotation : nullptr;
+    float* vector = type == ID_IPOS   ? layer->center
+                    : type == ID_ISCL ? layer->size
+                    : type == ID_IROT ? layer->rotation
+                                      : nullptr;
     int found = 0;
     *known = 1;
     if (vector != nullptr) return nodes_vector_data(reader, child->sub.data, 0, vector, &found);
@@ -309,24 +325,60 @@ static void nodes_layer_chunk(const Lwo3Child* child, NodesLayerRead* read) {
     TextureLayer* layer = &read->layer;
     Cursor data = child->sub.data;
     switch (child->sub.id) {
-    case ID_CHAN: read->header_channel = shading_channel_of_id(iff_u32(&data)); break;
-    case ID_ENAB: layer->enabled = iff_u16(&data); break;
-    case ID_NEGA: layer->negative = iff_u16(&data); break;
-    case ID_OREF: iff_text(&data, layer->reference_object); break;
-    case ID_CSYS: layer->world_coordinates = iff_u16(&data); break;
-    case ID_PROJ: layer->projection = iff_u16(&data) + 1, read->has_projection = 1; break;
-    case ID_AXIS: layer->axis = iff_u16(&data); break;
-    case ID_IAXS: layer->axis = static_cast<int32_t>(iff_u32(&data)); break;
-    case ID_IMAG: read->clip = lwo_vx(&data); break;
-    case ID_WRAP: layer->wrap_width = iff_u16(&data), layer->wrap_height = iff_u16(&data); break;
-    case ID_IUTL: layer->wrap_width = static_cast<int32_t>(iff_u32(&data)); break;
-    case ID_IVTL: layer->wrap_height = static_cast<int32_t>(iff_u32(&data)); break;
+    case ID_CHAN:
+        read->header_channel = shading_channel_of_id(iff_u32(&data));
+        break;
+    case ID_ENAB:
+        layer->enabled = iff_u16(&data);
+        break;
+    case ID_NEGA:
+        layer->negative = iff_u16(&data);
+        break;
+    case ID_OREF:
+        iff_text(&data, layer->reference_object);
+        break;
+    case ID_CSYS:
+        layer->world_coordinates = iff_u16(&data);
+        break;
+    case ID_PROJ:
+        layer->projection = iff_u16(&data) + 1;
+        read->has_projection = 1;
+        break;
+    case ID_AXIS:
+        layer->axis = iff_u16(&data);
+        break;
+    case ID_IAXS:
+        layer->axis = static_cast<int32_t>(iff_u32(&data));
+        break;
+    case ID_IMAG:
+        read->clip = lwo_vx(&data);
+        break;
+    case ID_WRAP:
+        layer->wrap_width = iff_u16(&data);
+        layer->wrap_height = iff_u16(&data);
+        break;
+    case ID_IUTL:
+        layer->wrap_width = static_cast<int32_t>(iff_u32(&data));
+        break;
+    case ID_IVTL:
+        layer->wrap_height = static_cast<int32_t>(iff_u32(&data));
+        break;
     case ID_VMAP:
-    case ID_IUVI: iff_text(&data, layer->uv_map_name); break;
-    case ID_AAST: layer->antialiasing = iff_u16(&data), layer->antialias_strength = iff_f32(&data); break;
-    case ID_PIXB: layer->pixel_blending = iff_u16(&data); break;
-    case ID_IPIX: layer->pixel_blending = static_cast<int32_t>(iff_u32(&data)); break;
-    default: break;
+    case ID_IUVI:
+        iff_text(&data, layer->uv_map_name);
+        break;
+    case ID_AAST:
+        layer->antialiasing = iff_u16(&data);
+        layer->antialias_strength = iff_f32(&data);
+        break;
+    case ID_PIXB:
+        layer->pixel_blending = iff_u16(&data);
+        break;
+    case ID_IPIX:
+        layer->pixel_blending = static_cast<int32_t>(iff_u32(&data));
+        break;
+    default:
+        break;
     }
 }
 
@@ -353,7 +405,8 @@ static int nodes_layer_form(LwoReader* reader, Cursor form, int depth, NodesLaye
 // be used; null otherwise (the layer is drawn without an image).
 static TextureRecord* nodes_clip(const ObjectRecord* object, uint32_t index, const char* name) {
     TextureRecord* clip = nullptr;
-    if (index > 0 && index <= static_cast<uint32_t>(object->texture_count)) clip = &object->textures[index - 1];
+    if (index > 0 && index <= static_cast<uint32_t>(object->texture_count))
+        clip = &object->textures[index - 1];
     for (int32_t i = 0; clip == nullptr && name[0] != '\0' && i < object->texture_count; i++)
         if (strcmp(object->textures[i].name, name) == 0) clip = &object->textures[i];
     if (clip == nullptr || clip->path[0] == '\0' || !texture_is_registered(clip)) return nullptr;
@@ -370,7 +423,8 @@ static void nodes_layer_begin(NodesLayerRead* read, int32_t channel) {
 
 static void nodes_layer_finish(const ObjectRecord* object, NodesLayerRead* read) {
     TextureLayer* layer = &read->layer;
-    if (!read->has_projection) layer->projection = layer->uv_map_name[0] != '\0' ? PROJECTION_UV : PROJECTION_PLANAR;
+    if (!read->has_projection)
+        layer->projection = layer->uv_map_name[0] != '\0' ? PROJECTION_UV : PROJECTION_PLANAR;
     layer->texture = nodes_clip(object, read->clip, read->image);
 }
 
@@ -411,38 +465,49 @@ struct NodesRule {
 // The inputs of each material node as LightWave names them. "Bump" is a vector input: only what
 // feeds it counts, its constant is not a base value.
 static const NodesRule STANDARD_RULES[] = {
-    {"Color", CHANNEL_COLOR, 0},         {"Luminosity", CHANNEL_LUMINOSITY, 0},
-    {"Diffuse", CHANNEL_DIFFUSE, 0},     {"Specular", CHANNEL_SPECULAR, 0},
-    {"Glossiness", CHANNEL_GLOSSINESS, 0}, {"Reflection", CHANNEL_REFLECTION, 0},
-    {"Transparency", CHANNEL_TRANSPARENCY, 0}, {"Translucency", CHANNEL_TRANSLUCENCY, 0},
-    {"Refraction Index", TARGET_REFRACTION, 0}, {"Color Highlight", TARGET_HIGHLIGHTS, 0},
-    {"Color Filter", TARGET_FILTER, 0},  {"Bump Height", TARGET_BUMP_AMOUNT, 0},
-    {"Bump", CHANNEL_BUMP, 0},           {"Normal", CHANNEL_BUMP, 0},
+    {"Color", CHANNEL_COLOR, 0},
+    {"Luminosity", CHANNEL_LUMINOSITY, 0},
+    {"Diffuse", CHANNEL_DIFFUSE, 0},
+    {"Specular", CHANNEL_SPECULAR, 0},
+    {"Glossiness", CHANNEL_GLOSSINESS, 0},
+    {"Reflection", CHANNEL_REFLECTION, 0},
+    {"Transparency", CHANNEL_TRANSPARENCY, 0},
+    {"Translucency", CHANNEL_TRANSLUCENCY, 0},
+    {"Refraction Index", TARGET_REFRACTION, 0},
+    {"Color Highlight", TARGET_HIGHLIGHTS, 0},
+    {"Color Filter", TARGET_FILTER, 0},
+    {"Bump Height", TARGET_BUMP_AMOUNT, 0},
+    {"Bump", CHANNEL_BUMP, 0},
+    {"Normal", CHANNEL_BUMP, 0},
 };
 static const NodesRule PRINCIPLED_RULES[] = {
-    {"Color", CHANNEL_COLOR, 0},           {"Roughness", CHANNEL_GLOSSINESS, 1},
-    {"Metallic", CHANNEL_REFLECTION, 0},   {"Specular", CHANNEL_SPECULAR, 0},
-    {"Luminous", CHANNEL_LUMINOSITY, 0},   {"Transparency", CHANNEL_TRANSPARENCY, 0},
-    {"Translucency", CHANNEL_TRANSLUCENCY, 0}, {"Refraction Index", TARGET_REFRACTION, 0},
-    {"Bump Height", TARGET_BUMP_AMOUNT, 0}, {"Bump", CHANNEL_BUMP, 0},
+    {"Color", CHANNEL_COLOR, 0},
+    {"Roughness", CHANNEL_GLOSSINESS, 1},
+    {"Metallic", CHANNEL_REFLECTION, 0},
+    {"Specular", CHANNEL_SPECULAR, 0},
+    {"Luminous", CHANNEL_LUMINOSITY, 0},
+    {"Transparency", CHANNEL_TRANSPARENCY, 0},
+    {"Translucency", CHANNEL_TRANSLUCENCY, 0},
+    {"Refraction Index", TARGET_REFRACTION, 0},
+    {"Bump Height", TARGET_BUMP_AMOUNT, 0},
+    {"Bump", CHANNEL_BUMP, 0},
     {"Normal", CHANNEL_BUMP, 0},
 };
 static const NodesRule CONDUCTOR_RULES[] = {
-    {"Color", CHANNEL_COLOR, 0}, {"Roughness", CHANNEL_GLOSSINESS, 1},
-    {"Bump", CHANNEL_BUMP, 0},   {"Normal", CHANNEL_BUMP, 0},
+    {"Color", CHANNEL_COLOR, 0},
+    {"Roughness", CHANNEL_GLOSSINESS, 1},
+    {"Bump", CHANNEL_BUMP, 0},
+    {"Normal", CHANNEL_BUMP, 0},
 };
 static const NodesRule DIELECTRIC_RULES[] = {
-    {"Transmittance", CHANNEL_COLOR, 0}, {"Roughness", CHANNEL_GLOSSINESS, 1},
-    {"Refraction Index", TARGET_REFRACTION, 0}, {"Bump", CHANNEL_BUMP, 0},
+    {"Transmittance", CHANNEL_COLOR, 0},
+    {"Roughness", CHANNEL_GLOSSINESS, 1},
+    {"Refraction Index", TARGET_REFRACTION, 0},
+    {"Bump", CHANNEL_BUMP, 0},
     {"Normal", CHANNEL_BUMP, 0},
 };
 // The Surface node takes a normal and a bump of its own beside the material.
 static const NodesRule SURFACE_RULES[] = {{"Normal", CHANNEL_BUMP, 0}, {"Bump", CHANNEL_BUMP, 0}};
-
-template <typename T, int32_t N>
-static constexpr int32_t nodes_count(const T (&)[N]) {
-    return N;
-}
 
 // One surface's walk over its graph, with its bounds.
 struct NodesWalk {
@@ -479,7 +544,8 @@ static const NodeInput* nodes_input(const NodeGraph* graph, const NodeRecord* no
 static const NodeLink* nodes_link_into(const NodeGraph* graph, const NodeRecord* node, const char* input) {
     for (int32_t i = 0; i < graph->link_count; i++) {
         const NodeLink* link = &graph->links[i];
-        if (strcmp(link->to, node->name) == 0 && (input == nullptr || strcmp(link->input, input) == 0)) return link;
+        if (strcmp(link->to, node->name) == 0 && (input == nullptr || strcmp(link->input, input) == 0))
+            return link;
     }
     return nullptr;
 }
@@ -493,7 +559,8 @@ static void nodes_constant(const NodeInput* input, NodesValue* out) {
 // The first input of a constant node (Color, Scalar) that holds numbers.
 static void nodes_first_constant(const NodeGraph* graph, const NodeRecord* node, NodesValue* out) {
     for (int32_t i = 0; i < node->input_count && out->count == 0; i++)
-        if (node->first_input + i < graph->input_count) nodes_constant(&graph->inputs[node->first_input + i], out);
+        if (node->first_input + i < graph->input_count)
+            nodes_constant(&graph->inputs[node->first_input + i], out);
 }
 
 static int nodes_layer_add(NodesWalk* walk, const TextureLayer* layer) {
@@ -530,7 +597,8 @@ static int nodes_image(NodesWalk* walk, const NodeRecord* node, int32_t channel,
     NodesLayerRead read;
     nodes_layer_begin(&read, channel);
     read.layer.normal_map = normal_map;
-    if (node->data.data != nullptr && nodes_layer_form(walk->reader, node->data, 0, &read) != 0) return STATUS_FAILED;
+    if (node->data.data != nullptr && nodes_layer_form(walk->reader, node->data, 0, &read) != 0)
+        return STATUS_FAILED;
     nodes_layer_finish(walk->reader->object, &read);
     *found = read.clip != 0 || read.image[0] != '\0';
     return *found ? nodes_layer_add(walk, &read.layer) : 0;
@@ -544,7 +612,10 @@ static void nodes_layers_mark(NodesWalk* walk, int32_t first, int negate, int no
     for (int32_t i = first; i < walk->shading->layer_count; i++) {
         TextureLayer* layer = &walk->shading->layers[i];
         layer->negative ^= negate;
-        if (normal_map) layer->normal_map = 1, layer->channel = CHANNEL_BUMP;
+        if (normal_map) {
+            layer->normal_map = 1;
+            layer->channel = CHANNEL_BUMP;
+        }
         layer->opacity *= opacity;
     }
 }
@@ -572,7 +643,8 @@ static int nodes_mixer(NodesWalk* walk, const NodeRecord* node, int32_t channel,
 }
 
 // Invert: what feeds it, each number as 1 minus itself and each layer negated.
-static int nodes_invert(NodesWalk* walk, const NodeRecord* node, int32_t channel, NodesValue* out, int depth) {
+static int nodes_invert(NodesWalk* walk, const NodeRecord* node, int32_t channel, NodesValue* out,
+                        int depth) {
     int32_t first = walk->shading->layer_count;
     if (nodes_feed(walk, node, nullptr, channel, out, depth) != 0) return STATUS_FAILED;
     for (int32_t i = 0; i < out->count; i++) out->v[i] = 1.0f - out->v[i];
@@ -594,19 +666,27 @@ static int nodes_normal_map(NodesWalk* walk, const NodeRecord* node, int depth) 
 }
 
 // What one node gives the input it feeds (channel -1: an input that takes no layers).
-static int nodes_node_value(NodesWalk* walk, const NodeRecord* node, int32_t channel, NodesValue* out, int depth) {
+static int nodes_node_value(NodesWalk* walk, const NodeRecord* node, int32_t channel, NodesValue* out,
+                            int depth) {
     int found = 0;
     switch (node->kind) {
     case NODE_COLOR:
-    case NODE_SCALAR: nodes_first_constant(walk->graph, node, out); return 0;
-    case NODE_IMAGE: return channel >= 0 ? nodes_image(walk, node, channel, 0, &found) : 0;
-    case NODE_NORMAL_MAP: return nodes_normal_map(walk, node, depth);
-    case NODE_MIXER: return nodes_mixer(walk, node, channel, out, depth);
-    case NODE_INVERT: return nodes_invert(walk, node, channel, out, depth);
+    case NODE_SCALAR:
+        nodes_first_constant(walk->graph, node, out);
+        return 0;
+    case NODE_IMAGE:
+        return channel >= 0 ? nodes_image(walk, node, channel, 0, &found) : 0;
+    case NODE_NORMAL_MAP:
+        return nodes_normal_map(walk, node, depth);
+    case NODE_MIXER:
+        return nodes_mixer(walk, node, channel, out, depth);
+    case NODE_INVERT:
+        return nodes_invert(walk, node, channel, out, depth);
     case NODE_COLOR_LAYER:
         if (nodes_feed(walk, node, "Bg Color", channel, out, depth) != 0) return STATUS_FAILED;
         return channel >= 0 && node->data.data != nullptr ? nodes_blocks(walk, node->data, channel, 0) : 0;
-    default: return 0; // left out: named in skipped_nodes
+    default:
+        return 0; // left out: named in skipped_nodes
     }
 }
 
@@ -645,18 +725,41 @@ static void nodes_value_set(SurfaceShading* shading, int32_t target, const Nodes
     case CHANNEL_COLOR:
         for (int32_t i = 0; i < 3; i++) shading->color[i] = value->v[value->count == 3 ? i : 0];
         break;
-    case CHANNEL_DIFFUSE: shading->diffuse = v; break;
-    case CHANNEL_LUMINOSITY: shading->luminosity = v; break;
-    case CHANNEL_SPECULAR: shading->specular = v; break;
-    case CHANNEL_GLOSSINESS: shading->glossiness = v; break;
-    case CHANNEL_REFLECTION: shading->reflection = v; break;
-    case CHANNEL_TRANSPARENCY: shading->transparency = v; break;
-    case CHANNEL_TRANSLUCENCY: shading->translucency = v; break;
-    case TARGET_REFRACTION: shading->refraction_index = v; break;
-    case TARGET_HIGHLIGHTS: shading->color_highlights = v; break;
-    case TARGET_FILTER: shading->color_filter = v; break;
-    case TARGET_BUMP_AMOUNT: shading->bump = v; break;
-    default: break; // the bump vector has no base value
+    case CHANNEL_DIFFUSE:
+        shading->diffuse = v;
+        break;
+    case CHANNEL_LUMINOSITY:
+        shading->luminosity = v;
+        break;
+    case CHANNEL_SPECULAR:
+        shading->specular = v;
+        break;
+    case CHANNEL_GLOSSINESS:
+        shading->glossiness = v;
+        break;
+    case CHANNEL_REFLECTION:
+        shading->reflection = v;
+        break;
+    case CHANNEL_TRANSPARENCY:
+        shading->transparency = v;
+        break;
+    case CHANNEL_TRANSLUCENCY:
+        shading->translucency = v;
+        break;
+    case TARGET_REFRACTION:
+        shading->refraction_index = v;
+        break;
+    case TARGET_HIGHLIGHTS:
+        shading->color_highlights = v;
+        break;
+    case TARGET_FILTER:
+        shading->color_filter = v;
+        break;
+    case TARGET_BUMP_AMOUNT:
+        shading->bump = v;
+        break;
+    default:
+        break; // the bump vector has no base value
     }
 }
 
@@ -686,13 +789,15 @@ static int nodes_rules(NodesWalk* walk, const NodeRecord* node, const NodesRule*
 }
 
 static int nodes_is_material(int32_t kind) {
-    return kind == NODE_STANDARD || kind == NODE_PRINCIPLED || kind == NODE_CONDUCTOR || kind == NODE_DIELECTRIC;
+    return kind == NODE_STANDARD || kind == NODE_PRINCIPLED || kind == NODE_CONDUCTOR ||
+           kind == NODE_DIELECTRIC;
 }
 
 // The material node: the one connected to the Surface node's Material input, else the first
 // material node of the graph (as a surface whose connection is lost is still drawn). -1: none.
 static int32_t nodes_material(const NodeGraph* graph, int32_t surface) {
-    const NodeLink* link = surface >= 0 ? nodes_link_into(graph, &graph->nodes[surface], "Material") : nullptr;
+    const NodeLink* link =
+        surface >= 0 ? nodes_link_into(graph, &graph->nodes[surface], "Material") : nullptr;
     int32_t from = link != nullptr ? nodes_find(graph, link->from) : -1;
     if (from >= 0 && nodes_is_material(graph->nodes[from].kind)) return from;
     for (int32_t i = 0; i < graph->node_count; i++)
@@ -709,7 +814,8 @@ static void nodes_skipped(const NodeGraph* graph, SurfaceShading* shading) {
         for (int32_t j = 0; j < i && !listed; j++)
             listed = graph->nodes[j].kind == NODE_OTHER && strcmp(graph->nodes[j].server, server) == 0;
         if (listed) continue;
-        if (shading->skipped_nodes[0] != '\0') text_append(shading->skipped_nodes, sizeof shading->skipped_nodes, ", ");
+        if (shading->skipped_nodes[0] != '\0')
+            text_append(shading->skipped_nodes, sizeof shading->skipped_nodes, ", ");
         text_append(shading->skipped_nodes, sizeof shading->skipped_nodes, server);
     }
 }
@@ -717,8 +823,10 @@ static void nodes_skipped(const NodeGraph* graph, SurfaceShading* shading) {
 static int nodes_material_rules(NodesWalk* walk, const NodeRecord* material) {
     SurfaceShading* shading = walk->shading;
     switch (material->kind) {
-    case NODE_STANDARD: return nodes_rules(walk, material, STANDARD_RULES, nodes_count(STANDARD_RULES));
-    case NODE_PRINCIPLED: return nodes_rules(walk, material, PRINCIPLED_RULES, nodes_count(PRINCIPLED_RULES));
+    case NODE_STANDARD:
+        return nodes_rules(walk, material, STANDARD_RULES, nodes_count(STANDARD_RULES));
+    case NODE_PRINCIPLED:
+        return nodes_rules(walk, material, PRINCIPLED_RULES, nodes_count(PRINCIPLED_RULES));
     case NODE_CONDUCTOR:
         // A metal reflects all its light, tinted by its colour.
         shading->reflection = 1.0f;
@@ -744,7 +852,8 @@ int nodes_shading_apply(LwoReader* reader, NodeGraph* graph, int32_t surface, in
     graph->nodes[material].on_path = 1;
     int status = nodes_material_rules(&walk, &graph->nodes[material]);
     graph->nodes[material].on_path = 0;
-    if (status == 0 && output >= 0) status = nodes_rules(&walk, &graph->nodes[output], SURFACE_RULES, nodes_count(SURFACE_RULES));
+    if (status == 0 && output >= 0)
+        status = nodes_rules(&walk, &graph->nodes[output], SURFACE_RULES, nodes_count(SURFACE_RULES));
     *loops = walk.loops;
     return status;
 }

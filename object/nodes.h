@@ -42,19 +42,19 @@ constexpr int32_t NODES_VALUE_CAPACITY = 4;
 
 enum NodeKind : int32_t {
     NODE_OTHER = 0,
-    NODE_SURFACE = 1,    // "Surface": the graph's output
-    NODE_INPUT = 2,      // "Input": the item's values, feeds nothing the look uses
-    NODE_STANDARD = 3,   // "Standard"
-    NODE_PRINCIPLED = 4, // "Principled BSDF"
-    NODE_CONDUCTOR = 5,  // "Conductor"
-    NODE_DIELECTRIC = 6, // "Dielectric"
-    NODE_IMAGE = 7,      // "Image"
-    NODE_NORMAL_MAP = 8, // "Normal Map"
-    NODE_COLOR = 9,      // "Color": a constant colour
-    NODE_SCALAR = 10,    // "Scalar": a constant number
+    NODE_SURFACE = 1,      // "Surface": the graph's output
+    NODE_INPUT = 2,        // "Input": the item's values, feeds nothing the look uses
+    NODE_STANDARD = 3,     // "Standard"
+    NODE_PRINCIPLED = 4,   // "Principled BSDF"
+    NODE_CONDUCTOR = 5,    // "Conductor"
+    NODE_DIELECTRIC = 6,   // "Dielectric"
+    NODE_IMAGE = 7,        // "Image"
+    NODE_NORMAL_MAP = 8,   // "Normal Map"
+    NODE_COLOR = 9,        // "Color": a constant colour
+    NODE_SCALAR = 10,      // "Scalar": a constant number
     NODE_COLOR_LAYER = 11, // "Color Layer": texture layers over a background colour
-    NODE_MIXER = 12,     // "Mixer": a foreground over a background by an opacity
-    NODE_INVERT = 13,    // "Invert"
+    NODE_MIXER = 12,       // "Mixer": a foreground over a background by an opacity
+    NODE_INVERT = 13,      // "Invert"
 };
 
 // One constant input of a node (an ENTR form): its name, its numbers (F8 in the file), and the
@@ -73,7 +73,7 @@ struct NodeRecord {
     Cursor data;            // NDTA's data, borrowed from the file
     int32_t first_input;    // its inputs in the graph's input table
     int32_t input_count;
-    int32_t on_path;        // 1 while the walk follows this node's inputs: a loop meets it again
+    int32_t on_path; // 1 while the walk follows this node's inputs: a loop meets it again
 };
 
 // A connection: node `from`'s output feeds node `to`'s input (by node names, as the file says).

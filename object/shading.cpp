@@ -52,7 +52,8 @@ int shading_layer_append(SurfaceShading* shading, const TextureLayer* layer) {
     uint32_t capacity = block_size_of(shading->layers) / sizeof(TextureLayer);
     if (static_cast<uint32_t>(shading->layer_count) >= capacity) {
         uint32_t grown = capacity < 4 ? 4 : 2 * capacity;
-        auto* layers = static_cast<TextureLayer*>(block_alloc(grown * static_cast<uint32_t>(sizeof(TextureLayer))));
+        auto* layers =
+            static_cast<TextureLayer*>(block_alloc(grown * static_cast<uint32_t>(sizeof(TextureLayer))));
         if (layers == nullptr) {
             log_message("Error : no memory for %u texture layers !", grown);
             return STATUS_FAILED;

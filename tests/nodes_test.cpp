@@ -2,13 +2,13 @@
 // the Image, Normal Map, constant and combining nodes that feed them as texture layers and
 // values, damaged graphs that fall back to the material's own values with one warning, and the
 // corpus' LightWave boxes, whose image is drawn through their node graph.
-#include "object/object_load.h"
 #include "content/writer/corpus_locate.h"
 #include "content/writer/lwo2_layers.h"
 #include "content/writer/lwo3_writer.h"
 #include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "object/nodes.h"
+#include "object/object_load.h"
 #include "storage/search.h"
 #include "tests/support/object_fixture.h"
 
@@ -29,7 +29,8 @@ class NodesTest : public ObjectFixture {
 
     void SetUp() override {
         ObjectFixture::SetUp();
-        dir.write("wood.tga", tga_writer_encode(tga_picture_filled(2, 2, 10, 20, 30, 255), TgaWriterOptions()));
+        dir.write("wood.tga",
+                  tga_writer_encode(tga_picture_filled(2, 2, 10, 20, 30, 255), TgaWriterOptions()));
     }
 
     // The square with a UV map, one clip (wood.tga) and the surface.
@@ -69,7 +70,8 @@ Lwo3Surface material_surface(const std::string& server, const std::vector<Lwo3En
     return surface;
 }
 
-Lwo3Node node(const std::string& server, const std::string& name, const std::vector<Lwo3Entry>& entries = {}) {
+Lwo3Node node(const std::string& server, const std::string& name,
+              const std::vector<Lwo3Entry>& entries = {}) {
     Lwo3Node n;
     n.server = server;
     n.name = name;
@@ -100,18 +102,52 @@ TEST_F(NodesTest, AMaterialNodesInputsAreTheShadingsBaseValues) {
         float glossiness, reflection, specular, luminosity, transparency, refraction;
     } cases[] = {
         {"Principled BSDF",
-         {{"Color", {0.25, 0.5, 1.0}, {}}, {"Roughness", {0.25}, {}}, {"Metallic", {0.5}, {}},
-          {"Specular", {0.75}, {}}, {"Luminous", {0.125}, {}}, {"Transparency", {0.375}, {}},
+         {{"Color", {0.25, 0.5, 1.0}, {}},
+          {"Roughness", {0.25}, {}},
+          {"Metallic", {0.5}, {}},
+          {"Specular", {0.75}, {}},
+          {"Luminous", {0.125}, {}},
+          {"Transparency", {0.375}, {}},
           {"Refraction Index", {1.5}, {}}},
-         {0.25f, 0.5f, 1.0f}, 0.75f, 0.5f, 0.75f, 0.125f, 0.375f, 1.5f},
+         {0.25f, 0.5f, 1.0f},
+         0.75f,
+         0.5f,
+         0.75f,
+         0.125f,
+         0.375f,
+         1.5f},
         {"Standard",
-         {{"Color", {1.0, 0.5, 0.0}, {}}, {"Glossiness", {0.625}, {}}, {"Reflection", {0.25}, {}},
-          {"Specular", {0.5}, {}}, {"Luminosity", {0.25}, {}}, {"Transparency", {0.5}, {}}},
-         {1.0f, 0.5f, 0.0f}, 0.625f, 0.25f, 0.5f, 0.25f, 0.5f, 1.0f},
-        {"Conductor", {{"Color", {0.5, 0.5, 0.25}, {}}, {"Roughness", {0.5}, {}}},
-         {0.5f, 0.5f, 0.25f}, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f},
-        {"Dielectric", {{"Refraction Index", {1.33}, {}}, {"Roughness", {0.0}, {}}},
-         {200.0f / 255, 200.0f / 255, 200.0f / 255}, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.33f},
+         {{"Color", {1.0, 0.5, 0.0}, {}},
+          {"Glossiness", {0.625}, {}},
+          {"Reflection", {0.25}, {}},
+          {"Specular", {0.5}, {}},
+          {"Luminosity", {0.25}, {}},
+          {"Transparency", {0.5}, {}}},
+         {1.0f, 0.5f, 0.0f},
+         0.625f,
+         0.25f,
+         0.5f,
+         0.25f,
+         0.5f,
+         1.0f},
+        {"Conductor",
+         {{"Color", {0.5, 0.5, 0.25}, {}}, {"Roughness", {0.5}, {}}},
+         {0.5f, 0.5f, 0.25f},
+         0.5f,
+         1.0f,
+         0.0f,
+         0.0f,
+         0.0f,
+         1.0f},
+        {"Dielectric",
+         {{"Refraction Index", {1.33}, {}}, {"Roughness", {0.0}, {}}},
+         {200.0f / 255, 200.0f / 255, 200.0f / 255},
+         1.0f,
+         0.0f,
+         0.0f,
+         0.0f,
+         1.0f,
+         1.33f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
@@ -158,12 +194,14 @@ TEST_F(NodesTest, ImageNodesAreLayersOnTheChannelOfTheInputTheyFeed) {
         const char* uv_map;
         float center_x, size_z;
     } cases[] = {
-        {"a UV image by clip on the colour", by_clip, "Color", CHANNEL_COLOR, 0, 0, PROJECTION_UV, 0, WRAP_REPEAT,
+        {"a UV image by clip on the colour", by_clip, "Color", CHANNEL_COLOR, 0, 0, PROJECTION_UV, 0,
+         WRAP_REPEAT, "Texture", 0, 1},
+        {"a planar image by name on specular", by_name, "Specular", CHANNEL_SPECULAR, 0, 0, PROJECTION_PLANAR,
+         1, WRAP_MIRROR, "", 0.5f, 3},
+        {"roughness", by_clip, "Roughness", CHANNEL_GLOSSINESS, 1, 0, PROJECTION_UV, 0, WRAP_REPEAT,
          "Texture", 0, 1},
-        {"a planar image by name on specular", by_name, "Specular", CHANNEL_SPECULAR, 0, 0, PROJECTION_PLANAR, 1,
-         WRAP_MIRROR, "", 0.5f, 3},
-        {"roughness", by_clip, "Roughness", CHANNEL_GLOSSINESS, 1, 0, PROJECTION_UV, 0, WRAP_REPEAT, "Texture", 0, 1},
-        {"a normal map", normal, "Normal", CHANNEL_BUMP, 0, 1, PROJECTION_UV, 0, WRAP_REPEAT, "Texture", 0, 1},
+        {"a normal map", normal, "Normal", CHANNEL_BUMP, 0, 1, PROJECTION_UV, 0, WRAP_REPEAT, "Texture", 0,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,7 +232,8 @@ TEST_F(NodesTest, ImageNodesAreLayersOnTheChannelOfTheInputTheyFeed) {
 // Constant nodes replace the material's constants; Invert and Mixer combine what feeds them; a
 // Color Layer's own blocks are layers over its background colour.
 TEST_F(NodesTest, ConstantAndCombiningNodesGiveValuesAndLayers) {
-    Lwo3Surface surface = material_surface("Principled BSDF", {{"Color", {1, 1, 1}, {}}, {"Specular", {0.5}, {}}});
+    Lwo3Surface surface =
+        material_surface("Principled BSDF", {{"Color", {1, 1, 1}, {}}, {"Specular", {0.5}, {}}});
     Lwo3Node mixer = node("Mixer", "Mix", {{"Opacity", {0.25}, {}}});
     Lwo3Node layered = node("Color Layer", "Layers", {{"Bg Color", {0.0, 0.0, 1.0}, {}}});
     Lwo2ImageBlock block;
@@ -237,15 +276,28 @@ TEST_F(NodesTest, ABrokenGraphFallsBackToTheMaterialsConstantsWithOneWarning) {
         std::string warning;
         const char* skipped;
     } cases[] = {
-        {"a loop", {node("Invert", "A"), node("Invert", "B")},
+        {"a loop",
+         {node("Invert", "A"), node("Invert", "B")},
          {{"Material", "Color", "A", "Color"}, {"A", "Color", "B", "Color"}, {"B", "Color", "A", "Color"}},
-         std::string(WARNING) + " (the LightWave look leaves out a looped or dangling connection)", ""},
-        {"a node that does not exist", {}, {{"Material", "Color", "Nowhere", "Color"}},
-         std::string(WARNING) + " (the LightWave look leaves out a looped or dangling connection)", ""},
-        {"node kinds the look does not map", {node("Fresnel", "F"), node("Spot Info", "S"), node("Fresnel", "G")},
+         std::string(WARNING) +
+             " (the LightWave look leaves out connections that loop, dangle or fan out too far)",
+         ""},
+        {"a node that does not exist",
+         {},
+         {{"Material", "Color", "Nowhere", "Color"}},
+         std::string(WARNING) +
+             " (the LightWave look leaves out connections that loop, dangle or fan out too far)",
+         ""},
+        {"node kinds the look does not map",
+         {node("Fresnel", "F"), node("Spot Info", "S"), node("Fresnel", "G")},
          {{"Material", "Color", "F", "Color"}},
-         std::string(WARNING) + " (the LightWave look leaves out Fresnel, Spot Info)", "Fresnel, Spot Info"},
-        {"a node with no data", {node("Image", "Empty")}, {{"Material", "Color", "Empty", "Color"}}, WARNING, ""},
+         std::string(WARNING) + " (the LightWave look leaves out Fresnel, Spot Info)",
+         "Fresnel, Spot Info"},
+        {"a node with no data",
+         {node("Image", "Empty")},
+         {{"Material", "Color", "Empty", "Color"}},
+         WARNING,
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,6 +313,28 @@ TEST_F(NodesTest, ABrokenGraphFallsBackToTheMaterialsConstantsWithOneWarning) {
         EXPECT_STREQ(shading().skipped_nodes, c.skipped);
         EXPECT_STREQ(shading().node_material, "Principled BSDF");
     }
+}
+
+// Mixers that each take the one before them twice would double the layers at every step: the walk
+// stops at its bounds, keeps the layers it made and says so.
+TEST_F(NodesTest, AGraphThatFansOutStopsAtItsBounds) {
+    Lwo3Surface surface = material_surface("Principled BSDF", {});
+    surface.nodes.push_back(image_node("Mix0"));
+    surface.links.push_back({"Material", "Color", "Mix12", "Color"});
+    for (int i = 1; i <= 12; i++) {
+        std::string name = "Mix" + std::to_string(i);
+        std::string before = "Mix" + std::to_string(i - 1);
+        surface.nodes.push_back(node("Mixer", name));
+        surface.links.push_back({name, "Bg Color", before, "Color"});
+        surface.links.push_back({name, "Fg Color", before, "Color"});
+    }
+    ASSERT_EQ(load(object_with(surface)), 0);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0],
+              std::string(WARNING) +
+                  " (the LightWave look leaves out connections that loop, dangle or fan out too far)");
+    EXPECT_LE(shading().layer_count, NODES_LAYER_CAPACITY);
+    EXPECT_GT(shading().layer_count, 0);
 }
 
 // Every layer of an object reads its surfaces again; the surface still warns once in a load.
@@ -327,8 +401,11 @@ TEST_F(NodesTest, TheCorpusBoxesDrawTheirImageThroughTheirNodeGraph) {
     struct Box {
         const char* file;
         bool image;
-    } boxes[] = {{"box0.lwo", false},   {"box1.lwo", false},          {"box1-uv.lwo", true},
-                 {"box2-uv.lwo", true}, {"box3-uv-layers.lwo", true}};
+    } boxes[] = {{"box0.lwo", false},
+                 {"box1.lwo", false},
+                 {"box1-uv.lwo", true},
+                 {"box2-uv.lwo", true},
+                 {"box3-uv-layers.lwo", true}};
     for (const Box& box : boxes) {
         SCOPED_TRACE(box.file);
         reset();
@@ -344,7 +421,8 @@ TEST_F(NodesTest, TheCorpusBoxesDrawTheirImageThroughTheirNodeGraph) {
             standard += strcmp(s.node_material, "Standard") == 0;
             for (int32_t l = 0; l < s.layer_count; l++) {
                 const TextureLayer& layer = s.layers[l];
-                if (layer.kind != LAYER_IMAGE || layer.channel != CHANNEL_COLOR || layer.texture == nullptr) continue;
+                if (layer.kind != LAYER_IMAGE || layer.channel != CHANNEL_COLOR || layer.texture == nullptr)
+                    continue;
                 EXPECT_NE(std::string(layer.texture->path).find("cc0.png"), std::string::npos);
                 EXPECT_EQ(layer.projection, PROJECTION_UV);
                 EXPECT_STREQ(layer.uv_map_name, "Texture");

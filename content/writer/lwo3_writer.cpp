@@ -118,7 +118,8 @@ void lwo3_graph_node(Lwo2Writer& w, const Lwo3Node& node) {
         lwo3_form(w, "ATTR");
         lwo3_form(w, "META");
         lwo3_form(w, "ADAT");
-        for (const Lwo3Entry& entry : node.entries) lwo3_entry(w, entry.name.c_str(), entry.numbers, entry.blocks);
+        for (const Lwo3Entry& entry : node.entries)
+            lwo3_entry(w, entry.name.c_str(), entry.numbers, entry.blocks);
         w.end_chunk().end_chunk().end_chunk();
     }
     lwo3_node_image(w, node);

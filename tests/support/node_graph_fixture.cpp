@@ -24,15 +24,25 @@ std::vector<uint8_t> node_graph_object(const std::string& image_name) {
     image.placement = true;
     Lwo3Node normal = node("Normal Map", "Bumps", {});
     normal.image = image_name;
-    graph.nodes = {node("Principled BSDF", "Material", {{"Color", {0.5, 0.5, 0.5}, {}}, {"Roughness", {0.5}, {}}}),
-                   node("Mixer", "Mix", {{"Opacity", {0.5}, {}}}), node("Color", "Red", {{"Color", {1, 0, 0}, {}}}),
-                   image, normal, node("Invert", "A", {}), node("Invert", "B", {}), node("Fresnel", "F", {})};
-    graph.links = {{"Surface", "Material", "Material", "Material"}, {"Material", "Color", "Mix", "Color"},
-                   {"Mix", "Bg Color", "Red", "Color"},           {"Mix", "Fg Color", "Picture", "Color"},
-                   {"Material", "Normal", "Bumps", "Normal"},     {"Material", "Roughness", "A", "Color"},
-                   {"A", "Color", "B", "Color"},                  {"B", "Color", "A", "Color"},
-                   {"Material", "Specular", "Nowhere", "Color"},  {"Material", "Metallic", "F", "Color"}};
+    graph.nodes = {
+        node("Principled BSDF", "Material", {{"Color", {0.5, 0.5, 0.5}, {}}, {"Roughness", {0.5}, {}}}),
+        node("Mixer", "Mix", {{"Opacity", {0.5}, {}}}),
+        node("Color", "Red", {{"Color", {1, 0, 0}, {}}}),
+        image,
+        normal,
+        node("Invert", "A", {}),
+        node("Invert", "B", {}),
+        node("Fresnel", "F", {})};
+    graph.links = {{"Surface", "Material", "Material", "Material"},
+                   {"Material", "Color", "Mix", "Color"},
+                   {"Mix", "Bg Color", "Red", "Color"},
+                   {"Mix", "Fg Color", "Picture", "Color"},
+                   {"Material", "Normal", "Bumps", "Normal"},
+                   {"Material", "Roughness", "A", "Color"},
+                   {"A", "Color", "B", "Color"},
+                   {"B", "Color", "A", "Color"},
+                   {"Material", "Specular", "Nowhere", "Color"},
+                   {"Material", "Metallic", "F", "Color"}};
     lwo3_surface(w, graph);
     return w.finish();
 }
-
