@@ -367,9 +367,29 @@ TEST_F(NodesTest, ASurfaceWarnsOnceHoweverManyLayersOfItsObjectAreLoaded) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
-// Appending grows the layers block and keeps every layer before it, as a later reader's layers
-// follow those of the surface's own blocks.
-TEST_F(NodesTest, AppendedLayersFollowThoseAlreadyThere) {
+// The surface's own blocks are read before its node graph: the graph's layers follow theirs, and
+// the classic fields keep the image of the surface's block.
+TEST_F(NodesTest, TheGraphsLayersFollowThoseOfTheSurfacesOwnBlocks) {
+    Lwo3Surface surface = material_surface("Principled BSDF", {});
+    Lwo2ImageBlock diffuse;
+    diffuse.channel = "DIFF";
+    diffuse.uv_map = "Texture";
+    surface.surface_blocks = {diffuse, diffuse};
+    surface.nodes.push_back(image_node("Picture"));
+    surface.links.push_back({"Material", "Color", "Picture", "Color"});
+    ASSERT_EQ(load(object_with(surface)), 0);
+    const SurfaceShading& s = shading();
+    ASSERT_EQ(s.layer_count, 3);
+    EXPECT_EQ(s.layers[0].channel, CHANNEL_DIFFUSE);
+    EXPECT_EQ(s.layers[1].channel, CHANNEL_DIFFUSE);
+    EXPECT_EQ(s.layers[2].channel, CHANNEL_COLOR);
+    for (int32_t i = 0; i < 3; i++) EXPECT_EQ(s.layers[i].texture, &object.textures[0]) << i;
+    EXPECT_EQ(object.surfaces[0].texture, &object.textures[0]);
+    EXPECT_EQ(object.surfaces[0].projection, PROJECTION_UV);
+}
+
+// Appending grows the layers block past each capacity and keeps every layer before it.
+TEST_F(NodesTest, AppendedLayersKeepThoseBeforeThem) {
     SurfaceShading s;
     shading_defaults(&s);
     for (int32_t i = 0; i < 9; i++) {

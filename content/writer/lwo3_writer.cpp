@@ -155,6 +155,7 @@ void lwo3_surface(Lwo2Writer& w, const Lwo3Surface& surface) {
     w.begin_chunk("VERS").u4(0x6A4).end_chunk();
     if (surface.sides != 1) w.begin_chunk("SIDE").u2(static_cast<uint16_t>(surface.sides)).end_chunk();
     if (surface.smoothing != 0.0f) w.begin_chunk("SMAN").f4(surface.smoothing).end_chunk();
+    for (const Lwo2ImageBlock& block : surface.surface_blocks) lwo3_block(w, block);
     lwo3_form(w, "NODS");
     lwo3_form(w, "NNDS");
     lwo3_node(w, "Surface", "Surface");

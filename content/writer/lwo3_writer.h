@@ -63,6 +63,8 @@ struct Lwo3Surface {
     // the Surface node's Material comes first, when there is a Standard node).
     std::vector<Lwo3Node> nodes;
     std::vector<Lwo3Link> links;
+    // Texture blocks of the surface itself (BLOK forms of the SURF form, before the node graph).
+    std::vector<Lwo2ImageBlock> surface_blocks;
     // Written as LWO2-style sub-chunks of the SURF form (four-byte sizes) when not the default.
     int sides = 1;
     float smoothing = 0.0f;
