@@ -38,7 +38,8 @@
 constexpr int32_t NODES_DEPTH = 16;
 constexpr int32_t NODES_FOLLOW_CAPACITY = 256;
 constexpr int32_t NODES_LAYER_CAPACITY = 64;
-constexpr int32_t NODES_VALUE_CAPACITY = 4;
+// An input keeps its first three numbers: a colour's, a vector's, a scalar's.
+constexpr int32_t NODES_VALUE_CAPACITY = 3;
 
 enum NodeKind : int32_t {
     NODE_OTHER = 0,
