@@ -778,6 +778,8 @@ static int nodes_rule(NodesWalk* walk, const NodeRecord* node, const NodesRule* 
         for (int32_t i = 0; i < value.count; i++) value.v[i] = 1.0f - value.v[i];
         nodes_layers_mark(walk, first, 1, 0, 1.0f);
     }
+    // What feeds a Normal input is a normal map, whether through a Normal Map node or an image.
+    if (strcmp(rule->input, "Normal") == 0) nodes_layers_mark(walk, first, 0, 1, 1.0f);
     nodes_value_set(walk->shading, rule->target, &value);
     return 0;
 }

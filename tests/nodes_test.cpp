@@ -202,6 +202,10 @@ TEST_F(NodesTest, ImageNodesAreLayersOnTheChannelOfTheInputTheyFeed) {
          "Texture", 0, 1},
         {"a normal map", normal, "Normal", CHANNEL_BUMP, 0, 1, PROJECTION_UV, 0, WRAP_REPEAT, "Texture", 0,
          1},
+        {"an image on the normal input", by_clip, "Normal", CHANNEL_BUMP, 0, 1, PROJECTION_UV, 0, WRAP_REPEAT,
+         "Texture", 0, 1},
+        {"an image on the bump input", by_clip, "Bump", CHANNEL_BUMP, 0, 0, PROJECTION_UV, 0, WRAP_REPEAT,
+         "Texture", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
