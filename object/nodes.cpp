@@ -85,11 +85,11 @@ static int nodes_entry(LwoReader* reader, Cursor* data, NodeInput* input) {
         if (lwo3_next(reader, data, &child) != 0) return STATUS_FAILED;
         if (child.sub.id == ID_NAME) iff_text(&child.sub.data, input->name);
         while (lwo3_is_form(&child, ID_VALU) && iff_left(&child.sub.data) > 0) {
-            Lwo3Child part;
-            if (lwo3_next(reader, &child.sub.data, &part) != 0) return STATUS_FAILED;
-            if (lwo3_is_form(&part, ID_VALU) && nodes_numbers(reader, &part.sub.data, input) != 0)
+            Lwo3Child inner;
+            if (lwo3_next(reader, &child.sub.data, &inner) != 0) return STATUS_FAILED;
+            if (lwo3_is_form(&inner, ID_VALU) && nodes_numbers(reader, &inner.sub.data, input) != 0)
                 return STATUS_FAILED;
-            if (lwo3_is_form(&part, ID_TXTR)) input->textures = part.sub.data;
+            if (lwo3_is_form(&inner, ID_TXTR)) input->textures = inner.sub.data;
         }
     }
     return 0;
@@ -319,67 +319,46 @@ static int nodes_layer_value_form(LwoReader* reader, const Lwo3Child* child, Nod
     return 0;
 }
 
-// A plain sub-chunk of a block or an Image node, as LWO2 numbers its values (the Image node's
-// U4 fields hold the same numbers).
+// An Image node's own plain sub-chunks, which hold LWO2's numbers in U4: 1 when it is one.
+static int nodes_image_chunk(const Lwo3Child* child, TextureLayer* layer) {
+    Cursor data = child->sub.data;
+    uint32_t id = child->sub.id;
+    if (id == ID_IUVI) iff_text(&data, layer->uv_map_name);
+    if (id == ID_IAXS) layer->axis = static_cast<int32_t>(iff_u32(&data));
+    if (id == ID_IUTL) layer->wrap_width = static_cast<int32_t>(iff_u32(&data));
+    if (id == ID_IVTL) layer->wrap_height = static_cast<int32_t>(iff_u32(&data));
+    if (id == ID_IPIX) layer->pixel_blending = static_cast<int32_t>(iff_u32(&data));
+    return id == ID_IUVI || id == ID_IAXS || id == ID_IUTL || id == ID_IVTL || id == ID_IPIX;
+}
+
+// A plain sub-chunk of a block (its header's, its placement's and its image's), as LWO2 numbers
+// its values; an Image node's data holds the image's ones too.
 static void nodes_layer_chunk(const Lwo3Child* child, NodesLayerRead* read) {
     TextureLayer* layer = &read->layer;
+    if (nodes_image_chunk(child, layer)) return;
     Cursor data = child->sub.data;
-    switch (child->sub.id) {
-    case ID_CHAN:
-        read->header_channel = shading_channel_of_id(iff_u32(&data));
-        break;
-    case ID_ENAB:
-        layer->enabled = iff_u16(&data);
-        break;
-    case ID_NEGA:
-        layer->negative = iff_u16(&data);
-        break;
-    case ID_OREF:
-        iff_text(&data, layer->reference_object);
-        break;
-    case ID_CSYS:
-        layer->world_coordinates = iff_u16(&data);
-        break;
-    case ID_PROJ:
+    uint32_t id = child->sub.id;
+    if (id == ID_CHAN) read->header_channel = shading_channel_of_id(iff_u32(&data));
+    if (id == ID_ENAB) layer->enabled = iff_u16(&data);
+    if (id == ID_NEGA) layer->negative = iff_u16(&data);
+    if (id == ID_OREF) iff_text(&data, layer->reference_object);
+    if (id == ID_CSYS) layer->world_coordinates = iff_u16(&data);
+    if (id == ID_PROJ) {
         layer->projection = iff_u16(&data) + 1;
         read->has_projection = 1;
-        break;
-    case ID_AXIS:
-        layer->axis = iff_u16(&data);
-        break;
-    case ID_IAXS:
-        layer->axis = static_cast<int32_t>(iff_u32(&data));
-        break;
-    case ID_IMAG:
-        read->clip = lwo_vx(&data);
-        break;
-    case ID_WRAP:
+    }
+    if (id == ID_AXIS) layer->axis = iff_u16(&data);
+    if (id == ID_IMAG) read->clip = lwo_vx(&data);
+    if (id == ID_WRAP) {
         layer->wrap_width = iff_u16(&data);
         layer->wrap_height = iff_u16(&data);
-        break;
-    case ID_IUTL:
-        layer->wrap_width = static_cast<int32_t>(iff_u32(&data));
-        break;
-    case ID_IVTL:
-        layer->wrap_height = static_cast<int32_t>(iff_u32(&data));
-        break;
-    case ID_VMAP:
-    case ID_IUVI:
-        iff_text(&data, layer->uv_map_name);
-        break;
-    case ID_AAST:
+    }
+    if (id == ID_VMAP) iff_text(&data, layer->uv_map_name);
+    if (id == ID_AAST) {
         layer->antialiasing = iff_u16(&data);
         layer->antialias_strength = iff_f32(&data);
-        break;
-    case ID_PIXB:
-        layer->pixel_blending = iff_u16(&data);
-        break;
-    case ID_IPIX:
-        layer->pixel_blending = static_cast<int32_t>(iff_u32(&data));
-        break;
-    default:
-        break;
     }
+    if (id == ID_PIXB) layer->pixel_blending = iff_u16(&data);
 }
 
 // The sub-chunks of a block or an Image node's data, and of the forms that group them (IMAP,
