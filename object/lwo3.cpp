@@ -3,20 +3,12 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "object/lwo_ids.h"
+#include "object/nodes.h"
 #include "object/surface.h"
+#include "storage/search.h"
 
+#include <cstdio>
 #include <cstring>
-
-// Node data nests a few forms deep (NDTA, SATR, META, ADAT, ENTR); a damaged file cannot make
-// the search for entries recurse further than this.
-constexpr int LWO3_ENTRY_DEPTH = 8;
-
-// One sub-chunk of a form: its ID, size and data (after the type, for a FORM), and a FORM's type
-// (0 for others).
-struct Lwo3Child {
-    IffChunk sub;
-    uint32_t type;
-};
 
 // What the node graph of one surface gives.
 struct Lwo3Surface {
@@ -28,11 +20,10 @@ struct Lwo3Surface {
     float transparency;
     int has_textures; // the Standard node's Color has texture blocks, in textures
     Cursor textures;  // the data of that TXTR form
+    int loops;        // the look's walk of the graph met a loop, a missing node or a bound
 };
 
-// The next sub-chunk of parent, which moves past it (and its pad byte). 0, or STATUS_FAILED
-// (damaged).
-static int lwo3_next(LwoReader* reader, Cursor* parent, Lwo3Child* child) {
+int lwo3_next(LwoReader* reader, Cursor* parent, Lwo3Child* child) {
     child->type = 0;
     if (lwo_sub_begin(reader, parent, IFF_SIZE_U4, &child->sub) != 0) return STATUS_FAILED;
     iff_end(parent, &child->sub);
@@ -46,12 +37,11 @@ static int lwo3_check(LwoReader* reader, const Lwo3Child* child) {
                        child->sub.id == ID_FORM ? child->type : child->sub.id);
 }
 
-static int lwo3_is_form(const Lwo3Child* child, uint32_t type) {
+int lwo3_is_form(const Lwo3Child* child, uint32_t type) {
     return child->sub.id == ID_FORM && child->type == type;
 }
 
-// Big-endian IEEE double: node values are stored as F8.
-static double lwo3_f8(Cursor* cursor) {
+double lwo3_f8(Cursor* cursor) {
     uint64_t high = iff_u32(cursor);
     uint64_t bits = (high << 32) | iff_u32(cursor);
     double value;
@@ -153,112 +143,59 @@ static int lwo3_textures_read(LwoReader* reader, Cursor* textures, int32_t surfa
     return 0;
 }
 
-// The numbers of a node value: a VALU form whose data is a count (U4) and that many F8. Sets
-// *count to how many were read into out (at most capacity). 0, or -1 (damaged).
-static int lwo3_numbers(LwoReader* reader, Cursor* value, double* out, int capacity, int* count) {
-    *count = 0;
-    while (iff_left(value) > 0) {
-        Lwo3Child child;
-        if (lwo3_next(reader, value, &child) != 0) return STATUS_FAILED;
-        if (child.sub.id != ID_DATA || *count > 0) continue;
-        uint32_t listed = iff_u32(&child.sub.data);
-        while (*count < capacity && static_cast<uint32_t>(*count) < listed && iff_has(&child.sub.data, 8))
-            out[(*count)++] = lwo3_f8(&child.sub.data);
-    }
-    return 0;
-}
-
-// What one entry of a node gives: the colour, the transparency, the colour's texture blocks.
-struct Lwo3Entry {
-    char name[TEXT_SIZE];
-    double numbers[3];
-    int count;
-    int has_textures;
-    Cursor textures;
-};
-
-static void lwo3_entry_keep(const Lwo3Entry* entry, int standard, Lwo3Surface* state) {
+// What one input of a node gives the classic fields: the colour, the transparency, the colour's
+// texture blocks.
+static void lwo3_entry_keep(const NodeInput* entry, int standard, Lwo3Surface* state) {
     int colour = strcmp(entry->name, "Color") == 0;
-    if (colour && standard && entry->has_textures) {
+    if (colour && standard && entry->textures.data != nullptr) {
         state->has_textures = 1;
         state->textures = entry->textures;
     }
     if (colour && entry->count == 3 && (standard || (!state->standard_colour && !state->other_colour))) {
-        for (int i = 0; i < 3; i++) state->colour[i] = static_cast<float>(entry->numbers[i]);
+        for (int i = 0; i < 3; i++) state->colour[i] = static_cast<float>(entry->values[i]);
         state->standard_colour |= standard;
         state->other_colour |= !standard;
     }
     if (strcmp(entry->name, "Transparency") == 0 && entry->count == 1 && standard)
-        state->transparency = static_cast<float>(entry->numbers[0]);
+        state->transparency = static_cast<float>(entry->values[0]);
 }
 
-// An entry (ENTR): its NAME, and its VALU form holding the numbers (in a VALU form of its own)
-// and, for a channel that takes textures, a TXTR form.
-static int lwo3_entry(LwoReader* reader, Cursor* data, int standard, Lwo3Surface* state) {
-    Lwo3Entry entry = {};
-    while (iff_left(data) > 0) {
-        Lwo3Child child;
-        if (lwo3_next(reader, data, &child) != 0) return STATUS_FAILED;
-        if (child.sub.id == ID_NAME) iff_text(&child.sub.data, entry.name);
-        while (lwo3_is_form(&child, ID_VALU) && iff_left(&child.sub.data) > 0) {
-            Lwo3Child part;
-            if (lwo3_next(reader, &child.sub.data, &part) != 0) return STATUS_FAILED;
-            if (lwo3_is_form(&part, ID_VALU) &&
-                lwo3_numbers(reader, &part.sub.data, entry.numbers, 3, &entry.count) != 0)
-                return STATUS_FAILED;
-            if (lwo3_is_form(&part, ID_TXTR)) {
-                entry.has_textures = 1;
-                entry.textures = part.sub.data;
-            }
+// The classic fields' few values of the graph, node by node in file order: the first Standard
+// node is the surface's own; a node other than Surface, Input and Standard makes the surface one
+// built from nodes.
+static void lwo3_classic_nodes(const NodeGraph* graph, Lwo3Surface* state) {
+    for (int32_t n = 0; n < graph->node_count; n++) {
+        const NodeRecord* node = &graph->nodes[n];
+        int standard = node->kind == NODE_STANDARD;
+        if (!standard && node->kind != NODE_SURFACE && node->kind != NODE_INPUT) state->node_based = 1;
+        if (standard && state->standard_colour) standard = 0;
+        for (int32_t i = 0; i < node->input_count; i++) {
+            int32_t at = node->first_input + i;
+            if (at < graph->input_count) lwo3_entry_keep(&graph->inputs[at], standard, state);
         }
     }
-    lwo3_entry_keep(&entry, standard, state);
-    return 0;
 }
 
-// The ENTR forms anywhere in a node's data (the Standard node keeps them in SATR, META, ADAT).
-static int lwo3_entries(LwoReader* reader, Cursor* data, int depth, int standard, Lwo3Surface* state) {
-    while (iff_left(data) > 0) {
-        Lwo3Child child;
-        if (lwo3_next(reader, data, &child) != 0) return STATUS_FAILED;
-        int status = 0;
-        if (lwo3_is_form(&child, ID_ENTR)) {
-            status = lwo3_entry(reader, &child.sub.data, standard, state);
-        } else if (child.sub.id == ID_FORM && depth < LWO3_ENTRY_DEPTH) {
-            status = lwo3_entries(reader, &child.sub.data, depth + 1, standard, state);
-        }
-        if (status != 0) return status;
-    }
-    return 0;
-}
-
-// One node (NTAG): its server name (NRNM) and its data (NDTA).
-static int lwo3_node(LwoReader* reader, Cursor* node, Lwo3Surface* state) {
-    char server[TEXT_SIZE] = "";
-    Cursor data = {};
-    while (iff_left(node) > 0) {
-        Lwo3Child child;
-        if (lwo3_next(reader, node, &child) != 0) return STATUS_FAILED;
-        if (child.sub.id == ID_NRNM) iff_text(&child.sub.data, server);
-        if (lwo3_is_form(&child, ID_NDTA)) data = child.sub.data;
-    }
-    int standard = strcmp(server, "Standard") == 0;
-    if (!standard && strcmp(server, "Surface") != 0 && strcmp(server, "Input") != 0) state->node_based = 1;
-    // Only the first Standard node is the surface's own.
-    if (standard && state->standard_colour) standard = 0;
-    return data.data != nullptr ? lwo3_entries(reader, &data, 0, standard, state) : 0;
-}
-
-static int lwo3_nodes_read(LwoReader* reader, Cursor* nodes, Lwo3Surface* state) {
-    while (iff_left(nodes) > 0) {
-        Lwo3Child child;
-        if (lwo3_next(reader, nodes, &child) != 0) return STATUS_FAILED;
-        int status = 0;
-        if (lwo3_is_form(&child, ID_NNDS)) status = lwo3_nodes_read(reader, &child.sub.data, state);
-        if (lwo3_is_form(&child, ID_NTAG)) status = lwo3_node(reader, &child.sub.data, state);
-        if (status != 0) return status;
-    }
-    return 0;
+// One warning for a surface however many layers of its object are loaded: the classic backend
+// draws a surface built from nodes in its base colour, and the LightWave look names what it left
+// out.
+static void lwo3_surface_warn(LwoReader* reader, const Lwo3Surface* state) {
+    const SurfaceRecord* surface = &reader->object->surfaces[state->index];
+    const char* skipped = surface->shading.skipped_nodes;
+    if (!state->node_based && skipped[0] == '\0' && !state->loops) return;
+    char key[2 * TEXT_SIZE + 8];
+    snprintf(key, sizeof key, "%s|nodes|%s", reader->file->path, surface->name);
+    if (!search_once(key)) return;
+    // Log lines hold LOG_MESSAGE_MAX characters: the look's words are kept short.
+    char left_out[SHADING_SKIPPED_SIZE + 40];
+    text_copy(left_out, sizeof left_out, skipped);
+    if (state->loops && skipped[0] != '\0') text_append(left_out, sizeof left_out, ", ");
+    if (state->loops)
+        text_append(left_out, sizeof left_out, "connections that loop, dangle or fan out too far");
+    char look[sizeof left_out + 40] = "";
+    if (left_out[0] != '\0') snprintf(look, sizeof look, " (the LightWave look leaves out %s)", left_out);
+    log_message("Warning : %s: surface %s is built from nodes, it is drawn in its base colour%s",
+                reader->file->path, surface->name, look);
 }
 
 // What the node graph gave: the base colour and transparency, and the colour's image maps unless
@@ -269,11 +206,8 @@ static int lwo3_surface_apply(LwoReader* reader, Lwo3Surface* state) {
         for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(state->colour[i]);
     }
     if (state->transparency > 0.0f) surface->transparent = 1;
-    if (state->node_based) {
-        log_message("Warning : %s: surface %s is built from nodes, it is drawn in its base colour",
-                    reader->file->path, surface->name);
-        return 0;
-    }
+    lwo3_surface_warn(reader, state);
+    if (state->node_based) return 0;
     return state->has_textures ? lwo3_textures_read(reader, &state->textures, state->index) : 0;
 }
 
@@ -286,12 +220,29 @@ static int32_t lwo3_surface_name(Cursor* data, const ObjectRecord* object) {
     return data->failed ? -1 : surface_find(object, name);
 }
 
+// The node graph: the classic fields' few values, and the whole graph for the shading.
+static int lwo3_surface_nodes(LwoReader* reader, Cursor* nods, Lwo3Surface* state) {
+    NodeGraph graph;
+    if (nodes_graph_read(reader, nods, &graph) != 0) return STATUS_FAILED;
+    lwo3_classic_nodes(&graph, state);
+    int loops = 0;
+    int status = nodes_shading_apply(reader, &graph, state->index, &loops);
+    state->loops |= loops;
+    nodes_graph_release(&graph);
+    return status;
+}
+
+// Sub-chunks written as in LWO2 go to LWO2's handlers (a BLOK is a form here, read below); a
+// BLOK form is read for the classic fields and as a layer of the shading.
 static int lwo3_surface_child(LwoReader* reader, Lwo3Child* child, Lwo3Surface* state) {
-    uint32_t id = child->sub.id;
-    if (id == ID_COLR || id == ID_SIDE || id == ID_SMAN || id == ID_TRAN)
+    if (child->sub.id != ID_FORM && child->sub.id != ID_BLOK && child->sub.id != ID_DATA)
         return surface_attribute_read(reader, &child->sub, state->index);
-    if (lwo3_is_form(child, ID_BLOK)) return lwo3_block_read(reader, &child->sub.data, state->index);
-    if (lwo3_is_form(child, ID_NODS)) return lwo3_nodes_read(reader, &child->sub.data, state);
+    if (lwo3_is_form(child, ID_BLOK)) {
+        Cursor block = child->sub.data;
+        if (lwo3_block_read(reader, &child->sub.data, state->index) != 0) return STATUS_FAILED;
+        return nodes_block_read(reader, &block, -1, state->index);
+    }
+    if (lwo3_is_form(child, ID_NODS)) return lwo3_surface_nodes(reader, &child->sub.data, state);
     return 0;
 }
 

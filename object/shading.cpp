@@ -1,6 +1,8 @@
 #include "object/shading.h"
 
 #include "core/block.h"
+#include "core/log.h"
+#include "core/status.h"
 #include "object/lwo_ids.h"
 
 #include <cstring>
@@ -44,6 +46,25 @@ void shading_release(SurfaceShading* shading) {
     block_free(shading->layers);
     shading->layers = nullptr;
     shading->layer_count = 0;
+}
+
+int shading_layer_append(SurfaceShading* shading, const TextureLayer* layer) {
+    uint32_t capacity = block_size_of(shading->layers) / sizeof(TextureLayer);
+    if (static_cast<uint32_t>(shading->layer_count) >= capacity) {
+        uint32_t grown = capacity < 4 ? 4 : 2 * capacity;
+        auto* layers =
+            static_cast<TextureLayer*>(block_alloc(grown * static_cast<uint32_t>(sizeof(TextureLayer))));
+        if (layers == nullptr) {
+            log_message("Error : no memory for %u texture layers !", grown);
+            return STATUS_FAILED;
+        }
+        if (shading->layer_count > 0)
+            memcpy(layers, shading->layers, static_cast<size_t>(shading->layer_count) * sizeof(TextureLayer));
+        block_free(shading->layers);
+        shading->layers = layers;
+    }
+    shading->layers[shading->layer_count++] = *layer;
+    return 0;
 }
 
 static const char* shading_pick(const char* const* names, int32_t count, int32_t i) {

@@ -189,6 +189,9 @@ void shading_layer_defaults(TextureLayer* layer);
 TextureRecord* shading_layer_texture(const TextureLayer* layer, float frame);
 // Frees the layers block. Null: nothing.
 void shading_release(SurfaceShading* shading);
+// Appends a copy of layer after the shading's layers, growing the layers block (released by
+// shading_release) by doubling. 0; STATUS_FAILED (no memory, logged: the layers stay as they were).
+int shading_layer_append(SurfaceShading* shading, const TextureLayer* layer);
 
 // The name of a channel, a blend mode, a layer kind and a projection as reports print them.
 const char* shading_channel_name(int32_t channel);

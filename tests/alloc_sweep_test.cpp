@@ -23,6 +23,7 @@
 #include "storage/file.h"
 #include "tests/support/alloc_sweep.h"
 #include "tests/support/feature_show.h"
+#include "tests/support/node_graph_fixture.h"
 #include "tests/support/scene_text.h"
 #include "tests/support/test_support.h"
 
@@ -136,7 +137,10 @@ TEST_F(AllocSweepTest, OneObjectOfEachForm) {
         {"Objects\\layers.lwo", {2, 3, 0}},
         {"Objects\\nodes.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
         {"Objects\\lw5.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
+        {"Objects\\graph.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
     };
+    // A node graph of every node kind the look maps: its tables and the layers it adds.
+    dir.write("show/Objects/graph.lwo", node_graph_object("Images/planes.iff"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         auto object = std::make_unique<ObjectRecord>();

@@ -22,6 +22,7 @@
 #include "storage/archive.h"
 #include "storage/pak.h"
 #include "tests/support/feature_show.h"
+#include "tests/support/node_graph_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,11 @@ std::vector<Format> DamagedContentTest::formats(void) {
                          [](Bytes b) { put32be(&b, find(b, "PNTS") + 4, 0x7FFFFFF0); return b; },
                          "damaged.lwo"});
     }
+    // A node graph: a value's count of two billion numbers, which the node's data cannot hold.
+    table.push_back({"LWO3 node graph", node_graph_object("Images/planes.iff"), object_loader(), 0,
+                     {-1, not_an_object}, {-1, "is damaged (the"}, {0, "is built from nodes"}, {-1, not_an_object},
+                     [](Bytes b) { put32be(&b, find(b, "VALU", find(b, "vparam")) + 12, 0x7FFFFFF0); return b; },
+                     "damaged.lwo"});
     add_pictures(&table);
     add_texts(&table);
     add_music(&table);

@@ -17,6 +17,41 @@
 #include <string>
 #include <vector>
 
+// A constant input of a node (ENTR): its numbers (F8) and texture blocks.
+struct Lwo3Entry {
+    std::string name;
+    std::vector<double> numbers;
+    std::vector<Lwo2ImageBlock> blocks;
+};
+
+// A node of any kind: its entries (in NDTA, ATTR, META, ADAT as LightWave nests them), and for
+// Image and Normal Map nodes the image, by clip (IMAG) or by name (IIMG, CLIP, STIL), with the
+// node's UV map (IUVI), axis (IAXS), wrap (IUTL, IVTL), projection (PROJ) and position and
+// scale (IPOS, ISCL); texture blocks of the node's own (a Color Layer's) after them.
+struct Lwo3Node {
+    std::string server;
+    std::string name;
+    std::vector<Lwo3Entry> entries;
+    uint32_t clip = 0;
+    std::string image;
+    std::string uv_map;
+    int axis = -1;
+    int wrap = -1;
+    int projection = -1;
+    bool placement = false;
+    float position[3] = {0, 0, 0};
+    float scale[3] = {1, 1, 1};
+    std::vector<Lwo2ImageBlock> blocks;
+};
+
+// A connection: the output of node `from` feeds the input of node `to` (node names).
+struct Lwo3Link {
+    std::string to;
+    std::string input;
+    std::string from;
+    std::string output = "Color";
+};
+
 struct Lwo3Surface {
     std::string name;
     float color[3] = {0.78f, 0.78f, 0.78f};
@@ -24,6 +59,12 @@ struct Lwo3Surface {
     std::vector<Lwo2ImageBlock> blocks;   // texture blocks of the Standard node's Color
     std::vector<std::string> extra_nodes; // server names of more nodes: a surface built from nodes
     bool standard_node = true;            // false: the graph has no Standard node
+    // More nodes and connections, written after those above (the Standard node's connection to
+    // the Surface node's Material comes first, when there is a Standard node).
+    std::vector<Lwo3Node> nodes;
+    std::vector<Lwo3Link> links;
+    // Texture blocks of the surface itself (BLOK forms of the SURF form, before the node graph).
+    std::vector<Lwo2ImageBlock> surface_blocks;
     // Written as LWO2-style sub-chunks of the SURF form (four-byte sizes) when not the default.
     int sides = 1;
     float smoothing = 0.0f;
@@ -34,6 +75,9 @@ void lwo3_clip(Lwo2Writer& w, uint32_t index, const std::string& file_name);
 
 // FORM SURF with its node graph.
 void lwo3_surface(Lwo2Writer& w, const Lwo3Surface& surface);
+
+// An NTAG form with its NSRV before it.
+void lwo3_graph_node(Lwo2Writer& w, const Lwo3Node& node);
 
 // A FORM BLOK as the Standard node's Color holds it.
 void lwo3_block(Lwo2Writer& w, const Lwo2ImageBlock& block);
