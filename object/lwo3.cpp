@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "object/lwo_ids.h"
+#include "object/shading_read.h"
 #include "object/surface.h"
 
 #include <cstring>
@@ -288,7 +289,7 @@ static int32_t lwo3_surface_name(Cursor* data, const ObjectRecord* object) {
 
 static int lwo3_surface_child(LwoReader* reader, Lwo3Child* child, Lwo3Surface* state) {
     uint32_t id = child->sub.id;
-    if (id == ID_COLR || id == ID_SIDE || id == ID_SMAN || id == ID_TRAN)
+    if (id == ID_COLR || id == ID_SIDE || id == ID_SMAN || id == ID_TRAN || shading_read_is_base(id))
         return surface_attribute_read(reader, &child->sub, state->index);
     if (lwo3_is_form(child, ID_BLOK)) return lwo3_block_read(reader, &child->sub.data, state->index);
     if (lwo3_is_form(child, ID_NODS)) return lwo3_nodes_read(reader, &child->sub.data, state);

@@ -146,6 +146,27 @@ struct TextureLayer {
     int32_t sequence_count;
     int32_t sequence_first;
     int32_t sequence_loop; // 1: the sequence starts again after its last frame, else holds it
+    // The block's ordinal (its header's S0): LightWave evaluates a surface's layers sorted by it.
+    // "" for LWOB layers, which stand in file order.
+    char ordinal[TEXT_SIZE];
+    uint32_t clip;             // IMAG's clip index as written (0: none), for reports
+    float amplitude;           // TAMP: a bump layer's amplitude (1 when absent)
+    int32_t displacement_axis; // the header's AXIS (0 x, 1 y, 2 z), for displacement layers
+    char gradient_item[TEXT_SIZE]; // INAM: the item a distance gradient measures to ("" none)
+    int32_t gradient_repeat;       // GRPT: 0 none, 1 repeat, 2 mirror... as written
+};
+
+// The frames of an image sequence clip (ISEQ): count images, each a record of this sequence's own
+// linked into the texture registry (the clip's record is an alias of the first, the image the
+// classic fields show); a frame whose image is missing shows the frame before it. A clip cloning a
+// sequence (XREF) shares the frames of the one it clones (shared 1: released with that one).
+struct ShadingSequence {
+    int32_t count;
+    int32_t first;   // the scene frame the first image shows
+    int32_t loop;    // ISEQ flags bit 0
+    int32_t shared;
+    TextureRecord** frames;  // count pointers
+    TextureRecord* records;  // count records (frames[k] points into them, or at the clip's own)
 };
 
 struct SurfaceShading {
@@ -189,6 +210,9 @@ void shading_layer_defaults(TextureLayer* layer);
 TextureRecord* shading_layer_texture(const TextureLayer* layer, float frame);
 // Frees the layers block. Null: nothing.
 void shading_release(SurfaceShading* shading);
+// Unlinks the sequence's own records from the texture registry and frees its blocks (nothing of
+// a shared one). Null: nothing.
+void shading_sequence_release(ShadingSequence* sequence);
 
 // The name of a channel, a blend mode, a layer kind and a projection as reports print them.
 const char* shading_channel_name(int32_t channel);
