@@ -267,15 +267,27 @@ static void shading_layer_image(const LwoReader* reader, uint32_t clip, TextureL
 }
 
 // FUNC: the algorithm's name, then its data. The LWO2 document leaves the data to the
-// procedural; LightWave's own procedurals write their controls as F4 values in the order of
-// their panel (as LWOB kept them in TFP0..TFP3), so the data is kept as that many F4 values, up
-// to the capacity, for every procedural; the look reads them per kind.
+// procedural. LightWave's own procedurals write their panel's controls in order, an integer
+// count first where the panel has one (I4: frequencies, or wave sources for Ripples), then F4
+// values: "Fractal Noise" as LightWave writes it is 3 (frequencies), 0.5 (contrast), 0.5 (small
+// power), the order LWOB kept them in TIP0, TFP0, TFP1. So for the ten procedurals the look
+// draws, params holds those values in that order (the count as a float); another procedural's
+// data is not decoded (param_count 0).
+static int shading_function_counts_first(int32_t kind) {
+    return kind == PROCEDURAL_FRACTAL_NOISE || kind == PROCEDURAL_TURBULENCE || kind == PROCEDURAL_MARBLE ||
+           kind == PROCEDURAL_WOOD || kind == PROCEDURAL_RIPPLES || kind == PROCEDURAL_CRUMPLE;
+}
+
 static void shading_function(Cursor* data, TextureLayer* layer) {
     iff_text(data, layer->procedural);
     if (data->failed) return;
     layer->procedural_kind = shading_procedural_kind(layer->procedural);
     layer->param_count = 0;
-    while (layer->param_count < SHADING_PARAM_CAPACITY && iff_has(data, 4))
+    if (layer->procedural_kind != PROCEDURAL_UNKNOWN && shading_function_counts_first(layer->procedural_kind) &&
+        iff_has(data, 4))
+        layer->params[layer->param_count++] = static_cast<float>(static_cast<int32_t>(iff_u32(data)));
+    while (layer->procedural_kind != PROCEDURAL_UNKNOWN && layer->param_count < SHADING_PARAM_CAPACITY &&
+           iff_has(data, 4))
         layer->params[layer->param_count++] = iff_f32(data);
     cursor_skip(data, iff_left(data));
 }
@@ -512,11 +524,11 @@ static int shading_register_quiet(LwoReader* reader, TextureRecord* record, cons
     char name[TEXT_SIZE];
     text_copy(name, sizeof name, image);
     text_copy(record->name, sizeof record->name, name);
+    LogHold hold;
+    log_hold_begin(&hold);
     surface_clip_convert_name(name);
     search_locate(name, reader->file->path, &SEARCH_IMAGES);
     text_copy(record->path, sizeof record->path, name);
-    LogHold hold;
-    log_hold_begin(&hold);
     int status = texture_register(record);
     log_hold_end(&hold, 0);
     return status == 0 ? STATUS_OK : STATUS_FAILED;
