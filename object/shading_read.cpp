@@ -517,9 +517,20 @@ static int shading_clip_clone(LwoReader* reader, Cursor* data, TextureRecord* re
     return STATUS_OK;
 }
 
-// An image name registered into an empty record without a word from the registry: converted and
-// looked for as a STIL name is. 0, or STATUS_FAILED (the image cannot be used; the record is
-// left unlinked).
+// What registering an image the classic fields do not show gives.
+constexpr int SHADING_IMAGE_MISSING = 1; // not found, or not a picture the player reads
+
+// A lack of memory is no fault of the content: it ends the load, whatever image it was for.
+static int shading_hold_out_of_memory(const LogHold* hold) {
+    for (int32_t i = 0; i < hold->count && i < LOG_HOLD_LINES; i++)
+        if (strncmp(hold->lines[i], "Not enough memory", 17) == 0) return 1;
+    return 0;
+}
+
+// An image name registered into an empty record as a STIL name is (converted, looked for), with
+// what the search and the registry say held back: a sequence's frames and LightWave 5 layers the
+// classic fields do not draw are reported by their callers, once. 0; SHADING_IMAGE_MISSING (the
+// record left unlinked); STATUS_FAILED (no memory: the registry's lines are sent).
 static int shading_register_quiet(LwoReader* reader, TextureRecord* record, const char* image) {
     char name[TEXT_SIZE];
     text_copy(name, sizeof name, image);
@@ -527,11 +538,13 @@ static int shading_register_quiet(LwoReader* reader, TextureRecord* record, cons
     LogHold hold;
     log_hold_begin(&hold);
     surface_clip_convert_name(name);
-    search_locate(name, reader->file->path, &SEARCH_IMAGES);
+    int found = search_locate(name, reader->file->path, &SEARCH_IMAGES) >= 0;
     text_copy(record->path, sizeof record->path, name);
-    int status = texture_register(record);
-    log_hold_end(&hold, 0);
-    return status == 0 ? STATUS_OK : STATUS_FAILED;
+    int status = found ? texture_register(record) : STATUS_FAILED;
+    int memory = status != 0 && shading_hold_out_of_memory(&hold);
+    log_hold_end(&hold, memory);
+    if (memory) return STATUS_FAILED;
+    return status == 0 ? STATUS_OK : SHADING_IMAGE_MISSING;
 }
 
 struct ShadingSequenceHeader {
@@ -558,7 +571,7 @@ static void shading_sequence_header(Cursor* data, ShadingSequenceHeader* header)
 }
 
 // Registers every frame's image; a missing one shows the frame before it (the first present one
-// for those before it). Returns the number of frames missing.
+// for those before it). Returns the number of frames missing, or STATUS_FAILED without memory.
 static int32_t shading_sequence_frames(LwoReader* reader, const ShadingSequenceHeader* header,
                                        ShadingSequence* sequence, char* first_missing) {
     int32_t missing = 0;
@@ -567,7 +580,9 @@ static int32_t shading_sequence_frames(LwoReader* reader, const ShadingSequenceH
         // Prefix and suffix may fill a text each: the name is cut to a text as any name is.
         char name[3 * TEXT_SIZE];
         snprintf(name, sizeof name, "%s%0*d%s", header->prefix, header->digits, header->start + k, header->suffix);
-        if (shading_register_quiet(reader, &sequence->records[k], name) == 0) {
+        int status = shading_register_quiet(reader, &sequence->records[k], name);
+        if (status == STATUS_FAILED) return STATUS_FAILED;
+        if (status == STATUS_OK) {
             shown = &sequence->records[k];
         } else if (missing++ == 0) {
             text_copy(first_missing, TEXT_SIZE, name);
@@ -637,6 +652,7 @@ static int shading_clip_sequence(LwoReader* reader, Cursor* data, TextureRecord*
     sequence->loop = header.loop;
     char first_missing[TEXT_SIZE] = "";
     int32_t missing = shading_sequence_frames(reader, &header, sequence, first_missing);
+    if (missing < 0) return STATUS_FAILED;
     shading_sequence_finish(reader, sequence, record, index, missing, first_missing);
     return STATUS_OK;
 }
@@ -697,22 +713,27 @@ static int shading_lwob_still(const char* name) {
     return name[0] != '\0' && strcmp(name, "(none)") != 0 && strstr(name, "(sequence)") == nullptr;
 }
 
-// The record of an image name: the one the classic reader (or an earlier layer) registered for
-// it, else a free one of those the pre-scan made for every image name, registered quietly.
-static TextureRecord* shading_lwob_image(LwoReader* reader, const char* image) {
+// The record of an image name into *out: the one the classic reader (or an earlier layer)
+// registered for it, else a free one of those the pre-scan made for every image name,
+// registered quietly; null when it cannot be used. 0, or STATUS_FAILED without memory.
+static int shading_lwob_image(LwoReader* reader, const char* image, TextureRecord** out) {
     ObjectRecord* object = reader->object;
-    if (!shading_lwob_still(image)) return nullptr;
+    *out = nullptr;
+    if (!shading_lwob_still(image)) return STATUS_OK;
     for (int32_t i = 0; i < object->texture_count; i++) {
         TextureRecord* record = &object->textures[i];
-        if (record->path[0] != '\0' && strcmp(record->name, image) == 0)
-            return texture_is_registered(record) ? record : nullptr;
+        if (record->path[0] == '\0' || strcmp(record->name, image) != 0) continue;
+        if (texture_is_registered(record)) *out = record;
+        return STATUS_OK;
     }
     for (int32_t i = 0; i < object->texture_count; i++) {
         TextureRecord* record = &object->textures[i];
         if (record->path[0] != '\0') continue;
-        return shading_register_quiet(reader, record, image) == 0 ? record : nullptr;
+        int status = shading_register_quiet(reader, record, image);
+        if (status == STATUS_OK) *out = record;
+        return status == STATUS_FAILED ? STATUS_FAILED : STATUS_OK;
     }
-    return nullptr;
+    return STATUS_OK;
 }
 
 static void shading_lwob_open(ShadingLwobRead* read, IffChunk* sub) {
@@ -774,7 +795,7 @@ static int shading_lwob_is_texture(uint32_t id) {
     return shading_lwob_is_parameter(id);
 }
 
-static void shading_lwob_texture(LwoReader* reader, IffChunk* sub, TextureLayer* layer) {
+static void shading_lwob_texture(IffChunk* sub, TextureLayer* layer) {
     Cursor* data = &sub->data;
     if (shading_lwob_is_parameter(sub->id)) return shading_lwob_parameter(sub, layer);
     if (sub->id == ID_TFLG) shading_lwob_flags(layer, iff_u16(data));
@@ -791,11 +812,6 @@ static void shading_lwob_texture(LwoReader* reader, IffChunk* sub, TextureLayer*
         uint16_t height = iff_u16(data);
         layer->wrap_width = width < 4 ? SHADING_LWOB_WRAPS[width] : WRAP_REPEAT;
         layer->wrap_height = height < 4 ? SHADING_LWOB_WRAPS[height] : WRAP_REPEAT;
-    }
-    if (sub->id == ID_TIMG && layer->kind == LAYER_IMAGE) {
-        char image[TEXT_SIZE];
-        iff_text(data, image);
-        if (!data->failed) layer->texture = shading_lwob_image(reader, image);
     }
 }
 
@@ -851,6 +867,29 @@ static int32_t shading_lwob_count_layers(Cursor subs) {
     return count;
 }
 
+// One sub-chunk of an LWOB surface: a layer's opening, a value of the layer open, or a value of
+// the surface. 0, or STATUS_FAILED without memory.
+static int shading_lwob_sub(ShadingLwobRead* read, IffChunk* sub) {
+    if (shading_lwob_channel(sub->id) >= 0) {
+        shading_lwob_open(read, sub);
+        return STATUS_OK;
+    }
+    if (!shading_lwob_is_texture(sub->id)) {
+        shading_lwob_base(read, sub);
+        return STATUS_OK;
+    }
+    TextureLayer* layer = read->layer;
+    if (layer == nullptr) return STATUS_OK;
+    if (sub->id != ID_TIMG) {
+        shading_lwob_texture(sub, layer);
+        return STATUS_OK;
+    }
+    char image[TEXT_SIZE];
+    iff_text(&sub->data, image);
+    if (sub->data.failed || layer->kind != LAYER_IMAGE) return STATUS_OK;
+    return shading_lwob_image(read->walk.reader, image, &layer->texture);
+}
+
 int shading_read_lwob_surface(LwoReader* reader, Cursor subs, int32_t surface) {
     ShadingLwobRead read = {};
     read.walk = shading_walk(reader, surface);
@@ -860,17 +899,11 @@ int shading_read_lwob_surface(LwoReader* reader, Cursor subs, int32_t surface) {
     IffChunk sub;
     int got;
     while ((got = shading_next(&subs, &sub)) > 0) {
-        if (shading_lwob_channel(sub.id) >= 0) {
-            shading_lwob_open(&read, &sub);
-        } else if (shading_lwob_is_texture(sub.id)) {
-            if (read.layer != nullptr) shading_lwob_texture(reader, &sub, read.layer);
-        } else {
-            shading_lwob_base(&read, &sub);
-        }
+        if (shading_lwob_sub(&read, &sub) != 0) return STATUS_FAILED;
         if (sub.data.failed) shading_damaged(&read.walk, sub.id);
     }
     if (got < 0) shading_damaged(&read.walk, ID_SURF);
-    if (read.reflection_mode == SHADING_LWOB_REFLECT_MAP || read.reflection_mode == SHADING_LWOB_REFLECT_RAYS_AND_MAP)
-        read.walk.surface->shading.reflection_texture = shading_lwob_image(reader, read.reflection_image);
-    return STATUS_OK;
+    if (read.reflection_mode != SHADING_LWOB_REFLECT_MAP && read.reflection_mode != SHADING_LWOB_REFLECT_RAYS_AND_MAP)
+        return STATUS_OK;
+    return shading_lwob_image(reader, read.reflection_image, &read.walk.surface->shading.reflection_texture);
 }

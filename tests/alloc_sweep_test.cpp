@@ -24,6 +24,7 @@
 #include "tests/support/alloc_sweep.h"
 #include "tests/support/feature_show.h"
 #include "tests/support/scene_text.h"
+#include "tests/support/shading_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,8 @@ class AllocSweepTest : public ::testing::Test {
         dir.write("drive-c/.keep", "");
         feature_show_write(files, show);
         ASSERT_TRUE(feature_show_pack(files, archive));
+        // Beside the show, not in its archive: objects that say everything a surface can.
+        for (const auto& [path, bytes] : shading_fixture_files()) dir.write("show/" + path, bytes);
         block_free_all();
         file_set_root("");
     }
@@ -136,6 +139,8 @@ TEST_F(AllocSweepTest, OneObjectOfEachForm) {
         {"Objects\\layers.lwo", {2, 3, 0}},
         {"Objects\\nodes.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
         {"Objects\\lw5.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
+        {"Objects\\shading.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
+        {"Objects\\shading5.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
