@@ -222,7 +222,7 @@ static void shading_header(ShadingWalk* walk, IffChunk* header, TextureLayer* la
     Cursor* data = &header->data;
     iff_text(data, layer->ordinal);
     IffChunk sub;
-    int got;
+    int got = 0;
     while (!data->failed && (got = shading_next(data, &sub)) > 0) {
         shading_header_attribute(&sub, layer);
         if (sub.data.failed) shading_damaged(walk, sub.id);
@@ -234,7 +234,7 @@ static void shading_header(ShadingWalk* walk, IffChunk* header, TextureLayer* la
 // CSYS (0 object, 1 world coordinates).
 static void shading_texture_map(ShadingWalk* walk, Cursor* map, TextureLayer* layer) {
     IffChunk sub;
-    int got;
+    int got = 0;
     while ((got = shading_next(map, &sub)) > 0) {
         Cursor* data = &sub.data;
         if (sub.id == ID_CNTR) shading_vector(data, layer->center);
@@ -419,7 +419,7 @@ static void shading_block(ShadingWalk* walk, Cursor* block, TextureLayer* layer)
     shading_layer_defaults(layer);
     layer->channel = CHANNEL_COLOR;
     IffChunk sub;
-    int got;
+    int got = 0;
     while ((got = shading_next(block, &sub)) > 0) {
         shading_block_attribute(walk, &sub, layer);
         if (sub.data.failed) shading_damaged(walk, sub.id);
@@ -624,14 +624,16 @@ static int shading_sequence_allocate(LwoReader* reader, ShadingSequence* sequenc
 static void shading_sequence_finish(LwoReader* reader, ShadingSequence* sequence, TextureRecord* record,
                                     uint32_t index, int32_t missing, const char* first_missing) {
     if (sequence->frames[0] == nullptr) {
-        log_message("Warning : %s: clip %u: none of the %d images of its sequence can be used (%s); the clip has none",
+        // The name last: a long path may cut the line, never what it says.
+        log_message("Warning : %s: clip %u: none of the %d images of its sequence can be used, the clip has none; "
+                    "the first: %s",
                     reader->file->path, index, sequence->count, first_missing);
         shading_sequence_release(sequence);
         return;
     }
     if (missing > 0)
-        log_message("Warning : %s: clip %u: %d of the %d images of its sequence are missing (the first: %s); each "
-                    "shows the image before it",
+        log_message("Warning : %s: clip %u: %d of the %d images of its sequence are missing, each shows the one "
+                    "before it; the first: %s",
                     reader->file->path, index, missing, sequence->count, first_missing);
     text_copy(record->name, sizeof record->name, sequence->frames[0]->name);
     text_copy(record->path, sizeof record->path, sequence->frames[0]->path);
@@ -897,7 +899,7 @@ int shading_read_lwob_surface(LwoReader* reader, Cursor subs, int32_t surface) {
     if (count > 0 && shading_allocate_layers(&read.walk, count) != 0) return STATUS_FAILED;
     read.capacity = count < SHADING_LAYER_LIMIT ? count : SHADING_LAYER_LIMIT;
     IffChunk sub;
-    int got;
+    int got = 0;
     while ((got = shading_next(&subs, &sub)) > 0) {
         if (shading_lwob_sub(&read, &sub) != 0) return STATUS_FAILED;
         if (sub.data.failed) shading_damaged(&read.walk, sub.id);

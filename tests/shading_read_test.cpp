@@ -76,6 +76,34 @@ static void texture_map(Lwo2Writer& w, const float center[3], const float size[3
     w.vx(0).end_sub().end_sub();
 }
 
+static uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+static void put_be32(std::vector<uint8_t>* b, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; i++) (*b)[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+}
+
+// A real file with sub-chunks added at the end of its first SURF chunk (add writes them).
+static std::vector<uint8_t> with_block(std::vector<uint8_t> file, const Build& add) {
+    Lwo2Writer w;
+    add(w);
+    std::vector<uint8_t> written = w.finish();
+    std::vector<uint8_t> extra(written.begin() + 12, written.end());
+    for (size_t at = 12; at + 8 <= file.size();) {
+        uint32_t size = be32(file, at + 4);
+        if (memcmp(&file[at], "SURF", 4) == 0 && size % 2 == 0) {
+            file.insert(file.begin() + std::ptrdiff_t(at + 8 + size), extra.begin(), extra.end());
+            put_be32(&file, at + 4, size + uint32_t(extra.size()));
+            put_be32(&file, 4, be32(file, 4) + uint32_t(extra.size()));
+            return file;
+        }
+        at += 8 + size + size % 2;
+    }
+    ADD_FAILURE() << "no SURF chunk";
+    return file;
+}
+
 TEST_F(ShadingReadTest, ASurfaceThatSaysNothingHasLightWavesDefaults) {
     ASSERT_EQ(load(surface_file([](Lwo2Writer&) {}, [](Lwo2Writer&) {})), 0);
     const SurfaceShading& s = shading();
@@ -141,6 +169,24 @@ TEST_F(ShadingReadTest, ColourSmoothingSidesAndVertexColoursAreRead) {
     EXPECT_EQ(s.double_sided, 1);
     EXPECT_STREQ(s.vertex_color_map, "paint");
     EXPECT_FLOAT_EQ(s.vertex_color_intensity, 0.75f);
+}
+
+// LWO3 writes a surface's LWO2 sub-chunks with four-byte sizes in its SURF form: the same
+// handlers read them.
+TEST_F(ShadingReadTest, LWO3SurfacesShareTheBaseChannelHandlers) {
+    Lwo2Writer w("LWO3");
+    w.tags({"A"}).layer().points(lwo2_square_points()).polygons({{0, 1, 2, 3}}).polygon_tags({0});
+    w.begin_chunk("FORM").id4("SURF").begin_chunk("    ").s0("A").s0("").end_chunk();
+    w.begin_chunk("SPEC").f4(0.5f).vx(4).end_chunk();
+    w.begin_chunk("VCOL").f4(0.5f).vx(0).id4("RGB ").s0("paint").end_chunk();
+    w.begin_chunk("SIDE").u2(3).end_chunk();
+    w.end_chunk();
+    ASSERT_EQ(load(w.finish()), 0);
+    EXPECT_FLOAT_EQ(shading().specular, 0.5f);
+    EXPECT_EQ(shading().envelopes[CHANNEL_SPECULAR], 4u);
+    EXPECT_STREQ(shading().vertex_color_map, "paint");
+    EXPECT_EQ(shading().double_sided, 1);
+    EXPECT_EQ(object.surfaces[0].double_sided, 1);
 }
 
 TEST_F(ShadingReadTest, AnImageBlockKeepsEverythingItSays) {
@@ -446,8 +492,9 @@ TEST_F(ShadingReadTest, AnImageSequenceRegistersItsFramesAndShowsTheFirst) {
         EXPECT_EQ(shading_layer_texture(&l, f.frame)->name, dir.at("objects/" + std::string(f.shows)));
     }
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("clip 1: 1 of the 4 images of its sequence are missing (the first: " + prefix + "03.tga)"),
-              std::string::npos);
+    EXPECT_NE(log.lines[0].find("clip 1: 1 of the 4 images of its sequence are missing, each shows the one before it"),
+              std::string::npos)
+        << log.lines[0];
     EXPECT_EQ(object_release(&object), 0);
     EXPECT_EQ(block_held_count(), 0);
 }
@@ -537,6 +584,30 @@ TEST_F(ShadingReadTest, CorpusFilesGiveTheirLayers) {
     EXPECT_NE(map.texture, nullptr);
     EXPECT_FLOAT_EQ(map.wrap_width_count, 2.0f);
     EXPECT_EQ(triple(map.size, 0), triple(earth.texture_size, 0));
+    std::vector<float> size = triple(map.size, 0);
+
+    // The same file with a procedural after its image: the image layer keeps its own axis and
+    // size, the procedural has its own, and the classic fields take the last block's, as before.
+    reset();
+    std::string extended = dir.write("earth.lwo", with_block(read_file_bytes(planar), [](Lwo2Writer& w) {
+        const float center[3] = {0, 0, 0}, proc_size[3] = {7, 7, 7};
+        block(w, "PROC", "\x90", "DIFF", [&](Lwo2Writer& b) {
+            texture_map(b, center, proc_size);
+            b.begin_sub("AXIS").u2(0).end_sub().begin_sub("FUNC").s0("Dots").f4(0.5f).f4(0.1f).end_sub();
+        });
+    }));
+    std::string image_path = corpus + "/LWO/LWO2/MappingModes/earthSpherical.jpg";
+    dir.write("earthSpherical.jpg", read_file_bytes(image_path));
+    ASSERT_EQ(object_load(&object, extended.c_str(), 1.0f), 0);
+    const SurfaceRecord& both = object.surfaces[surface_find(&object, "Default")];
+    ASSERT_EQ(both.shading.layer_count, 2);
+    EXPECT_EQ(both.shading.layers[0].axis, 2);
+    EXPECT_EQ(triple(both.shading.layers[0].size, 0), size);
+    EXPECT_EQ(both.shading.layers[1].axis, 0);
+    EXPECT_EQ(triple(both.shading.layers[1].size, 0), (std::vector<float>{7, 7, 7}));
+    EXPECT_EQ(both.shading.layers[1].procedural_kind, PROCEDURAL_DOTS);
+    EXPECT_EQ(both.axis, 0);
+    EXPECT_EQ(triple(both.texture_size, 0), (std::vector<float>{7, 7, 7}));
 
     reset();
     std::string ngon = corpus + "/blender/LWO2/ngon/ngon2.lwo";
