@@ -105,6 +105,7 @@ constexpr uint32_t ID_RIND = iff_id("RIND");
 constexpr uint32_t ID_VCOL = iff_id("VCOL");
 constexpr uint32_t ID_PROC = iff_id("PROC");
 constexpr uint32_t ID_GRAD = iff_id("GRAD");
+constexpr uint32_t ID_SHDR = iff_id("SHDR");
 constexpr uint32_t ID_CHAN = iff_id("CHAN");
 constexpr uint32_t ID_ENAB = iff_id("ENAB");
 constexpr uint32_t ID_OPAC = iff_id("OPAC");

@@ -197,6 +197,9 @@ struct SurfaceShading {
     // "Standard", ...; "" for a surface without nodes) and the node kinds that were left out.
     char node_material[TEXT_SIZE];
     char skipped_nodes[SHADING_SKIPPED_SIZE];
+    // The shader plug-ins of the surface (SHDR blocks: FUNC names, "; "-separated, cut to fit),
+    // which the look leaves out; "" for none.
+    char shaders[TEXT_SIZE];
 };
 
 // LightWave's values for a surface that says nothing: COLR 0.78 grey... (see shading.cpp),

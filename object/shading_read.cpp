@@ -415,6 +415,31 @@ static void shading_block_attribute(ShadingWalk* walk, IffChunk* sub, TextureLay
     }
 }
 
+static int shading_is_layer_header(uint32_t id) {
+    return id == ID_IMAP || id == ID_PROC || id == ID_GRAD;
+}
+
+// A block whose header is a shader's (SHDR) or of no kind known: not a texture layer. A shader's
+// FUNC name goes to the surface's list of shaders.
+static void shading_other_block(SurfaceShading* shading, Cursor block, uint32_t header) {
+    IffChunk sub;
+    while (header == ID_SHDR && shading_next(&block, &sub) > 0) {
+        if (sub.id != ID_FUNC) continue;
+        char name[TEXT_SIZE];
+        iff_text(&sub.data, name);
+        if (sub.data.failed) return;
+        if (shading->shaders[0] != '\0') text_append(shading->shaders, sizeof shading->shaders, "; ");
+        text_append(shading->shaders, sizeof shading->shaders, name);
+        return;
+    }
+}
+
+// The ID of a block's first sub-chunk, its header; 0 when it has none.
+static uint32_t shading_block_header(Cursor block) {
+    IffChunk sub;
+    return shading_next(&block, &sub) > 0 ? sub.id : 0;
+}
+
 static void shading_block(ShadingWalk* walk, Cursor* block, TextureLayer* layer) {
     shading_layer_defaults(layer);
     layer->channel = CHANNEL_COLOR;
@@ -427,10 +452,11 @@ static void shading_block(ShadingWalk* walk, Cursor* block, TextureLayer* layer)
     if (got < 0) shading_damaged(walk, ID_BLOK);
 }
 
+// The texture layers among the blocks (shader blocks are not).
 static int32_t shading_count_blocks(Cursor subs) {
     IffChunk sub;
     int32_t count = 0;
-    while (shading_next(&subs, &sub) > 0) count += sub.id == ID_BLOK;
+    while (shading_next(&subs, &sub) > 0) count += sub.id == ID_BLOK && shading_is_layer_header(shading_block_header(sub.data));
     return count;
 }
 
@@ -465,14 +491,19 @@ static int shading_allocate_layers(ShadingWalk* walk, int32_t count) {
 int shading_read_blocks(LwoReader* reader, Cursor subs, int32_t surface) {
     ShadingWalk walk = shading_walk(reader, surface);
     int32_t count = shading_count_blocks(subs);
-    if (count == 0) return STATUS_OK;
-    if (shading_allocate_layers(&walk, count) != 0) return STATUS_FAILED;
+    if (count > 0 && shading_allocate_layers(&walk, count) != 0) return STATUS_FAILED;
     SurfaceShading* shading = &walk.surface->shading;
     int32_t capacity = count < SHADING_LAYER_LIMIT ? count : SHADING_LAYER_LIMIT;
     IffChunk sub;
-    while (shading->layer_count < capacity && shading_next(&subs, &sub) > 0) {
+    while (shading_next(&subs, &sub) > 0) {
         if (sub.id != ID_BLOK) continue;
-        shading_block(&walk, &sub.data, &shading->layers[shading->layer_count++]);
+        uint32_t header = shading_block_header(sub.data);
+        if (shading_is_layer_header(header)) {
+            if (shading->layer_count < capacity)
+                shading_block(&walk, &sub.data, &shading->layers[shading->layer_count++]);
+        } else {
+            shading_other_block(shading, sub.data, header);
+        }
     }
     shading_sort_layers(shading->layers, shading->layer_count);
     return STATUS_OK;

@@ -524,6 +524,8 @@ TEST_F(InfoToolTest, AnObjectsShadingGivesChannelsLayersAndWhatTheLookLeavesOut)
         w.begin_sub("BLOK").begin_sub(kind).s0(ordinal).begin_sub("CHAN").id4(channel).end_sub();
         w.begin_sub("OPAC").u2(blend).f4(0.5f).vx(0).end_sub().end_sub();
     };
+    w.begin_sub("BLOK").begin_sub("SHDR").s0("\x80").end_sub();
+    w.begin_sub("FUNC").s0("LW_FastFresnel").u4(0).end_sub().end_sub();
     header("PROC", "\x82", "BUMP", 6);
     w.begin_sub("FUNC").s0("Honeycomb").end_sub().end_sub();
     header("GRAD", "\x81", "COLR", 0);
@@ -550,7 +552,8 @@ TEST_F(InfoToolTest, AnObjectsShadingGivesChannelsLayersAndWhatTheLookLeavesOut)
          "procedural": "Honeycomb", "gradient": null, "blend": "displacement", "opacity": 0.5, "enabled": true}])"));
     EXPECT_EQ(hull["node_material"], nullptr);
     EXPECT_EQ(hull["look_leaves_out"], json::parse(R"(["reference object \"Locator\"",
-        "gradient input \"Weight Map\"", "procedural \"Honeycomb\"", "displacement on bump"])"));
+        "gradient input \"Weight Map\"", "procedural \"Honeycomb\"", "displacement on bump",
+        "shader \"LW_FastFresnel\""])"));
 
     ChildRun text = run({path});
     EXPECT_EQ(text.exit_code, 0) << text.err;

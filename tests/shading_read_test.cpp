@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -625,4 +627,51 @@ TEST_F(ShadingReadTest, CorpusFilesGiveTheirLayers) {
             EXPECT_EQ(l.projection, PROJECTION_NONE);
         }
     EXPECT_GT(procedurals, 0);
+}
+
+// Every object of the corpus, loaded forgivingly: its layers stand in ordinal order, each has a
+// kind its header gave, image layers a projection, and every texture is one the object owns.
+TEST_F(ShadingReadTest, EveryCorpusObjectGivesSoundLayers) {
+    std::string corpus = corpus_locate_dir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    int32_t layers = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        if (entry.path().extension() != ".lwo") continue;
+        std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        reset();
+        std::vector<uint8_t> bytes = read_file_bytes(path);
+        FileBuffer file = {};
+        text_copy(file.path, sizeof file.path, path.c_str());
+        file.size = static_cast<uint32_t>(bytes.size());
+        file.data = bytes.data();
+        ObjectRequest request = {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 1};
+        if (object_load_layer(&object, path.c_str(), &file, &request, 1.0f) != 0) continue;
+        for (int32_t s = 0; s < object.surface_count; s++) {
+            const SurfaceShading& shading = object.surfaces[s].shading;
+            for (int32_t i = 0; i < shading.layer_count; i++) {
+                const TextureLayer& l = shading.layers[i];
+                layers++;
+                if (i > 0) {
+                    EXPECT_LE(strcmp(shading.layers[i - 1].ordinal, l.ordinal), 0);
+                }
+                EXPECT_TRUE(l.kind >= LAYER_IMAGE && l.kind <= LAYER_GRADIENT) << l.kind;
+                if (l.kind == LAYER_IMAGE) {
+                    EXPECT_TRUE(l.projection >= PROJECTION_PLANAR && l.projection <= PROJECTION_UV);
+                }
+                bool owned = l.texture == nullptr ||
+                             (l.texture >= object.textures && l.texture < object.textures + object.texture_count);
+                EXPECT_TRUE(owned);
+            }
+        }
+    }
+    EXPECT_GT(layers, 20);
+
+    // A shader block is no texture layer: the surface names the shader.
+    reset();
+    std::string fresnel = corpus + "/LWO/LWO2/shader_test/fastFresnel.lwo";
+    ASSERT_EQ(object_load(&object, fresnel.c_str(), 1.0f), 0);
+    const SurfaceRecord& surface = object.surfaces[surface_find(&object, "Default")];
+    EXPECT_EQ(surface.shading.layer_count, 0);
+    EXPECT_STREQ(surface.shading.shaders, "LW_FastFresnel");
 }

@@ -477,6 +477,13 @@ static InfoShading info_shading(const SurfaceRecord* surface) {
         info.layers.push_back(info_texture_layer(&shading->layers[i]));
         info_layer_left_out(&shading->layers[i], &info.left_out);
     }
+    // Shader plug-ins, "; "-separated.
+    std::string shaders = shading->shaders;
+    for (size_t at = 0; !shaders.empty() && at != std::string::npos;) {
+        size_t end = shaders.find("; ", at);
+        info.left_out.push_back("shader \"" + shaders.substr(at, end == std::string::npos ? end : end - at) + "\"");
+        at = end == std::string::npos ? end : end + 2;
+    }
     return info;
 }
 
