@@ -4,7 +4,7 @@
 // Every SurfaceRecord carries one SurfaceShading beside the few values the classic backend draws
 // with. The classic fields keep their own reading rules (last block wins, first image is the
 // colour image); the shading record keeps every base channel and every texture layer (BLOK) in
-// file order with its own placement, so a procedural layer after an image never changes that
+// LightWave's order (by ordinal) with its own placement, so a procedural layer after an image never changes that
 // image's axis or size. LWOB surfaces and LWO3 node surfaces are mapped onto the same record.
 //
 // Values are as LightWave keeps them: fractions where the format stores percentages as 0..1,
@@ -192,7 +192,9 @@ struct SurfaceShading {
     char vertex_color_map[TEXT_SIZE];
     float vertex_color_intensity;
     int32_t layer_count;
-    TextureLayer* layers; // layer_count, in file order; a block released by shading_release
+    // layer_count, in LightWave's evaluation order (LWO2 blocks sorted by ordinal, equal ordinals
+    // in file order; LWOB layers in file order); a block released by shading_release.
+    TextureLayer* layers;
     // LWO3 node surfaces: the material node the Surface output is fed by ("Principled BSDF",
     // "Standard", ...; "" for a surface without nodes) and the node kinds that were left out.
     char node_material[TEXT_SIZE];

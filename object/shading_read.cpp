@@ -717,10 +717,17 @@ constexpr uint16_t SHADING_LWOB_REFLECT_RAYS_AND_MAP = 3;
 // TWRP as LightWave 5 numbers it: black, clamp, repeat, mirror.
 constexpr int32_t SHADING_LWOB_WRAPS[4] = {WRAP_RESET, WRAP_EDGE, WRAP_REPEAT, WRAP_MIRROR};
 
+// LightWave 5 smooths only surfaces whose FLAG says so, up to SMAN or, without one, the
+// threshold Modeler gives a new surface: 89.5 degrees.
+constexpr uint16_t SHADING_LWOB_SMOOTHING = 1 << 2;
+constexpr float SHADING_LWOB_SMOOTHING_ANGLE = 89.5f * 3.14159265f / 180.0f;
+
 struct ShadingLwobRead {
     ShadingWalk walk;
     TextureLayer* layer; // the layer open, or null
     int32_t capacity;
+    uint16_t flags;
+    int smoothing_angle; // 1 once SMAN was read
     uint16_t reflection_mode;
     char reflection_image[TEXT_SIZE];
 };
@@ -886,9 +893,15 @@ static void shading_lwob_base(ShadingLwobRead* read, IffChunk* sub) {
     }
     if (sub->id == ID_COLR)
         for (float& c : shading->color) c = static_cast<float>(cursor_u8(data)) / 255.0f;
-    if (sub->id == ID_FLAG) shading_lwob_flag_bits(shading, iff_u16(data));
+    if (sub->id == ID_FLAG) {
+        read->flags = iff_u16(data);
+        shading_lwob_flag_bits(shading, read->flags);
+    }
     if (sub->id == ID_GLOS) shading->glossiness = shading_lwob_glossiness(iff_u16(data));
-    if (sub->id == ID_SMAN) shading->smoothing_angle = iff_f32(data);
+    if (sub->id == ID_SMAN) {
+        shading->smoothing_angle = iff_f32(data);
+        read->smoothing_angle = 1;
+    }
     if (sub->id == ID_RFLT) read->reflection_mode = iff_u16(data);
     if (sub->id == ID_RIMG) iff_text(data, read->reflection_image);
 }
@@ -936,7 +949,10 @@ int shading_read_lwob_surface(LwoReader* reader, Cursor subs, int32_t surface) {
         if (sub.data.failed) shading_damaged(&read.walk, sub.id);
     }
     if (got < 0) shading_damaged(&read.walk, ID_SURF);
+    SurfaceShading* shading = &read.walk.surface->shading;
+    if (!(read.flags & SHADING_LWOB_SMOOTHING)) shading->smoothing_angle = 0.0f;
+    if ((read.flags & SHADING_LWOB_SMOOTHING) && !read.smoothing_angle) shading->smoothing_angle = SHADING_LWOB_SMOOTHING_ANGLE;
     if (read.reflection_mode != SHADING_LWOB_REFLECT_MAP && read.reflection_mode != SHADING_LWOB_REFLECT_RAYS_AND_MAP)
         return STATUS_OK;
-    return shading_lwob_image(reader, read.reflection_image, &read.walk.surface->shading.reflection_texture);
+    return shading_lwob_image(reader, read.reflection_image, &shading->reflection_texture);
 }

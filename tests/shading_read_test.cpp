@@ -568,6 +568,36 @@ TEST_F(ShadingReadTest, LightWave5SurfacesAreMappedOntoTheSameRecord) {
     EXPECT_EQ(object.surfaces[0].projection, PROJECTION_SPHERICAL);
 }
 
+// LightWave 5 smooths by FLAG: up to SMAN, or Modeler's 89.5 degrees without one; never without
+// the flag, whatever SMAN says.
+TEST_F(ShadingReadTest, LightWave5SmoothingFollowsItsFlag) {
+    struct Case {
+        const char* what;
+        uint16_t flags;
+        float smoothing; // SMAN, 0: none written
+        float angle;
+    } cases[] = {
+        {"flag and SMAN", 1 << 2, 0.5f, 0.5f},
+        {"flag alone", 1 << 2, 0.0f, 89.5f * 3.14159265f / 180.0f},
+        {"SMAN alone", 0, 0.5f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        Lwo2Writer w("LWOB");
+        lwob_surface_names(&w, {"A"});
+        w.points(lwo2_square_points());
+        lwob_polygons(&w, {lwob_face({0, 1, 2, 3})});
+        LwobSurface surface;
+        surface.name = "A";
+        surface.flags = c.flags;
+        surface.smoothing = c.smoothing;
+        lwob_surface(&w, surface);
+        ASSERT_EQ(load(w.finish()), 0);
+        EXPECT_NEAR(shading().smoothing_angle, c.angle, 1e-6f);
+    }
+}
+
 // Real files: the layers as LightWave wrote them.
 TEST_F(ShadingReadTest, CorpusFilesGiveTheirLayers) {
     std::string corpus = corpus_locate_dir();
