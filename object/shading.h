@@ -4,8 +4,8 @@
 // Every SurfaceRecord carries one SurfaceShading beside the few values the classic backend draws
 // with. The classic fields keep their own reading rules (last block wins, first image is the
 // colour image); the shading record keeps every base channel and every texture layer (BLOK) in
-// LightWave's order (by ordinal) with its own placement, so a procedural layer after an image never changes that
-// image's axis or size. LWOB surfaces and LWO3 node surfaces are mapped onto the same record.
+// LightWave's order (by ordinal) with its own placement, so a procedural layer after an image
+// never changes that image's axis or size. LWOB surfaces and LWO3 node surfaces are mapped onto the same record.
 //
 // Values are as LightWave keeps them: fractions where the format stores percentages as 0..1,
 // angles in radians, positions and sizes in file axes (z not negated). The layers array is a

@@ -42,8 +42,9 @@ static void shading_damaged(ShadingWalk* walk, uint32_t id) {
                     static_cast<char>(id), '\0'};
     for (char& c : name)
         if (c != '\0' && (c < ' ' || c > '~')) c = '?';
-    log_message("Warning : %s: surface %s: the %s sub-chunk is damaged; its shading keeps what came before it",
-                walk->reader->file->path, walk->surface->name, name);
+    log_message(
+        "Warning : %s: surface %s: the %s sub-chunk is damaged; its shading keeps what came before it",
+        walk->reader->file->path, walk->surface->name, name);
 }
 
 // The next sub-chunk (ID4, U2 size, data, pad byte) of parent, read without a report: 1 with
@@ -103,8 +104,8 @@ static float* shading_channel_value(SurfaceShading* shading, int32_t channel) {
 
 int shading_read_is_base(uint32_t id) {
     if (shading_channel_of_id(id) >= 0) return 1;
-    return id == ID_CLRH || id == ID_CLRF || id == ID_RIND || id == ID_SMAN || id == ID_SIDE || id == ID_RIMG ||
-           id == ID_VCOL;
+    return id == ID_CLRH || id == ID_CLRF || id == ID_RIND || id == ID_SMAN || id == ID_SIDE ||
+           id == ID_RIMG || id == ID_VCOL;
 }
 
 // COLR (COL12, VX) and the FP4 levels (DIFF ... BUMP), each with its envelope.
@@ -218,7 +219,8 @@ static void shading_header_attribute(IffChunk* sub, TextureLayer* layer) {
 }
 
 static void shading_header(ShadingWalk* walk, IffChunk* header, TextureLayer* layer) {
-    layer->kind = header->id == ID_IMAP ? LAYER_IMAGE : (header->id == ID_PROC ? LAYER_PROCEDURAL : LAYER_GRADIENT);
+    layer->kind =
+        header->id == ID_IMAP ? LAYER_IMAGE : (header->id == ID_PROC ? LAYER_PROCEDURAL : LAYER_GRADIENT);
     Cursor* data = &header->data;
     iff_text(data, layer->ordinal);
     IffChunk sub;
@@ -283,8 +285,8 @@ static void shading_function(Cursor* data, TextureLayer* layer) {
     if (data->failed) return;
     layer->procedural_kind = shading_procedural_kind(layer->procedural);
     layer->param_count = 0;
-    if (layer->procedural_kind != PROCEDURAL_UNKNOWN && shading_function_counts_first(layer->procedural_kind) &&
-        iff_has(data, 4))
+    if (layer->procedural_kind != PROCEDURAL_UNKNOWN &&
+        shading_function_counts_first(layer->procedural_kind) && iff_has(data, 4))
         layer->params[layer->param_count++] = static_cast<float>(static_cast<int32_t>(iff_u32(data)));
     while (layer->procedural_kind != PROCEDURAL_UNKNOWN && layer->param_count < SHADING_PARAM_CAPACITY &&
            iff_has(data, 4))
@@ -456,7 +458,8 @@ static void shading_block(ShadingWalk* walk, Cursor* block, TextureLayer* layer)
 static int32_t shading_count_blocks(Cursor subs) {
     IffChunk sub;
     int32_t count = 0;
-    while (shading_next(&subs, &sub) > 0) count += sub.id == ID_BLOK && shading_is_layer_header(shading_block_header(sub.data));
+    while (shading_next(&subs, &sub) > 0)
+        count += sub.id == ID_BLOK && shading_is_layer_header(shading_block_header(sub.data));
     return count;
 }
 
@@ -610,7 +613,8 @@ static int32_t shading_sequence_frames(LwoReader* reader, const ShadingSequenceH
     for (int32_t k = 0; k < sequence->count; k++) {
         // Prefix and suffix may fill a text each: the name is cut to a text as any name is.
         char name[3 * TEXT_SIZE];
-        snprintf(name, sizeof name, "%s%0*d%s", header->prefix, header->digits, header->start + k, header->suffix);
+        snprintf(name, sizeof name, "%s%0*d%s", header->prefix, header->digits, header->start + k,
+                 header->suffix);
         int status = shading_register_quiet(reader, &sequence->records[k], name);
         if (status == STATUS_FAILED) return STATUS_FAILED;
         if (status == STATUS_OK) {
@@ -621,11 +625,13 @@ static int32_t shading_sequence_frames(LwoReader* reader, const ShadingSequenceH
         sequence->frames[k] = shown;
     }
     for (int32_t k = sequence->count - 1; k >= 0; k--)
-        if (sequence->frames[k] == nullptr) sequence->frames[k] = k + 1 < sequence->count ? sequence->frames[k + 1] : nullptr;
+        if (sequence->frames[k] == nullptr)
+            sequence->frames[k] = k + 1 < sequence->count ? sequence->frames[k + 1] : nullptr;
     return missing;
 }
 
-static int32_t shading_sequence_count(LwoReader* reader, const ShadingSequenceHeader* header, uint32_t index) {
+static int32_t shading_sequence_count(LwoReader* reader, const ShadingSequenceHeader* header,
+                                      uint32_t index) {
     int32_t count = header->end - header->start + 1;
     if (count > SHADING_SEQUENCE_LIMIT) {
         log_message("Warning : %s: clip %u is a sequence of %d images, the first %d are shown",
@@ -656,16 +662,18 @@ static void shading_sequence_finish(LwoReader* reader, ShadingSequence* sequence
                                     uint32_t index, int32_t missing, const char* first_missing) {
     if (sequence->frames[0] == nullptr) {
         // The name last: a long path may cut the line, never what it says.
-        log_message("Warning : %s: clip %u: none of the %d images of its sequence can be used, the clip has none; "
-                    "the first: %s",
-                    reader->file->path, index, sequence->count, first_missing);
+        log_message(
+            "Warning : %s: clip %u: none of the %d images of its sequence can be used, the clip has none; "
+            "the first: %s",
+            reader->file->path, index, sequence->count, first_missing);
         shading_sequence_release(sequence);
         return;
     }
     if (missing > 0)
-        log_message("Warning : %s: clip %u: %d of the %d images of its sequence are missing, each shows the one "
-                    "before it; the first: %s",
-                    reader->file->path, index, missing, sequence->count, first_missing);
+        log_message(
+            "Warning : %s: clip %u: %d of the %d images of its sequence are missing, each shows the one "
+            "before it; the first: %s",
+            reader->file->path, index, missing, sequence->count, first_missing);
     text_copy(record->name, sizeof record->name, sequence->frames[0]->name);
     text_copy(record->path, sizeof record->path, sequence->frames[0]->path);
     texture_register(record);
@@ -690,7 +698,8 @@ static int shading_clip_sequence(LwoReader* reader, Cursor* data, TextureRecord*
     return STATUS_OK;
 }
 
-int shading_read_clip_attribute(LwoReader* reader, const IffChunk* sub, TextureRecord* record, uint32_t index) {
+int shading_read_clip_attribute(LwoReader* reader, const IffChunk* sub, TextureRecord* record,
+                                uint32_t index) {
     Cursor data = sub->data;
     if (sub->id == ID_XREF) return shading_clip_clone(reader, &data, record, index);
     if (sub->id == ID_ISEQ) return shading_clip_sequence(reader, &data, record, index);
@@ -828,8 +837,8 @@ static int shading_lwob_is_parameter(uint32_t id) {
 
 // The sub-chunks that belong to the layer opened last.
 static int shading_lwob_is_texture(uint32_t id) {
-    const uint32_t IDS[] = {ID_TFLG, ID_TSIZ, ID_TCTR, ID_TFAL, ID_TVEL, ID_TCLR, ID_TVAL,
-                            ID_TAMP, ID_TOPC, ID_TAAS, ID_TWRP, ID_TIMG};
+    const uint32_t IDS[] = {ID_TFLG, ID_TSIZ, ID_TCTR, ID_TFAL, ID_TVEL, ID_TCLR,
+                            ID_TVAL, ID_TAMP, ID_TOPC, ID_TAAS, ID_TWRP, ID_TIMG};
     for (uint32_t known : IDS)
         if (known == id) return 1;
     return shading_lwob_is_parameter(id);
@@ -858,8 +867,8 @@ static void shading_lwob_texture(IffChunk* sub, TextureLayer* layer) {
 static float* shading_lwob_level(SurfaceShading* shading, uint32_t id) {
     const uint32_t LEVELS[] = {ID_LUMI, ID_DIFF, ID_SPEC, ID_REFL, ID_TRAN};
     const uint32_t FLOATS[] = {ID_VLUM, ID_VDIF, ID_VSPC, ID_VRFL, ID_VTRN};
-    float* const VALUES[] = {&shading->luminosity, &shading->diffuse, &shading->specular, &shading->reflection,
-                             &shading->transparency};
+    float* const VALUES[] = {&shading->luminosity, &shading->diffuse, &shading->specular,
+                             &shading->reflection, &shading->transparency};
     for (int i = 0; i < 5; i++)
         if (LEVELS[i] == id || FLOATS[i] == id) return VALUES[i];
     return nullptr;
@@ -886,8 +895,9 @@ static void shading_lwob_base(ShadingLwobRead* read, IffChunk* sub) {
     Cursor* data = &sub->data;
     float* level = shading_lwob_level(shading, sub->id);
     if (level != nullptr) {
-        float value = shading_lwob_is_float_level(sub->id) ? iff_f32(data)
-                                                           : static_cast<float>(iff_u16(data)) / SHADING_LWOB_LEVEL_ONE;
+        float value = shading_lwob_is_float_level(sub->id)
+                          ? iff_f32(data)
+                          : static_cast<float>(iff_u16(data)) / SHADING_LWOB_LEVEL_ONE;
         if (!data->failed) *level = value;
         return;
     }
@@ -951,8 +961,10 @@ int shading_read_lwob_surface(LwoReader* reader, Cursor subs, int32_t surface) {
     if (got < 0) shading_damaged(&read.walk, ID_SURF);
     SurfaceShading* shading = &read.walk.surface->shading;
     if (!(read.flags & SHADING_LWOB_SMOOTHING)) shading->smoothing_angle = 0.0f;
-    if ((read.flags & SHADING_LWOB_SMOOTHING) && !read.smoothing_angle) shading->smoothing_angle = SHADING_LWOB_SMOOTHING_ANGLE;
-    if (read.reflection_mode != SHADING_LWOB_REFLECT_MAP && read.reflection_mode != SHADING_LWOB_REFLECT_RAYS_AND_MAP)
+    if ((read.flags & SHADING_LWOB_SMOOTHING) && !read.smoothing_angle)
+        shading->smoothing_angle = SHADING_LWOB_SMOOTHING_ANGLE;
+    if (read.reflection_mode != SHADING_LWOB_REFLECT_MAP &&
+        read.reflection_mode != SHADING_LWOB_REFLECT_RAYS_AND_MAP)
         return STATUS_OK;
     return shading_lwob_image(reader, read.reflection_image, &shading->reflection_texture);
 }

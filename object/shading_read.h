@@ -36,7 +36,8 @@ int shading_read_blocks(LwoReader* reader, Cursor subs, int32_t surface);
 // A CLIP sub-chunk other than STIL for the clip's record: XREF (the clip shows the image of the
 // clip it clones, read before it) and ISEQ (its frames registered, the record showing the first).
 // 0; STATUS_FAILED without memory (logged).
-int shading_read_clip_attribute(LwoReader* reader, const IffChunk* sub, TextureRecord* record, uint32_t index);
+int shading_read_clip_attribute(LwoReader* reader, const IffChunk* sub, TextureRecord* record,
+                                uint32_t index);
 
 // The sub-chunks of an LWOB SURF chunk (subs: its data after the name): levels, flags, the
 // reflection image and every texture layer (CTEX ... BTEX) in file order. Images that the

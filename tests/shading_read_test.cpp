@@ -61,8 +61,9 @@ class ShadingReadTest : public ObjectFixture {
 };
 
 // A block: header kind (IMAP, PROC, GRAD) with ordinal and channel, then what body writes.
-static void block(Lwo2Writer& w, const char* kind, const std::string& ordinal, const char* channel,
-                  const Build& body = [](Lwo2Writer&) {}) {
+static void block(
+    Lwo2Writer& w, const char* kind, const std::string& ordinal, const char* channel,
+    const Build& body = [](Lwo2Writer&) {}) {
     w.begin_sub("BLOK").begin_sub(kind).s0(ordinal);
     w.begin_sub("CHAN").id4(channel).end_sub();
     w.end_sub();
@@ -322,7 +323,15 @@ TEST_F(ShadingReadTest, AProceduralAfterAnImageLeavesTheImageLayersPlacement) {
     auto body = [&](Lwo2Writer& w) {
         block(w, "IMAP", "\x80", "COLR", [&](Lwo2Writer& b) {
             texture_map(b, image_center, image_size);
-            b.begin_sub("PROJ").u2(0).end_sub().begin_sub("AXIS").u2(2).end_sub().begin_sub("IMAG").vx(1).end_sub();
+            b.begin_sub("PROJ")
+                .u2(0)
+                .end_sub()
+                .begin_sub("AXIS")
+                .u2(2)
+                .end_sub()
+                .begin_sub("IMAG")
+                .vx(1)
+                .end_sub();
         });
         block(w, "PROC", "\x81", "COLR", [&](Lwo2Writer& b) {
             texture_map(b, proc_center, proc_size);
@@ -367,17 +376,24 @@ TEST_F(ShadingReadTest, DamageInsideABlockIsWarnedAndTheLoadGoesOn) {
     } cases[] = {
         {"a TMAP sub-chunk running past its TMAP",
          [](Lwo2Writer& w) {
-             block(w, "PROC", "\x80", "DIFF", [](Lwo2Writer& b) {
-                 b.begin_sub("TMAP").id4("CNTR").u2(40).f4(1).end_sub();
-             });
+             block(w, "PROC", "\x80", "DIFF",
+                   [](Lwo2Writer& b) { b.begin_sub("TMAP").id4("CNTR").u2(40).f4(1).end_sub(); });
          },
          "TMAP"},
         {"a header sub-chunk cut short",
          [](Lwo2Writer& w) {
-             w.begin_sub("BLOK").begin_sub("PROC").s0("\x80").begin_sub("OPAC").u2(1).end_sub().end_sub().end_sub();
+             w.begin_sub("BLOK")
+                 .begin_sub("PROC")
+                 .s0("\x80")
+                 .begin_sub("OPAC")
+                 .u2(1)
+                 .end_sub()
+                 .end_sub()
+                 .end_sub();
          },
          "OPAC"},
-        {"a value of the surface cut short", [](Lwo2Writer& w) { w.begin_sub("SPEC").u2(1).end_sub(); }, "SPEC"},
+        {"a value of the surface cut short", [](Lwo2Writer& w) { w.begin_sub("SPEC").u2(1).end_sub(); },
+         "SPEC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,7 +409,8 @@ TEST_F(ShadingReadTest, CountsBeyondTheCapacitiesAreCutWithAWarning) {
     auto keys = [](Lwo2Writer& w) {
         block(w, "GRAD", "\x80", "COLR", [](Lwo2Writer& b) {
             b.begin_sub("FKEY");
-            for (int k = 0; k < GRADIENT_KEY_CAPACITY + 3; k++) b.f4(static_cast<float>(k)).f4(0).f4(0).f4(0).f4(1);
+            for (int k = 0; k < GRADIENT_KEY_CAPACITY + 3; k++)
+                b.f4(static_cast<float>(k)).f4(0).f4(0).f4(0).f4(1);
             b.end_sub();
             b.begin_sub("IKEY");
             for (int k = 0; k < GRADIENT_KEY_CAPACITY + 3; k++) b.u2(1);
@@ -404,7 +421,8 @@ TEST_F(ShadingReadTest, CountsBeyondTheCapacitiesAreCutWithAWarning) {
     EXPECT_EQ(layer(0).key_count, GRADIENT_KEY_CAPACITY);
     EXPECT_FLOAT_EQ(layer(0).keys[GRADIENT_KEY_CAPACITY - 1].input, GRADIENT_KEY_CAPACITY - 1.0f);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Warning : fixture.lwo: surface A: a gradient has 35 keys, the first 32 are kept");
+    EXPECT_EQ(log.lines[0],
+              "Warning : fixture.lwo: surface A: a gradient has 35 keys, the first 32 are kept");
 
     reset();
     auto blocks = [](Lwo2Writer& w) {
@@ -444,19 +462,33 @@ TEST_F(ShadingReadTest, ClonesOfThemselvesOfLaterClipsOrInACycleHaveNoImage) {
         std::vector<std::pair<uint32_t, uint32_t>> clones; // clip, the clip it clones
         std::vector<std::string> warnings;
     } cases[] = {
-        {"itself", {{1, 1}}, {"Warning : objects/thing.lwo: clip 1 clones clip 1, which has no image before it; the clip has none"}},
+        {"itself",
+         {{1, 1}},
+         {"Warning : objects/thing.lwo: clip 1 clones clip 1, which has no image before it; the clip has "
+          "none"}},
         {"a cycle",
          {{1, 2}, {2, 1}},
-         {"Warning : objects/thing.lwo: clip 1 clones clip 2, which has no image before it; the clip has none",
-          "Warning : objects/thing.lwo: clip 2 clones clip 1, which has no image before it; the clip has none"}},
-        {"no clip", {{1, 9}}, {"Warning : objects/thing.lwo: clip 1 clones clip 9, which has no image before it; the clip has none"}},
+         {"Warning : objects/thing.lwo: clip 1 clones clip 2, which has no image before it; the clip has "
+          "none",
+          "Warning : objects/thing.lwo: clip 2 clones clip 1, which has no image before it; the clip has "
+          "none"}},
+        {"no clip",
+         {{1, 9}},
+         {"Warning : objects/thing.lwo: clip 1 clones clip 9, which has no image before it; the clip has "
+          "none"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
         auto clips = [&](Lwo2Writer& w) {
             for (auto clone : c.clones)
-                w.begin_chunk("CLIP").u4(clone.first).begin_sub("XREF").u4(clone.second).s0("x").end_sub().end_chunk();
+                w.begin_chunk("CLIP")
+                    .u4(clone.first)
+                    .begin_sub("XREF")
+                    .u4(clone.second)
+                    .s0("x")
+                    .end_sub()
+                    .end_chunk();
         };
         ASSERT_EQ(load(surface_file(clips, [](Lwo2Writer&) {}), "objects/thing.lwo"), 0);
         for (int32_t i = 0; i < object.texture_count; i++) EXPECT_STREQ(object.textures[i].path, "");
@@ -488,13 +520,15 @@ TEST_F(ShadingReadTest, AnImageSequenceRegistersItsFramesAndShowsTheFirst) {
     struct Frame {
         float frame;
         const char* shows;
-    } frames[] = {{0, "seq01.tga"}, {1.5f, "seq02.tga"}, {2, "seq02.tga"}, {3, "seq04.tga"}, {4, "seq01.tga"}, {-3, "seq01.tga"}};
+    } frames[] = {{0, "seq01.tga"}, {1.5f, "seq02.tga"}, {2, "seq02.tga"},
+                  {3, "seq04.tga"}, {4, "seq01.tga"},    {-3, "seq01.tga"}};
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.frame);
         EXPECT_EQ(shading_layer_texture(&l, f.frame)->name, dir.at("objects/" + std::string(f.shows)));
     }
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("clip 1: 1 of the 4 images of its sequence are missing, each shows the one before it"),
+    EXPECT_NE(log.lines[0].find(
+                  "clip 1: 1 of the 4 images of its sequence are missing, each shows the one before it"),
               std::string::npos)
         << log.lines[0];
     EXPECT_EQ(object_release(&object), 0);
@@ -511,7 +545,8 @@ TEST_F(ShadingReadTest, ALongSequenceIsCutWithAWarning) {
     ASSERT_NE(object.sequences, nullptr);
     EXPECT_EQ(object.sequences[0].count, SHADING_SEQUENCE_LIMIT);
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_NE(log.lines[0].find("clip 1 is a sequence of 30001 images, the first 120 are shown"), std::string::npos);
+    EXPECT_NE(log.lines[0].find("clip 1 is a sequence of 30001 images, the first 120 are shown"),
+              std::string::npos);
 }
 
 TEST_F(ShadingReadTest, LightWave5SurfacesAreMappedOntoTheSameRecord) {
@@ -621,13 +656,14 @@ TEST_F(ShadingReadTest, CorpusFilesGiveTheirLayers) {
     // The same file with a procedural after its image: the image layer keeps its own axis and
     // size, the procedural has its own, and the classic fields take the last block's, as before.
     reset();
-    std::string extended = dir.write("earth.lwo", with_block(read_file_bytes(planar), [](Lwo2Writer& w) {
-        const float center[3] = {0, 0, 0}, proc_size[3] = {7, 7, 7};
-        block(w, "PROC", "\x90", "DIFF", [&](Lwo2Writer& b) {
-            texture_map(b, center, proc_size);
-            b.begin_sub("AXIS").u2(0).end_sub().begin_sub("FUNC").s0("Dots").f4(0.5f).f4(0.1f).end_sub();
-        });
-    }));
+    std::string extended = dir.write(
+        "earth.lwo", with_block(read_file_bytes(planar), [](Lwo2Writer& w) {
+            const float center[3] = {0, 0, 0}, proc_size[3] = {7, 7, 7};
+            block(w, "PROC", "\x90", "DIFF", [&](Lwo2Writer& b) {
+                texture_map(b, center, proc_size);
+                b.begin_sub("AXIS").u2(0).end_sub().begin_sub("FUNC").s0("Dots").f4(0.5f).f4(0.1f).end_sub();
+            });
+        }));
     std::string image_path = corpus + "/LWO/LWO2/MappingModes/earthSpherical.jpg";
     dir.write("earthSpherical.jpg", read_file_bytes(image_path));
     ASSERT_EQ(object_load(&object, extended.c_str(), 1.0f), 0);
@@ -689,8 +725,8 @@ TEST_F(ShadingReadTest, EveryCorpusObjectGivesSoundLayers) {
                 if (l.kind == LAYER_IMAGE) {
                     EXPECT_TRUE(l.projection >= PROJECTION_PLANAR && l.projection <= PROJECTION_UV);
                 }
-                bool owned = l.texture == nullptr ||
-                             (l.texture >= object.textures && l.texture < object.textures + object.texture_count);
+                bool owned = l.texture == nullptr || (l.texture >= object.textures &&
+                                                      l.texture < object.textures + object.texture_count);
                 EXPECT_TRUE(owned);
             }
         }

@@ -312,8 +312,9 @@ TEST_F(SurfaceTest, ABlockNamingAClipWithoutAStillImageFailsTheLoad) {
     std::vector<uint8_t> bytes = w.finish();
     EXPECT_EQ(walk(bytes), -18);
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0], "Warning : fixture.lwo: clip 1: none of the 11 images of its sequence can be used, "
-                            "the clip has none; the first: frame000.tga");
+    EXPECT_EQ(log.lines[0],
+              "Warning : fixture.lwo: clip 1: none of the 11 images of its sequence can be used, "
+              "the clip has none; the first: frame000.tga");
     EXPECT_EQ(log.lines[1], "Error : fixture.lwo has a problem with 1 texture !");
     EXPECT_EQ(load(bytes), -1);
 }

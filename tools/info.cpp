@@ -155,9 +155,9 @@ struct InfoShading {
     std::vector<std::string> left_out;
 };
 
-constexpr const char* INFO_SHADING_VALUES[9] = {"diffuse",      "luminosity",   "specular", "glossiness",
-                                                "reflection",   "transparency", "translucency", "bump",
-                                                "smoothing_angle"};
+constexpr const char* INFO_SHADING_VALUES[9] = {"diffuse",      "luminosity", "specular",
+                                                "glossiness",   "reflection", "transparency",
+                                                "translucency", "bump",       "smoothing_angle"};
 
 struct InfoSurface {
     std::string name;
@@ -452,7 +452,8 @@ static InfoTextureLayer info_texture_layer(const TextureLayer* layer) {
     info.projection = shading_projection_name(layer->projection);
     info.blend = shading_blend_name(layer->blend);
     if (layer->texture != nullptr)
-        info.image = std::string(layer->texture->name[0] != '\0' ? layer->texture->name : layer->texture->path);
+        info.image =
+            std::string(layer->texture->name[0] != '\0' ? layer->texture->name : layer->texture->path);
     if (layer->kind == LAYER_PROCEDURAL) info.procedural = std::string(layer->procedural);
     if (layer->kind == LAYER_GRADIENT) info.gradient = std::string(layer->gradient_name);
     info.opacity = layer->opacity;
@@ -465,9 +466,9 @@ static InfoShading info_shading(const SurfaceRecord* surface) {
     InfoShading info;
     info.surface = surface->name;
     for (int i = 0; i < 3; i++) info.color[i] = shading->color[i];
-    const float values[9] = {shading->diffuse,      shading->luminosity,   shading->specular,
-                             shading->glossiness,   shading->reflection,   shading->transparency,
-                             shading->translucency, shading->bump,         shading->smoothing_angle};
+    const float values[9] = {shading->diffuse,      shading->luminosity, shading->specular,
+                             shading->glossiness,   shading->reflection, shading->transparency,
+                             shading->translucency, shading->bump,       shading->smoothing_angle};
     for (int i = 0; i < 9; i++) info.values[i] = values[i];
     info.double_sided = shading->double_sided != 0;
     info.vertex_color_map = info_text_or_null(shading->vertex_color_map);
@@ -481,7 +482,8 @@ static InfoShading info_shading(const SurfaceRecord* surface) {
     std::string shaders = shading->shaders;
     for (size_t at = 0; !shaders.empty() && at != std::string::npos;) {
         size_t end = shaders.find("; ", at);
-        info.left_out.push_back("shader \"" + shaders.substr(at, end == std::string::npos ? end : end - at) + "\"");
+        info.left_out.push_back("shader \"" + shaders.substr(at, end == std::string::npos ? end : end - at) +
+                                "\"");
         at = end == std::string::npos ? end : end + 2;
     }
     return info;
@@ -597,7 +599,8 @@ static void info_shading_json(std::string* out, const InfoShading& shading) {
     info_json_key(out, "surface");
     info_json_string(out, shading.surface);
     *out += ", \"color\": " + info_json_list(shading.color, 3);
-    for (int i = 0; i < 9; i++) *out += std::string(", \"") + INFO_SHADING_VALUES[i] + "\": " + info_number(shading.values[i]);
+    for (int i = 0; i < 9; i++)
+        *out += std::string(", \"") + INFO_SHADING_VALUES[i] + "\": " + info_number(shading.values[i]);
     *out += std::string(", \"double_sided\": ") + (shading.double_sided ? "true" : "false") + ", ";
     info_json_key(out, "vertex_color_map");
     info_json_text(out, shading.vertex_color_map);
@@ -668,7 +671,8 @@ static std::string info_image_text(const InfoImage& image) {
 
 static std::string info_shading_text(const InfoShading& shading) {
     char line[512];
-    snprintf(line, sizeof line, "    shading: colour (%g, %g, %g)", shading.color[0], shading.color[1], shading.color[2]);
+    snprintf(line, sizeof line, "    shading: colour (%g, %g, %g)", shading.color[0], shading.color[1],
+             shading.color[2]);
     std::string out = line;
     for (int i = 0; i < 9; i++) {
         snprintf(line, sizeof line, ", %s %g", INFO_SHADING_VALUES[i], shading.values[i]);
@@ -679,15 +683,18 @@ static std::string info_shading_text(const InfoShading& shading) {
     out += "\n";
     for (size_t i = 0; i < shading.layers.size(); i++) {
         const InfoTextureLayer& layer = shading.layers[i];
-        std::string what = layer.image ? *layer.image : (layer.procedural ? *layer.procedural : (layer.gradient ? *layer.gradient : "no image"));
-        snprintf(line, sizeof line, "    layer %zu: %s on %s, %s, %s, opacity %g, %s%s\n", i + 1, layer.kind.c_str(),
-                 layer.channel.c_str(), layer.projection.c_str(), what.c_str(), layer.opacity, layer.blend.c_str(),
-                 layer.enabled ? "" : ", disabled");
+        std::string what = layer.image ? *layer.image
+                                       : (layer.procedural ? *layer.procedural
+                                                           : (layer.gradient ? *layer.gradient : "no image"));
+        snprintf(line, sizeof line, "    layer %zu: %s on %s, %s, %s, opacity %g, %s%s\n", i + 1,
+                 layer.kind.c_str(), layer.channel.c_str(), layer.projection.c_str(), what.c_str(),
+                 layer.opacity, layer.blend.c_str(), layer.enabled ? "" : ", disabled");
         out += line;
     }
     if (shading.node_material) out += "    node material " + *shading.node_material + "\n";
     if (shading.skipped_nodes) out += "    nodes left out: " + *shading.skipped_nodes + "\n";
-    for (const std::string& what : shading.left_out) out += "    the LightWave look leaves out " + what + "\n";
+    for (const std::string& what : shading.left_out)
+        out += "    the LightWave look leaves out " + what + "\n";
     return out;
 }
 

@@ -29,7 +29,15 @@ void header(Lwo2Writer& w, const char* kind, const char* ordinal, const char* ch
 void image_block(Lwo2Writer& w, const char* ordinal, uint32_t clip) {
     w.begin_sub("BLOK");
     header(w, "IMAP", ordinal, "COLR");
-    w.begin_sub("PROJ").u2(0).end_sub().begin_sub("AXIS").u2(2).end_sub().begin_sub("IMAG").vx(clip).end_sub();
+    w.begin_sub("PROJ")
+        .u2(0)
+        .end_sub()
+        .begin_sub("AXIS")
+        .u2(2)
+        .end_sub()
+        .begin_sub("IMAG")
+        .vx(clip)
+        .end_sub();
     w.begin_sub("WRAP").u2(1).u2(2).end_sub().begin_sub("WRPW").f4(2).vx(0).end_sub();
     w.end_sub();
 }
@@ -43,9 +51,18 @@ void surface_blocks(Lwo2Writer& w) {
     w.end_sub();
     w.begin_sub("BLOK");
     header(w, "GRAD", "\x82", "LUMI");
-    w.begin_sub("PNAM").s0("Slope").end_sub().begin_sub("GRST").f4(0).end_sub().begin_sub("GREN").f4(90).end_sub();
+    w.begin_sub("PNAM")
+        .s0("Slope")
+        .end_sub()
+        .begin_sub("GRST")
+        .f4(0)
+        .end_sub()
+        .begin_sub("GREN")
+        .f4(90)
+        .end_sub();
     w.begin_sub("FKEY");
-    for (int k = 0; k < GRADIENT_KEY_CAPACITY + 2; k++) w.f4(static_cast<float>(k)).f4(1).f4(0.5f).f4(0).f4(1);
+    for (int k = 0; k < GRADIENT_KEY_CAPACITY + 2; k++)
+        w.f4(static_cast<float>(k)).f4(1).f4(0.5f).f4(0).f4(1);
     w.end_sub().begin_sub("IKEY").u2(0).u2(1).u2(2).end_sub();
     w.end_sub();
     image_block(w, "\x80", 3);
@@ -62,9 +79,18 @@ Bytes lwo2_object(void) {
     w.polygon_tags({0});
     w.begin_chunk("SURF").s0("Shade").s0("");
     w.begin_sub("COLR").f4(0.9f).f4(0.5f).f4(0.1f).vx(1).end_sub();
-    for (const char* id : {"DIFF", "LUMI", "SPEC", "GLOS", "REFL", "TRAN", "TRNL", "BUMP", "CLRH", "CLRF", "RIND"})
+    for (const char* id :
+         {"DIFF", "LUMI", "SPEC", "GLOS", "REFL", "TRAN", "TRNL", "BUMP", "CLRH", "CLRF", "RIND"})
         w.begin_sub(id).f4(0.25f).vx(0).end_sub();
-    w.begin_sub("SMAN").f4(1.5f).end_sub().begin_sub("SIDE").u2(3).end_sub().begin_sub("RIMG").vx(1).end_sub();
+    w.begin_sub("SMAN")
+        .f4(1.5f)
+        .end_sub()
+        .begin_sub("SIDE")
+        .u2(3)
+        .end_sub()
+        .begin_sub("RIMG")
+        .vx(1)
+        .end_sub();
     w.begin_sub("VCOL").f4(1).vx(0).id4("RGB ").s0("paint").end_sub();
     surface_blocks(w);
     w.end_chunk();
@@ -90,7 +116,15 @@ Bytes lwob_object(void) {
     w.begin_sub("DTEX").s0("Spherical Image Map").end_sub().begin_sub("TFLG").u2(1 << 2).end_sub();
     w.begin_sub("TIMG").s0("Images/seq3.tga").end_sub();
     w.begin_sub("BTEX").s0("Crumple").end_sub().begin_sub("TFLG").u2(1).end_sub();
-    w.begin_sub("TIP0").u2(4).end_sub().begin_sub("TFP0").f4(0.5f).end_sub().begin_sub("TAMP").f4(2).end_sub();
+    w.begin_sub("TIP0")
+        .u2(4)
+        .end_sub()
+        .begin_sub("TFP0")
+        .f4(0.5f)
+        .end_sub()
+        .begin_sub("TAMP")
+        .f4(2)
+        .end_sub();
     w.begin_sub("TCLR").u1(10).u1(20).u1(30).u1(0).end_sub().begin_sub("TVAL").u2(128).end_sub();
     w.end_chunk();
     return w.finish();
