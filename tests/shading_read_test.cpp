@@ -695,6 +695,37 @@ TEST_F(ShadingReadTest, CorpusFilesGiveTheirLayers) {
     EXPECT_GT(procedurals, 0);
 }
 
+// Base channels as LightWave wrote them.
+TEST_F(ShadingReadTest, CorpusFilesGiveTheirBaseChannels) {
+    std::string corpus = corpus_locate_dir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    struct Case {
+        const char* file;
+        float specular, glossiness, transparency, translucency, smoothing;
+        int double_sided;
+    } cases[] = {
+        // Named for 10 %, the file's GLOS holds 0.2: the value read is the file's.
+        {"sphere_with_mat_gloss_10pc.lwo", 1.0f, 0.2f, 0.0f, 0.0f, 1.5626f, 0},
+        {"transparency.lwo", 1.0f, 0.6f, 0.5f, 0.3f, 1.5625f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reset();
+        std::string path = corpus + "/LWO/LWO2/" + c.file;
+        ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), 0);
+        const SurfaceShading& s = object.surfaces[surface_find(&object, "Default")].shading;
+        EXPECT_FLOAT_EQ(s.color[0], 1.0f);
+        EXPECT_NEAR(s.color[1], 0.5f, 0.01f);
+        EXPECT_FLOAT_EQ(s.specular, c.specular);
+        EXPECT_NEAR(s.glossiness, c.glossiness, 1e-6f);
+        EXPECT_NEAR(s.transparency, c.transparency, 1e-6f);
+        EXPECT_NEAR(s.translucency, c.translucency, 1e-6f);
+        EXPECT_NEAR(s.smoothing_angle, c.smoothing, 1e-3f);
+        EXPECT_FLOAT_EQ(s.refraction_index, 1.0f);
+        EXPECT_EQ(s.double_sided, c.double_sided);
+    }
+}
+
 // Every object of the corpus, loaded forgivingly: its layers stand in ordinal order, each has a
 // kind its header gave, image layers a projection, and every texture is one the object owns.
 TEST_F(ShadingReadTest, EveryCorpusObjectGivesSoundLayers) {
