@@ -592,6 +592,8 @@ struct ShadingSequenceHeader {
 };
 
 // ISEQ: num_digits U1, flags U1, offset I2, reserved U2, start I2, end I2, prefix FNAM0, suffix S0.
+// Start and end are the frames the sequence covers; the image a frame shows is numbered the frame
+// plus the offset, written with num_digits digits between prefix and suffix.
 static void shading_sequence_header(Cursor* data, ShadingSequenceHeader* header) {
     header->digits = cursor_u8(data);
     header->loop = (cursor_u8(data) & SHADING_SEQUENCE_LOOP) != 0;
@@ -613,8 +615,8 @@ static int32_t shading_sequence_frames(LwoReader* reader, const ShadingSequenceH
     for (int32_t k = 0; k < sequence->count; k++) {
         // Prefix and suffix may fill a text each: the name is cut to a text as any name is.
         char name[3 * TEXT_SIZE];
-        snprintf(name, sizeof name, "%s%0*d%s", header->prefix, header->digits, header->start + k,
-                 header->suffix);
+        int32_t number = header->start + k + header->offset;
+        snprintf(name, sizeof name, "%s%0*d%s", header->prefix, header->digits, number, header->suffix);
         int status = shading_register_quiet(reader, &sequence->records[k], name);
         if (status == STATUS_FAILED) return STATUS_FAILED;
         if (status == STATUS_OK) {
@@ -639,7 +641,7 @@ static int32_t shading_sequence_count(LwoReader* reader, const ShadingSequenceHe
         count = SHADING_SEQUENCE_LIMIT;
     }
     if (count <= 0)
-        log_message("Warning : %s: clip %u is a sequence from image %d to %d, which holds none",
+        log_message("Warning : %s: clip %u is a sequence from frame %d to %d, which holds none",
                     reader->file->path, index, header->start, header->end);
     return count;
 }
@@ -689,7 +691,7 @@ static int shading_clip_sequence(LwoReader* reader, Cursor* data, TextureRecord*
     ShadingSequence* sequence = &reader->object->sequences[index - 1];
     shading_sequence_release(sequence);
     if (shading_sequence_allocate(reader, sequence, count) != 0) return STATUS_FAILED;
-    sequence->first = header.start - header.offset;
+    sequence->first = header.start;
     sequence->loop = header.loop;
     char first_missing[TEXT_SIZE] = "";
     int32_t missing = shading_sequence_frames(reader, &header, sequence, first_missing);

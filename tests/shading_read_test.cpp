@@ -500,8 +500,8 @@ TEST_F(ShadingReadTest, AnImageSequenceRegistersItsFramesAndShowsTheFirst) {
     for (int k : {1, 2, 4}) image("objects/seq0" + std::to_string(k) + ".tga"); // seq03 is missing
     std::string prefix = dir.at("objects/seq");
     auto clips = [&](Lwo2Writer& w) {
-        // Two digits, looping, offset 1 (image n shows at frame n - 1), images 1 to 4.
-        w.begin_chunk("CLIP").u4(1).begin_sub("ISEQ").u1(2).u1(1).u2(1).u2(0).u2(1).u2(4);
+        // Two digits, looping, offset 1 (frame n shows image n + 1), frames 0 to 3.
+        w.begin_chunk("CLIP").u4(1).begin_sub("ISEQ").u1(2).u1(1).u2(1).u2(0).u2(0).u2(3);
         w.s0(prefix).s0(".tga").end_sub().end_chunk();
     };
     auto body = [](Lwo2Writer& w) {
