@@ -824,11 +824,14 @@ static void shading_lwob_texture_color(Cursor* data, TextureLayer* layer) {
     for (float& c : layer->value) c = static_cast<float>(cursor_u8(data)) / 255.0f;
 }
 
-// A procedural's parameters as LWOB keeps them: TFP0..TFP3 in params[0..3], TIP0 in params[4].
+// A procedural's parameters, laid out as the LWO2 FUNC data of the same procedural (see
+// shading_function): TIP0, its count, first where the procedural has one, then TFP0..TFP3; a
+// procedural without a count has TFP0..TFP3 alone.
 static void shading_lwob_parameter(IffChunk* sub, TextureLayer* layer) {
-    int32_t slot = sub->id == ID_TIP0 ? 4 : static_cast<int32_t>(sub->id - ID_TFP0);
+    int counted = shading_function_counts_first(layer->procedural_kind);
+    int32_t slot = sub->id == ID_TIP0 ? 0 : static_cast<int32_t>(sub->id - ID_TFP0) + counted;
     float value = sub->id == ID_TIP0 ? static_cast<float>(iff_u16(&sub->data)) : iff_f32(&sub->data);
-    if (sub->data.failed) return;
+    if (sub->data.failed || (sub->id == ID_TIP0 && !counted)) return;
     layer->params[slot] = value;
     if (layer->param_count < slot + 1) layer->param_count = slot + 1;
 }

@@ -596,8 +596,10 @@ TEST_F(ShadingReadTest, LightWave5SurfacesAreMappedOntoTheSameRecord) {
     EXPECT_EQ(bump.kind, LAYER_PROCEDURAL);
     EXPECT_EQ(bump.channel, CHANNEL_BUMP);
     EXPECT_EQ(bump.procedural_kind, PROCEDURAL_FRACTAL_NOISE);
-    EXPECT_FLOAT_EQ(bump.params[0], 0.5f);
-    EXPECT_FLOAT_EQ(bump.params[4], 3.0f);
+    // As LWO2's FUNC data: the frequencies (TIP0) first, then TFP0.
+    ASSERT_EQ(bump.param_count, 2);
+    EXPECT_FLOAT_EQ(bump.params[0], 3.0f);
+    EXPECT_FLOAT_EQ(bump.params[1], 0.5f);
     EXPECT_FLOAT_EQ(bump.amplitude, 4.0f);
     // The classic fields: a cylindrical map is not drawn, the reflection map is the image.
     EXPECT_EQ(object.surfaces[0].projection, PROJECTION_SPHERICAL);
