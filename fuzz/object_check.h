@@ -8,11 +8,48 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/object_load.h"
+#include "object/shading_read.h"
 
 #include <cstddef>
 #include <cstdint>
 
+// A texture a layer or a surface's shading shows: null, a clip record of the object or a frame of
+// one of its sequences.
+static inline bool fuzz_object_owns(const ObjectRecord* object, const TextureRecord* texture) {
+    if (texture == nullptr) return true;
+    if (texture >= object->textures && texture < object->textures + object->texture_count) return true;
+    for (int32_t c = 0; object->sequences != nullptr && c < object->texture_count; c++) {
+        const ShadingSequence* sequence = &object->sequences[c];
+        if (texture >= sequence->records && texture < sequence->records + sequence->count) return true;
+    }
+    return false;
+}
+
+static inline bool fuzz_layer_sound(const ObjectRecord* object, const TextureLayer* layer) {
+    if (layer->key_count < 0 || layer->key_count > GRADIENT_KEY_CAPACITY) return false;
+    if (layer->param_count < 0 || layer->param_count > SHADING_PARAM_CAPACITY) return false;
+    if (!fuzz_object_owns(object, layer->texture)) return false;
+    if (layer->sequence_count < 0 || layer->sequence_count > SHADING_SEQUENCE_LIMIT) return false;
+    for (int32_t k = 0; k < layer->sequence_count; k++)
+        if (layer->sequence[k] == nullptr || !fuzz_object_owns(object, layer->sequence[k])) return false;
+    return true;
+}
+
+// What the shading readers leave must hold whatever the input: counts within their capacities,
+// every texture one the object owns. A breach stops the harness as a finding.
+static inline void fuzz_object_check_shading(const ObjectRecord* object) {
+    for (int32_t s = 0; object->surfaces != nullptr && s < object->surface_count; s++) {
+        const SurfaceShading* shading = &object->surfaces[s].shading;
+        if (shading->layer_count < 0 || shading->layer_count > SHADING_LAYER_LIMIT) __builtin_trap();
+        if (shading->layer_count > 0 && shading->layers == nullptr) __builtin_trap();
+        if (!fuzz_object_owns(object, shading->reflection_texture)) __builtin_trap();
+        for (int32_t i = 0; i < shading->layer_count; i++)
+            if (!fuzz_layer_sound(object, &shading->layers[i])) __builtin_trap();
+    }
+}
+
 static inline void fuzz_object_release(ObjectRecord* object) {
+    fuzz_object_check_shading(object);
     object_release(object);
     texture_delete_all();
     block_free_all();

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "object/lwo_ids.h"
 #include "object/nodes.h"
+#include "object/shading_read.h"
 #include "object/surface.h"
 #include "storage/search.h"
 

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "object/lwo_ids.h"
+#include "object/shading_read.h"
 #include "object/surface.h"
 
 #include <cstring>
@@ -431,6 +432,7 @@ static int lwob_read_surface(LwoReader* reader) {
         cursor_skip(chunk, iff_left(chunk));
         return 0;
     }
+    Cursor subs = *chunk;
     while (iff_left(chunk) > 0) {
         IffChunk sub;
         if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
@@ -438,7 +440,8 @@ static int lwob_read_surface(LwoReader* reader) {
         if (status != 0) return status;
         if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }
-    return lwob_finish_surface(reader, &state);
+    int status = lwob_finish_surface(reader, &state);
+    return status == 0 ? shading_read_lwob_surface(reader, subs, state.index) : status;
 }
 
 static int lwob_dispatch(LwoReader* reader) {

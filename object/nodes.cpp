@@ -21,19 +21,6 @@ constexpr uint32_t ID_INME = iff_id("INME");
 constexpr uint32_t ID_IINM = iff_id("IINM");
 constexpr uint32_t ID_IINN = iff_id("IINN");
 constexpr uint32_t ID_IONM = iff_id("IONM");
-constexpr uint32_t ID_CHAN = iff_id("CHAN");
-constexpr uint32_t ID_OPAC = iff_id("OPAC");
-constexpr uint32_t ID_ENAB = iff_id("ENAB");
-constexpr uint32_t ID_NEGA = iff_id("NEGA");
-constexpr uint32_t ID_ROTA = iff_id("ROTA");
-constexpr uint32_t ID_FALL = iff_id("FALL");
-constexpr uint32_t ID_OREF = iff_id("OREF");
-constexpr uint32_t ID_CSYS = iff_id("CSYS");
-constexpr uint32_t ID_WRAP = iff_id("WRAP");
-constexpr uint32_t ID_WRPW = iff_id("WRPW");
-constexpr uint32_t ID_WRPH = iff_id("WRPH");
-constexpr uint32_t ID_AAST = iff_id("AAST");
-constexpr uint32_t ID_PIXB = iff_id("PIXB");
 // The Image node's own chunks, as LightWave 2018 and 2019 write them: the UV map's name, the
 // wrap modes across and down (U4, LWO2's WRAP numbers), the axis and pixel blending (U4), and
 // position, scale and rotation forms whose innermost data holds three F4.

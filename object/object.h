@@ -144,6 +144,9 @@ struct ObjectRecord {
     // The texture of each CLIP chunk: slot i is the clip with CLIP index i + 1; linked into the
     // texture registry.
     TextureRecord* textures;
+    // The image sequences of the clips (object/shading.h), slot i for the clip of index i + 1: a
+    // block of texture_count entries made when the first ISEQ clip is read, else null.
+    ShadingSequence* sequences;
     int32_t polygon_count;
     PolygonRecord* polygons;
     int32_t triangle_count;

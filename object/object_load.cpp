@@ -113,6 +113,9 @@ int object_release(ObjectRecord* object) {
     if (object == nullptr) return STATUS_MISSING_ARGUMENT;
     // The clips' pictures go to the records of other objects that show them, or go; then the
     // clip records themselves can go.
+    for (int32_t c = 0; object->sequences != nullptr && c < object->texture_count; c++)
+        shading_sequence_release(&object->sequences[c]);
+    object_free(&object->sequences);
     for (int32_t c = 0; object->textures != nullptr && c < object->texture_count; c++) texture_release(&object->textures[c]);
     object_free(&object->textures);
     for (MorphSlot& morph : object->morphs) {

@@ -30,6 +30,7 @@ void shading_layer_defaults(TextureLayer* layer) {
     layer->wrap_height_count = 1.0f;
     layer->pixel_blending = 1;
     layer->value[0] = layer->value[1] = layer->value[2] = 1.0f;
+    layer->amplitude = 1.0f;
 }
 
 TextureRecord* shading_layer_texture(const TextureLayer* layer, float frame) {
@@ -65,6 +66,17 @@ int shading_layer_append(SurfaceShading* shading, const TextureLayer* layer) {
     }
     shading->layers[shading->layer_count++] = *layer;
     return 0;
+}
+
+void shading_sequence_release(ShadingSequence* sequence) {
+    if (sequence == nullptr) return;
+    if (!sequence->shared) {
+        for (int32_t i = 0; sequence->records != nullptr && i < sequence->count; i++)
+            texture_release(&sequence->records[i]);
+        block_free(sequence->records);
+        block_free(sequence->frames);
+    }
+    *sequence = {};
 }
 
 static const char* shading_pick(const char* const* names, int32_t count, int32_t i) {

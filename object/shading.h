@@ -4,8 +4,8 @@
 // Every SurfaceRecord carries one SurfaceShading beside the few values the classic backend draws
 // with. The classic fields keep their own reading rules (last block wins, first image is the
 // colour image); the shading record keeps every base channel and every texture layer (BLOK) in
-// file order with its own placement, so a procedural layer after an image never changes that
-// image's axis or size. LWOB surfaces and LWO3 node surfaces are mapped onto the same record.
+// LightWave's order (by ordinal) with its own placement, so a procedural layer after an image
+// never changes that image's axis or size. LWOB surfaces and LWO3 node surfaces are mapped onto the same record.
 //
 // Values are as LightWave keeps them: fractions where the format stores percentages as 0..1,
 // angles in radians, positions and sizes in file axes (z not negated). The layers array is a
@@ -146,6 +146,27 @@ struct TextureLayer {
     int32_t sequence_count;
     int32_t sequence_first;
     int32_t sequence_loop; // 1: the sequence starts again after its last frame, else holds it
+    // The block's ordinal (its header's S0): LightWave evaluates a surface's layers sorted by it.
+    // "" for LWOB layers, which stand in file order.
+    char ordinal[TEXT_SIZE];
+    uint32_t clip;             // IMAG's clip index as written (0: none), for reports
+    float amplitude;           // TAMP: a bump layer's amplitude (1 when absent)
+    int32_t displacement_axis; // the header's AXIS (0 x, 1 y, 2 z), for displacement layers
+    char gradient_item[TEXT_SIZE]; // INAM: the item a distance gradient measures to ("" none)
+    int32_t gradient_repeat;       // GRPT: 0 none, 1 repeat, 2 mirror... as written
+};
+
+// The frames of an image sequence clip (ISEQ): count images, each a record of this sequence's own
+// linked into the texture registry (the clip's record is an alias of the first, the image the
+// classic fields show); a frame whose image is missing shows the frame before it. A clip cloning a
+// sequence (XREF) shares the frames of the one it clones (shared 1: released with that one).
+struct ShadingSequence {
+    int32_t count;
+    int32_t first;   // the scene frame the first image shows
+    int32_t loop;    // ISEQ flags bit 0
+    int32_t shared;
+    TextureRecord** frames;  // count pointers
+    TextureRecord* records;  // count records (frames[k] points into them, or at the clip's own)
 };
 
 struct SurfaceShading {
@@ -171,11 +192,16 @@ struct SurfaceShading {
     char vertex_color_map[TEXT_SIZE];
     float vertex_color_intensity;
     int32_t layer_count;
-    TextureLayer* layers; // layer_count, in file order; a block released by shading_release
+    // layer_count, in LightWave's evaluation order (LWO2 blocks sorted by ordinal, equal ordinals
+    // in file order; LWOB layers in file order); a block released by shading_release.
+    TextureLayer* layers;
     // LWO3 node surfaces: the material node the Surface output is fed by ("Principled BSDF",
     // "Standard", ...; "" for a surface without nodes) and the node kinds that were left out.
     char node_material[TEXT_SIZE];
     char skipped_nodes[SHADING_SKIPPED_SIZE];
+    // The shader plug-ins of the surface (SHDR blocks: FUNC names, "; "-separated, cut to fit),
+    // which the look leaves out; "" for none.
+    char shaders[TEXT_SIZE];
 };
 
 // LightWave's values for a surface that says nothing: COLR 0.78 grey... (see shading.cpp),
@@ -192,6 +218,9 @@ void shading_release(SurfaceShading* shading);
 // Appends a copy of layer after the shading's layers, growing the layers block (released by
 // shading_release) by doubling. 0; STATUS_FAILED (no memory, logged: the layers stay as they were).
 int shading_layer_append(SurfaceShading* shading, const TextureLayer* layer);
+// Unlinks the sequence's own records from the texture registry and frees its blocks (nothing of
+// a shared one). Null: nothing.
+void shading_sequence_release(ShadingSequence* sequence);
 
 // The name of a channel, a blend mode, a layer kind and a projection as reports print them.
 const char* shading_channel_name(int32_t channel);

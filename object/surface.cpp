@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/lwo_ids.h"
+#include "object/shading_read.h"
 #include "storage/path.h"
 #include "storage/search.h"
 
@@ -42,6 +43,7 @@ int surface_attribute_read(LwoReader* reader, IffChunk* sub, int32_t index) {
     ObjectRecord* object = reader->object;
     SurfaceRecord* surface = &object->surfaces[index];
     Cursor* data = &sub->data;
+    shading_read_attribute(reader, sub, index);
     switch (sub->id) {
     case ID_COLR:
         for (int i = 0; i < 3; i++) surface->color[i] = surface_color_byte(iff_f32(data));
@@ -76,6 +78,7 @@ int surface_read(LwoReader* reader) {
         cursor_skip(chunk, iff_left(chunk));
         return 0;
     }
+    Cursor subs = *chunk;
     while (iff_left(chunk) > 0) {
         IffChunk sub;
         if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
@@ -83,7 +86,7 @@ int surface_read(LwoReader* reader) {
         if (status != 0) return status;
         if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }
-    return 0;
+    return shading_read_blocks(reader, subs, index);
 }
 
 // Position of the last occurrence of the four bytes of id at which `after` more bytes still
@@ -250,10 +253,9 @@ int surface_clip_read(LwoReader* reader) {
     while (iff_left(chunk) > 0) {
         IffChunk sub;
         if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
-        if (sub.id == ID_STIL) {
-            int status = surface_clip_still_read(reader, &sub.data, record, index);
-            if (status != 0) return status;
-        }
+        int status = sub.id == ID_STIL ? surface_clip_still_read(reader, &sub.data, record, index)
+                                       : shading_read_clip_attribute(reader, &sub, record, index);
+        if (status != 0) return status;
         if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }
     return 0;

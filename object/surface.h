@@ -7,8 +7,9 @@
 // looked for near the object when the path names another machine's folders (storage/search.h),
 // and handed to the texture registry, which decodes it.
 //
-// It does not read procedural textures, gradients, shaders, envelopes, image sequences or any
-// other surface attribute; those are stepped over.
+// Everything else a surface says (base channels, every texture layer, envelopes' indices) and
+// clip clones and image sequences are read beside these rules by object/shading_read.h, which
+// these walks call; shaders and the envelopes themselves are stepped over.
 #pragma once
 
 #include "object/lwo.h"
@@ -45,7 +46,8 @@ int surface_block_attribute(LwoReader* reader, IffChunk* sub, int32_t surface, i
 // ignored (warned).
 int surface_clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint32_t index);
 
-// CLIP, with reader->chunk at its data: registers the STIL image of the clip's record.
+// CLIP, with reader->chunk at its data: registers the STIL image of the clip's record, or its
+// XREF or ISEQ image (shading_read_clip_attribute).
 // 0; STATUS_FAILED (damaged, reported); STATUS_BAD_TEXTURE (the image cannot be used; the registry
 // and this reader report).
 int surface_clip_read(LwoReader* reader);

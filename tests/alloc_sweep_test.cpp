@@ -25,6 +25,7 @@
 #include "tests/support/feature_show.h"
 #include "tests/support/node_graph_fixture.h"
 #include "tests/support/scene_text.h"
+#include "tests/support/shading_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ class AllocSweepTest : public ::testing::Test {
         dir.write("drive-c/.keep", "");
         feature_show_write(files, show);
         ASSERT_TRUE(feature_show_pack(files, archive));
+        // Beside the show, not in its archive: objects that say everything a surface can.
+        for (const auto& [path, bytes] : shading_fixture_files()) dir.write("show/" + path, bytes);
         block_free_all();
         file_set_root("");
     }
@@ -138,6 +141,8 @@ TEST_F(AllocSweepTest, OneObjectOfEachForm) {
         {"Objects\\nodes.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
         {"Objects\\lw5.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
         {"Objects\\graph.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
+        {"Objects\\shading.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
+        {"Objects\\shading5.lwo", {OBJECT_FIRST_LAYER, SUBPATCH_DEFAULT_LEVEL, 0}},
     };
     // A node graph of every node kind the look maps: its tables and the layers it adds.
     dir.write("show/Objects/graph.lwo", node_graph_object("Images/planes.iff"));

@@ -23,6 +23,7 @@
 #include "storage/pak.h"
 #include "tests/support/feature_show.h"
 #include "tests/support/node_graph_fixture.h"
+#include "tests/support/shading_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +144,7 @@ class DamagedContentTest : public ::testing::Test {
     void SetUp() override {
         dir.write("drive-c/.keep", "");
         feature_show_write(files, show);
+        for (const auto& [path, bytes] : shading_fixture_files()) dir.write("show/" + path, bytes);
         cwd = std::make_unique<ScopedCwd>(show);
         block_free_all();
         file_set_root("");
@@ -313,6 +316,18 @@ std::vector<Format> DamagedContentTest::formats(void) {
                      {-1, not_an_object}, {-1, "is damaged (the"}, {0, "is built from nodes"}, {-1, not_an_object},
                      [](Bytes b) { put32be(&b, find(b, "VALU", find(b, "vparam")) + 12, 0x7FFFFFF0); return b; },
                      "damaged.lwo"});
+    // Surfaces that say everything the shading readers read: the LWO2 one's image sequence
+    // claims 32767 images (cut to what a sequence keeps, with a warning), the LWOB one's points
+    // chunk is far too large.
+    std::map<std::string, Bytes> shading = shading_fixture_files();
+    table.push_back({"shading.lwo", shading.at("Objects/shading.lwo"), object_loader(), 0,
+                     {-1, not_an_object}, {-1, "is damaged (the"}, {0, "the first 120 are shown"},
+                     {-1, not_an_object},
+                     [](Bytes b) { put16(&b, find(b, "ISEQ") + 14, 0x7FFF, true); return b; }, "damaged.lwo"});
+    table.push_back({"shading5.lwo", shading.at("Objects/shading5.lwo"), object_loader(), 0,
+                     {-1, not_an_object}, {-1, "is damaged (the"}, {-1, "PNTS chunk runs past the end of the file"},
+                     {-1, not_an_object},
+                     [](Bytes b) { put32be(&b, find(b, "PNTS") + 4, 0x7FFFFFF0); return b; }, "damaged.lwo"});
     add_pictures(&table);
     add_texts(&table);
     add_music(&table);

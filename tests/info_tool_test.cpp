@@ -508,6 +508,62 @@ TEST_F(InfoToolTest, LWO3AndLWOBObjectsGiveTheirLayerAndImages) {
         {"name": "Plain", "images": []}])"));
 }
 
+// Each surface as LightWave shades it: base channels, its layers in evaluation order (ordinals, not
+// file order) and what the LightWave look does not draw of them.
+TEST_F(InfoToolTest, AnObjectsShadingGivesChannelsLayersAndWhatTheLookLeavesOut) {
+    write_image(dir, "obj/Images/wood.tga");
+    Lwo2Writer w;
+    w.tags({"Hull"});
+    lwo2_layer_geometry(w, {0, {0, 0, 0}, "base", -1}, lwo2_square_points(), {{0, 1, 2, 3}}, 0);
+    w.still_clip(1, "Images/wood.tga");
+    w.begin_chunk("SURF").s0("Hull").s0("");
+    w.begin_sub("COLR").f4(1).f4(0.5f).f4(0.25f).vx(0).end_sub();
+    w.begin_sub("SPEC").f4(0.5f).vx(0).end_sub();
+    w.begin_sub("SIDE").u2(3).end_sub();
+    auto header = [&](const char* kind, const char* ordinal, const char* channel, uint16_t blend) {
+        w.begin_sub("BLOK").begin_sub(kind).s0(ordinal).begin_sub("CHAN").id4(channel).end_sub();
+        w.begin_sub("OPAC").u2(blend).f4(0.5f).vx(0).end_sub().end_sub();
+    };
+    w.begin_sub("BLOK").begin_sub("SHDR").s0("\x80").end_sub();
+    w.begin_sub("FUNC").s0("LW_FastFresnel").u4(0).end_sub().end_sub();
+    header("PROC", "\x82", "BUMP", 6);
+    w.begin_sub("FUNC").s0("Honeycomb").end_sub().end_sub();
+    header("GRAD", "\x81", "COLR", 0);
+    w.begin_sub("PNAM").s0("Weight Map").end_sub().end_sub();
+    header("IMAP", "\x80", "COLR", 3);
+    w.begin_sub("TMAP").begin_sub("OREF").s0("Locator").end_sub().end_sub();
+    w.begin_sub("PROJ").u2(0).end_sub().begin_sub("IMAG").vx(1).end_sub().end_sub();
+    w.end_chunk();
+    std::string path = dir.write("obj/hull.lwo", w.finish());
+
+    json document = run_json({path});
+    ASSERT_EQ(document["shading"].size(), 1u) << document;
+    const json& hull = document["shading"][0];
+    EXPECT_EQ(hull["surface"], "Hull");
+    EXPECT_EQ(hull["color"], json::parse("[1, 0.5, 0.25]"));
+    EXPECT_EQ(hull["specular"], 0.5);
+    EXPECT_EQ(hull["double_sided"], true);
+    EXPECT_EQ(hull["layers"], json::parse(R"([
+        {"kind": "image", "channel": "colour", "projection": "planar", "image": "Images/wood.tga",
+         "procedural": null, "gradient": null, "blend": "multiply", "opacity": 0.5, "enabled": true},
+        {"kind": "gradient", "channel": "colour", "projection": "none", "image": null, "procedural": null,
+         "gradient": "Weight Map", "blend": "normal", "opacity": 0.5, "enabled": true},
+        {"kind": "procedural", "channel": "bump", "projection": "none", "image": null,
+         "procedural": "Honeycomb", "gradient": null, "blend": "displacement", "opacity": 0.5, "enabled": true}])"));
+    EXPECT_EQ(hull["node_material"], nullptr);
+    EXPECT_EQ(hull["look_leaves_out"], json::parse(R"(["reference object \"Locator\"",
+        "gradient input \"Weight Map\"", "procedural \"Honeycomb\"", "displacement on bump",
+        "shader \"LW_FastFresnel\""])"));
+
+    ChildRun text = run({path});
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    for (const char* line : {"    shading: colour (1, 0.5, 0.25), diffuse 1,", ", double-sided\n",
+                             "    layer 1: image on colour, planar, Images/wood.tga, opacity 0.5, multiply\n",
+                             "    layer 3: procedural on bump, none, Honeycomb, opacity 0.5, displacement\n",
+                             "    the LightWave look leaves out procedural \"Honeycomb\"\n"})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+}
+
 // Pictures: the digest of the decoded pixels, for every kind the player reads.
 
 // RGBA of width x height, top row first.

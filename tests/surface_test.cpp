@@ -294,12 +294,13 @@ TEST_F(SurfaceTest, ABlockNamingAClipWithoutAStillImageFailsTheLoad) {
     w.tags({"A"}).layer().points(lwo2_square_points()).polygons({{0, 1, 2}});
     w.begin_chunk("CLIP")
         .u4(1)
-        .begin_sub("ISEQ")
+        .begin_sub("ISEQ") // frame000.tga to frame010.tga, none of which is there
         .u1(3)
         .u1(0)
         .u2(0)
-        .u2(10)
         .u2(0)
+        .u2(0)
+        .u2(10)
         .s0("frame")
         .s0(".tga")
         .end_sub();
@@ -310,8 +311,11 @@ TEST_F(SurfaceTest, ABlockNamingAClipWithoutAStillImageFailsTheLoad) {
     w.surface(s);
     std::vector<uint8_t> bytes = w.finish();
     EXPECT_EQ(walk(bytes), -18);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Error : fixture.lwo has a problem with 1 texture !");
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[0],
+              "Warning : fixture.lwo: clip 1: none of the 11 images of its sequence can be used, "
+              "the clip has none; the first: frame000.tga");
+    EXPECT_EQ(log.lines[1], "Error : fixture.lwo has a problem with 1 texture !");
     EXPECT_EQ(load(bytes), -1);
 }
 

@@ -62,7 +62,9 @@ static const char HELP[] =
     "before the unit scale, a channel the item does not have reading 0 (1 for scale).\n"
     "An object: its form and, per layer, its number (as in the file; a scene's LoadObjectLayer\n"
     "counts from 1), pivot, parent layer, point, polygon and triangle counts; its surfaces with the\n"
-    "images they name, where each was found and what it was read as.\n"
+    "images they name, where each was found and what it was read as, and each surface as\n"
+    "LightWave shades it: base channels, texture layers in evaluation order, node material, and\n"
+    "what the LightWave look leaves out.\n"
     "A picture: its kind, size and the SHA-256 of its decoded pixels as R, G, B, A bytes, rows\n"
     "from top to bottom, so that two pictures can be checked to decode alike.\n"
     "\n"
@@ -72,7 +74,13 @@ static const char HELP[] =
     "            \"at\": [{\"time\", \"channels\": [9 values]}]}]}\n"
     "  object:  {\"file\", \"form\", \"layers\": [{\"number\", \"pivot\": [x, y, z], \"parent\",\n"
     "            \"points\", \"polygons\", \"triangles\", \"loaded\"}], \"surfaces\": [{\"name\",\n"
-    "            \"images\": [{\"name\", \"found\", \"kind\", \"width\", \"height\"}]}]}\n"
+    "            \"images\": [{\"name\", \"found\", \"kind\", \"width\", \"height\"}]}],\n"
+    "            \"shading\": [{\"surface\", \"color\": [r, g, b], \"diffuse\", \"luminosity\",\n"
+    "            \"specular\", \"glossiness\", \"reflection\", \"transparency\", \"translucency\",\n"
+    "            \"bump\", \"smoothing_angle\", \"double_sided\", \"vertex_color_map\", \"layers\":\n"
+    "            [{\"kind\", \"channel\", \"projection\", \"image\", \"procedural\", \"gradient\",\n"
+    "            \"blend\", \"opacity\", \"enabled\"}], \"node_material\", \"skipped_nodes\",\n"
+    "            \"look_leaves_out\": [texts]}]}\n"
     "  picture: {\"file\", \"kind\", \"width\", \"height\", \"rgba_sha256\"}\n"
     "\n"
     "Exit codes: 0 the file was read, 1 the file itself cannot be read, 2 wrong command line.\n";
@@ -126,9 +134,35 @@ struct InfoImage {
     int width = 0, height = 0;
 };
 
+// One texture layer as the LightWave look draws it.
+struct InfoTextureLayer {
+    std::string kind, channel, projection, blend;
+    InfoText image, procedural, gradient;
+    float opacity = 1;
+    bool enabled = true;
+};
+
+// A surface as LightWave shades it (object/shading.h) and what the look leaves out of it.
+struct InfoShading {
+    std::string surface;
+    float color[3] = {0, 0, 0};
+    // diffuse, luminosity, specular, glossiness, reflection, transparency, translucency, bump,
+    // smoothing angle (radians), in INFO_SHADING_VALUES' order.
+    float values[9] = {};
+    bool double_sided = false;
+    InfoText vertex_color_map, node_material, skipped_nodes;
+    std::vector<InfoTextureLayer> layers;
+    std::vector<std::string> left_out;
+};
+
+constexpr const char* INFO_SHADING_VALUES[9] = {"diffuse",      "luminosity", "specular",
+                                                "glossiness",   "reflection", "transparency",
+                                                "translucency", "bump",       "smoothing_angle"};
+
 struct InfoSurface {
     std::string name;
     std::vector<InfoImage> images;
+    InfoShading shading;
 };
 
 struct InfoObject {
@@ -393,6 +427,68 @@ static InfoImage info_image(const TextureRecord* record) {
     return image;
 }
 
+static InfoText info_text_or_null(const char* text) {
+    return text[0] != '\0' ? InfoText(std::string(text)) : std::nullopt;
+}
+
+// What the LightWave look does not draw of a layer: a procedural or a gradient input it does not
+// know, a displacement (it moves geometry), a reference object (the look places layers by the
+// object's own axes).
+static void info_layer_left_out(const TextureLayer* layer, std::vector<std::string>* left_out) {
+    if (layer->kind == LAYER_PROCEDURAL && layer->procedural_kind == PROCEDURAL_UNKNOWN)
+        left_out->push_back(std::string("procedural \"") + layer->procedural + "\"");
+    if (layer->kind == LAYER_GRADIENT && layer->gradient_input == GRADIENT_UNKNOWN)
+        left_out->push_back(std::string("gradient input \"") + layer->gradient_name + "\"");
+    if (layer->blend == BLEND_DISPLACEMENT)
+        left_out->push_back(std::string("displacement on ") + shading_channel_name(layer->channel));
+    if (layer->reference_object[0] != '\0' && strcmp(layer->reference_object, "(none)") != 0)
+        left_out->push_back(std::string("reference object \"") + layer->reference_object + "\"");
+}
+
+static InfoTextureLayer info_texture_layer(const TextureLayer* layer) {
+    InfoTextureLayer info;
+    info.kind = shading_layer_kind_name(layer->kind);
+    info.channel = shading_channel_name(layer->channel);
+    info.projection = shading_projection_name(layer->projection);
+    info.blend = shading_blend_name(layer->blend);
+    if (layer->texture != nullptr)
+        info.image =
+            std::string(layer->texture->name[0] != '\0' ? layer->texture->name : layer->texture->path);
+    if (layer->kind == LAYER_PROCEDURAL) info.procedural = std::string(layer->procedural);
+    if (layer->kind == LAYER_GRADIENT) info.gradient = std::string(layer->gradient_name);
+    info.opacity = layer->opacity;
+    info.enabled = layer->enabled != 0;
+    return info;
+}
+
+static InfoShading info_shading(const SurfaceRecord* surface) {
+    const SurfaceShading* shading = &surface->shading;
+    InfoShading info;
+    info.surface = surface->name;
+    for (int i = 0; i < 3; i++) info.color[i] = shading->color[i];
+    const float values[9] = {shading->diffuse,      shading->luminosity, shading->specular,
+                             shading->glossiness,   shading->reflection, shading->transparency,
+                             shading->translucency, shading->bump,       shading->smoothing_angle};
+    for (int i = 0; i < 9; i++) info.values[i] = values[i];
+    info.double_sided = shading->double_sided != 0;
+    info.vertex_color_map = info_text_or_null(shading->vertex_color_map);
+    info.node_material = info_text_or_null(shading->node_material);
+    info.skipped_nodes = info_text_or_null(shading->skipped_nodes);
+    for (int32_t i = 0; shading->layers != nullptr && i < shading->layer_count; i++) {
+        info.layers.push_back(info_texture_layer(&shading->layers[i]));
+        info_layer_left_out(&shading->layers[i], &info.left_out);
+    }
+    // Shader plug-ins, "; "-separated.
+    std::string shaders = shading->shaders;
+    for (size_t at = 0; !shaders.empty() && at != std::string::npos;) {
+        size_t end = shaders.find("; ", at);
+        info.left_out.push_back("shader \"" + shaders.substr(at, end == std::string::npos ? end : end - at) +
+                                "\"");
+        at = end == std::string::npos ? end : end + 2;
+    }
+    return info;
+}
+
 // The images the surface is drawn with, then those it names that could not be used, each once.
 static InfoSurface info_surface(const SurfaceRecord* surface) {
     InfoSurface info;
@@ -406,6 +502,7 @@ static InfoSurface info_surface(const SurfaceRecord* surface) {
         seen.push_back(record);
         info.images.push_back(info_image(record));
     }
+    info.shading = info_shading(surface);
     return info;
 }
 
@@ -473,6 +570,57 @@ static void info_image_json(std::string* out, const InfoImage& image) {
     *out += ", \"height\": " + (image.kind ? std::to_string(image.height) : "null") + "}";
 }
 
+static void info_texture_layer_json(std::string* out, const InfoTextureLayer& layer) {
+    const std::pair<const char*, InfoText> texts[] = {
+        {"kind", layer.kind},   {"channel", layer.channel},       {"projection", layer.projection},
+        {"image", layer.image}, {"procedural", layer.procedural}, {"gradient", layer.gradient},
+        {"blend", layer.blend}};
+    *out += "{";
+    for (const auto& text : texts) {
+        info_json_key(out, text.first);
+        info_json_text(out, text.second);
+        *out += ", ";
+    }
+    *out += "\"opacity\": " + info_number(layer.opacity);
+    *out += std::string(", \"enabled\": ") + (layer.enabled ? "true}" : "false}");
+}
+
+static void info_strings_json(std::string* out, const std::vector<std::string>& texts) {
+    *out += "[";
+    for (size_t i = 0; i < texts.size(); i++) {
+        if (i > 0) *out += ", ";
+        info_json_string(out, texts[i]);
+    }
+    *out += "]";
+}
+
+static void info_shading_json(std::string* out, const InfoShading& shading) {
+    *out += "{";
+    info_json_key(out, "surface");
+    info_json_string(out, shading.surface);
+    *out += ", \"color\": " + info_json_list(shading.color, 3);
+    for (int i = 0; i < 9; i++)
+        *out += std::string(", \"") + INFO_SHADING_VALUES[i] + "\": " + info_number(shading.values[i]);
+    *out += std::string(", \"double_sided\": ") + (shading.double_sided ? "true" : "false") + ", ";
+    info_json_key(out, "vertex_color_map");
+    info_json_text(out, shading.vertex_color_map);
+    *out += ",\n   \"layers\": [";
+    for (size_t i = 0; i < shading.layers.size(); i++) {
+        *out += i > 0 ? ",\n    " : "\n    ";
+        info_texture_layer_json(out, shading.layers[i]);
+    }
+    *out += "],\n   ";
+    info_json_key(out, "node_material");
+    info_json_text(out, shading.node_material);
+    *out += ", ";
+    info_json_key(out, "skipped_nodes");
+    info_json_text(out, shading.skipped_nodes);
+    *out += ", ";
+    info_json_key(out, "look_leaves_out");
+    info_strings_json(out, shading.left_out);
+    *out += "}";
+}
+
 static std::string info_object_json(const InfoRequest& request, const InfoObject& object) {
     std::string out = "{";
     info_json_key(&out, "file");
@@ -503,6 +651,12 @@ static std::string info_object_json(const InfoRequest& request, const InfoObject
         }
         out += "]}";
     }
+    // Beside the surfaces, in their order: each as LightWave shades it.
+    out += "\n ],\n \"shading\": [";
+    for (size_t i = 0; i < object.surfaces.size(); i++) {
+        out += i > 0 ? ",\n  " : "\n  ";
+        info_shading_json(&out, object.surfaces[i].shading);
+    }
     return out + "\n ]}\n";
 }
 
@@ -513,6 +667,35 @@ static std::string info_image_text(const InfoImage& image) {
     if (!image.kind) return out + ", not readable\n";
     return out + " (" + *image.kind + " " + std::to_string(image.width) + " x " +
            std::to_string(image.height) + ")\n";
+}
+
+static std::string info_shading_text(const InfoShading& shading) {
+    char line[512];
+    snprintf(line, sizeof line, "    shading: colour (%g, %g, %g)", shading.color[0], shading.color[1],
+             shading.color[2]);
+    std::string out = line;
+    for (int i = 0; i < 9; i++) {
+        snprintf(line, sizeof line, ", %s %g", INFO_SHADING_VALUES[i], shading.values[i]);
+        out += line;
+    }
+    out += shading.double_sided ? ", double-sided" : "";
+    if (shading.vertex_color_map) out += ", vertex colours " + *shading.vertex_color_map;
+    out += "\n";
+    for (size_t i = 0; i < shading.layers.size(); i++) {
+        const InfoTextureLayer& layer = shading.layers[i];
+        std::string what = layer.image ? *layer.image
+                                       : (layer.procedural ? *layer.procedural
+                                                           : (layer.gradient ? *layer.gradient : "no image"));
+        snprintf(line, sizeof line, "    layer %zu: %s on %s, %s, %s, opacity %g, %s%s\n", i + 1,
+                 layer.kind.c_str(), layer.channel.c_str(), layer.projection.c_str(), what.c_str(),
+                 layer.opacity, layer.blend.c_str(), layer.enabled ? "" : ", disabled");
+        out += line;
+    }
+    if (shading.node_material) out += "    node material " + *shading.node_material + "\n";
+    if (shading.skipped_nodes) out += "    nodes left out: " + *shading.skipped_nodes + "\n";
+    for (const std::string& what : shading.left_out)
+        out += "    the LightWave look leaves out " + what + "\n";
+    return out;
 }
 
 static std::string info_object_text(const InfoRequest& request, const InfoObject& object) {
@@ -535,6 +718,7 @@ static std::string info_object_text(const InfoRequest& request, const InfoObject
     for (const InfoSurface& surface : object.surfaces) {
         out += "  surface \"" + surface.name + "\"\n";
         for (const InfoImage& image : surface.images) out += info_image_text(image);
+        out += info_shading_text(surface.shading);
     }
     return out;
 }
