@@ -18,8 +18,6 @@ static struct {
     int es; // 1 on an OpenGL ES 3 context
     GLuint* textures; // by picture number, a memory block
     int32_t texture_capacity;
-    int width;
-    int height;
 } look;
 
 uint32_t look_texture_name(int32_t picture) {
@@ -123,8 +121,6 @@ static void look_clear(const float color[3]) {
 }
 
 static void look_viewport(int width, int height) {
-    look.width = width;
-    look.height = height;
     glViewport(0, 0, width, height);
 }
 
@@ -147,8 +143,19 @@ static int look_read_pixels(int width, int height, int32_t format, uint8_t* out)
     return STATUS_OK;
 }
 
+// The window sets the viewport itself when its size changes, so the frame's size is read back.
+static void look_frame_size(int* width, int* height) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    *width = viewport[2];
+    *height = viewport[3];
+}
+
 static void look_text_begin_state(void) {
-    look_text_begin(look.width, look.height);
+    int width = 0;
+    int height = 0;
+    look_frame_size(&width, &height);
+    look_text_begin(width, height);
 }
 
 static void look_draw_text_line(int x, int line, const char* text) {
@@ -157,7 +164,10 @@ static void look_draw_text_line(int x, int line, const char* text) {
 
 static int look_frame(const Frame* frame) {
     if (frame == nullptr) return STATUS_MISSING_ARGUMENT;
-    return look_draw_frame(frame, &look.program, look.width, look.height);
+    int width = 0;
+    int height = 0;
+    look_frame_size(&width, &height);
+    return look_draw_frame(frame, &look.program, width, height);
 }
 
 static const RenderBackend LOOK_BACKEND = {
