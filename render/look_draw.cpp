@@ -23,6 +23,7 @@ struct LookDraw {
     const Frame* frame;
     const LookProgram* program;
     LookGpuMesh* meshes[SCENE_OBJECT_CAPACITY]; // by entry of objects; null: not drawn
+    LookBlended opaque[SCENE_OBJECT_CAPACITY]; // objects by depth (surface unused)
     LookBlended blended[LOOK_BLENDED_CAPACITY];
     int32_t blended_count;
     LookGpuMesh* current; // the mesh whose surface is being bound (the layers' UV slots)
@@ -46,6 +47,7 @@ static void look_camera(const Frame* frame, const LookProgram* p, int width, int
     Matrix4 view_projection = matrix_multiply(frame->camera.projection, frame->camera.view);
     glUniformMatrix4fv(p->view_projection, 1, GL_FALSE, view_projection.m);
     glUniform3fv(p->eye, 1, frame->camera.position);
+    glUniform3fv(p->light_eye, 1, frame->camera.position);
     glUniform2f(p->viewport, static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1));
     glUniform3fv(p->backdrop, 1, frame->backdrop);
 }
@@ -166,6 +168,10 @@ static bool look_farther(const LookBlended& a, const LookBlended& b) {
     return a.depth < b.depth;
 }
 
+static bool look_nearer(const LookBlended& a, const LookBlended& b) {
+    return a.depth > b.depth;
+}
+
 static void look_blended_pass(void) {
     std::stable_sort(look_draw.blended, look_draw.blended + look_draw.blended_count, look_farther);
     glEnable(GL_BLEND);
@@ -205,6 +211,7 @@ int look_draw_frame(const Frame* frame, const LookProgram* program, int width, i
     look_draw.program = program;
     look_draw.blended_count = 0;
     look_frame_begin(frame, program, width, height);
+    int32_t order = 0;
     for (int32_t n = 0; n < frame->object_count; n++) {
         const FrameObject* drawn = &frame->objects[n];
         LookGpuMesh* gpu = look_mesh_gpu_get(drawn->object);
@@ -212,8 +219,12 @@ int look_draw_frame(const Frame* frame, const LookProgram* program, int width, i
         if (gpu == nullptr || drawn->object->is_morph_target) continue;
         glBindVertexArray(gpu->vertex_array);
         look_mesh_gpu_shape(gpu, drawn->points);
-        look_object_opaque(n);
+        look_draw.opaque[order++] = {n, 0, look_object_depth(frame, drawn)};
     }
+    // Nearest first: the depth test then spares the fragments hidden behind, which per-fragment
+    // lighting makes the dearest part of a frame.
+    std::stable_sort(look_draw.opaque, look_draw.opaque + order, look_nearer);
+    for (int32_t i = 0; i < order; i++) look_object_opaque(look_draw.opaque[i].object);
     look_blended_pass();
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);

@@ -17,49 +17,50 @@ layout(std140) uniform LookLights {
     vec4 ambient_count;
     LookLightSlot lights[LOOK_LIGHT_CAPACITY];
 } u_lights;
+uniform vec3 u_look_eye; // the camera, drawing axes
 struct LookLit {
     vec3 diffuse;
     vec3 specular;
 };
 
-// Towards the light (length 1) and how much of it arrives: falloff and spot cone.
+// Towards the light (length 1) and how much of it arrives: falloff and spot cone. A distant
+// light's slot holds the way towards it in place of a position and a 0 that drops the
+// fragment's own, so every kind takes the same few steps.
 float look_light_arrives(LookLightSlot l, vec3 position, out vec3 towards) {
-    int type = int(l.position_type.w + 0.5);
-    if (type == 3) {
-        towards = -l.direction_falloff.xyz;
-        return 1.0;
-    }
-    vec3 d = l.position_type.xyz - position;
-    float distance = max(length(d), 1e-6);
-    towards = d / distance;
-    int falloff = int(l.direction_falloff.w + 0.5);
-    float range = max(l.color_range.w, 1e-6);
+    vec3 d = l.position_type.xyz - position * l.cone.z;
+    float inverse = inversesqrt(max(dot(d, d), 1e-12));
+    towards = d * inverse;
     float amount = 1.0;
-    if (falloff == 1) amount = max(0.0, 1.0 - distance / range);
-    else if (falloff == 2) amount = range / distance;
-    else if (falloff == 3) amount = (range / distance) * (range / distance);
-    if (type == 2) {
+    int falloff = int(l.direction_falloff.w + 0.5);
+    if (falloff != 0) {
+        float distance = 1.0 / inverse;
+        float range = max(l.color_range.w, 1e-6);
+        if (falloff == 1) amount = max(0.0, 1.0 - distance / range);
+        else if (falloff == 2) amount = range * inverse;
+        else amount = range * range * inverse * inverse;
+    }
+    if (l.cone.w > 0.5) {
         float c = dot(-towards, l.direction_falloff.xyz);
-        float outer = l.cone.x;
-        float inner = l.cone.y;
-        amount *= inner > outer ? smoothstep(outer, inner, c) : step(outer, c);
+        amount *= l.cone.y > l.cone.x ? smoothstep(l.cone.x, l.cone.y, c) : step(l.cone.x, c);
     }
     return amount;
 }
 
-LookLit look_light_all(vec3 normal, vec3 view, vec3 position, float glossiness, float translucency) {
+LookLit look_light_all(vec3 normal, vec3 position, float glossiness, float specular, float translucency) {
     LookLit lit;
     lit.diffuse = u_lights.ambient_count.rgb;
     lit.specular = vec3(0.0);
     float power = exp2(10.0 * clamp(glossiness, 0.0, 1.0) + 2.0);
+    vec3 view = specular > 0.0 ? normalize(u_look_eye - position) : vec3(0.0);
     int count = int(u_lights.ambient_count.w + 0.5);
     for (int i = 0; i < count; i++) {
         vec3 towards;
         float amount = look_light_arrives(u_lights.lights[i], position, towards);
         vec3 light = u_lights.lights[i].color_range.rgb * amount;
         float facing = dot(normal, towards);
-        lit.diffuse += light * (max(facing, 0.0) + translucency * max(-facing, 0.0));
-        if (facing > 0.0) {
+        float through = translucency > 0.0 ? translucency * max(-facing, 0.0) : 0.0;
+        lit.diffuse += light * (max(facing, 0.0) + through);
+        if (specular > 0.0 && facing > 0.0) {
             vec3 r = reflect(-towards, normal);
             lit.specular += light * pow(max(dot(r, view), 0.0), power);
         }
@@ -90,14 +91,18 @@ static void look_lights_slot(const FrameLight* light, LookLightSlot* slot) {
         slot->color_range[k] = light->color[k] * light->intensity;
     }
     slot->position_type[3] = static_cast<float>(type);
+    // A distant light: the way towards it stands in for the position, and the fragment's own
+    // position is not subtracted (cone.z 0).
+    if (type == LIGHT_DISTANT)
+        for (int k = 0; k < 3; k++) slot->position_type[k] = -light->world_direction[k];
     slot->direction_falloff[3] = static_cast<float>(light->falloff_type);
     slot->color_range[3] = light->range;
     float cone = light->cone_angle;
     float edge = std::fmin(std::fmax(light->edge_angle, 0.0f), cone);
     slot->cone[0] = std::cos(cone);
     slot->cone[1] = std::cos(cone - edge);
-    slot->cone[2] = 0.0f;
-    slot->cone[3] = 0.0f;
+    slot->cone[2] = type == LIGHT_DISTANT ? 0.0f : 1.0f;
+    slot->cone[3] = type == LIGHT_SPOT ? 1.0f : 0.0f;
 }
 
 int32_t look_lights_fill(const Frame* frame, LookLightBlock* block) {

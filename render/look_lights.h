@@ -22,17 +22,20 @@ constexpr int LOOK_LIGHT_CAPACITY = 64;
 constexpr int LOOK_LIGHTS_BINDING = 0;
 
 // GLSL (after LOOK_GLSL_TYPES): the block, struct LookLit { vec3 diffuse; vec3 specular; },
-//   LookLit look_light_all(vec3 normal, vec3 view, vec3 position, float glossiness,
-//                          float translucency);  // ambient included in diffuse
+//   uniform vec3 u_look_eye;                     // the camera, drawing axes
+//   LookLit look_light_all(vec3 normal, vec3 position, float glossiness, float specular,
+//                          float translucency);  // ambient included in diffuse; no highlight
+//                                                // is worked out where specular is 0
 //   vec3 look_first_light(vec3 position);       // towards the first light, or 0
 extern const char* const LOOK_LIGHTS_GLSL;
 
 // One light as the block holds it (std140: four vec4).
 struct LookLightSlot {
-    float position_type[4];    // world position, LightType
+    float position_type[4];    // world position (distant: towards the light), LightType
     float direction_falloff[4]; // where it shines (length 1), LightFalloff
     float color_range[4];      // colour x intensity, range
-    float cone[4];             // cosines of the cone's half angle and of where the soft edge starts
+    float cone[4]; // cosines of the cone's half angle and of where its soft edge starts; 1 for
+                   // a light with a position, 0 distant; 1 for a spot light
 };
 
 struct LookLightBlock {

@@ -108,18 +108,20 @@ void main() {
     LookSurface s = look_base(n);
     LookFragment f = look_fragment(n);
     look_layers_apply(s, f);
-    vec3 view = normalize(u_eye - v_world_position);
     float opacity = clamp(1.0 - s.transparency, 0.0, 1.0) * u_highlights.z * v_color.a;
     if (u_highlights.w > 0.5) {
         o_color = vec4(s.color * u_highlights.z, u_highlights.z);
         return;
     }
-    LookLit lit = look_light_all(normalize(s.normal), view, v_world_position, s.glossiness, s.translucency);
+    LookLit lit = look_light_all(normalize(s.normal), v_world_position, s.glossiness, s.specular, s.translucency);
     vec3 diffuse = s.color * (s.diffuse * lit.diffuse + s.luminosity);
     vec3 tint = mix(vec3(1.0), s.color, u_highlights.x);
     vec3 specular = s.specular * lit.specular * tint;
     float reflection = clamp(s.reflection, 0.0, 1.0);
-    vec3 body = mix(diffuse, look_environment(normalize(s.normal), view), reflection);
+    // The environment's arc functions are the dearest part of a fragment: only where it shows.
+    vec3 body = diffuse;
+    if (reflection > 0.0)
+        body = mix(diffuse, look_environment(normalize(s.normal), normalize(u_eye - v_world_position)), reflection);
     // Premultiplied: the body by how much it covers, highlights on top of what shows through.
     o_color = vec4(body * opacity + specular * u_highlights.z, opacity);
 }
@@ -171,6 +173,7 @@ static void look_program_locate(LookProgram* p) {
     p->normal_matrix = glGetUniformLocation(g, "u_normal_matrix");
     p->view_projection = glGetUniformLocation(g, "u_view_projection");
     p->eye = glGetUniformLocation(g, "u_eye");
+    p->light_eye = glGetUniformLocation(g, "u_look_eye");
     p->viewport = glGetUniformLocation(g, "u_viewport");
     p->color = glGetUniformLocation(g, "u_color");
     p->channels = glGetUniformLocation(g, "u_channels");

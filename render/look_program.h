@@ -21,6 +21,7 @@ struct LookProgram {
     int32_t normal_matrix; // mat3: the inverse transpose of model's 3 x 3 part
     int32_t view_projection;
     int32_t eye;           // vec3: the camera, drawing axes
+    int32_t light_eye;     // the same for the lights' highlights
     int32_t viewport;      // vec2: the frame's size in pixels (front projection)
     // The surface's base channels.
     int32_t color;         // vec3
