@@ -14,7 +14,8 @@
 #include <cstring>
 
 static struct {
-    LookProgram program;
+    LookProgram programs[LOOK_VARIANT_COUNT];
+    int tried[LOOK_VARIANT_COUNT]; // 1: made, or failed (said once)
     int es; // 1 on an OpenGL ES 3 context
     GLuint* textures; // by picture number, a memory block
     int32_t texture_capacity;
@@ -79,6 +80,17 @@ static int look_context_fits(void) {
 
 static void look_close(void);
 
+static const LookProgram* look_program_of(int32_t variant) {
+    if (variant < 0 || variant >= LOOK_VARIANT_COUNT) return nullptr;
+    if (!look.tried[variant]) {
+        look.tried[variant] = 1;
+        if (look_program_create(&look.programs[variant], look.es, variant) != STATUS_OK)
+            log_message("The LightWave look's shaders of variant %d do not build: its surfaces are not drawn",
+                        variant);
+    }
+    return look.programs[variant].program != 0 ? &look.programs[variant] : nullptr;
+}
+
 static int look_open(void) {
     if (!look_context_fits()) {
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -86,7 +98,7 @@ static int look_open(void) {
                     version != nullptr ? version : "not there");
         return STATUS_FAILED;
     }
-    if (look_program_create(&look.program, look.es) != STATUS_OK || look_lights_open() != STATUS_OK) {
+    if (look_lights_open() != STATUS_OK || look_program_of(0) == nullptr) {
         look_close();
         return STATUS_FAILED;
     }
@@ -101,7 +113,7 @@ static void look_close(void) {
     look_text_close();
     look_layers_close();
     look_lights_close();
-    look_program_release(&look.program);
+    for (LookProgram& program : look.programs) look_program_release(&program);
     look = {};
 }
 
@@ -167,7 +179,7 @@ static int look_frame(const Frame* frame) {
     int width = 0;
     int height = 0;
     look_frame_size(&width, &height);
-    return look_draw_frame(frame, &look.program, width, height);
+    return look_draw_frame(frame, look_program_of, width, height);
 }
 
 static const RenderBackend LOOK_BACKEND = {

@@ -21,7 +21,12 @@ struct LookBlended {
 // The frame being drawn and what its surfaces share.
 struct LookDraw {
     const Frame* frame;
-    const LookProgram* program;
+    LookProgramOf program_of;
+    const LookProgram* program; // in use
+    int width;
+    int height;
+    int32_t framed[LOOK_VARIANT_COUNT]; // the frame number each variant's camera was last set for
+    int32_t frame_number;
     LookGpuMesh* meshes[SCENE_OBJECT_CAPACITY]; // by entry of objects; null: not drawn
     LookBlended opaque[SCENE_OBJECT_CAPACITY]; // objects by depth (surface unused)
     LookBlended blended[LOOK_BLENDED_CAPACITY];
@@ -106,10 +111,26 @@ static void look_blend(const FrameObject* drawn, const SurfaceShading* s) {
     glBlendFunc(GL_ONE, GL_CONSTANT_COLOR);
 }
 
+// The surface's variant in use, its camera set once a frame, the object's matrices set.
+static int look_surface_program(const FrameObject* drawn, const SurfaceShading* s, const LookGpuMesh* gpu) {
+    int32_t variant = look_program_variant(s, look_draw.frame->lines_mode, gpu->mesh.colors != nullptr);
+    const LookProgram* program = look_draw.program_of(variant);
+    if (program == nullptr) return 0;
+    if (program != look_draw.program) glUseProgram(program->program);
+    look_draw.program = program;
+    if (look_draw.framed[variant] != look_draw.frame_number) {
+        look_camera(look_draw.frame, program, look_draw.width, look_draw.height);
+        look_draw.framed[variant] = look_draw.frame_number;
+    }
+    look_object_matrices(drawn, program);
+    return 1;
+}
+
 static void look_surface_draw(int32_t n, int32_t surface) {
     LookGpuMesh* gpu = look_draw.meshes[n];
     const FrameObject* drawn = &look_draw.frame->objects[n];
     const SurfaceShading* s = &drawn->object->surfaces[surface].shading;
+    if (!look_surface_program(drawn, s, gpu)) return;
     look_surface_uniforms(drawn, s, look_draw.program);
     look_surface_layers(gpu, surface, s);
     if (glIsEnabled(GL_BLEND)) look_blend(drawn, s);
@@ -142,10 +163,7 @@ static float look_object_depth(const Frame* frame, const FrameObject* drawn) {
 }
 
 static void look_object_begin(int32_t n) {
-    LookGpuMesh* gpu = look_draw.meshes[n];
-    const FrameObject* drawn = &look_draw.frame->objects[n];
-    glBindVertexArray(gpu->vertex_array);
-    look_object_matrices(drawn, look_draw.program);
+    glBindVertexArray(look_draw.meshes[n]->vertex_array);
 }
 
 // Opaque surfaces now; transparent ones noted for later.
@@ -185,7 +203,7 @@ static void look_blended_pass(void) {
     glDisable(GL_BLEND);
 }
 
-static void look_frame_begin(const Frame* frame, const LookProgram* program, int width, int height) {
+static void look_frame_begin(const Frame* frame) {
     if (frame->over) {
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -200,17 +218,19 @@ static void look_frame_begin(const Frame* frame, const LookProgram* program, int
     // LightWave's polygons run clockwise seen from their front; z negated keeps that on screen.
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
-    glUseProgram(program->program);
-    look_camera(frame, program, width, height);
     look_lights_upload(frame);
 }
 
-int look_draw_frame(const Frame* frame, const LookProgram* program, int width, int height) {
-    if (frame == nullptr || program == nullptr) return STATUS_MISSING_ARGUMENT;
+int look_draw_frame(const Frame* frame, LookProgramOf program_of, int width, int height) {
+    if (frame == nullptr || program_of == nullptr) return STATUS_MISSING_ARGUMENT;
     look_draw.frame = frame;
-    look_draw.program = program;
+    look_draw.program_of = program_of;
+    look_draw.program = nullptr;
+    look_draw.width = width;
+    look_draw.height = height;
+    look_draw.frame_number++;
     look_draw.blended_count = 0;
-    look_frame_begin(frame, program, width, height);
+    look_frame_begin(frame);
     int32_t order = 0;
     for (int32_t n = 0; n < frame->object_count; n++) {
         const FrameObject* drawn = &frame->objects[n];

@@ -1,5 +1,5 @@
-// Look drawing: one frame record with the look's program: the camera and the lights set, the
-// opaque surfaces of every object, then the transparent ones back to front.
+// Look drawing: one frame record with the look's programs: the lights set, the opaque objects
+// nearest first, then the transparent surfaces back to front.
 //
 // Per surface: its base channels into the program's uniforms, its texture layers bound
 // (look_layers_bind, with the UV maps it names on the fragment's slots), culling by its sides,
@@ -11,6 +11,11 @@
 #include "render/look_program.h"
 #include "scene/frame.h"
 
-// Draws the frame (its picture cleared to the backdrop, or its depth only when it is drawn over
-// another). 0; -2 for null.
-int look_draw_frame(const Frame* frame, const LookProgram* program, int width, int height);
+// The program of a variant (LookVariant), made when first asked for; null when it cannot be made
+// (its surfaces are then not drawn).
+typedef const LookProgram* (*LookProgramOf)(int32_t variant);
+
+// Draws the frame of width x height pixels (its picture cleared to the backdrop, or its depth
+// only when it is drawn over another), each surface with the variant of the channels it uses.
+// 0; -2 for null.
+int look_draw_frame(const Frame* frame, LookProgramOf program_of, int width, int height);

@@ -31,20 +31,23 @@ extern const char* const LOOK_LIGHTS_GLSL;
 
 // One light as the block holds it (std140: four vec4).
 struct LookLightSlot {
-    float position_type[4];    // world position (distant: towards the light), LightType
+    float position_type[4];     // world position (distant: towards the light), LightType
     float direction_falloff[4]; // where it shines (length 1), LightFalloff
-    float color_range[4];      // colour x intensity, range
-    float cone[4]; // cosines of the cone's half angle and of where its soft edge starts; 1 for
-                   // a light with a position, 0 distant; 1 for a spot light
+    float color_range[4];       // colour x intensity, range
+    float cone[4]; // cosines of the cone's half angle and of where its soft edge starts, unused,
+                   // 1 for a spot light
 };
 
 struct LookLightBlock {
-    float ambient_count[4]; // ambient colour x intensity, the number of lights
+    float ambient[4];  // ambient colour x intensity
+    // Lights by group: distant ones, point lights without falloff, the rest (spot lights and
+    // falloff); and the slot of the light first in the scene's list (-1: none).
+    int32_t counts[4];
     LookLightSlot lights[LOOK_LIGHT_CAPACITY];
+    int32_t first_number; // that light's place in the frame's list (not part of the GLSL block)
 };
-
-// Fills the block from the frame: the lights in list order up to the capacity. The number of
-// lights written.
+// Fills the block from the frame: the lights group by group, in list order within a group, up
+// to the capacity. The number of lights written.
 int32_t look_lights_fill(const Frame* frame, LookLightBlock* block);
 
 // Once per context: the block's buffer. 0; -1.

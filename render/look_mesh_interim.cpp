@@ -1,6 +1,6 @@
-// Interim look mesh, until object/look_mesh.cpp lands: the object's own triangles with a vertex
-// per corner (no ear clipping, no colour or UV maps), the rest-shape normals on smooth surfaces
-// and the face normal on faceted ones. Weak symbols, so that the object module's definitions
+// Interim look mesh, until object/look_mesh.cpp lands: the object's own triangles (no ear
+// clipping, no colour or UV maps), a vertex per point and surface on smooth surfaces (the
+// shape's point normals) and a vertex per corner on faceted ones (the face normal). Weak symbols, so that the object module's definitions
 // replace these wherever both are linked. This file goes once object/look_mesh.cpp is merged.
 #include "object/look_mesh.h"
 
@@ -44,19 +44,30 @@ static void interim_point_normals(const ObjectRecord* object, const float* point
     }
 }
 
+static int interim_smooth(const ObjectRecord* object, int32_t surface) {
+    return object->surfaces[surface].shading.smoothing_angle > 0.0f;
+}
+
 __attribute__((weak)) void look_mesh_shape(const LookMesh* mesh, const ObjectRecord* object, const float* points,
                                            float* positions, float* normals) {
     float* smooth = static_cast<float*>(block_alloc(sizeof(float) * 3 * static_cast<uint32_t>(object->point_count)));
     if (smooth != nullptr) interim_point_normals(object, points, smooth);
-    for (int32_t v = 0; v < mesh->vertex_count; v++) {
-        int32_t t = v / 3;
-        int32_t point = mesh->vertex_points[v];
-        for (int k = 0; k < 3; k++) positions[3 * v + k] = points[3 * point + k];
-        const SurfaceRecord* surface = &object->surfaces[interim_surface(object, t)];
-        if (surface->shading.smoothing_angle > 0.0f && smooth != nullptr)
-            memcpy(normals + 3 * v, smooth + 3 * point, sizeof(float) * 3);
-        else
-            interim_face_normal(points, object->triangles[t].corners, normals + 3 * v);
+    for (int32_t t = 0; t < mesh->index_count / 3; t++) {
+        int32_t polygon = mesh->triangle_polygons[t];
+        int32_t surface = polygon >= 0 && polygon < object->polygon_count ? object->polygons[polygon].surface : 0;
+        if (surface < 0 || surface >= object->surface_count) surface = 0;
+        int32_t corners[3];
+        for (int c = 0; c < 3; c++) corners[c] = mesh->vertex_points[mesh->indices[3 * t + c]];
+        float face[3];
+        interim_face_normal(points, corners, face);
+        for (int c = 0; c < 3; c++) {
+            uint32_t v = mesh->indices[3 * t + c];
+            for (int k = 0; k < 3; k++) positions[3 * v + k] = points[3 * corners[c] + k];
+            if (interim_smooth(object, surface) && smooth != nullptr)
+                memcpy(normals + 3 * v, smooth + 3 * corners[c], sizeof(float) * 3);
+            else
+                memcpy(normals + 3 * v, face, sizeof face);
+        }
     }
     block_free(smooth);
 }
@@ -73,32 +84,46 @@ static int interim_arrays(LookMesh* mesh, int32_t count, int32_t surfaces) {
            mesh->ranges;
 }
 
+// The vertex of a corner: the point's shared vertex of a smooth surface (made the first time),
+// a new one on a faceted surface.
+static uint32_t interim_vertex(LookMesh* mesh, int32_t* shared, int32_t point, int smooth) {
+    if (smooth && shared[point] >= 0) return static_cast<uint32_t>(shared[point]);
+    int32_t v = mesh->vertex_count++;
+    mesh->vertex_points[v] = point;
+    if (smooth) shared[point] = v;
+    return static_cast<uint32_t>(v);
+}
+
+static void interim_surface_triangles(const ObjectRecord* object, LookMesh* mesh, int32_t s, int32_t* shared) {
+    for (int32_t p = 0; p < object->point_count; p++) shared[p] = -1;
+    int smooth = interim_smooth(object, s);
+    int32_t i = mesh->index_count;
+    mesh->ranges[s].first_index = i;
+    for (int32_t t = 0; t < object->triangle_count; t++) {
+        if (interim_surface(object, t) != s) continue;
+        mesh->triangle_polygons[i / 3] = object->triangles[t].polygon;
+        for (int c = 0; c < 3; c++)
+            mesh->indices[i++] = interim_vertex(mesh, shared, object->triangles[t].corners[c], smooth);
+    }
+    mesh->ranges[s].index_count = i - mesh->ranges[s].first_index;
+    mesh->index_count = i;
+}
+
 __attribute__((weak)) int look_mesh_build(const ObjectRecord* object, LookMesh* mesh) {
     if (object == nullptr || mesh == nullptr) return STATUS_MISSING_ARGUMENT;
     *mesh = LookMesh{};
     int32_t count = 3 * object->triangle_count;
-    if (!interim_arrays(mesh, count, object->surface_count)) {
+    int32_t* shared = static_cast<int32_t*>(block_alloc(4 * static_cast<uint32_t>(object->point_count) + 4));
+    if (shared == nullptr || !interim_arrays(mesh, count, object->surface_count)) {
+        block_free(shared);
         look_mesh_release(mesh);
         log_message("Not enough memory for the look mesh of %s", object->path);
         return STATUS_FAILED;
     }
-    mesh->vertex_count = count;
-    mesh->index_count = count;
     mesh->surface_count = object->surface_count;
     // Triangles in surface order, so that each surface is one range of indices.
-    int32_t v = 0;
-    for (int32_t s = 0; s < object->surface_count; s++) {
-        mesh->ranges[s].first_index = v;
-        for (int32_t t = 0; t < object->triangle_count; t++) {
-            if (interim_surface(object, t) != s) continue;
-            mesh->triangle_polygons[v / 3] = object->triangles[t].polygon;
-            for (int c = 0; c < 3; c++, v++) {
-                mesh->vertex_points[v] = object->triangles[t].corners[c];
-                mesh->indices[v] = static_cast<uint32_t>(v);
-            }
-        }
-        mesh->ranges[s].index_count = v - mesh->ranges[s].first_index;
-    }
+    for (int32_t s = 0; s < object->surface_count; s++) interim_surface_triangles(object, mesh, s, shared);
+    block_free(shared);
     look_mesh_shape(mesh, object, object->points, mesh->positions, mesh->normals);
     return STATUS_OK;
 }

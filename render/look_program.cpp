@@ -5,6 +5,7 @@
 #include "render/look_glsl.h"
 #include "render/look_layers.h"
 #include "render/look_lights.h"
+#include "object/shading.h"
 
 #include <string>
 
@@ -41,6 +42,9 @@ void main() {
 }
 )";
 
+// The shader is built in variants (LookVariant) with only the channels a surface uses, since a
+// software rasteriser such as llvmpipe runs both sides of every branch for every fragment.
+//
 // LightWave's Phong highlight: the cosine between the reflected light and the eye to the power
 // 2^(10 glossiness + 2) (glossiness 0.4: 64), scaled by the specular amount; colour highlights
 // tint it from white towards the surface colour. Translucency lights the side away from the
@@ -66,7 +70,11 @@ out vec4 o_color;
 
 LookSurface look_base(vec3 normal) {
     LookSurface s;
+#if LOOK_VERTEX_COLOR
     s.color = u_color * v_color.rgb;
+#else
+    s.color = u_color;
+#endif
     s.diffuse = u_channels.x;
     s.luminosity = u_channels.y;
     s.specular = u_channels.z;
@@ -108,22 +116,28 @@ void main() {
     LookSurface s = look_base(n);
     LookFragment f = look_fragment(n);
     look_layers_apply(s, f);
-    float opacity = clamp(1.0 - s.transparency, 0.0, 1.0) * u_highlights.z * v_color.a;
-    if (u_highlights.w > 0.5) {
-        o_color = vec4(s.color * u_highlights.z, u_highlights.z);
-        return;
-    }
-    LookLit lit = look_light_all(normalize(s.normal), v_world_position, s.glossiness, s.specular, s.translucency);
-    vec3 diffuse = s.color * (s.diffuse * lit.diffuse + s.luminosity);
+    float opacity = clamp(1.0 - s.transparency, 0.0, 1.0) * u_highlights.z;
+#if LOOK_VERTEX_COLOR
+    opacity *= v_color.a;
+#endif
+#if LOOK_OUTLINE
+    o_color = vec4(s.color * u_highlights.z, u_highlights.z);
+#else
+    // The layers hand the normal back of length 1 (look_glsl.h).
+    LookLit lit = look_light_all(s.normal, v_world_position, s.glossiness, s.specular, s.translucency);
+    vec3 body = s.color * (s.diffuse * lit.diffuse + s.luminosity);
+#if LOOK_REFLECTION
+    vec3 environment = look_environment(s.normal, normalize(u_eye - v_world_position));
+    body = mix(body, environment, clamp(s.reflection, 0.0, 1.0));
+#endif
+#if LOOK_SPECULAR
     vec3 tint = mix(vec3(1.0), s.color, u_highlights.x);
-    vec3 specular = s.specular * lit.specular * tint;
-    float reflection = clamp(s.reflection, 0.0, 1.0);
-    // The environment's arc functions are the dearest part of a fragment: only where it shows.
-    vec3 body = diffuse;
-    if (reflection > 0.0)
-        body = mix(diffuse, look_environment(normalize(s.normal), normalize(u_eye - v_world_position)), reflection);
     // Premultiplied: the body by how much it covers, highlights on top of what shows through.
-    o_color = vec4(body * opacity + specular * u_highlights.z, opacity);
+    o_color = vec4(body * opacity + s.specular * lit.specular * tint * u_highlights.z, opacity);
+#else
+    o_color = vec4(body * opacity, opacity);
+#endif
+#endif
 }
 )";
 
@@ -184,9 +198,32 @@ static void look_program_locate(LookProgram* p) {
     p->backdrop = glGetUniformLocation(g, "u_backdrop");
 }
 
-int look_program_create(LookProgram* program, int es) {
+static std::string look_program_defines(int variant) {
+    std::string text;
+    text += "#define LOOK_SPECULAR " + std::to_string((variant & LOOK_VARIANT_SPECULAR) != 0) + "\n";
+    text += "#define LOOK_REFLECTION " + std::to_string((variant & LOOK_VARIANT_REFLECTION) != 0) + "\n";
+    text += "#define LOOK_TRANSLUCENCY " + std::to_string((variant & LOOK_VARIANT_TRANSLUCENCY) != 0) + "\n";
+    text += "#define LOOK_OUTLINE " + std::to_string((variant & LOOK_VARIANT_OUTLINE) != 0) + "\n";
+    text += "#define LOOK_VERTEX_COLOR " + std::to_string((variant & LOOK_VARIANT_VERTEX_COLOR) != 0) + "\n";
+    return text;
+}
+
+int32_t look_program_variant(const SurfaceShading* shading, int outline, int vertex_colors) {
+    int32_t variant = outline ? LOOK_VARIANT_OUTLINE : 0;
+    if (vertex_colors) variant |= LOOK_VARIANT_VERTEX_COLOR;
+    int32_t channels = 0;
+    for (int32_t l = 0; l < shading->layer_count; l++)
+        if (shading->layers[l].enabled) channels |= 1 << shading->layers[l].channel;
+    if (shading->specular > 0.0f || (channels & (1 << CHANNEL_SPECULAR)) != 0) variant |= LOOK_VARIANT_SPECULAR;
+    if (shading->reflection > 0.0f || (channels & (1 << CHANNEL_REFLECTION)) != 0) variant |= LOOK_VARIANT_REFLECTION;
+    if (shading->translucency > 0.0f || (channels & (1 << CHANNEL_TRANSLUCENCY)) != 0)
+        variant |= LOOK_VARIANT_TRANSLUCENCY;
+    return variant;
+}
+
+int look_program_create(LookProgram* program, int es, int32_t variant) {
     *program = LookProgram{};
-    std::string head = std::string(look_glsl_prelude(es)) + LOOK_GLSL_TYPES;
+    std::string head = std::string(look_glsl_prelude(es)) + look_program_defines(variant) + LOOK_GLSL_TYPES;
     GLuint vertex = look_program_compile(GL_VERTEX_SHADER, head + LOOK_VERTEX, "vertex");
     std::string fragment_text = head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL + LOOK_FRAGMENT;
     GLuint fragment = look_program_compile(GL_FRAGMENT_SHADER, fragment_text, "fragment");

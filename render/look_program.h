@@ -11,6 +11,23 @@
 
 #include <cstdint>
 
+// The variants of the program: the channels whose code a variant holds, so that a surface is
+// shaded by the code of the channels it uses alone (llvmpipe runs both sides of every branch).
+enum LookVariant : int32_t {
+    LOOK_VARIANT_SPECULAR = 1,     // highlights (specular, glossiness, colour highlights)
+    LOOK_VARIANT_REFLECTION = 2,   // the backdrop or the spherical environment
+    LOOK_VARIANT_TRANSLUCENCY = 4, // light from behind
+    LOOK_VARIANT_OUTLINE = 8,      // polygon edges in the surface's colour, unlit
+    LOOK_VARIANT_VERTEX_COLOR = 16, // the mesh's vertex colours multiply the colour and opacity
+    LOOK_VARIANT_COUNT = 32,
+};
+
+struct SurfaceShading;
+
+// The variant a surface is drawn with: its base channels above 0 and the channels its enabled
+// layers drive; outline 1 in the outline mode; vertex_colors 1 for a mesh with colours.
+int32_t look_program_variant(const SurfaceShading* shading, int outline, int vertex_colors);
+
 // Sampler units of the program's own textures; the layers' start after them.
 constexpr int LOOK_UNIT_REFLECTION = 0;
 constexpr int LOOK_UNIT_LAYERS = 1;
@@ -37,8 +54,9 @@ struct LookProgram {
 const char* look_program_vertex_text(void);
 const char* look_program_fragment_text(void);
 
-// Compiles and links the program for OpenGL 3.3 core (es 0) or OpenGL ES 3.0 (es 1), binds its
-// light block and finds its uniforms. 0; -1 with the compiler's or linker's log in the log.
-// Release with look_program_release.
-int look_program_create(LookProgram* program, int es);
+// Compiles and links one variant (LookVariant flags) of the program for OpenGL 3.3 core (es 0)
+// or OpenGL ES 3.0 (es 1), binds its light block, finds its uniforms and hands it to
+// look_layers_program. 0; -1 with the compiler's or linker's log in the log. Release with
+// look_program_release.
+int look_program_create(LookProgram* program, int es, int32_t variant);
 void look_program_release(LookProgram* program);
