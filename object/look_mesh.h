@@ -43,6 +43,25 @@ struct LookMesh {
     // Per triangle of indices (index_count / 3): the object polygon it belongs to, and the
     // smoothing data look_mesh_shape needs to compute normals again for a morphed shape.
     int32_t* triangle_polygons;
+    // The smoothing data: each drawn polygon's corners (polygon p's points are
+    // polygon_corners[polygon_first[p] .. polygon_first[p + 1]); 0 for a polygon that is not
+    // drawn: fewer than three corners, or no surface), the corners at each point
+    // (point_corners[point_first[i] .. point_first[i + 1]), corner numbers into polygon_corners,
+    // in polygon order) with the polygon of every corner, and the polygon each vertex was made
+    // for: a vertex's normal is the sum of the unit normals of the polygons of its surface at
+    // its point that meet its polygon within the smoothing angle.
+    int32_t polygon_count;  // = the object's polygon_count
+    int32_t* polygon_first; // polygon_count + 1
+    int32_t corner_count;
+    int32_t* polygon_corners; // corner_count object points
+    int32_t* corner_polygons; // corner_count
+    int32_t point_count;      // = the object's point_count
+    int32_t* point_first;     // point_count + 1
+    int32_t* point_corners;   // corner_count
+    int32_t* vertex_polygons; // vertex_count
+    // Working room of look_mesh_shape (polygon_count unit normals): a mesh is shaped by one
+    // caller at a time.
+    float* polygon_normals;
 };
 
 // Builds the look mesh of a prepared object. 0; STATUS_FAILED (no memory, reported naming the
@@ -57,7 +76,18 @@ void look_mesh_release(LookMesh* mesh);
 void look_mesh_shape(const LookMesh* mesh, const ObjectRecord* object, const float* points, float* positions,
                      float* normals);
 
-// Ear clipping of one polygon: corner_count points (triples, in order) into (corner_count - 2)
-// triangles of corner positions 0..corner_count-1 written to triangles (3 each). The number of
-// triangles written; fewer when the polygon is degenerate (all corners on a line).
-int32_t look_triangulate(const float* points, const int32_t* corners, int32_t corner_count, int32_t* triangles);
+// Working room of look_triangulate for a polygon of up to corner_count corners: the corners in
+// the polygon's plane and the ring of corners not yet cut off. The caller owns the arrays.
+struct LookTriangulateScratch {
+    double* plane; // 2 * corner_count
+    int32_t* ring; // 2 * corner_count
+};
+
+// Ear clipping of one polygon: the points (triples) named by corners, in order, into at most
+// (corner_count - 2) triangles of corner positions 0..corner_count-1 written to triangles (3
+// each), wound as the polygon is. The polygon is cut in its own plane (the Newell normal's; a
+// non-planar polygon is projected onto it). The number of triangles written; fewer when
+// corners repeat or lie on a line (such corners add no area), 0 for fewer than three corners or
+// when every corner is on one line. Bounded: every lap over the ring cuts a corner off.
+int32_t look_triangulate(const float* points, const int32_t* corners, int32_t corner_count,
+                         const LookTriangulateScratch* scratch, int32_t* triangles);

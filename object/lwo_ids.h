@@ -35,10 +35,12 @@ constexpr uint32_t ID_FACE = iff_id("FACE");
 constexpr uint32_t ID_SUBD = iff_id("SUBD");
 constexpr uint32_t ID_PTCH = iff_id("PTCH");
 
-// Vertex map types: morph offsets, morphed positions, UVs.
+// Vertex map types: morph offsets, morphed positions, UVs, vertex colours.
 constexpr uint32_t ID_MORF = iff_id("MORF");
 constexpr uint32_t ID_SPOT = iff_id("SPOT");
 constexpr uint32_t ID_TXUV = iff_id("TXUV");
+constexpr uint32_t ID_RGB = iff_id("RGB ");
+constexpr uint32_t ID_RGBA = iff_id("RGBA");
 
 // Sub-chunks of LWO2 surfaces (read by LWO3's surfaces too) and of their texture blocks.
 constexpr uint32_t ID_COLR = iff_id("COLR");

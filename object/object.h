@@ -19,6 +19,7 @@
 
 constexpr int OBJECT_MORPH_CAPACITY = 64;
 constexpr int OBJECT_UV_MAP_CAPACITY = 32;
+constexpr int OBJECT_COLOR_MAP_CAPACITY = 8;
 constexpr int SURFACE_LEFT_OUT_CAPACITY = 4;
 
 enum SurfaceProjection : int32_t {
@@ -62,6 +63,25 @@ struct UvMapSlot {
     // rest-shape normal of the point each vertex copies, so that a smooth or sphere-mapped
     // surface drawn from the map has a normal for every vertex it indexes.
     float* vertex_normals;
+};
+
+struct PolygonColor {
+    int32_t point;
+    int32_t polygon;
+    float rgba[4];
+};
+
+// A vertex colour map (VMAP and VMAD of type RGB or RGBA, LightWave's vertex paint): colours of
+// 0..1 per point, and per polygon where a corner differs. A point the map does not list, or a
+// point SubPatch refinement added after it (at or past point_count), is white (1, 1, 1, 1), so
+// that it leaves the colour it multiplies as it is; RGB maps have alpha 1.
+struct ColorMapSlot {
+    char name[TEXT_SIZE];
+    int32_t dimension;    // 3 (RGB) or 4 (RGBA), as the map's type says
+    int32_t point_count;  // entries of point_colors: the object's point_count when read, or 0
+    float* point_colors;  // point_count (r, g, b, a), or null for a map given by VMAD alone
+    int32_t polygon_color_count;
+    PolygonColor* polygon_colors;
 };
 
 struct SurfaceRecord {
@@ -113,6 +133,8 @@ struct ObjectRecord {
     MorphSlot morphs[OBJECT_MORPH_CAPACITY];
     int32_t uv_map_count;
     UvMapSlot uv_maps[OBJECT_UV_MAP_CAPACITY];
+    int32_t color_map_count;
+    ColorMapSlot color_maps[OBJECT_COLOR_MAP_CAPACITY];
     int32_t needs_normals;
     int32_t normal_count;
     float* normals; // of the rest shape

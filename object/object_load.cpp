@@ -21,6 +21,8 @@ static void object_reset(ObjectRecord* object, const char* path, float unit_scal
     memset(object->morphs, 0, sizeof object->morphs);
     object->uv_map_count = 0;
     memset(object->uv_maps, 0, sizeof object->uv_maps);
+    object->color_map_count = 0;
+    memset(object->color_maps, 0, sizeof object->color_maps);
     object->layer_number = 0;
     object->layer_parent = -1;
     memset(object->layer_pivot, 0, sizeof object->layer_pivot);
@@ -124,6 +126,10 @@ int object_release(ObjectRecord* object) {
         object_free(&map.vertices);
         object_free(&map.vertex_points);
         object_free(&map.vertex_normals);
+    }
+    for (ColorMapSlot& map : object->color_maps) {
+        object_free(&map.point_colors);
+        object_free(&map.polygon_colors);
     }
     for (int32_t i = 0; object->surfaces != nullptr && i < object->surface_count; i++) {
         object_free(&object->surfaces[i].indices);

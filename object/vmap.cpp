@@ -12,12 +12,17 @@ static void vmap_skip_rest(Cursor* chunk) {
     cursor_skip(chunk, iff_left(chunk));
 }
 
-// Type (ID4), dimension (U2, not consulted); 0 when the map is to be skipped whole.
-static uint32_t vmap_begin(LwoReader* reader) {
+static int vmap_is_color(uint32_t type) {
+    return type == ID_RGB || type == ID_RGBA;
+}
+
+// Type (ID4) and dimension (U2, consulted by colour maps alone: the other kinds have one
+// dimension each); 0 when the map is to be skipped whole.
+static uint32_t vmap_begin(LwoReader* reader, uint32_t* dimension) {
     Cursor* chunk = &reader->chunk.data;
     uint32_t type = iff_u32(chunk);
-    cursor_skip(chunk, 2);
-    if (type != ID_MORF && type != ID_SPOT && type != ID_TXUV) return 0;
+    *dimension = iff_u16(chunk);
+    if (type != ID_MORF && type != ID_SPOT && type != ID_TXUV && !vmap_is_color(type)) return 0;
     if (reader->points_read) return type;
     log_message("Warning : %s has a vertex map before its points, which is ignored", reader->file->path);
     return 0;
@@ -79,15 +84,84 @@ static int vmap_read_uv(LwoReader* reader, const char* name) {
     return 0;
 }
 
+static ColorMapSlot* vmap_find_color(ObjectRecord* object, const char* name) {
+    for (int32_t i = 0; i < object->color_map_count; i++) {
+        if (strcmp(object->color_maps[i].name, name) == 0) return &object->color_maps[i];
+    }
+    return nullptr;
+}
+
+// The slot of the colour map of that name: the one a VMAP or VMAD of the name took, or a new
+// one; null (warned) when every slot is taken.
+static ColorMapSlot* vmap_color_slot(LwoReader* reader, const char* name, uint32_t type) {
+    ObjectRecord* object = reader->object;
+    ColorMapSlot* slot = vmap_find_color(object, name);
+    if (slot != nullptr) return slot;
+    if (!vmap_has_room(reader, object->color_map_count, OBJECT_COLOR_MAP_CAPACITY, "colour", name))
+        return nullptr;
+    slot = &object->color_maps[object->color_map_count++];
+    text_copy(slot->name, sizeof slot->name, name);
+    slot->dimension = type == ID_RGBA ? 4 : 3;
+    return slot;
+}
+
+// The dimension a colour map's type implies; a map that says another one has entries of a size
+// the reader cannot trust, and is ignored.
+static int vmap_color_dimension_fits(const LwoReader* reader, uint32_t type, uint32_t dimension,
+                                     const char* name) {
+    if (dimension == (type == ID_RGBA ? 4u : 3u)) return 1;
+    log_message("Warning : %s: the colour map %s has %u values per entry, which is ignored",
+                reader->file->path, name, dimension);
+    return 0;
+}
+
+// Read a colour entry's values into rgba (alpha 1 for RGB maps): colours as 0..1, no axis flip.
+static void vmap_color_values(Cursor* chunk, uint32_t dimension, float* rgba) {
+    rgba[3] = 1.0f;
+    for (uint32_t i = 0; i < dimension; i++) rgba[i] = iff_f32(chunk);
+}
+
+// Per-point colours, every point white until an entry names it; a second VMAP of the same name
+// replaces the first's colours.
+static int vmap_read_color(LwoReader* reader, const char* name, uint32_t type, uint32_t dimension) {
+    if (!vmap_color_dimension_fits(reader, type, dimension, name)) return 0;
+    ColorMapSlot* slot = vmap_color_slot(reader, name, type);
+    if (slot == nullptr) return 0;
+    uint32_t point_count = static_cast<uint32_t>(reader->object->point_count);
+    int failed = 0;
+    float* colors =
+        static_cast<float*>(object_alloc(point_count, 4 * sizeof(float), reader->file->path, &failed));
+    if (failed) return STATUS_FAILED;
+    for (uint32_t i = 0; i < 4 * point_count; i++) colors[i] = 1.0f;
+    Cursor* chunk = &reader->chunk.data;
+    while (iff_left(chunk) > 0 && !chunk->failed) {
+        uint32_t point = lwo_vx(chunk);
+        float rgba[4];
+        vmap_color_values(chunk, dimension, rgba);
+        if (!chunk->failed && point < point_count) memcpy(&colors[4 * point], rgba, sizeof rgba);
+    }
+    block_free(slot->point_colors);
+    slot->point_colors = colors;
+    slot->point_count = static_cast<int32_t>(point_count);
+    return 0;
+}
+
 int vmap_read(LwoReader* reader) {
-    uint32_t type = vmap_begin(reader);
+    uint32_t dimension = 0;
+    uint32_t type = vmap_begin(reader, &dimension);
     if (type == 0) {
         vmap_skip_rest(&reader->chunk.data);
         return 0;
     }
     char name[TEXT_SIZE];
     iff_text(&reader->chunk.data, name);
-    int status = type == ID_TXUV ? vmap_read_uv(reader, name) : vmap_read_morph(reader, name, type);
+    int status = 0;
+    if (type == ID_TXUV)
+        status = vmap_read_uv(reader, name);
+    else if (vmap_is_color(type))
+        status = vmap_read_color(reader, name, type, dimension);
+    else
+        status = vmap_read_morph(reader, name, type);
     vmap_skip_rest(&reader->chunk.data);
     return status;
 }
@@ -141,15 +215,72 @@ static int vmad_read_uv(LwoReader* reader, UvMapSlot* slot, const LwoPolygonGrou
     return 0;
 }
 
+// One per-polygon colour, its polygon counted as vmad_entry counts it; 0 when it names a point or
+// polygon that does not exist.
+static int vmad_color_entry(Cursor* entries, const ObjectRecord* object, const LwoPolygonGroup* group,
+                            uint32_t dimension, PolygonColor* out) {
+    uint32_t point = lwo_vx(entries);
+    uint32_t polygon = lwo_vx(entries);
+    vmap_color_values(entries, dimension, out->rgba);
+    out->point = static_cast<int32_t>(point);
+    out->polygon = group->first + static_cast<int32_t>(polygon);
+    return !entries->failed && point < static_cast<uint32_t>(object->point_count) &&
+           polygon < static_cast<uint32_t>(group->count);
+}
+
+// Counted first like the UV entries; a second VMAD of the same name replaces the first's entries.
+static int vmad_read_color(LwoReader* reader, ColorMapSlot* slot, const LwoPolygonGroup* group,
+                           uint32_t dimension) {
+    Cursor counting = reader->chunk.data;
+    uint32_t count = 0;
+    PolygonColor entry;
+    while (iff_left(&counting) > 0 && !counting.failed)
+        count += vmad_color_entry(&counting, reader->object, group, dimension, &entry);
+    if (counting.failed) {
+        reader->chunk.data = counting; // the walk reports the chunk as damaged
+        return 0;
+    }
+    block_free(slot->polygon_colors);
+    slot->polygon_colors = nullptr;
+    slot->polygon_color_count = 0;
+    int failed = 0;
+    PolygonColor* entries =
+        static_cast<PolygonColor*>(object_alloc(count, sizeof(PolygonColor), reader->file->path, &failed));
+    if (failed) return STATUS_FAILED;
+    uint32_t stored = 0;
+    while (iff_left(&reader->chunk.data) > 0 && stored < count) {
+        if (vmad_color_entry(&reader->chunk.data, reader->object, group, dimension, &entry))
+            entries[stored++] = entry;
+    }
+    slot->polygon_colors = entries;
+    slot->polygon_color_count = static_cast<int32_t>(count);
+    return 0;
+}
+
+// A colour VMAD needs no VMAP of its name: a map painted per polygon alone is a map too.
+static int vmap_read_polygon_colors(LwoReader* reader, uint32_t type, uint32_t dimension) {
+    char name[TEXT_SIZE];
+    iff_text(&reader->chunk.data, name);
+    const LwoPolygonGroup* group = lwo_polygon_group(reader);
+    if (group == nullptr || !vmap_color_dimension_fits(reader, type, dimension, name)) return 0;
+    ColorMapSlot* slot = vmap_color_slot(reader, name, type);
+    return slot != nullptr ? vmad_read_color(reader, slot, group, dimension) : 0;
+}
+
 int vmap_read_polygon_map(LwoReader* reader) {
     Cursor* chunk = &reader->chunk.data;
     uint32_t type = iff_u32(chunk);
-    cursor_skip(chunk, 2);
+    uint32_t dimension = iff_u16(chunk);
     if (type == ID_MORF) {
         log_message("Warning : UVMAP mapping AND EndoMorph used simultaneously are not supported !");
     }
+    if (vmap_is_color(type) && reader->points_read) {
+        int status = vmap_read_polygon_colors(reader, type, dimension);
+        vmap_skip_rest(chunk);
+        return status;
+    }
     if (type != ID_TXUV || !reader->points_read) {
-        if (type == ID_TXUV)
+        if (type == ID_TXUV || vmap_is_color(type))
             log_message("Warning : %s has a vertex map before its points, which is ignored",
                         reader->file->path);
         vmap_skip_rest(chunk);

@@ -6,10 +6,12 @@
 // per point), TXUV VMADs the per-polygon UVs of the UV map of the same name, their polygons
 // counted in the polygon chunk the VMAD refers to (lwo_polygon_group). Maps
 // take slots in file order; the 65th morph map and the 33rd UV map on are ignored (with a
-// warning). Entries that name a point or polygon the object does not have are skipped, and a
-// map that comes before the PNTS chunk is ignored, since its arrays are sized by the points.
+// warning). RGB and RGBA maps (vertex colours, VMAP per point and VMAD per polygon, the latter
+// with or without a VMAP of its name) fill the colour-map slots, 9th on ignored (warned).
+// Entries that name a point or polygon the object does not have are skipped, and a map that
+// comes before the PNTS chunk is ignored, since its arrays are sized by the points.
 //
-// It does not read weight, pick, colour or normal maps, nor per-polygon morphs.
+// It does not read weight, pick or normal maps, nor per-polygon morphs.
 #pragma once
 
 #include "object/lwo.h"

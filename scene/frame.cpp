@@ -221,6 +221,10 @@ static void frame_lights(const Scene* scene, float time, Frame* frame) {
         light->type = record->type;
         for (int i = 0; i < 3; i++) light->color[i] = record->color[i];
         light->intensity = frame_envelope_or(record->intensity_envelope, record->intensity, time);
+        light->cone_angle = record->cone_angle;
+        light->edge_angle = record->edge_angle;
+        light->falloff_type = record->falloff_type;
+        light->range = record->range * scene->unit_scale; // a distance, scaled as positions are
         if (light->item < 0) continue;
         const Matrix4& world = frame->items[light->item].world;
         const float origin[3] = {0.0f, 0.0f, 0.0f};

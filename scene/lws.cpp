@@ -117,6 +117,51 @@ static int lws_on_light_intensity(LwsRead* read) {
     return lws_value_or_envelope(read, &light->intensity, &light->intensity_envelope);
 }
 
+// A light value the LightWave look keeps constant (cone, edge, range): a number or an envelope.
+static int lws_light_constant(LwsRead* read, float* value) {
+    Envelope* envelope = nullptr;
+    int status = lws_value_or_envelope(read, value, &envelope);
+    lws_read_keep_start(&envelope, value);
+    return status;
+}
+
+// LightConeAngle and LightEdgeAngle: degrees, as LightWave writes them (the cone's half angle).
+static int lws_on_light_cone_angle(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightConeAngle");
+    if (light == nullptr) return 0;
+    int status = lws_light_constant(read, &light->cone_angle);
+    light->cone_angle /= DEGREES_PER_RADIAN;
+    return status;
+}
+
+static int lws_on_light_edge_angle(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightEdgeAngle");
+    if (light == nullptr) return 0;
+    int status = lws_light_constant(read, &light->edge_angle);
+    light->edge_angle /= DEGREES_PER_RADIAN;
+    return status;
+}
+
+static int lws_on_light_falloff_type(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightFalloffType");
+    if (light != nullptr && lws_light_falloff(lws_word(read, 1), &light->falloff_type) != 0)
+        lws_warn(&read->reader, "LightFalloffType %s is not one LightWave has, ignored", lws_word(read, 1));
+    return 0;
+}
+
+// LightFalloff, in scenes converted from LightWave 5.
+static int lws_on_light_falloff(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightFalloff");
+    if (light != nullptr) light->falloff_type = lws_light_old_falloff(lws_word(read, 1));
+    return 0;
+}
+
+// LightRange: in the file's units; the frame scales it as it scales positions.
+static int lws_on_light_range(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightRange");
+    return light != nullptr ? lws_light_constant(read, &light->range) : 0;
+}
+
 static int lws_on_frame_size(LwsRead* read) {
     read->scene->frame_width = lws_parse_int(lws_word(read, 1));
     read->scene->frame_height = lws_parse_int(lws_word(read, 2));
@@ -337,6 +382,11 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "LightIntensity", lws_on_light_intensity},
     {0, "FrameSize", lws_on_frame_size},
     {0, "LightType", lws_on_light_type},
+    {0, "LightConeAngle", lws_on_light_cone_angle},
+    {0, "LightEdgeAngle", lws_on_light_edge_angle},
+    {0, "LightFalloffType", lws_on_light_falloff_type},
+    {0, "LightFalloff", lws_on_light_falloff},
+    {0, "LightRange", lws_on_light_range},
     {0, "PivotPosition", lws_on_pivot_position},
     {0, "BackdropColor", lws_on_backdrop_color},
     {0, "AmbientColor", lws_on_ambient_color},

@@ -420,11 +420,53 @@ static int lws5_on_light_color(LwsRead* read) {
     return 0;
 }
 
+// LightWave 5 had distant, point and spot lights alone (0, 1, 2).
 static int lws5_on_light_type(LwsRead* read) {
     SceneLight* light = lws_read_light(read, "LightType");
-    if (light != nullptr && lws_light_type(lws5_word(read, 1), &light->type) != 0)
+    int32_t type = LIGHT_NONE;
+    if (light == nullptr) return 0;
+    if (lws_light_type(lws5_word(read, 1), &type) != 0 || type == LIGHT_LINEAR || type == LIGHT_AREA)
         lws_warn(&read->reader, "LightType %s is not one the player draws, ignored", lws5_word(read, 1));
+    else
+        light->type = type;
     return 0;
+}
+
+// A light value the LightWave look keeps constant (cone, edge, range): a number or an envelope.
+static int lws5_light_constant(LwsRead* read, float* value) {
+    Envelope* envelope = nullptr;
+    int status = lws5_value_or_envelope(read, value, &envelope);
+    lws_read_keep_start(&envelope, value);
+    return status;
+}
+
+// ConeAngle and EdgeAngle: degrees, the cone's half angle and its soft edge.
+static int lws5_on_cone_angle(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "ConeAngle");
+    if (light == nullptr) return 0;
+    int status = lws5_light_constant(read, &light->cone_angle);
+    light->cone_angle /= DEGREES_PER_RADIAN;
+    return status;
+}
+
+static int lws5_on_edge_angle(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "EdgeAngle");
+    if (light == nullptr) return 0;
+    int status = lws5_light_constant(read, &light->edge_angle);
+    light->edge_angle /= DEGREES_PER_RADIAN;
+    return status;
+}
+
+static int lws5_on_light_falloff(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightFalloff");
+    if (light != nullptr) light->falloff_type = lws_light_old_falloff(lws5_word(read, 1));
+    return 0;
+}
+
+// LightRange: in the file's units; the frame scales it as it scales positions.
+static int lws5_on_light_range(LwsRead* read) {
+    SceneLight* light = lws_read_light(read, "LightRange");
+    return light != nullptr ? lws5_light_constant(read, &light->range) : 0;
 }
 
 // A plug-in's data lines may look like anything, keywords included: everything up to EndPlugin
@@ -472,6 +514,10 @@ static const Lws5Keyword LWS5_KEYWORDS[] = {
     {"BackdropColor", lws5_on_backdrop_color},
     {"LightColor", lws5_on_light_color},
     {"LightType", lws5_on_light_type},
+    {"ConeAngle", lws5_on_cone_angle},
+    {"EdgeAngle", lws5_on_edge_angle},
+    {"LightFalloff", lws5_on_light_falloff},
+    {"LightRange", lws5_on_light_range},
 };
 
 const char* lws5_keyword_name(int32_t index) {

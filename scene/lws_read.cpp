@@ -77,9 +77,31 @@ int lws_light_type(const char* word, int32_t* type) {
     case '2':
         *type = LIGHT_SPOT;
         return 0;
+    case '3':
+        *type = LIGHT_LINEAR;
+        return 0;
+    case '4':
+        *type = LIGHT_AREA;
+        return 0;
     default:
         return STATUS_FAILED;
     }
+}
+
+int lws_light_falloff(const char* word, int32_t* falloff) {
+    if (word[0] < '0' || word[0] > '3' || word[1] != '\0') return STATUS_FAILED;
+    *falloff = word[0] - '0';
+    return 0;
+}
+
+int32_t lws_light_old_falloff(const char* word) {
+    return lws_parse_float(word) != 0.0f ? FALLOFF_LINEAR : FALLOFF_NONE;
+}
+
+void lws_read_keep_start(Envelope** envelope, float* value) {
+    if (*envelope == nullptr) return;
+    *value = envelope_evaluate(*envelope, 0.0f);
+    scene_free_envelopes(envelope, 1);
 }
 
 SceneItem* lws_read_add(LwsRead* read, int32_t kind) {
@@ -91,12 +113,23 @@ SceneItem* lws_read_add(LwsRead* read, int32_t kind) {
     return item;
 }
 
+// What LightWave gives a light whose scene says nothing of its cone or falloff: a spot cone of
+// 30 degrees with a soft edge of 5, no falloff, and a range (nominal distance) of 1 metre.
+static void lws_light_defaults(SceneLight* light) {
+    light->cone_angle = 30.0f / DEGREES_PER_RADIAN;
+    light->edge_angle = 5.0f / DEGREES_PER_RADIAN;
+    light->falloff_type = FALLOFF_NONE;
+    light->range = 1.0f;
+}
+
 // The record of a new item of kind (ITEM_OBJECT: a null object called name; ITEM_LIGHT,
 // ITEM_CAMERA), hung on item and, for an object, added to the scene's objects.
 static int lws_read_record(LwsRead* read, SceneItem* item, int32_t kind, const char* name) {
     if (kind == ITEM_LIGHT) {
         item->light = static_cast<SceneLight*>(block_alloc(sizeof(SceneLight)));
-        return item->light != nullptr ? 0 : lws_read_no_memory(read);
+        if (item->light == nullptr) return lws_read_no_memory(read);
+        lws_light_defaults(item->light);
+        return 0;
     }
     if (kind == ITEM_CAMERA) {
         item->camera = static_cast<SceneCamera*>(block_alloc(sizeof(SceneCamera)));

@@ -114,16 +114,30 @@ int lws_read_unit_scale(LwsRead* read);
 // Words 1 to 3 of the current line as numbers times factor.
 void lws_read_triple(const LwsRead* read, float out[3], float factor);
 
-// LightType's word: 0 distant, 1 point, 2 spot, into *type. 0; STATUS_FAILED (and *type
-// unchanged) for any other word.
+// LightType's word: 0 distant, 1 point, 2 spot, 3 linear, 4 area (LightWave 6 on), into *type. 0;
+// STATUS_FAILED (and *type unchanged) for any other word.
 int lws_light_type(const char* word, int32_t* type);
+
+// LightFalloffType's word: 0 off, 1 linear, 2 inverse distance, 3 inverse distance squared
+// (LightFalloff), into *falloff. 0; STATUS_FAILED (and *falloff unchanged) for any other word.
+int lws_light_falloff(const char* word, int32_t* falloff);
+
+// LightFalloff's word (LightWave 5, and scenes converted from it): on, any value but 0, is
+// LightWave 5's one falloff, linear to nothing at LightRange (FALLOFF_LINEAR); off, FALLOFF_NONE.
+int32_t lws_light_old_falloff(const char* word);
+
+// For a value the scene reader keeps constant although the file may give an envelope (a light's
+// cone, edge and range, which the LightWave look does not animate): the envelope's value at the
+// scene's start into *value, the envelope freed (*envelope null). Without one, nothing.
+void lws_read_keep_start(Envelope** envelope, float* value);
 
 // Adds an item of kind to the scene and makes it current (scene_add_item); null when it did not
 // fit (then later lines for it go quietly) or memory ran out.
 SceneItem* lws_read_add(LwsRead* read, int32_t kind);
 
 // The item lines AddNullObject (kind ITEM_OBJECT, a null object called name), AddLight and
-// AddCamera: the item with its record, made current. 0; scene_item_refused's status when the item
+// AddCamera: the item with its record, made current; a light's record starts with LightWave's
+// cone and falloff (a 30 degree cone, 5 degree edge, no falloff, range 1). 0; scene_item_refused's status when the item
 // was not added; STATUS_FAILED without memory for its record (lws_read_no_memory).
 int lws_read_add_record(LwsRead* read, int32_t kind, const char* name);
 

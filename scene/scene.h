@@ -62,7 +62,9 @@ struct SceneLight {
     Envelope* intensity_envelope;
     // What the LightWave look uses beyond the classic drawing: the spot cone's half angle and its
     // soft edge (radians, ConeAngle and EdgeAngle), falloff (LightFalloffType) with its range or
-    // nominal distance (LightRange, x unit scale), and whether the file said a spot cone at all.
+    // nominal distance (LightRange, in the file's units: the frame scales it by the unit scale).
+    // Without their lines, LightWave's defaults: 30 and 5 degrees, no falloff, range 1. Given as
+    // envelopes, their values at the scene's start.
     float cone_angle;
     float edge_angle;
     int32_t falloff_type;

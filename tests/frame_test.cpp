@@ -119,6 +119,47 @@ TEST_F(FrameTest, TheCameraLightsAndAspectAtAGlance) {
     EXPECT_FLOAT_EQ(frame->camera.aspect, 4.0f / 3.0f);
 }
 
+// The LightWave look's light values come through as the scene gives them (LightWave's defaults
+// where it gives none), the range a distance scaled by the scene's unit scale (2 here) like
+// positions.
+TEST_F(FrameTest, LightConesFalloffAndRange) {
+    struct Case {
+        const char* name;
+        int file_type;
+        std::vector<std::string> lines;
+        int32_t type;
+        float cone, edge; // degrees
+        int32_t falloff;
+        float range;
+    } cases[] = {
+        {"spot", 2, {"LightConeAngle 40", "LightEdgeAngle 10", "LightFalloffType 1", "LightRange 3"}, LIGHT_SPOT, 40,
+         10, FALLOFF_LINEAR, 6},
+        {"point, defaults", 1, {}, LIGHT_POINT, 30, 5, FALLOFF_NONE, 2},
+        {"area", 4, {"LightFalloffType 3", "LightRange 0.5"}, LIGHT_AREA, 30, 5, FALLOFF_INVERSE_SQUARED, 1},
+    };
+    LwsWriter w;
+    scene_start(&w);
+    for (const Case& c : cases) {
+        scene_light(&w, c.name, c.file_type, 1, 1, 1, 1, placed_at(0, 0, 0));
+        for (const std::string& line : c.lines) lws_line(&w, line);
+    }
+    scene_camera(&w, placed_at(0, 0, -1));
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(evaluate(scene), 0);
+    ASSERT_EQ(frame->light_count, 3);
+    for (int i = 0; i < 3; i++) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const FrameLight& light = frame->lights[i];
+        EXPECT_EQ(light.type, c.type);
+        EXPECT_FLOAT_EQ(light.cone_angle * DEGREES_PER_RADIAN, c.cone);
+        EXPECT_FLOAT_EQ(light.edge_angle * DEGREES_PER_RADIAN, c.edge);
+        EXPECT_EQ(light.falloff_type, c.falloff);
+        EXPECT_FLOAT_EQ(light.range, c.range);
+    }
+}
+
 TEST_F(FrameTest, OpacityIsOneMinusTheDissolveClampedAndOnlyDrawnObjectsAreListed) {
     dir.write("Objects/tile.lwo", object_spec_bytes(flat_quad(-0.3f, -0.3f, 0.3f, 0.3f, 1, 1, 1)));
     struct Case {

@@ -287,6 +287,44 @@ TEST_F(Lws5Test, LightTypes) {
     }
 }
 
+// LightWave 5's spot cone (ConeAngle, EdgeAngle in degrees) and its one falloff, a flag with its
+// range; LightWave's defaults without them.
+TEST_F(Lws5Test, LightConesAndFalloff) {
+    const std::vector<std::string> envelope = {"  1", "  2", "  9", "  0 0 0 0 0", "  3", "  20 1 0 0 0",
+                                               "EndBehavior 2"};
+    std::vector<std::string> enveloped = {"AddLight", "LightRange (envelope)"};
+    enveloped.insert(enveloped.end(), envelope.begin(), envelope.end());
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        float cone, edge; // degrees
+        int32_t falloff;
+        float range;
+    } cases[] = {
+        {"defaults", {"AddLight", "LightType 2"}, 30, 5, FALLOFF_NONE, 1},
+        {"spot", {"AddLight", "LightType 2", "ConeAngle 22.500000", "EdgeAngle 2.000000"}, 22.5f, 2, FALLOFF_NONE,
+         1},
+        {"falloff", {"AddLight", "LightType 1", "LightFalloff 1", "LightRange 7.000000"}, 30, 5, FALLOFF_LINEAR, 7},
+        {"falloff off", {"AddLight", "LightFalloff 0", "LightRange 7.000000"}, 30, 5, FALLOFF_NONE, 7},
+        {"range envelope", enveloped, 30, 5, FALLOFF_NONE, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("AddLight"); // what follows an envelope is read as before
+        lines.push_back("LightName After");
+        ASSERT_EQ(read(scene5(lines)), 0);
+        const SceneLight* light = scene->lights->light;
+        EXPECT_FLOAT_EQ(light->cone_angle * DEGREES_PER_RADIAN, c.cone);
+        EXPECT_FLOAT_EQ(light->edge_angle * DEGREES_PER_RADIAN, c.edge);
+        EXPECT_EQ(light->falloff_type, c.falloff);
+        EXPECT_FLOAT_EQ(light->range, c.range);
+        EXPECT_STREQ(scene->lights->next->light->name, "After");
+        EXPECT_EQ(warnings(), 0);
+    }
+}
+
 // Version 1 has no line that adds the camera: ShowCamera or CameraMotion, whichever comes first,
 // starts it. Version 2 adds it with AddCamera, and its ShowCamera adds no second one.
 TEST_F(Lws5Test, TheCameraStartsWithItsFirstLine) {

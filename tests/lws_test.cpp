@@ -312,12 +312,66 @@ TEST_F(LwsTest, LightTypes) {
     struct Case {
         const char* word;
         int32_t type;
-    } cases[] = {{"0", LIGHT_DISTANT}, {"1", LIGHT_POINT}, {"2", LIGHT_SPOT},
-                 {"3", LIGHT_NONE},    {"", LIGHT_NONE},   {"1.5", LIGHT_POINT}};
+    } cases[] = {{"0", LIGHT_DISTANT}, {"1", LIGHT_POINT}, {"2", LIGHT_SPOT}, {"3", LIGHT_LINEAR},
+                 {"4", LIGHT_AREA},    {"5", LIGHT_NONE},  {"", LIGHT_NONE},   {"1.5", LIGHT_POINT}};
     for (const Case& c : cases) {
         fresh();
         ASSERT_EQ(read(scene_of({"AddLight", std::string("LightType ") + c.word})), 0);
         EXPECT_EQ(scene->lights->light->type, c.type) << c.word;
+    }
+}
+
+// A spot light's cone and edge (degrees in the file), the falloff and its range, each a value or
+// an envelope (its value at the start), LightWave's defaults without their lines, and the
+// falloff flag of scenes converted from LightWave 5.
+TEST_F(LwsTest, LightConesAndFalloff) {
+    const std::vector<std::string> envelope = {"{ Envelope", "  2", "  Key 12 0 0 0 0 0 0 0 0",
+                                               "  Key 40 1 0 0 0 0 0 0 0", "  Behaviors 1 1", "}"};
+    auto enveloped = [&](const std::string& keyword) {
+        std::vector<std::string> lines = {"AddLight", keyword + " (envelope)"};
+        lines.insert(lines.end(), envelope.begin(), envelope.end());
+        return lines;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        float cone, edge; // degrees
+        int32_t falloff;
+        float range;
+        const char* warning; // null: none
+    } cases[] = {
+        {"defaults", {"AddLight", "LightType 2"}, 30, 5, FALLOFF_NONE, 1, nullptr},
+        {"given",
+         {"AddLight", "LightType 2", "LightConeAngle 45", "LightEdgeAngle 7.5", "LightFalloffType 3",
+          "LightRange 2.5"},
+         45, 7.5f, FALLOFF_INVERSE_SQUARED, 2.5f, nullptr},
+        {"inverse distance", {"AddLight", "LightFalloffType 2"}, 30, 5, FALLOFF_INVERSE, 1, nullptr},
+        {"cone envelope", enveloped("LightConeAngle"), 12, 5, FALLOFF_NONE, 1, nullptr},
+        {"edge envelope", enveloped("LightEdgeAngle"), 30, 12, FALLOFF_NONE, 1, nullptr},
+        {"range envelope", enveloped("LightRange"), 30, 5, FALLOFF_NONE, 12, nullptr},
+        {"converted falloff on", {"AddLight", "LightFalloff 1", "LightRange 7"}, 30, 5, FALLOFF_LINEAR, 7, nullptr},
+        {"converted falloff off", {"AddLight", "LightFalloff 0"}, 30, 5, FALLOFF_NONE, 1, nullptr},
+        {"unknown falloff", {"AddLight", "LightFalloffType 1", "LightFalloffType 4"}, 30, 5, FALLOFF_LINEAR, 1,
+         "LightFalloffType 4 is not one LightWave has, ignored"},
+        {"not a light", {"AddNullObject N", "LightConeAngle 10"}, 0, 0, 0, 0,
+         "LightConeAngle for an item that is not a light, ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        std::vector<std::string> lines = c.lines;
+        lines.push_back("AddCamera"); // what follows an envelope is read as before
+        lines.push_back("CameraName Eye");
+        ASSERT_EQ(read(scene_of(lines)), 0);
+        EXPECT_STREQ(scene->cameras->camera->name, "Eye");
+        if (c.warning != nullptr) EXPECT_TRUE(log.contains(c.warning));
+        else EXPECT_TRUE(log.lines.empty());
+        if (scene->lights == nullptr) continue;
+        const SceneLight* light = scene->lights->light;
+        EXPECT_FLOAT_EQ(light->cone_angle * DEGREES_PER_RADIAN, c.cone);
+        EXPECT_FLOAT_EQ(light->edge_angle * DEGREES_PER_RADIAN, c.edge);
+        EXPECT_EQ(light->falloff_type, c.falloff);
+        EXPECT_FLOAT_EQ(light->range, c.range);
     }
 }
 
