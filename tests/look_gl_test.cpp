@@ -297,3 +297,193 @@ TEST_F(LookTest, TransparentSurfacesBlendByTheirAmountOverWhatIsBehind) {
     }
     expect_no_gl_error();
 }
+
+TEST_F(LookTest, EachBaseChannelShadesTheWallAsLightWaveDoes) {
+    // A wall facing a distant light that shines straight along the view: Lambert 1 everywhere,
+    // and at the middle the highlight's reflected ray meets the eye (cosine 1).
+    struct Case {
+        const char* name;
+        void (*shade)(SurfaceShading* s);
+        float expected[3]; // the middle pixel, 0..255
+    } cases[] = {
+        {"diffuse by amount", [](SurfaceShading* s) { s->diffuse = 0.5f; }, {127.5f, 63.75f, 25.5f}},
+        {"luminosity lights an unlit surface",
+         [](SurfaceShading* s) {
+             s->diffuse = 0;
+             s->luminosity = 1;
+         },
+         {255, 127.5f, 51}},
+        {"a white highlight on top of the diffuse colour",
+         [](SurfaceShading* s) {
+             s->diffuse = 0.2f;
+             s->specular = 0.5f;
+         },
+         {51 + 127.5f, 25.5f + 127.5f, 10.2f + 127.5f}},
+        {"colour highlights tint the highlight by the colour",
+         [](SurfaceShading* s) {
+             s->diffuse = 0;
+             s->specular = 1;
+             s->color_highlights = 1;
+         },
+         {255, 127.5f, 51}},
+        {"a full reflection shows the backdrop",
+         [](SurfaceShading* s) { s->reflection = 1; },
+         {0.1f * 255, 0.1f * 255, 0.3f * 255}},
+        {"translucency gives no light from the front", [](SurfaceShading* s) { s->translucency = 1; },
+         {255, 127.5f, 51}},
+    };
+    ObjectSpec wall = flat_quad(-2, -2, 2, 2, 1, 0.5f, 0.2f);
+    wall.surfaces[0].name = "Wall";
+    write_object("wall", wall);
+    LwsWriter w;
+    scene_wall(&w);
+    lws_triple(&w, "BackdropColor", 0.1f, 0.1f, 0.3f);
+    scene_light(&w, "Sun", 0, 1, 1, 1, 1.0f, placed_at(0, 0, 0));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    SurfaceShading plain = *shading_of(scene, "Wall");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *shading_of(scene, "Wall") = plain;
+        c.shade(shading_of(scene, "Wall"));
+        draw(scene);
+        std::vector<uint8_t> rgb = frame();
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(pixel(rgb, 80, 60)[k], std::fmin(c.expected[k], 255.0f), 1.5f) << k;
+        expect_no_gl_error();
+    }
+}
+
+TEST_F(LookTest, TranslucencyLetsALightBehindTheWallThrough) {
+    write_object("wall", flat_quad(-2, -2, 2, 2, 1, 1, 1));
+    LwsWriter w;
+    scene_wall(&w);
+    scene_light(&w, "Behind", 1, 1, 1, 1, 1.0f, placed_at(0, 0, 4));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    for (float translucency : {0.0f, 0.5f}) {
+        SCOPED_TRACE(translucency);
+        scene->object_table[0]->surfaces[0].shading.translucency = translucency;
+        draw(scene);
+        EXPECT_NEAR(pixel(frame(), 80, 60)[0], 255.0f * translucency, 1.5f);
+    }
+}
+
+TEST_F(LookTest, AColourFilterTintsWhatShowsThroughBySurfaceColour) {
+    ObjectSpec glass = flat_quad(-0.5f, -0.5f, 0.5f, 0.5f, 1, 0, 0);
+    glass.surfaces[0].name = "Glass";
+    write_object("glass", glass);
+    write_object("wall", flat_quad(-2, -2, 2, 2, 1, 1, 1));
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, "glass", placed_at(0, 0, 2.5f));
+    scene_object(&w, "wall", placed_at(0, 0, 3));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    for (int32_t n = 0; n < scene->object_count; n++) {
+        SurfaceShading* s = &scene->object_table[n]->surfaces[0].shading;
+        s->diffuse = 0;
+        s->luminosity = 1;
+    }
+    SurfaceShading* s = shading_of(scene, "Glass");
+    s->transparency = 0.5f;
+    for (float filter : {0.0f, 1.0f}) {
+        SCOPED_TRACE(filter);
+        s->color_filter = filter;
+        draw(scene);
+        const uint8_t* middle = pixel(frame(), 80, 60);
+        // Red glass covering half: half its red, and half the white wall tinted by the filter.
+        EXPECT_NEAR(middle[0], 255.0f, 1.5f);
+        EXPECT_NEAR(middle[1], 127.5f * (1.0f - filter), 1.5f);
+    }
+}
+
+TEST_F(LookTest, OutlinesDrawThePolygonsEdgesNotTheirTriangles) {
+    write_object("quad", flat_quad(-0.5f, -0.5f, 0.5f, 0.5f, 1, 1, 1));
+    LwsWriter w;
+    scene_one_object(&w, "quad", 1.0f);
+    lws_triple(&w, "BackdropColor", 0, 0, 0);
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    draw(scene, 0.0f, 0.0f, 1);
+    std::vector<uint8_t> rgb = frame();
+    expect_no_gl_error();
+    int left = column_of(-0.5f, 3), right = column_of(0.5f, 3);
+    int bottom = row_of(-0.5f, 3), top = row_of(0.5f, 3);
+    auto lit_near = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++)
+                if (pixel(rgb, x + dx, y + dy)[0] > 128) return true;
+        return false;
+    };
+    EXPECT_TRUE(lit_near(left, 60));
+    EXPECT_TRUE(lit_near(right, 60));
+    EXPECT_TRUE(lit_near(80, top));
+    EXPECT_TRUE(lit_near(80, bottom));
+    // The quad's middle lies on the cut between its two triangles: no line there.
+    EXPECT_FALSE(lit_near(80, 60));
+    EXPECT_FALSE(lit_near((left + 80) / 2, (bottom + 60) / 2));
+}
+
+TEST_F(LookTest, AMorphedShapeMovesTheMeshFrameByFrame) {
+    // The quad's endomorph moves it 0.6 to the right, fully at the end of the scene.
+    ObjectSpec quad = flat_quad(-0.8f, -0.3f, -0.2f, 0.3f, 1, 1, 1);
+    quad.morphs = {{"Slide", {}}};
+    for (uint32_t i = 0; i < quad.mesh.points.size(); i++) quad.morphs[0].second.push_back({i, {1.2f, 0, 0}});
+    write_object("quad", quad);
+    LwsWriter w;
+    scene_one_object(&w, "quad", 1.0f);
+    LwsEnvelopeText ramp;
+    LwsKey start, end;
+    end.time = 2.0f;
+    end.value = 1.0f;
+    ramp.keys = {start, end};
+    lws_morph_group(&w, "Default", {{"Slide", ramp}});
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    const int rest = column_of(-0.5f, 3), moved = column_of(0.7f, 3);
+    for (float fraction : {0.0f, 1.0f, 0.0f}) {
+        SCOPED_TRACE(fraction);
+        draw(scene, fraction);
+        std::vector<uint8_t> rgb = frame();
+        EXPECT_EQ(pixel(rgb, rest, 60)[0] > 128, fraction == 0.0f);
+        EXPECT_EQ(pixel(rgb, moved, 60)[0] > 128, fraction == 1.0f);
+    }
+}
+
+TEST_F(LookTest, AReflectionImageIsTheSurroundingsAReflectiveSurfaceShows) {
+    write_image("sky.tga", tga_picture_filled(8, 8, 40, 200, 90, 255));
+    ObjectSpec wall = flat_quad(-2, -2, 2, 2, 1, 1, 1);
+    wall.clips = {"Images/sky.tga"};
+    wall.surfaces[0].blocks.push_back(image_block("REFL", 1));
+    write_object("wall", wall);
+    LwsWriter w;
+    scene_wall(&w);
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    // The classic record keeps a surface's only image as its first, whatever its channel.
+    SurfaceRecord* surface = &scene->object_table[0]->surfaces[0];
+    ASSERT_NE(surface->texture, nullptr);
+    surface->shading.reflection_texture = surface->texture;
+    surface->shading.reflection = 0.5f;
+    surface->shading.luminosity = 1.0f;
+    surface->shading.diffuse = 0.0f;
+    draw(scene);
+    const uint8_t* middle = pixel(frame(), 80, 60);
+    // Half the white surface, half the picture.
+    EXPECT_NEAR(middle[0], 0.5f * (255 + 40), 1.5f);
+    EXPECT_NEAR(middle[1], 0.5f * (255 + 200), 1.5f);
+    EXPECT_NEAR(middle[2], 0.5f * (255 + 90), 1.5f);
+    expect_no_gl_error();
+}
