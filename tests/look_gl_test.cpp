@@ -4,6 +4,7 @@
 #include "tests/support/render_fixture.h"
 
 #include "render/look.h"
+#include "render/look_program.h"
 
 #include <algorithm>
 
@@ -486,4 +487,28 @@ TEST_F(LookTest, AReflectionImageIsTheSurroundingsAReflectiveSurfaceShows) {
     EXPECT_NEAR(middle[1], 0.5f * (255 + 200), 1.5f);
     EXPECT_NEAR(middle[2], 0.5f * (255 + 90), 1.5f);
     expect_no_gl_error();
+}
+
+TEST(LookShaderTest, EveryVariantBuildsAsGlsl330CoreAndAsGlslEs300) {
+    struct Case {
+        const char* name;
+        int profile;
+        int es;
+    } cases[] = {{"OpenGL 3.3 core", GL_OFFSCREEN_CORE, 0}, {"OpenGL ES 3.0", GL_OFFSCREEN_ES, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        ASSERT_EQ(gl_offscreen_open_profile(16, 16, c.profile), 0);
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(strncmp(version, "OpenGL ES", 9) == 0, c.es == 1) << version;
+        for (int32_t variant = 0; variant < LOOK_VARIANT_COUNT; variant++) {
+            SCOPED_TRACE(variant);
+            LookProgram program;
+            EXPECT_EQ(look_program_create(&program, c.es, variant), 0);
+            look_program_release(&program);
+        }
+        for (const std::string& line : log.lines) ADD_FAILURE() << line;
+        gl_offscreen_close();
+    }
 }

@@ -126,7 +126,7 @@ static int frame_save(const FrameRequest& r) {
 
 static int frame_run(const FrameRequest& r) {
     render_select(r.look);
-    if (gl_offscreen_open_profile(r.width, r.height, render_wants_core_profile()) != 0) return 1;
+    if (gl_offscreen_open_profile(r.width, r.height, render_wants_core_profile() ? GL_OFFSCREEN_CORE : GL_OFFSCREEN_COMPATIBILITY) != 0) return 1;
     Frame* frame = render_open() == 0 ? frame_create() : nullptr;
     if (frame == nullptr) {
         render_close();

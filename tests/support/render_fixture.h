@@ -31,7 +31,8 @@ class RenderFixture : public SceneFixture {
     void SetUp() override {
         SceneFixture::SetUp();
         ASSERT_EQ(render_select(look()), 0);
-        ASSERT_EQ(gl_offscreen_open_profile(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT, render_wants_core_profile()), 0);
+        ASSERT_EQ(gl_offscreen_open_profile(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT,
+                                            render_wants_core_profile() ? GL_OFFSCREEN_CORE : GL_OFFSCREEN_COMPATIBILITY), 0);
         ASSERT_EQ(render_open(), 0);
         render_viewport(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT);
     }
