@@ -6,7 +6,7 @@
 // drawn from a glyph texture (render/look_text.h).
 //
 // A frame draws its opaque surfaces first, then the transparent ones (transparency above 0, a
-// layer on the transparency channel, or a dissolved object) back to front by their object's
+// layer on the transparency channel, vertex colours with alpha, or a dissolved object) back to front by their object's
 // distance from the eye, blended by their opacity without depth writes. Single-sided surfaces
 // are culled at their backs as LightWave's renderer does; double-sided ones are drawn from both
 // sides with the normal turned to the eye. The outline mode draws polygon edges as lines.

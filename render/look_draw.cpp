@@ -37,8 +37,8 @@ struct LookDraw {
 
 static LookDraw look_draw;
 
-static int look_surface_blended(const FrameObject* drawn, const SurfaceShading* shading) {
-    if (shading->transparency > 0.0f || drawn->opacity < 1.0f) return 1;
+static int look_surface_blended(const FrameObject* drawn, const SurfaceShading* shading, const LookGpuMesh* gpu) {
+    if (shading->transparency > 0.0f || drawn->opacity < 1.0f || gpu->see_through) return 1;
     for (int32_t l = 0; l < shading->layer_count; l++)
         if (shading->layers[l].enabled && shading->layers[l].channel == CHANNEL_TRANSPARENCY) return 1;
     return 0;
@@ -174,7 +174,7 @@ static void look_object_opaque(int32_t n) {
     float depth = look_object_depth(look_draw.frame, drawn);
     for (int32_t s = 0; s < drawn->object->surface_count; s++) {
         if (!look_surface_has_range(gpu, s)) continue;
-        if (!look_surface_blended(drawn, &drawn->object->surfaces[s].shading)) {
+        if (!look_surface_blended(drawn, &drawn->object->surfaces[s].shading, gpu)) {
             look_surface_draw(n, s);
         } else if (look_draw.blended_count < LOOK_BLENDED_CAPACITY) {
             look_draw.blended[look_draw.blended_count++] = {n, s, depth};

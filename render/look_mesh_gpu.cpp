@@ -120,6 +120,8 @@ static int look_mesh_edges(LookGpuMesh* gpu) {
 static void look_mesh_colors(LookGpuMesh* gpu) {
     const LookMesh* mesh = &gpu->mesh;
     if (mesh->colors != nullptr) {
+        for (int32_t v = 0; v < mesh->vertex_count && !gpu->see_through; v++)
+            gpu->see_through = mesh->colors[4 * v + 3] < 1.0f;
         look_mesh_buffer(gpu->buffers[2], GL_ARRAY_BUFFER, look_mesh_bytes(mesh->vertex_count, 16), mesh->colors,
                          GL_STATIC_DRAW);
         look_mesh_attribute(gpu->buffers[2], LOOK_ATTRIBUTE_COLOR, 4);
