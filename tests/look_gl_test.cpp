@@ -512,3 +512,26 @@ TEST(LookShaderTest, EveryVariantBuildsAsGlsl330CoreAndAsGlslEs300) {
         gl_offscreen_close();
     }
 }
+
+TEST_F(LookTest, LinearAndAreaLightsShineAsPointLightsAtTheirCentreSaidOncePerScene) {
+    // LightType 1 point, 3 linear, 4 area, each a scene of its own drawn twice.
+    write_object("wall", flat_quad(-2, -2, 2, 2, 1, 1, 1));
+    std::vector<uint8_t> point;
+    for (int file_type : {1, 3, 4}) {
+        SCOPED_TRACE(file_type);
+        LwsWriter w;
+        scene_wall(&w);
+        scene_light(&w, "Lamp", file_type, 1, 1, 1, 0.7f, placed_at(0.3f, 0, 2));
+        scene_camera(&w);
+        Scene* scene = load(&w);
+        ASSERT_NE(scene, nullptr);
+        shade_surfaces(scene);
+        draw(scene);
+        draw(scene);
+        if (file_type == 1) point = frame();
+        EXPECT_TRUE(frame() == point);
+    }
+    int said = 0;
+    for (const std::string& line : log.lines) said += line.find("drawn as point lights at their centre") != std::string::npos;
+    EXPECT_EQ(said, 2);
+}
