@@ -397,7 +397,8 @@ TEST_F(LookTest, AColourFilterTintsWhatShowsThroughBySurfaceColour) {
         SCOPED_TRACE(filter);
         s->color_filter = filter;
         draw(scene);
-        const uint8_t* middle = pixel(frame(), 80, 60);
+        std::vector<uint8_t> rgb = frame();
+        const uint8_t* middle = pixel(rgb, 80, 60);
         // Red glass covering half: half its red, and half the white wall tinted by the filter.
         EXPECT_NEAR(middle[0], 255.0f, 1.5f);
         EXPECT_NEAR(middle[1], 127.5f * (1.0f - filter), 1.5f);
@@ -481,7 +482,8 @@ TEST_F(LookTest, AReflectionImageIsTheSurroundingsAReflectiveSurfaceShows) {
     surface->shading.luminosity = 1.0f;
     surface->shading.diffuse = 0.0f;
     draw(scene);
-    const uint8_t* middle = pixel(frame(), 80, 60);
+    std::vector<uint8_t> rgb = frame();
+    const uint8_t* middle = pixel(rgb, 80, 60);
     // Half the white surface, half the picture.
     EXPECT_NEAR(middle[0], 0.5f * (255 + 40), 1.5f);
     EXPECT_NEAR(middle[1], 0.5f * (255 + 200), 1.5f);
