@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-// Transparent surfaces a frame sorts at most; the rest are drawn after them unsorted.
+// Transparent surfaces a frame sorts at most; the rest are blended at once, unsorted.
 constexpr int LOOK_BLENDED_CAPACITY = 4 * SCENE_OBJECT_CAPACITY;
 
 // A transparent surface of an object, waiting for the back-to-front pass.
@@ -166,6 +166,14 @@ static void look_object_begin(int32_t n) {
     glBindVertexArray(look_draw.meshes[n]->vertex_array);
 }
 
+static void look_blended_now(int32_t n, int32_t surface) {
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    look_surface_draw(n, surface);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 // Opaque surfaces now; transparent ones noted for later.
 static void look_object_opaque(int32_t n) {
     LookGpuMesh* gpu = look_draw.meshes[n];
@@ -178,6 +186,8 @@ static void look_object_opaque(int32_t n) {
             look_surface_draw(n, s);
         } else if (look_draw.blended_count < LOOK_BLENDED_CAPACITY) {
             look_draw.blended[look_draw.blended_count++] = {n, s, depth};
+        } else {
+            look_blended_now(n, s);
         }
     }
 }
