@@ -13,7 +13,11 @@
 // projections are computed by the backend from these positions, UVs are kept per UV map that a
 // surface's layers name, vertex colours (RGB or RGBA maps, per point or per polygon) multiply
 // the surface colour. Indices are 32-bit. All arrays are memory blocks owned by the mesh
-// (look_mesh_release).
+// (look_mesh_release); they grow with the object's corners, never with a product of counts.
+//
+// It does not read the normals an object may store (NORM vertex maps, as Modo writes them), nor
+// smooth across surfaces; points SubPatch refinement added are white in a colour map, which is
+// not refined with them. Polygons with one or two corners draw nothing here.
 #pragma once
 
 #include "object/object.h"

@@ -100,7 +100,7 @@ TEST(LookTriangulate, CutsPolygonsOfEveryShapeInTheirOwnPlane) {
         std::vector<Lwo2Point> points;
         int32_t triangles;
         double area;
-        float hole[4]; // min x, min y, max x, max y of a part no triangle may cover (empty: none)
+        float hole[4]; // min x, min y, max x, max y of a region no triangle may cover (empty: none)
     } cases[] = {
         {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, 0.5, {}},
         {"convex quad", lwo2_square_points(), 2, 1.0, {}},
@@ -502,7 +502,7 @@ TEST_F(LookMeshTest, RunningOutOfMemoryFailsCleanly) {
 }
 
 // The corpus's polygons that a fan covers wrongly: a concave one, one far out of any plane (a
-// concave part and a fold across another plane, which overlaps itself seen along its normal),
+// concave half and a fold across another plane, which overlaps itself seen along its normal),
 // one that crosses itself. Seen along each polygon's Newell normal, every triangle faces the
 // polygon's way, and the cut covers the polygon's own area (the normal's length) when the
 // polygon does not overlap itself there, at least that where it does.
