@@ -537,3 +537,33 @@ TEST_F(LookTest, LinearAndAreaLightsShineAsPointLightsAtTheirCentreSaidOncePerSc
     for (const std::string& line : log.lines) said += line.find("drawn as point lights at their centre") != std::string::npos;
     EXPECT_EQ(said, 2);
 }
+
+TEST_F(LookTest, TransparentSurfacesAreBlendedFarthestFirst) {
+    // Two half-transparent unlit quads over a black backdrop, the nearer listed first: drawn
+    // back to front the nearer blue keeps half its own colour and passes on a quarter of the red.
+    ObjectSpec near_quad = flat_quad(-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 1);
+    near_quad.surfaces[0].name = "Blue";
+    write_object("near", near_quad);
+    ObjectSpec far_quad = flat_quad(-0.5f, -0.5f, 0.5f, 0.5f, 1, 0, 0);
+    far_quad.surfaces[0].name = "Red";
+    write_object("far", far_quad);
+    LwsWriter w;
+    scene_start(&w);
+    lws_triple(&w, "BackdropColor", 0, 0, 0);
+    scene_object(&w, "near", placed_at(0, 0, 2.5f));
+    scene_object(&w, "far", placed_at(0, 0, 3));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    for (const char* name : {"Blue", "Red"}) {
+        SurfaceShading* s = shading_of(scene, name);
+        s->diffuse = 0;
+        s->luminosity = 1;
+        s->transparency = 0.5f;
+    }
+    draw(scene);
+    std::vector<uint8_t> rgb = frame();
+    EXPECT_NEAR(pixel(rgb, 80, 60)[2], 127.5f, 1.5f);
+    EXPECT_NEAR(pixel(rgb, 80, 60)[0], 63.75f, 1.5f);
+}
