@@ -11,6 +11,14 @@
 // context cannot be had (logged with SDL's reason) or a window is open already; -2 for a side
 // below 1. Close with gl_offscreen_close.
 int gl_offscreen_open(int width, int height);
+// The context gl_offscreen_open_profile asks for.
+enum GlOffscreenProfile : int {
+    GL_OFFSCREEN_COMPATIBILITY = 0, // no version asked for, as gl_offscreen_open
+    GL_OFFSCREEN_CORE = 1,          // OpenGL 3.3 core (the LightWave look's)
+    GL_OFFSCREEN_ES = 2,            // OpenGL ES 3.0 (what WebGL 2 offers, for the shaders' ES text)
+};
+// The same with the context of a GlOffscreenProfile.
+int gl_offscreen_open_profile(int width, int height, int profile);
 
 // Destroys the context and the window, and shuts SDL's video down if the open started it.
 // Does nothing when no window is open.

@@ -44,10 +44,13 @@ class OwnContentTest : public PlayerTest {
         dir.write("Proj/Images/wood.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
     }
 
-    // The middle pixel of the first frame of a capture of paths (a 160 x 120 frame, 10 a second).
+    // The middle pixel of the first frame of a capture of paths (a 160 x 120 frame, 10 a second),
+    // drawn by the classic backend, whose unlit pictures show the files were found by their
+    // colours alone (own content is drawn with the LightWave look unless --look says otherwise).
     ChildRun capture(std::vector<std::string> paths, uint8_t middle[3]) {
         std::vector<std::string> arguments = {"--capture-frames", "out", "--fps",        "10",
-                                              "--duration",       "0.5", "--resolution", "160x120"};
+                                              "--duration",       "0.5", "--resolution", "160x120",
+                                              "--look",           "classic"};
         arguments.insert(arguments.end(), paths.begin(), paths.end());
         ChildRun run = play(arguments, {"SDL_AUDIODRIVER=dummy"});
         int width = 0, height = 0, channels = 0;
@@ -57,6 +60,23 @@ class OwnContentTest : public PlayerTest {
             stbi_image_free(pixels);
         }
         return run;
+    }
+
+    // The first frame of a 160 x 120 capture of the square scene with the options (RGB, top row
+    // first; empty when none was written).
+    std::vector<uint8_t> square_frame(const std::vector<std::string>& options, ChildRun* run) {
+        std::remove(dir.at("out/frame-000000.png").c_str());
+        std::vector<std::string> arguments = {"--capture-frames", "out", "--fps", "10", "--duration", "0.1",
+                                              "--resolution", "160x120"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(dir.at("Proj/Scenes/square.lws"));
+        *run = play(arguments, {"SDL_AUDIODRIVER=dummy"});
+        int width = 0, height = 0, channels = 0;
+        uint8_t* pixels = stbi_load(dir.at("out/frame-000000.png").c_str(), &width, &height, &channels, 3);
+        std::vector<uint8_t> rgb;
+        if (pixels != nullptr) rgb.assign(pixels, pixels + static_cast<size_t>(width) * height * 3);
+        stbi_image_free(pixels);
+        return rgb;
     }
 };
 
@@ -170,4 +190,43 @@ TEST_F(OwnContentTest, TheLightWave5DemoScenePlays) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
     EXPECT_GT(middle[0] + middle[1] + middle[2], 100); // the planet, not the backdrop
+}
+
+
+TEST_F(OwnContentTest, OwnContentIsDrawnWithTheLightWaveLookUnlessTheCommandLineSaysOtherwise) {
+    ChildRun run;
+    std::vector<uint8_t> chosen = square_frame({}, &run);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<uint8_t> lightwave = square_frame({"--look", "lightwave"}, &run);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<uint8_t> classic = square_frame({"--look", "classic"}, &run);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_TRUE(chosen == lightwave);
+    EXPECT_FALSE(chosen == classic);
+    square_frame({"--look", "phong"}, &run);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("--look takes classic or lightwave, not 'phong'"), std::string::npos) << run.err;
+}
+
+TEST_F(OwnContentTest, TheLightWaveLookDrawsTheOverlayTextsInTheClassicGlyphs) {
+    // --stats writes its lines over the frame's top; the text's own colour (1, 1, 0.9) marks its
+    // pixels, which must be the same ones under both backends.
+    ChildRun run;
+    std::vector<uint8_t> classic = square_frame({"--stats", "--look", "classic"}, &run);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<uint8_t> lightwave = square_frame({"--stats", "--look", "lightwave"}, &run);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_EQ(classic.size(), lightwave.size());
+    ASSERT_FALSE(classic.empty());
+    auto text = [](const std::vector<uint8_t>& rgb, size_t i) {
+        return rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] >= 228 && rgb[i + 2] <= 231;
+    };
+    int inked = 0, differing = 0;
+    for (size_t i = 0; i < static_cast<size_t>(160 * 36 * 3); i += 3) {
+        inked += text(classic, i);
+        differing += text(classic, i) != text(lightwave, i);
+    }
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(differing, 0);
 }
