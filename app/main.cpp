@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "platform/launcher_ui.h"
 #include "platform/window.h"
+#include "render/render.h"
 #include "storage/file.h"
 
 #include <cerrno>
@@ -52,6 +53,7 @@ struct MainOptions {
     int scene;                // --scene: the scene to begin with, from 1; 0: the first
     int32_t start_ms;         // --start: the show time to begin at
     int windowed_given;       // --windowed was given
+    int32_t look;             // --look: RenderKind; -1: by the content (own content lightwave)
     int path_count;           // PATHs: the user's own content
     const char* paths[MAIN_PATHS_MAX];
 };
@@ -155,6 +157,13 @@ static int main_start(MainOptions* options, const char* value) {
     return MAIN_MISUSE;
 }
 
+static int main_look(MainOptions* options, const char* value) {
+    options->look = render_kind_of_name(value);
+    if (options->look >= 0) return MAIN_GO_ON;
+    fprintf(stderr, "tavrix: --look takes classic or lightwave, not '%s'\n", value);
+    return MAIN_MISUSE;
+}
+
 static int main_stats(MainOptions* options, const char*) {
     options->stats = 1;
     return MAIN_GO_ON;
@@ -245,6 +254,8 @@ static const MainOption MAIN_OPTIONS[] = {
      "begin with scene N (from 1), the music and the show's clock where they are then"},
     {"--start", "SECONDS", main_start,
      "begin SECONDS into the show, or into scene N (a capture: exactly that frame)"},
+    {"--look", "classic|lightwave", main_look,
+     "draw with the classic renderer (the bundled show's) or the LightWave look (own content's)"},
     {"--stats", nullptr, main_stats,
      "draw the frame rate, the scene, the show time and the mode over the picture"},
     {"--capture", "FILE.mp4", main_capture,
@@ -475,6 +486,9 @@ static int main_prepare(const MainOptions* options) {
     if (options->loop) plan->loop = 1;
     plan->first_slot = main_first_slot(options, plan->overlay);
     plan->start_ms = options->capture != 0 ? 0 : options->start_ms;
+    // Own content is drawn as LightWave shades it; the bundled show as it was made.
+    int32_t look = options->look >= 0 ? options->look : (main_data.own ? RENDER_LIGHTWAVE : RENDER_CLASSIC);
+    render_select(look);
     return MAIN_GO_ON;
 }
 
@@ -572,6 +586,7 @@ int TAVRIX_MAIN(int argc, char** argv) {
     options.height = LAUNCHER_DEFAULT_HEIGHT;
     options.fullscreen = 1;
     options.rate = CaptureRate{60, 1};
+    options.look = -1;
     int parsed = main_parse(argc, argv, &options);
     if (parsed == MAIN_GO_ON) parsed = main_check(&options);
     if (parsed == MAIN_DONE) return MAIN_EXIT_PLAYED;

@@ -121,6 +121,7 @@ static void reload_show_failure(int32_t first) {
 static void reload_take(PlaylistSlot* slot, Scene* fresh) {
     render_upload_textures();
     // The version it replaces goes, and so does what a failed first load left.
+    render_scene_release(slot->scene);
     if (slot->scene != nullptr) scene_release(slot->scene);
     block_free(slot->scene);
     slot->scene = fresh;
@@ -146,6 +147,7 @@ int reload_scene(int32_t forgiving) {
     }
     if (fresh == nullptr) log_message("Not enough memory for scene %s", slot->path);
     // What the failed load read goes at once: a file that keeps failing must not fill the memory.
+    render_scene_release(fresh);
     if (fresh != nullptr) scene_release(fresh);
     block_free(fresh);
     if (had) reload_retire(slot->scene, 0);

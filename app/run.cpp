@@ -189,6 +189,7 @@ int run_show(const RunHooks* hooks) {
     window_set_frame_callback(on_frame);
     window_set_shutdown_callback(on_shutdown);
     window_set_key_callback(on_key);
+    window_set_core_profile(render_wants_core_profile());
     return window_run();
 }
 
@@ -493,6 +494,7 @@ static void run_release_scenes(void) {
     for (int i = 1; i <= run.state.scene_count; i++) {
         PlaylistSlot* slot = playlist_current_slot();
         log_message("scene %d of %d (%s)", i, run.state.scene_count, slot->path);
+        render_scene_release(slot->scene);
         if (slot->scene != nullptr) scene_release(slot->scene);
         int next = 0;
         playlist_next(&next);

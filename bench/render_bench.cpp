@@ -25,6 +25,12 @@
 // (read the CPU column: on a shared machine the wall time of so short a pass is mostly waiting
 // for a core). BM_MorphWork times the morph mixing alone, the largest part of that work.
 //
+// The LightWave look (render/look.h) draws the same scene in the same context beside the classic
+// backend (Mesa's compatibility context offers OpenGL 4.5, so both fit in one): BM_LookRender
+// times its frames alone, BM_LookAlternateFrames the classic backend's and the look's in turns,
+// with the look's frame rate as a share of the classic one's (it must keep at least 70 %). The
+// look draws what the surfaces' shading records hold, lit per fragment by the same three lights.
+//
 // Run from the Release build: build/bench/render_bench (SDL_VIDEODRIVER=offscreen is set when
 // unset). BM_AlternateFrames gives our frame rate as a share of the replay's, measured frame by
 // frame in turns, which holds up better on a shared machine than the separate runs.
@@ -37,6 +43,8 @@
 #include "render/classic.h"
 #include "render/classic_object.h"
 #include "render/classic_scene.h"
+#include "render/look.h"
+#include "render/look_gl.h"
 #include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
@@ -97,6 +105,7 @@ struct BenchRecord {
     ReplayFrame replay;
     int triangles;
     long differing_pixels;
+    int look_open; // the LightWave look opened beside the classic backend
     std::vector<std::vector<int32_t>> triangle_counts; // per object, per surface
 };
 
@@ -235,6 +244,26 @@ static void bench_render(int clear) {
         scene_render(bench.frame);
     }
     render_finish();
+}
+
+// What the look leaves bound that the classic backend's client arrays and culling would trip on.
+static void bench_look_leave(void) {
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+}
+
+// The look's frame: the same evaluation, drawn by the look, and the wait for the last pixel.
+static void bench_look_render(void) {
+    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0, BENCH_WIDTH, BENCH_HEIGHT};
+    scene_evaluate(bench.scene, frame_scene_time(bench.scene, BENCH_TIME_FRACTION), &view, bench.frame);
+    look_backend()->draw_frame(bench.frame);
+    glFinish();
+    bench_look_leave();
 }
 
 // The clear and depth test of scene_view_draw, for the replay.
@@ -440,6 +469,19 @@ static void bench_set_null_pass(int null_pass) {
     }
 }
 
+// Pictures become textures of both backends.
+static int bench_upload_both(int32_t picture, int32_t width, int32_t height, const uint8_t* pixels) {
+    int classic = classic_backend()->texture_create(picture, width, height, pixels);
+    if (bench.look_open) look_backend()->texture_create(picture, width, height, pixels);
+    return classic;
+}
+
+static void bench_open_look(void) {
+    bench.look_open = look_backend()->open() == 0;
+    if (!bench.look_open) std::fprintf(stderr, "render_bench: the LightWave look cannot draw in this context\n");
+    bench_look_leave();
+}
+
 // Writes and loads the scene, captures the replay and compares one frame of each.
 static int bench_open(void) {
     bench.dir = std::make_unique<TempDir>();
@@ -455,7 +497,9 @@ static int bench_open(void) {
         std::fprintf(stderr, "render_bench: the reference scene %s does not load\n", path.c_str());
         return -1;
     }
-    render_upload_textures();
+    bench_open_look();
+    texture_upload_all(bench_upload_both);
+    texture_free_pixels();
     for (int32_t n = 0; n < bench.scene->object_count; n++) {
         const ObjectRecord* o = bench.scene->object_table[n];
         bench.triangle_counts.emplace_back();
@@ -483,6 +527,7 @@ static int bench_open(void) {
 }
 
 static void bench_close(void) {
+    if (bench.look_open) look_backend()->close();
     if (bench.scene != nullptr) scene_release(bench.scene);
     texture_delete_all();
     frame_destroy(bench.frame);
@@ -576,6 +621,44 @@ static void BM_AlternateFrames(benchmark::State& state) {
     state.counters["ours_pct_of_replay"] = 100.0 * seconds[1] / seconds[0];
 }
 BENCHMARK(BM_AlternateFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
+
+static void BM_LookRender(benchmark::State& state) {
+    if (!bench.look_open) {
+        state.SkipWithError("the LightWave look cannot draw here");
+        return;
+    }
+    for (auto _ : state) bench_look_render();
+    bench_counters(state);
+}
+BENCHMARK(BM_LookRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The classic backend's frame and the look's in turns, as BM_AlternateFrames.
+static void BM_LookAlternateFrames(benchmark::State& state) {
+    if (!bench.look_open) {
+        state.SkipWithError("the LightWave look cannot draw here");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double seconds[2] = {0.0, 0.0}; // classic, look
+    int turn = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; k++) {
+            int side = (turn + k) % 2;
+            Clock::time_point start = Clock::now();
+            if (side == 0)
+                bench_render(1);
+            else
+                bench_look_render();
+            seconds[side] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        turn ^= 1;
+    }
+    double frames = static_cast<double>(state.iterations());
+    state.counters["classic_fps"] = frames / seconds[0];
+    state.counters["look_fps"] = frames / seconds[1];
+    state.counters["look_pct_of_classic"] = 100.0 * seconds[0] / seconds[1];
+}
+BENCHMARK(BM_LookAlternateFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(6.0);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

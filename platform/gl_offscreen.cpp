@@ -17,6 +17,10 @@ static int gl_offscreen_fail(const char* what) {
 }
 
 int gl_offscreen_open(int width, int height) {
+    return gl_offscreen_open_profile(width, height, 0);
+}
+
+int gl_offscreen_open_profile(int width, int height, int core) {
     if (width < 1 || height < 1) return -2;
     if (offscreen.window != nullptr) {
         log_message("gl_offscreen: a window is open already");
@@ -29,6 +33,11 @@ int gl_offscreen_open(int width, int height) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    if (core) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
     offscreen.window = SDL_CreateWindow("tavrix offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                         width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (offscreen.window == nullptr) return gl_offscreen_fail("no window");

@@ -11,6 +11,9 @@
 // context cannot be had (logged with SDL's reason) or a window is open already; -2 for a side
 // below 1. Close with gl_offscreen_close.
 int gl_offscreen_open(int width, int height);
+// The same with an OpenGL 3.3 core context when core is 1 (the LightWave look's), else as
+// gl_offscreen_open.
+int gl_offscreen_open_profile(int width, int height, int core);
 
 // Destroys the context and the window, and shuts SDL's video down if the open started it.
 // Does nothing when no window is open.

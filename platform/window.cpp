@@ -1,5 +1,6 @@
 #include "platform/window.h"
 
+#include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
 
@@ -37,12 +38,19 @@ static struct {
     WindowKeyCallback key;
     WindowLauncherEnable launcher_enable;
     int quit;
+    int core; // an OpenGL 3.3 core context
+    int font_ready; // the metrics below are the font's (with lists, or with the atlas in core)
+    WindowFontAtlas atlas; // core contexts: the glyphs as a picture
     char font_path[4096]; // "" for WINDOW_FONT_DEFAULT
 } window_state;
 
 void window_set_font(const char* path) {
     if (path == nullptr || !text_copy(window_state.font_path, sizeof window_state.font_path, path))
         window_state.font_path[0] = '\0';
+}
+
+void window_set_core_profile(int core) {
+    window_state.core = core ? 1 : 0;
 }
 
 DisplaySettings* window_display_settings(void) {
@@ -96,14 +104,15 @@ void window_drawable_size(int* width, int* height) {
 void window_set_projection(int width, int height) {
     if (height == 0) height = 1;
     glViewport(0, 0, width, height);
+    window_display.width = width;
+    window_display.height = height;
+    if (window_state.core) return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // The near plane is the single-precision 0.1f, widened to 0.10000000149011612: the depth
     // range that the stored scenes were lit and checked with.
     float aspect = static_cast<float>(width) / static_cast<float>(height);
     gluPerspective(45.0, static_cast<double>(aspect), static_cast<double>(0.1f), 10000000.0);
-    window_display.width = width;
-    window_display.height = height;
 }
 
 // Windows-1252 code points of the bytes 0x80..0x9F; 0 where the character set has none.
@@ -163,7 +172,58 @@ static void window_glyph_compile(TTF_Font* font, GLuint list, Uint32 codepoint) 
     glEndList();
 }
 
+// One glyph into its atlas cell, top row first, with the metrics its display list would take.
+static void window_glyph_cell(TTF_Font* font, int byte, Uint32 codepoint) {
+    WindowGlyph* glyph = &window_state.atlas.glyphs[byte];
+    int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
+    int has_glyph = codepoint != 0 && TTF_GlyphIsProvided32(font, codepoint) &&
+                    TTF_GlyphMetrics32(font, codepoint, &min_x, &max_x, &min_y, &max_y, &advance) == 0;
+    *glyph = WindowGlyph{};
+    window_state.font_advance[byte] = has_glyph ? advance : 0;
+    if (!has_glyph) return;
+    glyph->advance = advance;
+    glyph->origin_x = min_x < 0 ? -min_x : 0;
+    SDL_Surface* surface = TTF_RenderGlyph32_Solid(font, codepoint, SDL_Color{255, 255, 255, 255});
+    if (surface == nullptr || surface->format->BytesPerPixel != 1) {
+        SDL_FreeSurface(surface);
+        return;
+    }
+    glyph->width = surface->w < WINDOW_ATLAS_CELL ? surface->w : WINDOW_ATLAS_CELL;
+    glyph->height = surface->h < WINDOW_ATLAS_CELL ? surface->h : WINDOW_ATLAS_CELL;
+    uint8_t* cell = window_state.atlas.pixels + (byte / 16) * WINDOW_ATLAS_CELL * WINDOW_ATLAS_SIDE +
+                    (byte % 16) * WINDOW_ATLAS_CELL;
+    SDL_LockSurface(surface);
+    const uint8_t* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < glyph->height; y++)
+        for (int x = 0; x < glyph->width; x++)
+            cell[y * WINDOW_ATLAS_SIDE + x] = pixels[y * surface->pitch + x] != 0 ? 255 : 0;
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+}
+
+static void window_font_atlas_build(TTF_Font* font) {
+    window_state.atlas.pixels =
+        static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(WINDOW_ATLAS_SIDE * WINDOW_ATLAS_SIDE)));
+    if (window_state.atlas.pixels == nullptr) {
+        log_message("Not enough memory for the font's glyphs");
+        return;
+    }
+    memset(window_state.font_advance, 0, sizeof window_state.font_advance);
+    window_state.font_height = TTF_FontHeight(font);
+    window_state.font_ascent = TTF_FontAscent(font);
+    window_state.atlas.line_height = window_state.font_height;
+    window_state.atlas.ascent = window_state.font_ascent;
+    for (int byte = 0; byte < WINDOW_FONT_GLYPHS; byte++) window_glyph_cell(font, byte, window_glyph_codepoint(byte));
+    window_state.font_ready = 1;
+}
+
+const WindowFontAtlas* window_font_atlas(void) {
+    if (window_state.window == nullptr || window_state.atlas.pixels == nullptr) return nullptr;
+    return &window_state.atlas;
+}
+
 static void window_font_build(TTF_Font* font) {
+    window_state.font_ready = 1;
     memset(window_state.font_advance, 0, sizeof window_state.font_advance);
     window_state.font_height = TTF_FontHeight(font);
     window_state.font_ascent = TTF_FontAscent(font);
@@ -192,6 +252,9 @@ static void window_font_create(void) {
     TTF_Font* font = TTF_OpenFont(path, WINDOW_FONT_PIXELS);
     if (font == nullptr) {
         log_message("Cannot open the font %s (%s)", path, TTF_GetError());
+    } else if (window_state.core) {
+        window_font_atlas_build(font);
+        TTF_CloseFont(font);
     } else {
         window_state.font_base = glGenLists(WINDOW_FONT_LISTS);
         if (window_state.font_base == 0)
@@ -206,6 +269,9 @@ static void window_font_create(void) {
 static void window_font_release(void) {
     if (window_state.font_base != 0) glDeleteLists(window_state.font_base, WINDOW_FONT_LISTS);
     window_state.font_base = 0;
+    block_free(window_state.atlas.pixels);
+    window_state.atlas = WindowFontAtlas{};
+    window_state.font_ready = 0;
 }
 
 void window_draw_text(int x, int line, const char* text) {
@@ -253,7 +319,8 @@ static int window_centre(int screen, int size) {
 }
 
 // Double buffer, 8 bits per colour, and the deepest depth buffer the driver offers (32 bits were
-// asked for; many X servers offer only 24). No version is requested: a compatibility context.
+// asked for; many X servers offer only 24). No version is requested for the classic backend (a
+// compatibility context); the LightWave look asks for 3.3 core.
 static int window_create_with_depth(int depth, int x, int y, Uint32 flags) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -261,6 +328,11 @@ static int window_create_with_depth(int depth, int x, int y, Uint32 flags) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+    if (window_state.core) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
     window_state.window =
         SDL_CreateWindow(window_display.title, x, y, window_display.width, window_display.height, flags);
     if (window_state.window == nullptr) return -1;
@@ -357,7 +429,7 @@ int window_set_fullscreen(int on) {
 }
 
 int window_text_width(const char* text) {
-    if (text == nullptr || window_state.font_base == 0 || window_state.window == nullptr) return 0;
+    if (text == nullptr || !window_state.font_ready || window_state.window == nullptr) return 0;
     int width = 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; c++)
         width += window_state.font_advance[*c];
@@ -365,7 +437,7 @@ int window_text_width(const char* text) {
 }
 
 int window_text_line_height(void) {
-    if (window_state.font_base == 0 || window_state.window == nullptr) return 0;
+    if (!window_state.font_ready || window_state.window == nullptr) return 0;
     return window_state.font_height;
 }
 

@@ -46,6 +46,12 @@ int window_set_key_callback(WindowKeyCallback callback);
 // The frame loop ends after its current iteration.
 void window_request_quit(void);
 
+// 1: window_run asks for an OpenGL 3.3 core context (the LightWave look's), which has no
+// fixed-function projection and no display lists: window_set_projection then sets the viewport
+// alone and window_draw_text draws nothing (the backend draws its own texts). 0 (the start): a
+// compatibility context. Read when the window opens.
+void window_set_core_profile(int core);
+
 // Opens the window, calls the created callback (context current, window not yet shown), runs the
 // frame loop (one event per iteration, or when none is waiting the frame callback, the capture
 // callback and the buffer swap), then hides the window, releases the font, calls the shutdown
@@ -90,6 +96,29 @@ void window_draw_text(int x, int line, const char* text);
 // frame is drawn at the new size before the window's own size events arrive. The cursor is
 // hidden in full screen and shown in a window.
 int window_set_fullscreen(int on);
+
+// The overlay font's glyphs in one picture, for a backend that draws texts from a texture (a
+// core context has no glBitmap): 16 x 16 cells of WINDOW_ATLAS_CELL pixels, one per byte value
+// (cell of byte b at column b % 16, row b / 16 from the top), one byte of coverage (0 or 255) per
+// pixel, rows from the top. A glyph's top row is the line's top (the face's ascent above the
+// baseline), its left column is origin_x pixels left of the pen; the pen moves on by advance.
+constexpr int WINDOW_ATLAS_CELL = 32;
+constexpr int WINDOW_ATLAS_SIDE = 16 * WINDOW_ATLAS_CELL;
+struct WindowGlyph {
+    int32_t width;    // ink, at most WINDOW_ATLAS_CELL
+    int32_t height;
+    int32_t origin_x;
+    int32_t advance;
+};
+struct WindowFontAtlas {
+    int32_t line_height; // one overlay line
+    int32_t ascent;      // the line's top to its baseline
+    WindowGlyph glyphs[256];
+    uint8_t* pixels;     // WINDOW_ATLAS_SIDE x WINDOW_ATLAS_SIDE, a memory block the window owns
+};
+// The atlas of the open window's font (made when a core-profile window opens, let go when it
+// closes), or null without a font, a window or a core context.
+const WindowFontAtlas* window_font_atlas(void);
 
 // Width in pixels of text drawn with the overlay font (0 without a font or a window), and the
 // height of one overlay line. The width is the sum of the glyphs' advances (the font is drawn

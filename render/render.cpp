@@ -7,6 +7,9 @@
 #include "image/texture.h"
 #include "render/classic.h"
 #include "render/dummy.h"
+#include "render/look.h"
+
+#include <cstring>
 
 static struct {
     int32_t kind; // RenderKind chosen
@@ -19,6 +22,8 @@ static const RenderBackend* render_table(int32_t kind) {
         return classic_backend();
     case RENDER_DUMMY:
         return dummy_backend();
+    case RENDER_LIGHTWAVE:
+        return look_backend();
     default:
         return nullptr;
     }
@@ -32,6 +37,40 @@ int render_select(int32_t kind) {
 
 const RenderBackend* render_backend(void) {
     return render_table(render_state.kind);
+}
+
+int32_t render_kind(void) {
+    return render_state.kind;
+}
+
+const char* render_kind_name(int32_t kind) {
+    switch (kind) {
+    case RENDER_CLASSIC:
+        return "classic";
+    case RENDER_DUMMY:
+        return "dummy";
+    case RENDER_LIGHTWAVE:
+        return "lightwave";
+    default:
+        return "";
+    }
+}
+
+int32_t render_kind_of_name(const char* name) {
+    if (name == nullptr) return -1;
+    if (strcmp(name, "classic") == 0) return RENDER_CLASSIC;
+    if (strcmp(name, "lightwave") == 0) return RENDER_LIGHTWAVE;
+    return -1;
+}
+
+int render_wants_core_profile(void) {
+    return render_state.kind == RENDER_LIGHTWAVE;
+}
+
+void render_scene_release(const Scene* scene) {
+    if (scene == nullptr || !render_state.open) return;
+    for (int32_t n = 0; n < scene->object_count && n < SCENE_OBJECT_CAPACITY; n++)
+        if (scene->object_table[n] != nullptr) render_backend()->mesh_release(scene->object_table[n]);
 }
 
 static void render_picture_gone(int32_t picture) {

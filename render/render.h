@@ -7,7 +7,10 @@
 // - RENDER_CLASSIC (render/classic.h): OpenGL 1.1 fixed function, the drawing the bundled show
 //   was made for and its golden images record, quirks and all;
 // - RENDER_DUMMY (render/dummy.h): draws nothing and reads back black, for running the show's
-//   logic with no OpenGL context at all.
+//   logic with no OpenGL context at all;
+// - RENDER_LIGHTWAVE (render/look.h): the LightWave look, surfaces and lights as LightWave's
+//   renderer shades them, on an OpenGL 3.3 core context (the window asks for one when this
+//   backend is chosen, render_wants_core_profile).
 // The table takes frames whose matrices are worked out on the CPU, so a backend that has no
 // matrix stack, no texture coordinate generation, no display lists and no polygon modes (OpenGL
 // 3.3 core, OpenGL ES 3.0) fits it as well: meshes can be uploaded once and drawn from buffers,
@@ -25,6 +28,7 @@
 enum RenderKind : int32_t {
     RENDER_CLASSIC = 0,
     RENDER_DUMMY = 1,
+    RENDER_LIGHTWAVE = 2,
 };
 
 enum RenderPixelFormat : int32_t {
@@ -68,6 +72,14 @@ struct RenderBackend {
 int render_select(int32_t kind);
 // The backend chosen.
 const RenderBackend* render_backend(void);
+// The kind chosen, and its name as the command line writes it ("classic", "lightwave", "dummy").
+int32_t render_kind(void);
+const char* render_kind_name(int32_t kind);
+// The kind a name of the command line's --look stands for ("classic", "lightwave"), or -1.
+int32_t render_kind_of_name(const char* name);
+// 1 when the chosen backend draws on an OpenGL 3.3 core context (the window and the offscreen
+// context must ask for one before it is made), 0 for a compatibility context.
+int render_wants_core_profile(void);
 
 // Opens the chosen backend (the context must be current) and makes the texture registry tell it
 // of pictures that go. 0; -1 when it cannot draw (logged). Close with render_close, while the
@@ -76,6 +88,10 @@ int render_open(void);
 void render_close(void);
 // 1 between render_open and render_close.
 int render_is_open(void);
+
+// The scene's objects are about to go (scene_release): the backend lets their meshes go. Call it
+// while the context is current; a backend that keeps nothing of objects does nothing. Null: nothing.
+void render_scene_release(const Scene* scene);
 
 // Hands every picture the registry decoded since the last call to the backend and releases its
 // pixels. 0; -1 when a texture could not be made (logged by the backend).

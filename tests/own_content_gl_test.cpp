@@ -44,10 +44,13 @@ class OwnContentTest : public PlayerTest {
         dir.write("Proj/Images/wood.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
     }
 
-    // The middle pixel of the first frame of a capture of paths (a 160 x 120 frame, 10 a second).
+    // The middle pixel of the first frame of a capture of paths (a 160 x 120 frame, 10 a second),
+    // drawn by the classic backend, whose unlit pictures show the files were found by their
+    // colours alone (own content is drawn with the LightWave look unless --look says otherwise).
     ChildRun capture(std::vector<std::string> paths, uint8_t middle[3]) {
         std::vector<std::string> arguments = {"--capture-frames", "out", "--fps",        "10",
-                                              "--duration",       "0.5", "--resolution", "160x120"};
+                                              "--duration",       "0.5", "--resolution", "160x120",
+                                              "--look",           "classic"};
         arguments.insert(arguments.end(), paths.begin(), paths.end());
         ChildRun run = play(arguments, {"SDL_AUDIODRIVER=dummy"});
         int width = 0, height = 0, channels = 0;

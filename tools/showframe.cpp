@@ -27,7 +27,8 @@
 #include <vector>
 
 static const char USAGE[] =
-    "usage: tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] SLOT SECONDS OUT.png\n"
+    "usage: tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] [--look classic|lightwave]\n"
+    "                        SLOT SECONDS OUT.png\n"
     "       tavrix-showframe --help\n";
 
 static const char HELP[] =
@@ -41,6 +42,8 @@ static const char HELP[] =
     "                    in ../share/tavrix from its folder, or in the current folder)\n"
     "  --size WxH        the frame's size (default: 640x480)\n"
     "  --overlay SECONDS also draw the title overlay (slot 0) over it, SECONDS into its time\n"
+    "  --look classic|lightwave  the renderer: the classic one the show was made for (default),\n"
+    "                    or the LightWave look\n"
     "\n"
     "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
 
@@ -52,6 +55,7 @@ struct FrameRequest {
     int slot = -1;
     float seconds = 0.0f;
     const char* out = nullptr;
+    int32_t look = RENDER_CLASSIC;
 };
 
 static void no_progress(int) {}
@@ -65,6 +69,9 @@ static bool frame_parse(int argc, char** argv, FrameRequest* r) {
         } else if (strcmp(argv[i], "--size") == 0 && has_value) {
             if (sscanf(argv[++i], "%dx%d", &r->width, &r->height) != 2 || r->width < 1 || r->height < 1)
                 return false;
+        } else if (strcmp(argv[i], "--look") == 0 && has_value) {
+            r->look = render_kind_of_name(argv[++i]);
+            if (r->look < 0) return false;
         } else if (strcmp(argv[i], "--overlay") == 0 && has_value) {
             r->overlay = static_cast<float>(atof(argv[++i]));
         } else if (argv[i][0] == '-' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
@@ -118,7 +125,8 @@ static int frame_save(const FrameRequest& r) {
 }
 
 static int frame_run(const FrameRequest& r) {
-    if (gl_offscreen_open(r.width, r.height) != 0) return 1;
+    render_select(r.look);
+    if (gl_offscreen_open_profile(r.width, r.height, render_wants_core_profile()) != 0) return 1;
     Frame* frame = render_open() == 0 ? frame_create() : nullptr;
     if (frame == nullptr) {
         render_close();
@@ -141,6 +149,8 @@ static int frame_run(const FrameRequest& r) {
         render_finish();
         status = frame_save(r);
     }
+    render_scene_release(scene);
+    render_scene_release(overlay);
     if (scene != nullptr) scene_release(scene);
     if (overlay != nullptr) scene_release(overlay);
     texture_delete_all();

@@ -1,6 +1,7 @@
 // The fixture of the rendering suites: the scenes of tests/support/scene_fixture.h drawn by the
-// classic renderer into a 160 x 120 offscreen frame, as the run driver draws them, and compared
-// with the golden images of tests/golden/ (tests/support/golden.h).
+// classic renderer (or, in LookRenderFixture, the LightWave look on an OpenGL 3.3 core context)
+// into a 160 x 120 offscreen frame, as the run driver draws them, and compared with the golden
+// images of tests/golden/ (tests/support/golden.h).
 #pragma once
 
 #include "platform/gl_offscreen.h"
@@ -14,6 +15,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,15 +25,21 @@ constexpr int RENDER_TEST_HEIGHT = 120;
 
 class RenderFixture : public SceneFixture {
   protected:
+    // The backend the suite draws with (RenderKind).
+    virtual int32_t look() const { return RENDER_CLASSIC; }
+
     void SetUp() override {
         SceneFixture::SetUp();
-        ASSERT_EQ(gl_offscreen_open(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT), 0);
+        ASSERT_EQ(render_select(look()), 0);
+        ASSERT_EQ(gl_offscreen_open_profile(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT, render_wants_core_profile()), 0);
         ASSERT_EQ(render_open(), 0);
         render_viewport(RENDER_TEST_WIDTH, RENDER_TEST_HEIGHT);
     }
     void TearDown() override {
+        for (Scene* scene : scenes) render_scene_release(scene);
         release_all();
         render_close();
+        render_select(RENDER_CLASSIC);
         block_free_all();
         gl_offscreen_close();
     }
@@ -73,6 +81,48 @@ class RenderFixture : public SceneFixture {
         if (result.same && !result.message.empty()) std::printf("%s\n", result.message.c_str());
     }
 
-    // The classic backend left no OpenGL error behind.
+    // The backend left no OpenGL error behind.
     void expect_no_gl_error() { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+};
+
+// The same scenes drawn by the LightWave look. shade_surfaces gives every loaded surface its
+// classic colour, sides and smoothing in its shading record (on LightWave's defaults when the
+// record is empty), which a test then changes channel by channel.
+class LookRenderFixture : public RenderFixture {
+  protected:
+    int32_t look() const override { return RENDER_LIGHTWAVE; }
+
+    static void shade_surfaces(Scene* scene) {
+        for (int32_t n = 0; n < scene->object_count; n++) {
+            ObjectRecord* object = scene->object_table[n];
+            for (int32_t s = 0; object != nullptr && s < object->surface_count; s++) {
+                SurfaceRecord* surface = &object->surfaces[s];
+                if (surface->shading.diffuse == 0.0f && surface->shading.luminosity == 0.0f)
+                    shading_defaults(&surface->shading);
+                for (int k = 0; k < 3; k++) surface->shading.color[k] = surface->color[k] / 255.0f;
+                surface->shading.double_sided = surface->double_sided;
+                surface->shading.smoothing_angle = surface->smooth ? 1.56f : 0.0f;
+            }
+        }
+    }
+
+    // The shading of the named surface of the scene's first object that has it; null if none.
+    static SurfaceShading* shading_of(Scene* scene, const char* name) {
+        for (int32_t n = 0; n < scene->object_count; n++) {
+            ObjectRecord* object = scene->object_table[n];
+            for (int32_t s = 0; object != nullptr && s < object->surface_count; s++)
+                if (strcmp(object->surfaces[s].name, name) == 0) return &object->surfaces[s].shading;
+        }
+        return nullptr;
+    }
+
+    // The scene evaluated into the frame record, then changed by edit (lights' cones and falloff,
+    // say) and drawn.
+    template <typename Edit> void draw_edited(Scene* scene, Edit edit, float time_fraction = 0.0f) {
+        SceneView view = view_of(scene, time_fraction);
+        float time = frame_scene_time(scene, time_fraction);
+        ASSERT_EQ(scene_evaluate(scene, time, &view, frame_record), 0);
+        edit(frame_record);
+        ASSERT_EQ(render_draw_frame(frame_record), 0);
+    }
 };

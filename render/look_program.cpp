@@ -1,0 +1,212 @@
+#include "render/look_program.h"
+
+#include "core/log.h"
+#include "render/look_gl.h"
+#include "render/look_glsl.h"
+#include "render/look_layers.h"
+#include "render/look_lights.h"
+
+#include <string>
+
+static const char* const LOOK_VERTEX = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv0;
+layout(location = 4) in vec2 a_uv1;
+layout(location = 5) in vec2 a_uv2;
+layout(location = 6) in vec2 a_uv3;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_projection;
+out vec3 v_world_position;
+out vec3 v_world_normal;
+out vec3 v_object_position;
+out vec3 v_object_normal;
+out vec4 v_color;
+out vec2 v_uv[LOOK_UV_SLOTS];
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world_position = world.xyz;
+    v_world_normal = u_normal_matrix * a_normal;
+    // The layers place their projections in the file's axes: z back to LightWave's.
+    v_object_position = vec3(a_position.xy, -a_position.z);
+    v_object_normal = vec3(a_normal.xy, -a_normal.z);
+    v_color = a_color;
+    v_uv[0] = a_uv0;
+    v_uv[1] = a_uv1;
+    v_uv[2] = a_uv2;
+    v_uv[3] = a_uv3;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+// LightWave's Phong highlight: the cosine between the reflected light and the eye to the power
+// 2^(10 glossiness + 2) (glossiness 0.4: 64), scaled by the specular amount; colour highlights
+// tint it from white towards the surface colour. Translucency lights the side away from the
+// light by the light that reaches the other side. The spherical environment of a reflection
+// image is read by the reflected eye ray's heading (u) and pitch (v), as LightWave wraps it.
+static const char* const LOOK_FRAGMENT = R"(
+in vec3 v_world_position;
+in vec3 v_world_normal;
+in vec3 v_object_position;
+in vec3 v_object_normal;
+in vec4 v_color;
+in vec2 v_uv[LOOK_UV_SLOTS];
+uniform vec3 u_eye;
+uniform vec2 u_viewport;
+uniform vec3 u_color;
+uniform vec4 u_channels;
+uniform vec4 u_channels2;
+uniform vec4 u_highlights;
+uniform ivec2 u_flags;
+uniform sampler2D u_reflection_image;
+uniform vec3 u_backdrop;
+out vec4 o_color;
+
+LookSurface look_base(vec3 normal) {
+    LookSurface s;
+    s.color = u_color * v_color.rgb;
+    s.diffuse = u_channels.x;
+    s.luminosity = u_channels.y;
+    s.specular = u_channels.z;
+    s.glossiness = u_channels.w;
+    s.reflection = u_channels2.x;
+    s.transparency = u_channels2.y;
+    s.translucency = u_channels2.z;
+    s.bump = u_channels2.w;
+    s.normal = normal;
+    return s;
+}
+
+LookFragment look_fragment(vec3 normal) {
+    LookFragment f;
+    f.object_position = v_object_position;
+    f.world_position = v_world_position;
+    f.object_normal = normalize(v_object_normal);
+    f.world_normal = normal;
+    f.eye_position = u_eye;
+    f.light_direction = look_first_light(v_world_position);
+    f.screen = gl_FragCoord.xy / u_viewport;
+    for (int i = 0; i < LOOK_UV_SLOTS; i++) f.uv[i] = v_uv[i];
+    return f;
+}
+
+vec3 look_environment(vec3 n, vec3 view) {
+    if (u_flags.y == 0) return u_backdrop;
+    vec3 r = reflect(-view, n);
+    // Drawing axes to LightWave's (z back) for the heading.
+    float u = 0.5 + atan(r.x, -r.z) / 6.28318531;
+    float v = 0.5 + asin(clamp(r.y, -1.0, 1.0)) / 3.14159265;
+    return texture(u_reflection_image, vec2(u, v)).rgb;
+}
+
+void main() {
+    vec3 n = normalize(v_world_normal);
+    // A double-sided surface's back is shaded as a front turned towards the eye.
+    if (u_flags.x != 0 && !gl_FrontFacing) n = -n;
+    LookSurface s = look_base(n);
+    LookFragment f = look_fragment(n);
+    look_layers_apply(s, f);
+    float opacity = clamp(1.0 - s.transparency, 0.0, 1.0) * u_highlights.z * v_color.a;
+    if (u_highlights.w > 0.5) {
+        o_color = vec4(s.color * u_highlights.z, u_highlights.z);
+        return;
+    }
+    LookLit lit = look_light_all(normalize(s.normal), v_world_position, s.glossiness, s.specular, s.translucency);
+    vec3 diffuse = s.color * (s.diffuse * lit.diffuse + s.luminosity);
+    vec3 tint = mix(vec3(1.0), s.color, u_highlights.x);
+    vec3 specular = s.specular * lit.specular * tint;
+    float reflection = clamp(s.reflection, 0.0, 1.0);
+    // The environment's arc functions are the dearest part of a fragment: only where it shows.
+    vec3 body = diffuse;
+    if (reflection > 0.0)
+        body = mix(diffuse, look_environment(normalize(s.normal), normalize(u_eye - v_world_position)), reflection);
+    // Premultiplied: the body by how much it covers, highlights on top of what shows through.
+    o_color = vec4(body * opacity + specular * u_highlights.z, opacity);
+}
+)";
+
+const char* look_program_vertex_text(void) {
+    return LOOK_VERTEX;
+}
+
+const char* look_program_fragment_text(void) {
+    return LOOK_FRAGMENT;
+}
+
+static GLuint look_program_compile(GLenum kind, const std::string& text, const char* what) {
+    GLuint shader = glCreateShader(kind);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    char info[2048] = "";
+    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+    log_message("The LightWave look's %s shader does not compile: %s", what, info);
+    glDeleteShader(shader);
+    return 0;
+}
+
+static GLuint look_program_link(GLuint vertex, GLuint fragment) {
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return program;
+    char info[2048] = "";
+    glGetProgramInfoLog(program, sizeof info, nullptr, info);
+    log_message("The LightWave look's shaders do not link: %s", info);
+    glDeleteProgram(program);
+    return 0;
+}
+
+static void look_program_locate(LookProgram* p) {
+    GLuint g = p->program;
+    p->model = glGetUniformLocation(g, "u_model");
+    p->normal_matrix = glGetUniformLocation(g, "u_normal_matrix");
+    p->view_projection = glGetUniformLocation(g, "u_view_projection");
+    p->eye = glGetUniformLocation(g, "u_eye");
+    p->light_eye = glGetUniformLocation(g, "u_look_eye");
+    p->viewport = glGetUniformLocation(g, "u_viewport");
+    p->color = glGetUniformLocation(g, "u_color");
+    p->channels = glGetUniformLocation(g, "u_channels");
+    p->channels2 = glGetUniformLocation(g, "u_channels2");
+    p->highlights = glGetUniformLocation(g, "u_highlights");
+    p->flags = glGetUniformLocation(g, "u_flags");
+    p->reflection_image = glGetUniformLocation(g, "u_reflection_image");
+    p->backdrop = glGetUniformLocation(g, "u_backdrop");
+}
+
+int look_program_create(LookProgram* program, int es) {
+    *program = LookProgram{};
+    std::string head = std::string(look_glsl_prelude(es)) + LOOK_GLSL_TYPES;
+    GLuint vertex = look_program_compile(GL_VERTEX_SHADER, head + LOOK_VERTEX, "vertex");
+    std::string fragment_text = head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL + LOOK_FRAGMENT;
+    GLuint fragment = look_program_compile(GL_FRAGMENT_SHADER, fragment_text, "fragment");
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return STATUS_FAILED;
+    }
+    program->program = look_program_link(vertex, fragment);
+    if (program->program == 0) return STATUS_FAILED;
+    look_program_locate(program);
+    look_lights_program(program->program);
+    glUseProgram(program->program);
+    glUniform1i(program->reflection_image, LOOK_UNIT_REFLECTION);
+    if (look_layers_program(program->program) != STATUS_OK)
+        log_message("The LightWave look's program holds no texture layers: surfaces drawn by their base channels");
+    return STATUS_OK;
+}
+
+void look_program_release(LookProgram* program) {
+    if (program->program != 0) glDeleteProgram(program->program);
+    *program = LookProgram{};
+}

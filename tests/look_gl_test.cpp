@@ -1,0 +1,299 @@
+// The LightWave look offscreen: shading and smoothing, lights and falloff, transparency, as golden
+// images of their own, with the figures the pictures stand for checked by number where a golden
+// image alone would not say which way a fault went.
+#include "tests/support/render_fixture.h"
+
+#include "render/look.h"
+
+#include <algorithm>
+
+namespace {
+
+ObjectSpec sphere_of(const char* surface, float r, float g, float b, bool smooth, int slices = 12, int stacks = 8) {
+    ObjectSpec spec;
+    spec.mesh = mesh_sphere(0.7f, slices, stacks);
+    spec.surfaces = {surface_named(surface, r, g, b, smooth)};
+    return spec;
+}
+
+// The scene of one object at depth 3 in front of the camera, with dim grey ambient light.
+void scene_one_object(LwsWriter* w, const char* object, float ambient = 0.05f) {
+    scene_start(w);
+    lws_triple(w, "AmbientColor", 1, 1, 1);
+    lws_value(w, "AmbientIntensity", ambient);
+    scene_object(w, object, placed_at(0, 0, 3));
+}
+
+float luminance(const uint8_t* p) {
+    return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+}
+
+// The pixel (from the bottom left) a point of the file's axes lands on in the test's frame: the
+// camera at the origin looking along +z with zoom 3.2 spans aspect / 3.2 either side at depth 1.
+int column_of(float x, float z) {
+    return static_cast<int>(std::lround(80.0f + x / (4.0f / 3.0f / 3.2f * z) * 80.0f));
+}
+int row_of(float y, float z) {
+    return static_cast<int>(std::lround(60.0f + y / (z / 3.2f) * 60.0f));
+}
+
+// A wall of one white quad at depth 3 filling the frame, and no ambient light.
+void scene_wall(LwsWriter* w) {
+    scene_start(w);
+    lws_value(w, "AmbientIntensity", 0.0f);
+    scene_object(w, "wall", placed_at(0, 0, 3));
+}
+
+} // namespace
+
+using LookTest = LookRenderFixture;
+
+TEST_F(LookTest, AFacetedSphereIsShadedFacetByFacetAndDarkensWithItsLight) {
+    write_object("sphere", sphere_of("Clay", 0.9f, 0.6f, 0.3f, false));
+    LwsWriter w;
+    scene_one_object(&w, "sphere");
+    scene_light(&w, "Sun", 0, 1, 1, 1, 1.0f, placed_at(0, 0, 0, 0.5f, 0.4f));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    draw(scene);
+    std::vector<uint8_t> full = frame();
+    expect_golden("look_faceted_sphere", full);
+    expect_no_gl_error();
+    // One facet is one colour: neighbouring pixels inside it are the same, a step across its edge.
+    EXPECT_EQ(luminance(pixel(full, 60, 75)), luminance(pixel(full, 61, 75)));
+    // The distant light's intensity scales what it lights; the ambient part stays.
+    const int x = 62, y = 78;
+    float ambient_only = 0.0f;
+    std::vector<float> lit;
+    for (float intensity : {1.0f, 0.5f, 0.25f, 0.0f}) {
+        draw_edited(scene, [intensity](Frame* f) { f->lights[0].intensity = intensity; });
+        std::vector<uint8_t> rgb = frame();
+        lit.push_back(pixel(rgb, x, y)[0]);
+    }
+    ambient_only = lit[3];
+    ASSERT_GT(lit[0] - ambient_only, 100.0f);
+    EXPECT_NEAR(lit[1] - ambient_only, (lit[0] - ambient_only) * 0.5f, 1.5f);
+    EXPECT_NEAR(lit[2] - ambient_only, (lit[0] - ambient_only) * 0.25f, 1.5f);
+}
+
+TEST_F(LookTest, ASmoothShinySphereBesideAFacetedOne) {
+    ObjectSpec both;
+    Mesh left = mesh_sphere(0.5f, 12, 8);
+    Mesh right = mesh_sphere(0.5f, 12, 8);
+    for (auto& p : left.points) p.x -= 0.6f;
+    for (auto& p : right.points) p.x += 0.6f;
+    both.mesh = mesh_join(left, right);
+    both.surfaces = {surface_named("Faceted", 0.3f, 0.6f, 0.9f, false), surface_named("Smooth", 0.3f, 0.6f, 0.9f, true)};
+    both.polygon_surfaces.assign(left.polygons.size(), 0);
+    both.polygon_surfaces.resize(left.polygons.size() + right.polygons.size(), 1);
+    write_object("spheres", both);
+    LwsWriter w;
+    scene_one_object(&w, "spheres");
+    scene_light(&w, "Key", 1, 1, 1, 1, 1.0f, placed_at(-1, 1, 0));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    for (const char* name : {"Faceted", "Smooth"}) {
+        SurfaceShading* s = shading_of(scene, name);
+        ASSERT_NE(s, nullptr);
+        s->specular = 0.6f;
+        s->glossiness = 0.5f;
+    }
+    shading_of(scene, "Smooth")->color_highlights = 1.0f;
+    draw(scene);
+    std::vector<uint8_t> rgb = frame();
+    expect_golden("look_smooth_and_faceted", rgb);
+    expect_no_gl_error();
+    // Colour highlights tint the smooth sphere's highlight by its colour: blue beats red there;
+    // the faceted sphere's highlight stays white.
+    int hx = 0, hy = 0;
+    float best = 0;
+    for (int y = 0; y < RENDER_TEST_HEIGHT; y++)
+        for (int x = 80; x < RENDER_TEST_WIDTH; x++)
+            if (luminance(pixel(rgb, x, y)) > best) best = luminance(pixel(rgb, x, y)), hx = x, hy = y;
+    EXPECT_GT(pixel(rgb, hx, hy)[2], pixel(rgb, hx, hy)[0] + 40);
+}
+
+TEST_F(LookTest, SingleSidedSurfacesAreCulledAtTheirBacksDoubleSidedOnesAreNot) {
+    struct Case {
+        const char* name;
+        bool facing;     // the quad's front faces the camera
+        bool two_sided;
+        bool drawn;
+    } cases[] = {
+        {"front", true, false, true},
+        {"back", false, false, false},
+        {"back, double-sided", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectSpec spec = flat_quad(-0.5f, -0.5f, 0.5f, 0.5f, 1, 1, 1);
+        if (!c.facing)
+            for (auto& polygon : spec.mesh.polygons) std::reverse(polygon.begin(), polygon.end());
+        spec.surfaces[0].sides = c.two_sided ? 3 : 1;
+        write_object("quad", spec);
+        LwsWriter w;
+        scene_one_object(&w, "quad", 1.0f);
+        scene_camera(&w);
+        Scene* scene = load(&w);
+        ASSERT_NE(scene, nullptr);
+        shade_surfaces(scene);
+        draw(scene);
+        std::vector<uint8_t> rgb = frame();
+        EXPECT_EQ(luminance(pixel(rgb, 80, 60)) > 128.0f, c.drawn) << luminance(pixel(rgb, 80, 60));
+        render_scene_release(scene);
+    }
+}
+
+TEST_F(LookTest, TwelveLightsAllLightTheScene) {
+    // Beyond the classic backend's eight: each of twelve point lights close to the wall, with a
+    // linear falloff that ends before the next one, lights its own patch.
+    write_object("wall", flat_quad(-2, -2, 2, 2, 1, 1, 1));
+    LwsWriter w;
+    scene_wall(&w);
+    const float colors[3][3] = {{1, 0.3f, 0.3f}, {0.3f, 1, 0.3f}, {0.4f, 0.5f, 1}};
+    std::vector<std::pair<float, float>> places;
+    for (int row = 0; row < 3; row++) {
+        for (int column = 0; column < 4; column++) {
+            float x = -0.9f + 0.6f * static_cast<float>(column);
+            float y = -0.6f + 0.6f * static_cast<float>(row);
+            places.push_back({x, y});
+            const float* c = colors[(row + column) % 3];
+            scene_light(&w, "Lamp", 1, c[0], c[1], c[2], 1.0f, placed_at(x, y, 2.8f));
+        }
+    }
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    draw_edited(scene, [](Frame* f) {
+        for (int32_t n = 0; n < f->light_count; n++) {
+            f->lights[n].falloff_type = FALLOFF_LINEAR;
+            f->lights[n].range = 0.8f; // the scene's unit scale 2: 0.4 from the wall, 1.2 apart
+        }
+    });
+    std::vector<uint8_t> rgb = frame();
+    expect_golden("look_twelve_lights", rgb);
+    expect_no_gl_error();
+    for (size_t i = 0; i < places.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(luminance(pixel(rgb, column_of(places[i].first, 3), row_of(places[i].second, 3))), 40.0f);
+    }
+    EXPECT_EQ(luminance(pixel(rgb, column_of(-0.6f, 3), row_of(-0.3f, 3))), 0.0f); // between four lamps
+}
+
+TEST_F(LookTest, FalloffKindsDimAPointLightByItsDistance) {
+    // A white point light 1 unit before the wall's middle, 2 in the frame at the scene's unit
+    // scale 2 (the frame's ranges are scaled alike): the middle is lit by the falloff's value at
+    // distance 2, facing the light squarely (Lambert 1).
+    struct Case {
+        const char* name;
+        int32_t falloff;
+        float range;
+        float expected; // 0..1 of white
+    } cases[] = {
+        {"none", FALLOFF_NONE, 2.0f, 0.6f},
+        {"linear", FALLOFF_LINEAR, 8.0f, 0.6f * 0.75f},
+        {"linear, beyond its range", FALLOFF_LINEAR, 1.6f, 0.0f},
+        {"inverse", FALLOFF_INVERSE, 1.0f, 0.6f * 0.5f},
+        {"inverse squared", FALLOFF_INVERSE_SQUARED, 1.0f, 0.6f * 0.25f},
+    };
+    write_object("wall", flat_quad(-2, -2, 2, 2, 1, 1, 1));
+    LwsWriter w;
+    scene_wall(&w);
+    scene_light(&w, "Lamp", 1, 1, 1, 1, 0.6f, placed_at(0, 0, 2));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw_edited(scene, [&c](Frame* f) {
+            f->lights[0].falloff_type = c.falloff;
+            f->lights[0].range = c.range;
+        });
+        std::vector<uint8_t> rgb = frame();
+        EXPECT_NEAR(pixel(rgb, 80, 60)[1], c.expected * 255.0f, 1.5f);
+    }
+}
+
+TEST_F(LookTest, ASpotLightsItsConeWithASoftEdgeAndADistantLightShinesAlongItsDirection) {
+    write_object("wall", flat_quad(-2, -2, 2, 2, 1, 1, 1));
+    LwsWriter w;
+    scene_wall(&w);
+    scene_light(&w, "Spot", 2, 1, 0.9f, 0.6f, 1.0f, placed_at(-0.3f, 0, 0));
+    scene_light(&w, "Sun", 0, 0.2f, 0.3f, 1.0f, 0.3f, placed_at(0, 0, 0, 0, 0.3f));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    // A 12-degree cone (at depth 3: a radius of 0.64) whose outer 6 degrees fade.
+    const float cone = 12.0f * 3.14159265f / 180.0f;
+    const float edge = 6.0f * 3.14159265f / 180.0f;
+    draw_edited(scene, [&](Frame* f) {
+        f->lights[0].cone_angle = cone;
+        f->lights[0].edge_angle = edge;
+    });
+    std::vector<uint8_t> rgb = frame();
+    expect_golden("look_spot_and_distant", rgb);
+    expect_no_gl_error();
+    float centre = pixel(rgb, column_of(-0.3f, 3), 60)[0];
+    float soft = pixel(rgb, column_of(-0.3f + 3.0f * std::tan(cone - edge * 0.5f), 3), 60)[0];
+    float outside = pixel(rgb, column_of(-0.3f + 3.0f * std::tan(cone + 0.02f), 3), 60)[0];
+    EXPECT_GT(centre, 200.0f);
+    EXPECT_GT(soft, outside + 30.0f);
+    EXPECT_LT(soft, centre - 30.0f);
+    // Outside the cone only the dim blue distant light is left, tilted down onto the wall.
+    const uint8_t* sun = pixel(rgb, column_of(0.9f, 3), 60);
+    EXPECT_GT(sun[2], sun[0]);
+    EXPECT_GT(sun[2], 40);
+}
+
+TEST_F(LookTest, TransparentSurfacesBlendByTheirAmountOverWhatIsBehind) {
+    // Unlit surfaces (luminosity 1, diffuse 0) so that the blend is the colours' own: a blue quad
+    // before a red one, listed first so that drawing order alone would hide the red behind it.
+    ObjectSpec front = flat_quad(-1.0f, -0.5f, 0.2f, 0.5f, 0, 0, 1);
+    front.surfaces[0].name = "Glass";
+    write_object("front", front);
+    ObjectSpec back = flat_quad(-0.4f, -0.7f, 1.0f, 0.7f, 1, 0, 0);
+    back.surfaces[0].name = "Paint";
+    write_object("back", back);
+    struct Case {
+        const char* name;
+        float transparency;
+        float opacity; // the object's dissolve, 1 - opacity
+    } cases[] = {
+        {"opaque", 0.0f, 1.0f},
+        {"a quarter", 0.25f, 1.0f},
+        {"half", 0.5f, 1.0f},
+        {"clear", 1.0f, 1.0f},
+        {"half, dissolved by half", 0.5f, 0.5f},
+    };
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, "front", placed_at(0, 0, 2.5f));
+    scene_object(&w, "back", placed_at(0, 0, 3));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    shade_surfaces(scene);
+    for (const char* name : {"Glass", "Paint"}) {
+        shading_of(scene, name)->luminosity = 1.0f;
+        shading_of(scene, name)->diffuse = 0.0f;
+    }
+    const int x = column_of(-0.1f, 2.5f), y = 60; // where the two overlap
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shading_of(scene, "Glass")->transparency = c.transparency;
+        draw_edited(scene, [&c](Frame* f) { f->objects[0].opacity = c.opacity; });
+        std::vector<uint8_t> rgb = frame();
+        if (c.transparency == 0.5f && c.opacity == 1.0f) expect_golden("look_transparency", rgb);
+        float covers = (1.0f - c.transparency) * c.opacity;
+        EXPECT_NEAR(pixel(rgb, x, y)[2], 255.0f * covers, 1.5f);
+        EXPECT_NEAR(pixel(rgb, x, y)[0], 255.0f * (1.0f - covers), 1.5f);
+    }
+    expect_no_gl_error();
+}
