@@ -536,7 +536,7 @@ static const float LOOK_PROCEDURAL_DEFAULTS[PROCEDURAL_VEINS + 1][4] = {
 
 // A full bump value raises the surface by this fraction of the layer's mean size: LightWave's
 // bump amplitude of 100% gives a relief of about that depth on a texture of that size.
-constexpr float LOOK_BUMP_DEPTH = 1.0f / 32.0f;
+constexpr float LOOK_BUMP_DEPTH = 1.0f / 8.0f;
 
 static GLuint look_layers_sampler(int32_t pixel_blending, int32_t wrap_width, int32_t wrap_height) {
     static const GLint modes[4] = {GL_CLAMP_TO_EDGE, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE};

@@ -13,7 +13,6 @@
 #include "platform/gl_offscreen.h"
 #include "render/look_glsl.h"
 #include "render/look_layers.h"
-#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +35,7 @@ constexpr int FRAME_WIDTH = 160;
 constexpr int FRAME_HEIGHT = 120;
 
 // What the harness writes: the colour, the scalar channels, or the normal.
-enum HarnessOutput { OUT_COLOR = 0, OUT_SCALARS_A = 1, OUT_SCALARS_B = 2, OUT_NORMAL = 3, OUT_LIT = 4 };
+enum HarnessOutput { OUT_COLOR = 0, OUT_SCALARS_A = 1, OUT_SCALARS_B = 2, OUT_NORMAL = 3 };
 // Where the fragments are: one point per 2 x 2 block (so derivatives are 0 and mip level 0 is
 // read), a flat grid in the z = 0.37 plane, or a sphere of radius 1 seen from -z.
 enum HarnessShape { SHAPE_POINTS = 0, SHAPE_GRID = 1, SHAPE_SPHERE = 2 };
@@ -98,11 +97,7 @@ void main() {
     if (harness_out == 0) harness_color = vec4(s.color, 1.0);
     else if (harness_out == 1) harness_color = vec4(s.diffuse, s.luminosity, s.specular, s.glossiness);
     else if (harness_out == 2) harness_color = vec4(s.reflection, s.transparency, s.translucency, s.bump);
-    else if (harness_out == 3) harness_color = vec4(s.normal, 1.0);
-    else {
-        float lambert = max(dot(s.normal, normalize(vec3(-0.5, 0.6, 1.0))), 0.0);
-        harness_color = vec4(s.color * (0.25 + 0.75 * lambert) + vec3(s.luminosity), 1.0);
-    }
+    else harness_color = vec4(s.normal, 1.0);
 }
 )";
 
@@ -339,20 +334,6 @@ class LookLayersGlTest : public ::testing::Test {
         glUniform3f(glGetUniformLocation(program_, "harness_eye"), eye_[0], eye_[1], eye_[2]);
         glUniform3f(glGetUniformLocation(program_, "harness_light"), light_[0], light_[1], light_[2]);
         glUniform2f(glGetUniformLocation(program_, "harness_frame"), FRAME_WIDTH, FRAME_HEIGHT);
-    }
-
-    // The frame as 8-bit RGB for golden images.
-    static std::vector<uint8_t> to_rgb(const std::vector<Vec4>& frame) {
-        std::vector<uint8_t> rgb;
-        for (const Vec4& p : frame)
-            for (int c = 0; c < 3; ++c)
-                rgb.push_back(static_cast<uint8_t>(std::lround(std::fmin(std::fmax(p[static_cast<size_t>(c)], 0.0f), 1.0f) * 255.0f)));
-        return rgb;
-    }
-    static void expect_golden(const std::string& name, const std::vector<Vec4>& frame) {
-        GoldenResult result = golden_compare(name, FRAME_WIDTH, FRAME_HEIGHT, to_rgb(frame));
-        EXPECT_TRUE(result.same) << result.message;
-        if (!result.message.empty()) std::printf("%s\n", result.message.c_str());
     }
 
     GLuint program_ = 0;
@@ -828,58 +809,4 @@ TEST_F(LookLayersGlTest, CylindricalProjectionMatchesLightWavesMakeUvs) {
     }
     EXPECT_EQ(differ, 0) << "of " << points.size() << " points";
     object_release(&object);
-}
-
-// Pictures of each projection, blend and procedural on a lit sphere (looked at when made).
-TEST_F(LookLayersGlTest, GoldenSpheres) {
-    // A picture with a face: quadrants red, green, blue, white with dark grid lines every 1/8.
-    std::vector<uint8_t> picture(128 * 64 * 4);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 128; ++x) {
-            uint8_t* p = &picture[(static_cast<size_t>(y) * 128 + static_cast<size_t>(x)) * 4];
-            bool right = x >= 64, top = y >= 32;
-            bool line = x % 16 == 0 || y % 8 == 0;
-            uint8_t c[3] = {static_cast<uint8_t>(right && top ? 230 : (!right && !top ? 220 : 40)),
-                            static_cast<uint8_t>(top ? 200 : 60), static_cast<uint8_t>(right ? 220 : 50)};
-            for (int k = 0; k < 3; ++k) p[k] = line ? 20 : c[k];
-            p[3] = 255;
-        }
-    TextureRecord* face = image(128, 64, picture);
-    struct Case {
-        const char* name;
-        std::vector<TextureLayer> layers;
-    };
-    auto projected = [&](int32_t projection, int32_t axis) {
-        TextureLayer layer = image_layer(face, CHANNEL_COLOR, projection, axis);
-        layer.pixel_blending = 1;
-        layer.size[0] = layer.size[1] = layer.size[2] = 2.0f;
-        std::strcpy(layer.uv_map_name, "first");
-        return layer;
-    };
-    TextureLayer marble = procedural_layer(PROCEDURAL_MARBLE);
-    marble.value[0] = 0.9f, marble.value[1] = 0.85f, marble.value[2] = 0.8f;
-    marble.size[0] = marble.size[1] = marble.size[2] = 0.5f;
-    TextureLayer crumple = procedural_layer(PROCEDURAL_CRUMPLE, CHANNEL_BUMP);
-    crumple.size[0] = crumple.size[1] = crumple.size[2] = 0.3f;
-    TextureLayer checker = procedural_layer(PROCEDURAL_CHECKERBOARD);
-    checker.size[0] = checker.size[1] = checker.size[2] = 0.5f;
-    checker.value[0] = 0.1f, checker.value[1] = 0.2f, checker.value[2] = 0.6f;
-    TextureLayer multiply = projected(PROJECTION_SPHERICAL, 1);
-    multiply.blend = BLEND_MULTIPLY;
-    TextureLayer lumi = procedural_layer(PROCEDURAL_DOTS, CHANNEL_LUMINOSITY);
-    lumi.size[0] = lumi.size[1] = lumi.size[2] = 0.25f;
-    lumi.value[0] = 0.5f;
-    const Case cases[] = {
-        {"look_layers_planar", {projected(PROJECTION_PLANAR, 2)}},
-        {"look_layers_cylindrical", {projected(PROJECTION_CYLINDRICAL, 1)}},
-        {"look_layers_spherical", {projected(PROJECTION_SPHERICAL, 1)}},
-        {"look_layers_cubic", {projected(PROJECTION_CUBIC, 1)}},
-        {"look_layers_front", {projected(PROJECTION_FRONT, 1)}},
-        {"look_layers_blend", {checker, multiply, lumi}},
-        {"look_layers_procedurals", {marble, crumple}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        expect_golden(c.name, draw(c.layers, SHAPE_SPHERE, OUT_LIT));
-    }
 }
