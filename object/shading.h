@@ -132,7 +132,7 @@ struct TextureLayer {
     // params, in this order for each kind (a missing one takes LightWave's default, given after
     // it; the texture's size and the layer's axis come from the placement):
     //   Fractal Noise: frequencies (3), contrast (0), small power (0.5)
-    //   Turbulence: frequencies (3), small power (0.5)
+    //   Turbulence: frequencies (3), contrast (0), small power (0.5)
     //   Checkerboard: none
     //   Grid: line width (0.1, a fraction of a cell)
     //   Dots: dot diameter (0.5), fuzzy width (0)

@@ -145,52 +145,59 @@ float look_bands(float t, float sharpness) {
 float look_axis_of(vec3 p, int axis) { return axis == 0 ? p.x : (axis == 1 ? p.y : p.z); }
 vec2 look_across_axis(vec3 p, int axis) { return axis == 0 ? p.yz : (axis == 1 ? p.xz : p.xy); }
 
-// A procedural's pattern at p (the layer's axes, in units of its size): 0..1.
+// Contrast (0..1) steepens a pattern about its middle.
+float look_contrast(float v, float contrast) { return clamp(0.5 + (v - 0.5) * (1.0 + 4.0 * contrast), 0.0, 1.0); }
+
+// The procedurals with edges: Checkerboard (one square per size), Grid (lines of the given width
+// about every integer plane), Dots (a dot of the given diameter per cell, its edge fuzzy over a
+// width).
+float look_procedural_edged(int kind, vec3 p, vec4 a) {
+    if (kind == 3) {
+        vec3 c = floor(p + 1e-4);
+        return mod(c.x + c.y + c.z, 2.0) < 0.5 ? 1.0 : 0.0;
+    }
+    if (kind == 4) {
+        vec3 d = abs(p - floor(p + 0.5));
+        return min(min(d.x, d.y), d.z) < 0.5 * a.x ? 1.0 : 0.0;
+    }
+    float d = length(p - floor(p) - 0.5);
+    float r = 0.5 * a.x;
+    return 1.0 - smoothstep(r - max(a.y, 1e-4), r, d);
+}
+
+// Ripples: waves from a few sources (the first at the centre, the others at fixed places in the
+// cell about it) of the given wavelength, their fronts moving at the speed per frame.
+float look_ripples(vec3 p, vec4 a) {
+    float sum = 0.0;
+    int sources = int(clamp(a.x, 1.0, 16.0));
+    for (int k = 0; k < 16; ++k) {
+        if (k >= sources) break;
+        float h = float(k) * 3.0 + 1.0;
+        vec3 source = k == 0 ? vec3(0.0) : vec3(look_hash(h), look_hash(h + 1.0), look_hash(h + 2.0)) / 289.0 - 0.5;
+        sum += cos(2.0 * LOOK_PI * (length(p - source) / max(a.y, 1e-4) - a.z * look_layer_clock.y));
+    }
+    return 0.5 + 0.5 * sum / float(sources);
+}
+
+// A procedural's pattern at p (the layer's axes, in units of its size): 0..1. Parameters in the
+// order object/shading.h lists them.
 float look_procedural(int i, vec3 p) {
     int kind = look_layers[i].mapping.w;
     int axis = look_layers[i].mapping.y;
     vec4 a = look_layers[i].params[0];
-    if (kind == 1) { // Fractal Noise: frequencies, contrast, small power
-        float n = 0.5 + 0.5 * look_fractal(p, a.x, a.z, false);
-        return clamp(0.5 + (n - 0.5) * (1.0 + 4.0 * a.y), 0.0, 1.0);
-    }
-    if (kind == 2) return clamp(2.0 * look_fractal(p, a.x, a.y, true), 0.0, 1.0); // Turbulence
-    if (kind == 3) { // Checkerboard: one square per size
-        vec3 c = floor(p + 1e-4);
-        return mod(c.x + c.y + c.z, 2.0) < 0.5 ? 1.0 : 0.0;
-    }
-    if (kind == 4) { // Grid: lines of the given width around every integer plane
-        vec3 d = abs(p - floor(p + 0.5));
-        return min(min(d.x, d.y), d.z) < 0.5 * a.x ? 1.0 : 0.0;
-    }
-    if (kind == 5) { // Dots: a dot of the given diameter per cell, its edge fuzzy over a width
-        float d = length(p - floor(p) - 0.5);
-        float r = 0.5 * a.x;
-        return 1.0 - smoothstep(r - max(a.y, 1e-4), r, d);
-    }
-    if (kind == 6) { // Marble: veins across the axis: frequencies, turbulence, spacing, sharpness
+    if (kind == 1) return look_contrast(0.5 + 0.5 * look_fractal(p, a.x, a.z, false), a.y); // Fractal Noise
+    if (kind == 2) return look_contrast(clamp(2.0 * look_fractal(p, a.x, a.z, true), 0.0, 1.0), a.y); // Turbulence
+    if (kind >= 3 && kind <= 5) return look_procedural_edged(kind, p, a);
+    if (kind == 6) { // Marble: veins across the axis
         float t = look_axis_of(p, axis) / max(a.z, 1e-4) + a.y * look_fractal(p, a.x, 0.5, true) * 4.0;
         return look_bands(t, a.w);
     }
-    if (kind == 7) { // Wood: rings around the axis, same parameters as marble
-        float r = length(look_across_axis(p, axis));
-        float t = r / max(a.z, 1e-4) + a.y * look_fractal(p, a.x, 0.5, false);
+    if (kind == 7) { // Wood: rings around the axis
+        float t = length(look_across_axis(p, axis)) / max(a.z, 1e-4) + a.y * look_fractal(p, a.x, 0.5, false);
         return look_bands(t, a.w);
     }
-    if (kind == 8) { // Ripples: sources, wavelength, speed (of a wave front, per frame)
-        float sum = 0.0;
-        int sources = int(clamp(a.x, 1.0, 16.0));
-        for (int k = 0; k < 16; ++k) {
-            if (k >= sources) break;
-            float h = float(k) * 3.0 + 1.0;
-            vec3 source = k == 0 ? vec3(0.0)
-                : vec3(look_hash(h), look_hash(h + 1.0), look_hash(h + 2.0)) / 289.0 - 0.5;
-            float d = length(p - source);
-            sum += cos(2.0 * LOOK_PI * (d / max(a.y, 1e-4) - a.z * look_layer_clock.y));
-        }
-        return 0.5 + 0.5 * sum / float(sources);
-    }
-    if (kind == 9) { // Crumple: noise folded into itself: frequencies, small power
+    if (kind == 8) return look_ripples(p, a);
+    if (kind == 9) { // Crumple: noise folded into itself
         vec3 q = p;
         float n = 0.0;
         for (int k = 0; k < 3; ++k) {
@@ -199,19 +206,17 @@ float look_procedural(int i, vec3 p) {
         }
         return clamp(0.5 + n, 0.0, 1.0);
     }
-    if (kind == 10) { // Veins: where the noise crosses zero: width, frequencies
-        float n = look_fractal(p, a.y, 0.5, false);
-        return 1.0 - smoothstep(0.0, 0.1 * max(a.x, 1e-4), abs(n));
-    }
+    if (kind == 10) // Veins: where the noise crosses zero
+        return 1.0 - smoothstep(0.0, 0.1 * max(a.x, 1e-4), abs(look_fractal(p, a.y, 0.5, false)));
     return 0.0;
 }
 
 // The layer's own axes: centre moved to the origin, turned by its rotation (file axes).
-vec3 look_layer_local(int i, vec3 p) {
-    vec3 d = p - look_layers[i].center.xyz;
+vec3 look_layer_turn(int i, vec3 d) {
     return vec3(dot(look_layers[i].rotation[0].xyz, d), dot(look_layers[i].rotation[1].xyz, d),
                 dot(look_layers[i].rotation[2].xyz, d));
 }
+vec3 look_layer_local(int i, vec3 p) { return look_layer_turn(i, p - look_layers[i].center.xyz); }
 vec3 look_layer_position(int i, LookLayerPoint q) {
     bool world = (look_layers[i].kind.w & LOOK_FLAG_WORLD) != 0;
     return look_layer_local(i, world ? q.world : q.object);
@@ -254,7 +259,7 @@ vec2 look_image_coords(int i, LookLayerPoint q, vec3 normal, out vec2 period) {
         float r = max(length(p), 1e-20);
         return vec2(u, (asin(clamp(look_axis_of(p, axis) / r, -1.0, 1.0)) / LOOK_PI + 0.5) * wrap_v);
     }
-    if (projection == LOOK_CUBIC) return look_planar(p, inv_size, look_cubic_axis(normal));
+    if (projection == LOOK_CUBIC) return look_planar(p, inv_size, look_cubic_axis(look_layer_turn(i, normal)));
     if (projection == LOOK_FRONT) return q.screen.xy;
     if (projection == LOOK_UV) return q.uv[look_layers[i].mapping.z];
     return look_planar(p, inv_size, axis);
@@ -523,7 +528,7 @@ static LookLayersState look_layers_state;
 static const float LOOK_PROCEDURAL_DEFAULTS[PROCEDURAL_VEINS + 1][4] = {
     {0.0f, 0.0f, 0.0f, 0.0f},
     {3.0f, 0.0f, 0.5f, 0.0f},   // Fractal Noise: frequencies, contrast, small power
-    {3.0f, 0.5f, 0.0f, 0.0f},   // Turbulence: frequencies, small power
+    {3.0f, 0.0f, 0.5f, 0.0f},   // Turbulence: frequencies, contrast, small power
     {0.0f, 0.0f, 0.0f, 0.0f},   // Checkerboard
     {0.1f, 0.0f, 0.0f, 0.0f},   // Grid: line width
     {0.5f, 0.0f, 0.0f, 0.0f},   // Dots: diameter, fuzzy width
