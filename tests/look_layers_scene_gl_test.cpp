@@ -104,6 +104,10 @@ TEST_F(LookLayersSceneTest, TheCylindricalEarthLooksAsItsMakeUvsMap) {
         TextureLayer layer = classic_image_layer(surface);
         layer.pixel_blending = 1;
         give_layers(&surface->shading, {layer});
+        // Lit by itself, so that the picture shows at full strength whatever the lights do.
+        surface->shading.luminosity = 1.0f;
+        surface->shading.diffuse = 0.0f;
+        surface->shading.specular = 0.0f;
         log.clear();
         draw(scene);
         frames[k] = frame();
@@ -120,7 +124,7 @@ TEST_F(LookLayersSceneTest, TheCylindricalEarthLooksAsItsMakeUvsMap) {
             if (is_backdrop(a, backdrop) && is_backdrop(b, backdrop)) continue;
             ++object_pixels;
             int d = std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
-            if (d > 48) ++differ;
+            if (d > 32) ++differ;
         }
     ASSERT_GT(object_pixels, RENDER_TEST_WIDTH * RENDER_TEST_HEIGHT / 8) << "the earth fills much of the frame";
     EXPECT_LT(differ * 100, object_pixels * 3) << differ << " of " << object_pixels << " pixels differ";
