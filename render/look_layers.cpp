@@ -638,57 +638,78 @@ static void look_layers_pack(const TextureLayer* layer, int32_t uv_slot, LookLay
     look_layers_kind_data(layer, out);
 }
 
-// Why a layer is left out of the drawing, or null when it is drawn. Displacement moves the
-// geometry, which this renderer does not do per frame; the others have nothing to show.
-static const char* look_layers_left_out(const TextureLayer* layer, const LookLayerContext* ctx, int32_t* uv_slot,
-                                        uint32_t* texture_name) {
-    *uv_slot = 0;
-    *texture_name = 0;
-    if (!layer->enabled) return nullptr;
-    if (layer->blend == BLEND_DISPLACEMENT) return nullptr;
-    if (layer->channel < 0 || layer->channel >= CHANNEL_COUNT) return "a channel the look does not know";
-    if (layer->kind == LAYER_PROCEDURAL) {
-        if (layer->procedural_kind <= PROCEDURAL_UNKNOWN || layer->procedural_kind > PROCEDURAL_VEINS)
-            return "procedural";
-        return "";
-    }
-    if (layer->kind == LAYER_GRADIENT)
-        return layer->gradient_input > GRADIENT_UNKNOWN && layer->gradient_input <= GRADIENT_SLOPE ? "" : "gradient";
-    if (layer->kind != LAYER_IMAGE) return "layer kind";
-    if (layer->projection < PROJECTION_PLANAR || layer->projection > PROJECTION_UV) return "projection";
+// Whether a layer is drawn, and why not when it is not.
+enum LookLeftOut : int32_t {
+    LOOK_DRAWN = 0,
+    LOOK_LEFT_SILENT = 1, // disabled, or displacement (which moves geometry: not drawn per frame)
+    LOOK_LEFT_CHANNEL = 2,
+    LOOK_LEFT_PROCEDURAL = 3,
+    LOOK_LEFT_GRADIENT = 4,
+    LOOK_LEFT_KIND = 5,
+    LOOK_LEFT_PROJECTION = 6,
+    LOOK_LEFT_IMAGE = 7,
+    LOOK_LEFT_UV_MAP = 8,
+};
+
+static int32_t look_layers_image_drawn(const TextureLayer* layer, const LookLayerContext* ctx, int32_t* uv_slot,
+                                       uint32_t* texture_name) {
+    if (layer->projection < PROJECTION_PLANAR || layer->projection > PROJECTION_UV) return LOOK_LEFT_PROJECTION;
     TextureRecord* texture = shading_layer_texture(layer, ctx->frame);
-    if (texture == nullptr || texture->picture <= 0 || ctx->texture_name == nullptr) return "image";
+    if (texture == nullptr || texture->picture <= 0 || ctx->texture_name == nullptr) return LOOK_LEFT_IMAGE;
     *texture_name = ctx->texture_name(texture->picture);
-    if (*texture_name == 0) return "image";
-    if (layer->projection == PROJECTION_UV) {
-        *uv_slot = ctx->uv_slot != nullptr ? ctx->uv_slot(layer->uv_map_name, ctx->user) : -1;
-        if (*uv_slot < 0 || *uv_slot >= LOOK_UV_SLOTS) return "UV map";
-    }
-    return "";
+    if (*texture_name == 0) return LOOK_LEFT_IMAGE;
+    if (layer->projection != PROJECTION_UV) return LOOK_DRAWN;
+    *uv_slot = ctx->uv_slot != nullptr ? ctx->uv_slot(layer->uv_map_name, ctx->user) : -1;
+    return *uv_slot >= 0 && *uv_slot < LOOK_UV_SLOTS ? LOOK_DRAWN : LOOK_LEFT_UV_MAP;
 }
 
-// 1 the first time a surface is seen with layers left out: its reasons are said once.
+static int32_t look_layers_drawn(const TextureLayer* layer, const LookLayerContext* ctx, int32_t* uv_slot,
+                                 uint32_t* texture_name) {
+    *uv_slot = 0;
+    *texture_name = 0;
+    if (!layer->enabled || layer->blend == BLEND_DISPLACEMENT) return LOOK_LEFT_SILENT;
+    if (layer->channel < 0 || layer->channel >= CHANNEL_COUNT) return LOOK_LEFT_CHANNEL;
+    if (layer->kind == LAYER_PROCEDURAL)
+        return layer->procedural_kind > PROCEDURAL_UNKNOWN && layer->procedural_kind <= PROCEDURAL_VEINS
+                   ? LOOK_DRAWN
+                   : LOOK_LEFT_PROCEDURAL;
+    if (layer->kind == LAYER_GRADIENT)
+        return layer->gradient_input > GRADIENT_UNKNOWN && layer->gradient_input <= GRADIENT_SLOPE
+                   ? LOOK_DRAWN
+                   : LOOK_LEFT_GRADIENT;
+    if (layer->kind != LAYER_IMAGE) return LOOK_LEFT_KIND;
+    return look_layers_image_drawn(layer, ctx, uv_slot, texture_name);
+}
+
+// 1 the first time a surface is seen with layers left out: its reasons are said once. Past
+// LOOK_WARNED_CAPACITY surfaces nothing more is said rather than a line every frame.
 static int look_layers_first_warning(const SurfaceShading* shading) {
     LookLayersState* st = &look_layers_state;
     for (int32_t k = 0; k < st->warned_count; ++k)
         if (st->warned[k] == shading) return 0;
-    if (st->warned_count < LOOK_WARNED_CAPACITY) st->warned[st->warned_count++] = shading;
+    if (st->warned_count == LOOK_WARNED_CAPACITY) return 0;
+    st->warned[st->warned_count++] = shading;
     return 1;
 }
 
-static void look_layers_warn(const SurfaceShading* shading, const TextureLayer* layer, const char* reason, int* said) {
+// said: 0 not asked yet for this bind, 1 saying, -1 said before.
+static int look_layers_saying(const SurfaceShading* shading, int* said) {
     if (*said == 0) *said = look_layers_first_warning(shading) ? 1 : -1;
-    if (*said < 0) return;
-    if (std::strcmp(reason, "procedural") == 0)
-        log_message("look: procedural texture \"%s\" is not drawn (the look does not know it)\n", layer->procedural);
-    else if (std::strcmp(reason, "gradient") == 0)
-        log_message("look: gradient on \"%s\" is not drawn (an input the look does not know)\n", layer->gradient_name);
-    else if (std::strcmp(reason, "UV map") == 0)
-        log_message("look: UV map \"%s\" of a layer is not among the surface's maps: the layer is not drawn\n",
+    return *said > 0;
+}
+
+static void look_layers_warn(const TextureLayer* layer, int32_t why) {
+    static const char* const missing[] = {"", "", "channel", "", "", "layer kind", "projection", "image", ""};
+    if (why == LOOK_LEFT_PROCEDURAL)
+        log_message("look: procedural texture \"%s\" is not drawn (the look does not know it)", layer->procedural);
+    else if (why == LOOK_LEFT_GRADIENT)
+        log_message("look: a gradient on \"%s\" is not drawn (an input the look does not know)", layer->gradient_name);
+    else if (why == LOOK_LEFT_UV_MAP)
+        log_message("look: UV map \"%s\" of a layer is not among the object's maps: the layer is not drawn",
                     layer->uv_map_name);
     else
-        log_message("look: a %s layer on %s is not drawn (no %s to show)\n", shading_layer_kind_name(layer->kind),
-                    shading_channel_name(layer->channel), reason);
+        log_message("look: a texture layer (%s, on %s) is not drawn: no %s it can show",
+                    shading_layer_kind_name(layer->kind), shading_channel_name(layer->channel), missing[why]);
 }
 
 static void look_layers_bind_image(int32_t slot, const TextureLayer* layer, uint32_t name, const LookLayerContext* ctx) {
@@ -712,21 +733,21 @@ int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const 
     std::memset(block->count, 0, sizeof(block->count));
     block->clock[0] = ctx->time;
     block->clock[1] = ctx->frame;
-    int32_t count = 0, said = 0;
+    int32_t count = 0;
+    int said = 0;
     for (int32_t k = 0; shading != nullptr && k < shading->layer_count; ++k) {
         const TextureLayer* layer = &shading->layers[k];
         int32_t uv_slot = 0;
         uint32_t name = 0;
-        const char* reason = look_layers_left_out(layer, ctx, &uv_slot, &name);
-        if (reason == nullptr) continue;
-        if (reason[0] != '\0') {
-            look_layers_warn(shading, layer, reason, &said);
+        int32_t why = look_layers_drawn(layer, ctx, &uv_slot, &name);
+        if (why == LOOK_LEFT_SILENT) continue;
+        if (why != LOOK_DRAWN) {
+            if (look_layers_saying(shading, &said)) look_layers_warn(layer, why);
             continue;
         }
         if (count == LOOK_LAYER_CAPACITY) {
-            if (said == 0) said = look_layers_first_warning(shading) ? 1 : -1;
-            if (said > 0)
-                log_message("look: a surface has more than %d texture layers drawn: the rest are left out\n",
+            if (look_layers_saying(shading, &said))
+                log_message("look: a surface has more than %d texture layers to draw: the rest are left out",
                             LOOK_LAYER_CAPACITY);
             break;
         }
