@@ -13,6 +13,7 @@
 #include "platform/gl_offscreen.h"
 #include "render/look_glsl.h"
 #include "render/look_layers.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -809,4 +810,28 @@ TEST_F(LookLayersGlTest, CylindricalProjectionMatchesLightWavesMakeUvs) {
     }
     EXPECT_EQ(differ, 0) << "of " << points.size() << " points";
     object_release(&object);
+}
+
+// The ten procedurals side by side on a flat grid, colour channel, each in its own 32 x 60 tile
+// (left to right, bottom row first: Fractal Noise .. Dots, then Marble .. Veins).
+TEST_F(LookLayersGlTest, GoldenProceduralSampler) {
+    grid_min_[0] = grid_min_[1] = -2.0f;
+    grid_max_[0] = grid_max_[1] = 2.0f;
+    std::vector<uint8_t> mosaic(static_cast<size_t>(FRAME_WIDTH) * FRAME_HEIGHT * 3);
+    for (int32_t kind = PROCEDURAL_FRACTAL_NOISE; kind <= PROCEDURAL_VEINS; ++kind) {
+        TextureLayer layer = procedural_layer(kind);
+        layer.value[0] = 0.95f, layer.value[1] = 0.9f, layer.value[2] = 0.7f;
+        layer.size[0] = layer.size[1] = layer.size[2] = 0.8f;
+        std::vector<Vec4> frame = draw({layer}, SHAPE_GRID, OUT_COLOR);
+        int tile_x = (kind - 1) % 5 * 32, tile_y = (kind - 1) / 5 * 60;
+        for (int y = tile_y; y < tile_y + 60; ++y)
+            for (int x = tile_x; x < tile_x + 32; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    float v = frame[static_cast<size_t>(y) * FRAME_WIDTH + static_cast<size_t>(x)][static_cast<size_t>(c)];
+                    mosaic[(static_cast<size_t>(y) * FRAME_WIDTH + static_cast<size_t>(x)) * 3 + static_cast<size_t>(c)] =
+                        static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f));
+                }
+    }
+    GoldenResult result = golden_compare("look_layers_procedural_sampler", FRAME_WIDTH, FRAME_HEIGHT, mosaic);
+    EXPECT_TRUE(result.same) << result.message;
 }
