@@ -129,6 +129,18 @@ struct TextureLayer {
     char procedural[TEXT_SIZE];
     int32_t procedural_kind; // ProceduralKind
     float value[3];
+    // params, in this order for each kind (a missing one takes LightWave's default, given after
+    // it; the texture's size and the layer's axis come from the placement):
+    //   Fractal Noise: frequencies (3), contrast (0), small power (0.5)
+    //   Turbulence: frequencies (3), contrast (0), small power (0.5)
+    //   Checkerboard: none
+    //   Grid: line width (0.1, a fraction of a cell)
+    //   Dots: dot diameter (0.5), fuzzy width (0)
+    //   Marble: frequencies (3), turbulence (0.5), vein spacing (1), vein sharpness (4)
+    //   Wood: frequencies (3), turbulence (0.25), ring spacing (0.25), ring sharpness (4)
+    //   Ripples: wave sources (1), wavelength (0.5), wave speed (0.04, per frame)
+    //   Crumple: frequencies (3), small power (0.5)
+    //   Veins: vein width (0.5), frequencies (1)
     int32_t param_count;
     float params[SHADING_PARAM_CAPACITY];
     // Gradient layers.

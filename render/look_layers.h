@@ -15,13 +15,20 @@
 #include <cstdint>
 
 // Layers one draw evaluates; a surface with more has the rest left out (said once per surface).
+// Each has a texture unit of its own, first_unit + its slot, whether it shows an image or not:
+// the backend keeps those LOOK_LAYER_CAPACITY units for the layers.
 constexpr int LOOK_LAYER_CAPACITY = 8;
+// The uniform buffer binding point of the layers' block ("LookLayers"); the backend's own blocks
+// take other points.
+constexpr int LOOK_LAYERS_BLOCK_BINDING = 3;
 
 // The GLSL text (no version line; after LOOK_GLSL_TYPES).
 extern const char* const LOOK_LAYERS_GLSL;
 
 struct LookLayerContext {
-    // The GL texture name of a picture number (0: none made), from the backend's own table.
+    // The GL texture name of a picture number (0: none made), from the backend's own table. The
+    // textures need their mip levels (glGenerateMipmap): layers sample them with
+    // GL_LINEAR_MIPMAP_LINEAR through sampler objects of their own (wrap modes, pixel blending).
     uint32_t (*texture_name)(int32_t picture);
     // Slot of the fragment's uv[] that holds the UV map of this name, or -1 (the backend binds
     // the maps a surface names to slots 0..LOOK_UV_SLOTS-1 before drawing it).
@@ -36,7 +43,9 @@ struct LookLayerContext {
 // does not hold the layers' GLSL).
 int look_layers_program(uint32_t program);
 // The layers of one surface into the program's uniforms (the program is in use). The number of
-// texture units used from ctx->first_unit.
+// texture units used from ctx->first_unit (LOOK_LAYER_CAPACITY). Layers that cannot be drawn (an
+// unknown procedural, an image or UV map the backend lacks, more than LOOK_LAYER_CAPACITY) are
+// left out, said once per surface; disabled and displacement layers are left out silently.
 int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const LookLayerContext* ctx);
 // Frees what look_layers_program made (its uniform buffer).
 void look_layers_close(void);
