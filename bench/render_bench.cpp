@@ -469,19 +469,6 @@ static void bench_set_null_pass(int null_pass) {
     }
 }
 
-// The surfaces' shading records take the colour and smoothing the classic backend draws with,
-// as the surface readers give them from COLR and SMAN.
-static void bench_shade_surfaces(void) {
-    for (int32_t n = 0; n < bench.scene->object_count; n++) {
-        ObjectRecord* o = bench.scene->object_table[n];
-        for (int32_t i = 0; o != nullptr && i < o->surface_count; i++) {
-            SurfaceRecord* s = &o->surfaces[i];
-            for (int k = 0; k < 3; k++) s->shading.color[k] = s->color[k] / 255.0f;
-            if (s->smooth && s->shading.smoothing_angle == 0.0f) s->shading.smoothing_angle = 1.56f;
-        }
-    }
-}
-
 // Pictures become textures of both backends.
 static int bench_upload_both(int32_t picture, int32_t width, int32_t height, const uint8_t* pixels) {
     int classic = classic_backend()->texture_create(picture, width, height, pixels);
@@ -510,7 +497,6 @@ static int bench_open(void) {
         std::fprintf(stderr, "render_bench: the reference scene %s does not load\n", path.c_str());
         return -1;
     }
-    bench_shade_surfaces();
     bench_open_look();
     texture_upload_all(bench_upload_both);
     texture_free_pixels();

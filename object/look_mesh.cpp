@@ -155,11 +155,14 @@ int32_t look_triangulate(const float* points, const int32_t* corners, int32_t co
     return look_clip(&ring, triangles);
 }
 
+// The unit normal on the polygon's front. LightWave lists a polygon's corners clockwise seen from
+// its front in its left-handed axes; with z negated into drawing axes the right-hand (Newell)
+// normal of those corners points behind the polygon, so the front is its negation.
 static void look_polygon_normal(const float* points, const int32_t* corners, int32_t count, float* out) {
     double normal[3];
     look_newell(points, corners, count, normal);
     double length = sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
-    for (int i = 0; i < 3; i++) out[i] = length > 0.0 ? static_cast<float>(normal[i] / length) : 0.0f;
+    for (int i = 0; i < 3; i++) out[i] = length > 0.0 ? static_cast<float>(-normal[i] / length) : 0.0f;
 }
 
 static void look_polygon_normals(const LookMesh* mesh, const float* points, float* normals) {

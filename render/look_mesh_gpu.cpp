@@ -131,32 +131,7 @@ static void look_mesh_colors(LookGpuMesh* gpu) {
     glVertexAttrib4fv(LOOK_ATTRIBUTE_COLOR, LOOK_WHITE);
 }
 
-// Most triangles' vertex normals against their winding: on the front side a triangle's corners
-// run clockwise, so its right-hand normal (b - a) x (c - a) points behind.
-static int32_t look_mesh_points_behind(const LookMesh* mesh) {
-    int64_t vote = 0;
-    for (int32_t t = 0; t + 2 < mesh->index_count; t += 3) {
-        const float* a = &mesh->positions[3 * mesh->indices[t]];
-        const float* b = &mesh->positions[3 * mesh->indices[t + 1]];
-        const float* c = &mesh->positions[3 * mesh->indices[t + 2]];
-        float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        float v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        float right[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-        const float* n = &mesh->normals[3 * mesh->indices[t]];
-        float along = right[0] * n[0] + right[1] * n[1] + right[2] * n[2];
-        vote += along > 0.0f ? 1 : (along < 0.0f ? -1 : 0);
-    }
-    return vote > 0;
-}
-
-static void look_mesh_turn(const LookGpuMesh* gpu, float* normals) {
-    if (!gpu->turned) return;
-    for (int32_t i = 0; i < 3 * gpu->mesh.vertex_count; i++) normals[i] = -normals[i];
-}
-
 static void look_mesh_upload(LookGpuMesh* gpu) {
-    gpu->turned = look_mesh_points_behind(&gpu->mesh);
-    look_mesh_turn(gpu, gpu->mesh.normals);
     const LookMesh* mesh = &gpu->mesh;
     glGenVertexArrays(1, &gpu->vertex_array);
     glGenBuffers(4 + LOOK_UV_CAPACITY, gpu->buffers);
@@ -253,7 +228,6 @@ void look_mesh_gpu_shape(LookGpuMesh* gpu, const float* points) {
     if (wanted == nullptr && gpu->shaped == nullptr) return;
     LookMesh* mesh = &gpu->mesh;
     look_mesh_shape(mesh, gpu->object, points, mesh->positions, mesh->normals);
-    look_mesh_turn(gpu, mesh->normals);
     uint32_t bytes = look_mesh_bytes(mesh->vertex_count, 12);
     glBindBuffer(GL_ARRAY_BUFFER, gpu->buffers[0]);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, mesh->positions);

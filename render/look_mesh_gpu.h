@@ -9,11 +9,8 @@
 //
 // A morphing object (its frame shape is not its rest points) has its positions and normals
 // computed again from the frame's shape by look_mesh_shape and written into the same buffers.
-//
-// A LightWave polygon's front is the side its corners run clockwise on; the object record's
-// normals follow the right-hand rule of the drawing axes' corner order, which points behind it.
-// The normals the lights see are turned to the front when most triangles say the mesh's point
-// behind, so either rule of the mesh builder draws the same.
+// The look mesh's normals point to the polygons' fronts (object/look_mesh.h), the side whose
+// corners run clockwise on the screen, which culling keeps.
 //
 // The mesh of an object is found by its record's address; the record's point and polygon counts
 // and array addresses are kept beside it, so that a record freed without a release and another
@@ -43,7 +40,6 @@ struct LookGpuMesh {
     int32_t line_count;    // indices in line_buffer
     LookSurfaceRange* line_ranges; // per surface: its edges in line_buffer, a memory block
     const float* shaped;   // the frame shape last written into the buffers (null: rest)
-    int32_t turned;        // 1: the mesh's normals point behind the polygons' fronts, turned here
     int32_t see_through;   // 1: some vertex colour has an alpha below 1 (its surfaces are blended)
     // Per surface: the uv map index (into mesh.uvs) bound to each slot, -1 for none.
     int32_t* slot_maps;    // surface_count x LOOK_UV_SLOTS, a memory block

@@ -57,7 +57,6 @@ TEST_F(LookTest, AFacetedSphereIsShadedFacetByFacetAndDarkensWithItsLight) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     draw(scene);
     std::vector<uint8_t> full = frame();
     expect_golden("look_faceted_sphere", full);
@@ -96,7 +95,6 @@ TEST_F(LookTest, ASmoothShinySphereBesideAFacetedOne) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     for (const char* name : {"Faceted", "Smooth"}) {
         SurfaceShading* s = shading_of(scene, name);
         ASSERT_NE(s, nullptr);
@@ -141,7 +139,6 @@ TEST_F(LookTest, SingleSidedSurfacesAreCulledAtTheirBacksDoubleSidedOnesAreNot) 
         scene_camera(&w);
         Scene* scene = load(&w);
         ASSERT_NE(scene, nullptr);
-        shade_surfaces(scene);
         draw(scene);
         std::vector<uint8_t> rgb = frame();
         EXPECT_EQ(luminance(pixel(rgb, 80, 60)) > 128.0f, c.drawn) << luminance(pixel(rgb, 80, 60));
@@ -169,7 +166,6 @@ TEST_F(LookTest, TwelveLightsAllLightTheScene) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     draw_edited(scene, [](Frame* f) {
         for (int32_t n = 0; n < f->light_count; n++) {
             f->lights[n].falloff_type = FALLOFF_LINEAR;
@@ -209,7 +205,6 @@ TEST_F(LookTest, FalloffKindsDimAPointLightByItsDistance) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         draw_edited(scene, [&c](Frame* f) {
@@ -230,7 +225,6 @@ TEST_F(LookTest, ASpotLightsItsConeWithASoftEdgeAndADistantLightShinesAlongItsDi
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     // A 12-degree cone (at depth 3: a radius of 0.64) whose outer 6 degrees fade.
     const float cone = 12.0f * 3.14159265f / 180.0f;
     const float edge = 6.0f * 3.14159265f / 180.0f;
@@ -280,7 +274,6 @@ TEST_F(LookTest, TransparentSurfacesBlendByTheirAmountOverWhatIsBehind) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     for (const char* name : {"Glass", "Paint"}) {
         shading_of(scene, name)->luminosity = 1.0f;
         shading_of(scene, name)->diffuse = 0.0f;
@@ -343,7 +336,6 @@ TEST_F(LookTest, EachBaseChannelShadesTheWallAsLightWaveDoes) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     SurfaceShading plain = *shading_of(scene, "Wall");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,7 +356,6 @@ TEST_F(LookTest, TranslucencyLetsALightBehindTheWallThrough) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     for (float translucency : {0.0f, 0.5f}) {
         SCOPED_TRACE(translucency);
         scene->object_table[0]->surfaces[0].shading.translucency = translucency;
@@ -385,7 +376,6 @@ TEST_F(LookTest, AColourFilterTintsWhatShowsThroughBySurfaceColour) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     for (int32_t n = 0; n < scene->object_count; n++) {
         SurfaceShading* s = &scene->object_table[n]->surfaces[0].shading;
         s->diffuse = 0;
@@ -413,7 +403,6 @@ TEST_F(LookTest, OutlinesDrawThePolygonsEdgesNotTheirTriangles) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     draw(scene, 0.0f, 0.0f, 1);
     std::vector<uint8_t> rgb = frame();
     expect_no_gl_error();
@@ -451,7 +440,6 @@ TEST_F(LookTest, AMorphedShapeMovesTheMeshFrameByFrame) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     const int rest = column_of(-0.5f, 3), moved = column_of(0.7f, 3);
     for (float fraction : {0.0f, 1.0f, 0.0f}) {
         SCOPED_TRACE(fraction);
@@ -473,11 +461,13 @@ TEST_F(LookTest, AReflectionImageIsTheSurroundingsAReflectiveSurfaceShows) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     // The classic record keeps a surface's only image as its first, whatever its channel.
     SurfaceRecord* surface = &scene->object_table[0]->surfaces[0];
     ASSERT_NE(surface->texture, nullptr);
     surface->shading.reflection_texture = surface->texture;
+    // The environment alone: the block's own layer on the reflection channel would scale the
+    // amount by the picture's luminance.
+    surface->shading.layer_count = 0;
     surface->shading.reflection = 0.5f;
     surface->shading.luminosity = 1.0f;
     surface->shading.diffuse = 0.0f;
@@ -527,7 +517,6 @@ TEST_F(LookTest, LinearAndAreaLightsShineAsPointLightsAtTheirCentreSaidOncePerSc
         scene_camera(&w);
         Scene* scene = load(&w);
         ASSERT_NE(scene, nullptr);
-        shade_surfaces(scene);
         draw(scene);
         draw(scene);
         if (file_type == 1) point = frame();
@@ -555,7 +544,6 @@ TEST_F(LookTest, TransparentSurfacesAreBlendedFarthestFirst) {
     scene_camera(&w);
     Scene* scene = load(&w);
     ASSERT_NE(scene, nullptr);
-    shade_surfaces(scene);
     for (const char* name : {"Blue", "Red"}) {
         SurfaceShading* s = shading_of(scene, name);
         s->diffuse = 0;

@@ -70,9 +70,7 @@ class LookLayersSceneTest : public LookRenderFixture {
         scene_object(&w, object, placed_at(0, 0, depth));
         scene_light(&w, "Sun", 0, 1, 1, 1, 1.0f, placed_at(0, 0, 0, 0.5f, 0.4f));
         scene_camera(&w);
-        Scene* scene = load(&w);
-        if (scene != nullptr) shade_surfaces(scene);
-        return scene;
+        return load(&w);
     }
     // The first surface of the scene's object that shows an image.
     static SurfaceRecord* textured_surface(Scene* scene) {

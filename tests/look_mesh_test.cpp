@@ -223,8 +223,8 @@ class LookMeshTest : public ObjectFixture {
 const std::vector<Lwo2Point> CUBE_POINTS = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                             {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
 // Clockwise seen from outside, as LightWave winds polygons.
-const Polygons CUBE_FACES = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
-                             {1, 5, 6, 2}, {3, 2, 6, 7}, {4, 5, 1, 0}};
+const Polygons CUBE_FACES = {{3, 2, 1, 0}, {6, 7, 4, 5}, {7, 3, 0, 4},
+                             {2, 6, 5, 1}, {7, 6, 2, 3}, {0, 1, 5, 4}};
 
 TEST_F(LookMeshTest, TheSmoothingAngleSharesOrSplitsTheCubesCorners) {
     struct Case {
@@ -245,12 +245,13 @@ TEST_F(LookMeshTest, TheSmoothingAngleSharesOrSplitsTheCubesCorners) {
             // Outward: shared normals along the corner's diagonal, flat ones along one axis.
             EXPECT_NEAR(dot(p, n), c.shared ? std::sqrt(3.0) : 1.0, 1e-5) << "vertex " << v;
         }
-        // Triangles face outward, as the polygons' normals do.
+        // Triangles keep their polygons' winding, clockwise seen from the front: their right-hand
+        // normal in drawing axes points against the front's.
         for (int32_t i = 0; i < mesh.index_count; i += 3) {
             Vec a = at(mesh.positions, mesh.indices[i]);
             Vec face =
                 cross(a, at(mesh.positions, mesh.indices[i + 1]), at(mesh.positions, mesh.indices[i + 2]));
-            EXPECT_GT(dot(face, at(mesh.normals, mesh.indices[i])), 0.0);
+            EXPECT_LT(dot(face, at(mesh.normals, mesh.indices[i])), 0.0);
         }
     }
 }
@@ -298,10 +299,8 @@ TEST_F(LookMeshTest, AFacetedSphereIsSmoothedIntoOneVertexAPoint) {
         polygons.push_back({static_cast<uint32_t>(points.size() - 1), ring_point(rings - 1, s),
                             ring_point(rings - 1, s + 1)});
     }
-    for (auto& p : polygons) {
-        std::reverse(p.begin(), p.end()); // clockwise seen from outside
-        corners += p.size();
-    }
+    // Clockwise seen from outside in the file's left-handed axes, as LightWave winds polygons.
+    for (const auto& p : polygons) corners += p.size();
     load_geometry(points, polygons);
     set_angle(60);
     build();

@@ -86,26 +86,11 @@ class RenderFixture : public SceneFixture {
     void expect_no_gl_error() { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 };
 
-// The same scenes drawn by the LightWave look. shade_surfaces gives every loaded surface its
-// classic colour, sides and smoothing in its shading record (on LightWave's defaults when the
-// record is empty), which a test then changes channel by channel.
+// The same scenes drawn by the LightWave look, with the shading the surface readers give; a test
+// changes it channel by channel through shading_of.
 class LookRenderFixture : public RenderFixture {
   protected:
     int32_t look() const override { return RENDER_LIGHTWAVE; }
-
-    static void shade_surfaces(Scene* scene) {
-        for (int32_t n = 0; n < scene->object_count; n++) {
-            ObjectRecord* object = scene->object_table[n];
-            for (int32_t s = 0; object != nullptr && s < object->surface_count; s++) {
-                SurfaceRecord* surface = &object->surfaces[s];
-                if (surface->shading.diffuse == 0.0f && surface->shading.luminosity == 0.0f)
-                    shading_defaults(&surface->shading);
-                for (int k = 0; k < 3; k++) surface->shading.color[k] = surface->color[k] / 255.0f;
-                surface->shading.double_sided = surface->double_sided;
-                surface->shading.smoothing_angle = surface->smooth ? 1.56f : 0.0f;
-            }
-        }
-    }
 
     // The shading of the named surface of the scene's first object that has it; null if none.
     static SurfaceShading* shading_of(Scene* scene, const char* name) {
