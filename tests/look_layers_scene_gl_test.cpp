@@ -1,15 +1,20 @@
 // Texture layers drawn by the LightWave look in whole scenes: a projected earth beside the same
 // earth through the UV map LightWave's Make UVs wrote for that projection, and golden images of
-// a textured sphere per projection, of blended layers and channels, and of procedurals.
+// a textured sphere per projection, of blended layers and channels, and of procedurals; and
+// pictures whose layers come from the files the test writes: a picture through a UV map, an LWO3
+// node surface whose Image node feeds its material's colour, and an incidence gradient.
 //
-// The layers are given to the loaded surfaces here, in code, so that each picture shows the
-// layer it is about whatever the object reader makes of the file's blocks.
+// The layers of the projection, blend and procedural pictures are given to the loaded surfaces
+// here, in code, so that each picture shows the layer it is about whatever the object reader makes
+// of the file's blocks.
 #include "tests/support/render_fixture.h"
 
 #include "content/writer/corpus_locate.h"
+#include "content/writer/lwo3_writer.h"
 #include "object/shading.h"
 #include "render/look.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -52,6 +57,44 @@ TextureLayer classic_image_layer(const SurfaceRecord* surface) {
     }
     std::snprintf(layer.uv_map_name, sizeof(layer.uv_map_name), "%s", surface->uv_map_name);
     return layer;
+}
+
+// Which of the primaries a pixel shows: bit 0 red, 1 green, 2 blue, each set when that channel
+// is more than half the brightest one (yellow is 3); 0 for a pixel too dark to tell.
+int hue_of(const uint8_t* p) {
+    int top = std::max({p[0], p[1], p[2]});
+    if (top < 40) return 0;
+    return (p[0] * 2 > top ? 1 : 0) | (p[1] * 2 > top ? 2 : 0) | (p[2] * 2 > top ? 4 : 0);
+}
+
+constexpr int HUE_RED = 1, HUE_GREEN = 2, HUE_YELLOW = 3, HUE_BLUE = 4;
+
+// A picture of four quadrants, red at the bottom left (u and v below a half), green at the bottom
+// right, blue at the top left and yellow at the top right, each a checker of its colour at full
+// and at half strength in cells of 8 pixels, so that both where each corner lands and which way
+// the picture runs show.
+TgaPicture picture_quadrants(int side) {
+    static const uint8_t COLORS[4][3] = {{230, 30, 30}, {30, 220, 40}, {40, 60, 230}, {230, 220, 30}};
+    TgaPicture p;
+    p.width = side;
+    p.height = side;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint8_t* c = COLORS[(x * 2 >= side ? 1 : 0) + (y * 2 >= side ? 2 : 0)];
+            int shade = (x / 8 + y / 8) % 2 == 0 ? 2 : 1;
+            for (int k = 0; k < 3; ++k) p.rgba.push_back(static_cast<uint8_t>(c[k] * shade / 2));
+            p.rgba.push_back(255);
+        }
+    return p;
+}
+
+// The frame's pixel (bottom row first) where a point of the file's axes is seen by the camera of
+// scene_start at the origin: zoom 3.2 makes the frame's half-height 1 / 3.2 of the depth and its
+// half-width 4/3 of that.
+void screen_of(float x, float y, float z, int* px, int* py) {
+    float half_height = z / 3.2f, half_width = half_height * 4.0f / 3.0f;
+    *px = static_cast<int>(std::floor((x / half_width + 1.0f) * RENDER_TEST_WIDTH / 2));
+    *py = static_cast<int>(std::floor((y / half_height + 1.0f) * RENDER_TEST_HEIGHT / 2));
 }
 
 bool is_backdrop(const uint8_t* p, const uint8_t* backdrop) {
@@ -204,5 +247,175 @@ TEST_F(LookLayersSceneTest, GoldenImagesOfProjectionsBlendsAndProcedurals) {
         draw(scene);
         expect_golden(c.name, frame());
         expect_no_gl_error();
+    }
+}
+
+// A quad whose UV map turns the picture a quarter: the picture's bottom-left corner (u 0, v 0)
+// on the quad's top-left corner, u running down the quad and v to the right. Each picture
+// quadrant must land at the corner of the quad the UVs give it: a map read with v flipped, u and v
+// swapped, or the layer's UVs taken from the wrong map shows a wrong colour there.
+TEST_F(LookLayersSceneTest, APictureThroughAUvMapPutsItsCornersWhereTheUvsSay) {
+    ObjectSpec spec;
+    spec.mesh = mesh_quad(-1.0f, -0.75f, 1.0f, 0.75f); // bottom left, top left, top right, bottom right
+    Lwo2Surface card = surface_named("Card", 0.5f, 0.5f, 0.5f);
+    card.blocks = {image_block("COLR", 1, "Turned")};
+    spec.surfaces = {card};
+    spec.clips = {"Images/quadrants.tga"};
+    spec.uv_maps = {{"Turned", {{0, {1, 0, 0}}, {1, {0, 0, 0}}, {2, {0, 1, 0}}, {3, {1, 1, 0}}}}};
+    write_object("card", spec);
+    write_image("quadrants.tga", picture_quadrants(64));
+    Scene* scene = scene_of("card", 3.0f);
+    ASSERT_NE(scene, nullptr);
+    SurfaceShading* shading = shading_of(scene, "Card");
+    ASSERT_NE(shading, nullptr);
+    ASSERT_EQ(shading->layer_count, 1);
+    EXPECT_EQ(shading->layers[0].projection, PROJECTION_UV);
+    // Lit by itself: the picture's own colours.
+    shading->luminosity = 1.0f;
+    shading->diffuse = 0.0f;
+    shading->specular = 0.0f;
+    draw(scene);
+    std::vector<uint8_t> rgb = frame();
+    expect_no_gl_error();
+    expect_golden("look_layers_uv", rgb);
+    // A few pixels in from each corner of the quad.
+    const struct {
+        const char* corner;
+        float x, y;
+        int hue;
+    } corners[] = {
+        {"top left", -0.9f, 0.65f, HUE_RED},       // u 0, v 0
+        {"top right", 0.9f, 0.65f, HUE_BLUE},      // u 0, v 1
+        {"bottom right", 0.9f, -0.65f, HUE_YELLOW}, // u 1, v 1
+        {"bottom left", -0.9f, -0.65f, HUE_GREEN}, // u 1, v 0
+    };
+    for (const auto& c : corners) {
+        SCOPED_TRACE(c.corner);
+        int px = 0, py = 0;
+        screen_of(c.x, c.y, 3.0f, &px, &py);
+        const uint8_t* p = pixel(rgb, px, py);
+        EXPECT_EQ(hue_of(p), c.hue) << "pixel " << px << ", " << py << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                    << int(p[2]);
+    }
+}
+
+// An LWO3 quad whose surface is a Principled BSDF with a blue base colour, its Color fed by an
+// Image node (the quadrants picture through the quad's UV map) and its Roughness by a Scalar: the
+// look must draw the picture the graph leads to, not the material's own colour.
+TEST_F(LookLayersSceneTest, ANodeSurfaceShowsTheImageItsGraphFeedsToTheMaterial) {
+    Mesh quad = mesh_quad(-1.0f, -0.75f, 1.0f, 0.75f);
+    Lwo2Writer w("LWO3");
+    w.tags({"Graph"}).layer().points(quad.points);
+    w.uv_map("Texture", {{0, {0, 0, 0}}, {1, {0, 1, 0}}, {2, {1, 1, 0}}, {3, {1, 0, 0}}});
+    w.polygons(quad.polygons).polygon_tags({0});
+    lwo3_clip(w, 1, "Images/quadrants.tga");
+    Lwo3Surface graph;
+    graph.name = "Graph";
+    graph.standard_node = false;
+    Lwo3Node material, image, rough;
+    material.server = "Principled BSDF";
+    material.name = "Material";
+    material.entries = {{"Color", {0.1, 0.2, 0.9}, {}}, {"Roughness", {0.9}, {}}};
+    image.server = "Image";
+    image.name = "Picture";
+    image.clip = 1;
+    image.uv_map = "Texture";
+    rough.server = "Scalar";
+    rough.name = "Rough";
+    rough.entries = {{"Scalar", {0.3}, {}}};
+    graph.nodes = {material, image, rough};
+    graph.links = {{"Surface", "Material", "Material", "Material"},
+                   {"Material", "Color", "Picture", "Color"},
+                   {"Material", "Roughness", "Rough", "Scalar"}};
+    lwo3_surface(w, graph);
+    dir.write("Objects/graph.lwo", w.finish());
+    write_image("quadrants.tga", picture_quadrants(64));
+    Scene* scene = scene_of("graph", 3.0f);
+    ASSERT_NE(scene, nullptr);
+    SurfaceShading* shading = shading_of(scene, "Graph");
+    ASSERT_NE(shading, nullptr);
+    EXPECT_STREQ(shading->node_material, "Principled BSDF");
+    EXPECT_NEAR(shading->glossiness, 0.7f, 1e-5f) << "the Scalar's roughness 0.3";
+    log.clear();
+    draw(scene);
+    std::vector<uint8_t> rgb = frame();
+    expect_no_gl_error();
+    EXPECT_FALSE(log.contains("not drawn"));
+    expect_golden("look_nodes_image", rgb);
+    // The middle of each picture quadrant, lit by the sun from the upper left: the picture's
+    // colour there, never the blue base colour (except where the picture is blue itself).
+    const struct {
+        const char* quadrant;
+        float x, y;
+        int hue;
+    } quadrants[] = {
+        {"bottom left", -0.5f, -0.37f, HUE_RED},
+        {"bottom right", 0.5f, -0.37f, HUE_GREEN},
+        {"top left", -0.5f, 0.37f, HUE_BLUE},
+        {"top right", 0.5f, 0.37f, HUE_YELLOW},
+    };
+    for (const auto& q : quadrants) {
+        SCOPED_TRACE(q.quadrant);
+        int px = 0, py = 0;
+        screen_of(q.x, q.y, 3.0f, &px, &py);
+        const uint8_t* p = pixel(rgb, px, py);
+        EXPECT_EQ(hue_of(p), q.hue) << "pixel " << px << ", " << py << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                    << int(p[2]);
+    }
+}
+
+// A sphere coloured by an Incidence Angle gradient of three keys (yellow facing the camera, green
+// at 45 degrees, red at the rim), lit by itself. Along a line from the centre to the rim each
+// pixel must show the keys' colour at the angle between the view ray and the sphere's normal
+// there, worked out here from the camera's geometry: a gradient fed the wrong input (the normal
+// in the wrong space, the light's angle), keys out of order or interpolated wrongly shows
+// elsewhere.
+TEST_F(LookLayersSceneTest, AnIncidenceGradientRunsFromTheCentreToTheRim) {
+    const float RADIUS = 0.7f, DEPTH = 3.0f;
+    ObjectSpec spec;
+    spec.mesh = mesh_sphere(RADIUS, 48, 24);
+    spec.surfaces = {surface_named("Ball", 0.5f, 0.5f, 0.5f, true)};
+    write_object("ball", spec);
+    Scene* scene = scene_of("ball", DEPTH);
+    ASSERT_NE(scene, nullptr);
+    SurfaceShading* shading = shading_of(scene, "Ball");
+    ASSERT_NE(shading, nullptr);
+    const float KEYS[3][4] = {{0.0f, 1.0f, 0.9f, 0.1f}, {45.0f, 0.1f, 0.8f, 0.2f}, {90.0f, 0.9f, 0.1f, 0.1f}};
+    TextureLayer gradient = layer_of(LAYER_GRADIENT, CHANNEL_COLOR);
+    gradient.gradient_input = GRADIENT_INCIDENCE;
+    gradient.key_count = 3;
+    for (int k = 0; k < 3; ++k) gradient.keys[k] = GradientKey{KEYS[k][0], {KEYS[k][1], KEYS[k][2], KEYS[k][3], 1.0f}, 0};
+    give_layers(shading, {gradient});
+    shading->luminosity = 1.0f;
+    shading->diffuse = 0.0f;
+    shading->specular = 0.0f;
+    draw(scene);
+    std::vector<uint8_t> rgb = frame();
+    expect_no_gl_error();
+    expect_golden("look_layers_gradient", rgb);
+    // The rim is seen at the angle whose sine is RADIUS / DEPTH from the sphere's centre.
+    float rim = std::tan(std::asin(RADIUS / DEPTH));
+    float half_width = 4.0f / 3.0f / 3.2f; // tangent of half the frame's width
+    for (float fraction : {0.0f, 0.3f, 0.55f, 0.75f, 0.9f}) {
+        SCOPED_TRACE(fraction);
+        int px = static_cast<int>(RENDER_TEST_WIDTH / 2 + fraction * rim / half_width * RENDER_TEST_WIDTH / 2);
+        int py = RENDER_TEST_HEIGHT / 2;
+        // The view ray through the pixel's centre, where it meets the sphere, and the angle there.
+        float dx = ((px + 0.5f) / (RENDER_TEST_WIDTH / 2) - 1.0f) * half_width;
+        float dy = ((py + 0.5f) / (RENDER_TEST_HEIGHT / 2) - 1.0f) / 3.2f;
+        float length = std::sqrt(dx * dx + dy * dy + 1.0f);
+        float d[3] = {dx / length, dy / length, 1.0f / length};
+        float b = d[2] * DEPTH, c = DEPTH * DEPTH - RADIUS * RADIUS;
+        ASSERT_GT(b * b - c, 0.0f);
+        float t = b - std::sqrt(b * b - c);
+        float n[3] = {d[0] * t / RADIUS, d[1] * t / RADIUS, (d[2] * t - DEPTH) / RADIUS};
+        float angle = std::acos(std::min(1.0f, std::fabs(n[0] * d[0] + n[1] * d[1] + n[2] * d[2]))) * 57.29578f;
+        int k = angle < 45.0f ? 0 : 1;
+        float s = std::min(1.0f, (angle - KEYS[k][0]) / 45.0f);
+        const uint8_t* p = pixel(rgb, px, py);
+        for (int ch = 0; ch < 3; ++ch) {
+            float expected = 255.0f * (KEYS[k][1 + ch] + (KEYS[k + 1][1 + ch] - KEYS[k][1 + ch]) * s);
+            EXPECT_NEAR(p[ch], expected, 20.0f) << "channel " << ch << " at pixel " << px << " (" << angle << " degrees)";
+        }
     }
 }
