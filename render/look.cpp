@@ -14,8 +14,12 @@
 #include <cstring>
 
 static struct {
-    LookProgram programs[LOOK_VARIANT_COUNT];
-    int tried[LOOK_VARIANT_COUNT]; // 1: made, or failed (said once)
+    // The variants built so far (a program of 0 for one that failed, said once), in the order
+    // first asked for.
+    int32_t variants[LOOK_PROGRAM_CACHE];
+    LookProgram programs[LOOK_PROGRAM_CACHE];
+    int32_t program_count;
+    int full_said;
     int es; // 1 on an OpenGL ES 3 context
     GLuint* textures; // by picture number, a memory block
     int32_t texture_capacity;
@@ -82,13 +86,21 @@ static void look_close(void);
 
 static const LookProgram* look_program_of(int32_t variant) {
     if (variant < 0 || variant >= LOOK_VARIANT_COUNT) return nullptr;
-    if (!look.tried[variant]) {
-        look.tried[variant] = 1;
-        if (look_program_create(&look.programs[variant], look.es, variant) != STATUS_OK)
-            log_message("The LightWave look's shaders of variant %d do not build: its surfaces are not drawn",
-                        variant);
+    for (int32_t i = 0; i < look.program_count; i++)
+        if (look.variants[i] == variant) return look.programs[i].program != 0 ? &look.programs[i] : nullptr;
+    if (look.program_count == LOOK_PROGRAM_CACHE) {
+        if (!look.full_said)
+            log_message("The LightWave look has built %d shader variants: surfaces that need another are not drawn",
+                        LOOK_PROGRAM_CACHE);
+        look.full_said = 1;
+        return nullptr;
     }
-    return look.programs[variant].program != 0 ? &look.programs[variant] : nullptr;
+    int32_t slot = look.program_count++;
+    look.variants[slot] = variant;
+    if (look_program_create(&look.programs[slot], look.es, variant) != STATUS_OK)
+        log_message("The LightWave look's shaders of variant %d do not build: its surfaces are not drawn", variant);
+    look.programs[slot].slot = slot;
+    return look.programs[slot].program != 0 ? &look.programs[slot] : nullptr;
 }
 
 static int look_open(void) {

@@ -25,7 +25,7 @@ struct LookDraw {
     const LookProgram* program; // in use
     int width;
     int height;
-    int32_t framed[LOOK_VARIANT_COUNT]; // the frame number each variant's camera was last set for
+    int32_t framed[LOOK_PROGRAM_CACHE]; // the frame number each program's camera was last set for
     int32_t frame_number;
     LookGpuMesh* meshes[SCENE_OBJECT_CAPACITY]; // by entry of objects; null: not drawn
     LookBlended opaque[SCENE_OBJECT_CAPACITY]; // objects by depth (surface unused)
@@ -118,9 +118,9 @@ static int look_surface_program(const FrameObject* drawn, const SurfaceShading* 
     if (program == nullptr) return 0;
     if (program != look_draw.program) glUseProgram(program->program);
     look_draw.program = program;
-    if (look_draw.framed[variant] != look_draw.frame_number) {
+    if (look_draw.framed[program->slot] != look_draw.frame_number) {
         look_camera(look_draw.frame, program, look_draw.width, look_draw.height);
-        look_draw.framed[variant] = look_draw.frame_number;
+        look_draw.framed[program->slot] = look_draw.frame_number;
     }
     look_object_matrices(drawn, program);
     return 1;

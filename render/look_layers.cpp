@@ -22,8 +22,53 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-const char* const LOOK_LAYERS_GLSL = R"(
+// The layers' block, constants and placement, which the vertex and the fragment shader share.
+static const char* const LOOK_LAYERS_SHARED = R"(
+// A program that names no variant (render/look_program.h) holds the code of every layer kind.
+#ifndef LOOK_IMAGES
+#define LOOK_IMAGES 1
+#endif
+#ifndef LOOK_PROCEDURALS
+#define LOOK_PROCEDURALS 1
+#endif
+#ifndef LOOK_GRADIENTS
+#define LOOK_GRADIENTS 1
+#endif
+#ifndef LOOK_BUMP
+#define LOOK_BUMP 1
+#endif
+#ifndef LOOK_HAS_ROUND
+#define LOOK_HAS_ROUND 1
+#endif
+#ifndef LOOK_HAS_PLANAR
+#define LOOK_HAS_PLANAR 1
+#endif
+#ifndef LOOK_HAS_CUBIC
+#define LOOK_HAS_CUBIC 1
+#endif
+#ifndef LOOK_HAS_FRONT
+#define LOOK_HAS_FRONT 1
+#endif
+#ifndef LOOK_HAS_UV
+#define LOOK_HAS_UV 1
+#endif
+#ifndef LOOK_HAS_BLENDS
+#define LOOK_HAS_BLENDS 1
+#endif
+#ifndef LOOK_HAS_SCALARS
+#define LOOK_HAS_SCALARS 1
+#endif
+#ifndef LOOK_HAS_OPTIONS
+#define LOOK_HAS_OPTIONS 1
+#endif
+#ifndef LOOK_VERTEX_COORDS
+#define LOOK_VERTEX_COORDS 0
+#endif
+#ifndef LOOK_LAYER_SLOTS
+#define LOOK_LAYER_SLOTS LOOK_LAYER_CAPACITY
+#endif
 #define LOOK_LAYER_CAPACITY 8
 #define LOOK_KEY_CAPACITY 32
 #define LOOK_PI 3.14159265358979
@@ -60,6 +105,44 @@ layout(std140) uniform LookLayers {
     vec4 look_layer_clock; // seconds, frame
     LookLayer look_layers[LOOK_LAYER_CAPACITY];
 };
+
+// The layer's own axes: centre moved to the origin, turned by its rotation (file axes).
+vec3 look_layer_turn(int i, vec3 d) {
+    return vec3(dot(look_layers[i].rotation[0].xyz, d), dot(look_layers[i].rotation[1].xyz, d),
+                dot(look_layers[i].rotation[2].xyz, d));
+}
+vec3 look_layer_local(int i, vec3 p) { return look_layer_turn(i, p - look_layers[i].center.xyz); }
+
+// Planar coordinates along an axis (file axes): z shows x across and y up, y shows x and z, x
+// shows z and y, each scaled by the layer's size with the centre at the image's middle.
+vec2 look_planar(vec3 p, vec3 inv_size, int axis) {
+    vec3 s = p * inv_size;
+    vec2 c = axis == 0 ? s.zy : (axis == 1 ? s.xz : s.xy);
+    return c + 0.5;
+}
+)";
+
+static const char* const LOOK_LAYERS_VERTEX_OWN = R"(
+#if LOOK_VERTEX_COORDS
+out vec2 v_layer_coord[LOOK_LAYER_SLOTS];
+// Planar and UV coordinates are linear across a triangle: worked out at its corners, they are
+// what every fragment would compute, at a fraction of the cost.
+void look_layers_vertex(vec3 object_position, vec2 uv[LOOK_UV_SLOTS]) {
+    for (int i = 0; i < LOOK_LAYER_SLOTS; ++i) {
+        ivec4 m = look_layers[i].mapping;
+        v_layer_coord[i] = m.x == LOOK_UV ? uv[m.z]
+                                          : look_planar(look_layer_local(i, object_position), look_layers[i].inv_size.xyz, m.y);
+    }
+}
+#else
+void look_layers_vertex(vec3 object_position, vec2 uv[LOOK_UV_SLOTS]) {}
+#endif
+)";
+
+static const char* const LOOK_LAYERS_FRAGMENT_OWN = R"(
+#if LOOK_VERTEX_COORDS
+in vec2 v_layer_coord[LOOK_LAYER_SLOTS];
+#endif
 uniform sampler2D look_layer_image0;
 uniform sampler2D look_layer_image1;
 uniform sampler2D look_layer_image2;
@@ -71,15 +154,21 @@ uniform sampler2D look_layer_image7;
 
 // The image of layer slot i. Sampler arrays may only be indexed by constants in GLSL ES 3.00,
 // so each slot names its own sampler; the layers' code itself is one loop, not eight copies.
+#if LOOK_HAS_ROUND
+#define LOOK_SAMPLE(image) textureGrad(image, uv, dx, dy)
+#else
+// Without a seam the derivatives the hardware takes are the same; its own are cheaper.
+#define LOOK_SAMPLE(image) texture(image, uv)
+#endif
 vec4 look_layer_texture(int i, vec2 uv, vec2 dx, vec2 dy) {
-    if (i == 0) return textureGrad(look_layer_image0, uv, dx, dy);
-    if (i == 1) return textureGrad(look_layer_image1, uv, dx, dy);
-    if (i == 2) return textureGrad(look_layer_image2, uv, dx, dy);
-    if (i == 3) return textureGrad(look_layer_image3, uv, dx, dy);
-    if (i == 4) return textureGrad(look_layer_image4, uv, dx, dy);
-    if (i == 5) return textureGrad(look_layer_image5, uv, dx, dy);
-    if (i == 6) return textureGrad(look_layer_image6, uv, dx, dy);
-    return textureGrad(look_layer_image7, uv, dx, dy);
+    if (i == 0) return LOOK_SAMPLE(look_layer_image0);
+    if (i == 1) return LOOK_SAMPLE(look_layer_image1);
+    if (i == 2) return LOOK_SAMPLE(look_layer_image2);
+    if (i == 3) return LOOK_SAMPLE(look_layer_image3);
+    if (i == 4) return LOOK_SAMPLE(look_layer_image4);
+    if (i == 5) return LOOK_SAMPLE(look_layer_image5);
+    if (i == 6) return LOOK_SAMPLE(look_layer_image6);
+    return LOOK_SAMPLE(look_layer_image7);
 }
 
 // Where a layer is evaluated: the fragment itself, or its neighbour one pixel across or up
@@ -211,24 +300,15 @@ float look_procedural(int i, vec3 p) {
     return 0.0;
 }
 
-// The layer's own axes: centre moved to the origin, turned by its rotation (file axes).
-vec3 look_layer_turn(int i, vec3 d) {
-    return vec3(dot(look_layers[i].rotation[0].xyz, d), dot(look_layers[i].rotation[1].xyz, d),
-                dot(look_layers[i].rotation[2].xyz, d));
-}
-vec3 look_layer_local(int i, vec3 p) { return look_layer_turn(i, p - look_layers[i].center.xyz); }
 vec3 look_layer_position(int i, LookLayerPoint q) {
+#if LOOK_HAS_OPTIONS
     bool world = (look_layers[i].kind.w & LOOK_FLAG_WORLD) != 0;
     return look_layer_local(i, world ? q.world : q.object);
+#else
+    return look_layer_local(i, q.object);
+#endif
 }
 
-// Planar coordinates along an axis (file axes): z shows x across and y up, y shows x and z, x
-// shows z and y, each scaled by the layer's size with the centre at the image's middle.
-vec2 look_planar(vec3 p, vec3 inv_size, int axis) {
-    vec3 s = p * inv_size;
-    vec2 c = axis == 0 ? s.zy : (axis == 1 ? s.xz : s.xy);
-    return c + 0.5;
-}
 // The angle around the axis as a fraction of a turn, as LightWave's Make UVs writes it for the
 // y axis: 0 facing -x, going round through -z, +x and +z (u = 0.75 - atan2(x, z) / 2 pi); the
 // x and z axes take the same turn of their axes (y, z about x; z, x about z... cyclically).
@@ -251,6 +331,10 @@ vec2 look_image_coords(int i, LookLayerPoint q, vec3 normal, out vec2 period) {
     vec3 inv_size = look_layers[i].inv_size.xyz;
     float wrap_u = look_layers[i].amount.y, wrap_v = look_layers[i].amount.z;
     period = vec2(0.0);
+#if LOOK_VERTEX_COORDS
+    return v_layer_coord[i];
+#endif
+#if LOOK_HAS_ROUND
     if (projection == LOOK_CYLINDRICAL || projection == LOOK_SPHERICAL) {
         period.x = wrap_u;
         float u = look_turn(p, axis) * wrap_u;
@@ -259,10 +343,21 @@ vec2 look_image_coords(int i, LookLayerPoint q, vec3 normal, out vec2 period) {
         float r = max(length(p), 1e-20);
         return vec2(u, (asin(clamp(look_axis_of(p, axis) / r, -1.0, 1.0)) / LOOK_PI + 0.5) * wrap_v);
     }
+#endif
+#if LOOK_HAS_CUBIC
     if (projection == LOOK_CUBIC) return look_planar(p, inv_size, look_cubic_axis(look_layer_turn(i, normal)));
+#endif
+#if LOOK_HAS_FRONT
     if (projection == LOOK_FRONT) return q.screen.xy;
+#endif
+#if LOOK_HAS_UV
     if (projection == LOOK_UV) return q.uv[look_layers[i].mapping.z];
+#endif
+#if LOOK_HAS_PLANAR
     return look_planar(p, inv_size, axis);
+#else
+    return vec2(0.0);
+#endif
 }
 
 // The layer's pixel at the coordinates, mip level chosen from derivatives taken the short way
@@ -273,10 +368,12 @@ vec4 look_image_sample(int i, vec2 uv, vec2 period) {
     dx -= step(1e-6, period) * p * floor(dx / p + 0.5);
     dy -= step(1e-6, period) * p * floor(dy / p + 0.5);
     vec4 texel = look_layer_texture(i, uv, dx, dy);
+#if LOOK_HAS_OPTIONS
     int flags = look_layers[i].kind.w;
     bool out_u = (flags & LOOK_FLAG_RESET_U) != 0 && (uv.x < 0.0 || uv.x > 1.0);
     bool out_v = (flags & LOOK_FLAG_RESET_V) != 0 && (uv.y < 0.0 || uv.y > 1.0);
     if (out_u || out_v) texel.a = 0.0;
+#endif
     return texel;
 }
 
@@ -328,34 +425,46 @@ LookLayerValue look_layer_value(int i, LookLayerPoint q, LookFragment f, float p
     LookLayerValue r = LookLayerValue(vec3(0.0), 0.0, 1.0);
     int kind = look_layers[i].kind.x;
     bool bump = look_layers[i].kind.y == 8;
+#if LOOK_IMAGES
     if (kind == LOOK_IMAGE) {
         vec2 period;
         vec2 uv = look_image_coords(i, q, f.object_normal, period);
         vec4 texel = look_image_sample(i, uv, period);
         r = LookLayerValue(texel.rgb, look_luminance(texel.rgb), texel.a);
-    } else if (kind == LOOK_PROCEDURAL) {
+    }
+#endif
+#if LOOK_PROCEDURALS
+    if (kind == LOOK_PROCEDURAL) {
         float pattern = look_procedural(i, look_layer_position(i, q) * look_layers[i].inv_size.xyz);
         r = LookLayerValue(look_layers[i].value.rgb, bump ? pattern : look_layers[i].value.x, pattern);
         if (bump) r.alpha = 1.0;
-    } else if (kind == LOOK_GRADIENT) {
+    }
+#endif
+#if LOOK_GRADIENTS
+    if (kind == LOOK_GRADIENT) {
         vec4 g = look_gradient_value(i, look_gradient_input(i, q, f, previous));
         r = LookLayerValue(g.rgb, g.r, g.a);
     }
+#endif
+#if LOOK_HAS_OPTIONS
     if ((look_layers[i].kind.w & LOOK_FLAG_NEGATIVE) != 0) {
         r.color = 1.0 - r.color;
         r.value = 1.0 - r.value;
         if (kind == LOOK_PROCEDURAL && !bump) r.alpha = 1.0 - r.alpha;
     }
+#endif
     return r;
 }
 
 // OPAC's modes (object/shading.h numbers them), a the layer's opacity here.
 vec3 look_blend(vec3 base, vec3 t, float a, int mode) {
+#if LOOK_HAS_BLENDS
     if (mode == 1) return base - t * a;
     if (mode == 2) return mix(base, abs(base - t), a);
     if (mode == 3) return mix(base, base * t, a);
     if (mode == 4) return mix(base, base / max(t, vec3(1.0 / 255.0)), a);
     if (mode == 7) return base + t * a;
+#endif
     return mix(base, t, a);
 }
 
@@ -394,11 +503,14 @@ void look_layer_run(int i, LookLayerPoint q[3], LookFragment f, inout LookLayerS
     int channel = look_layers[i].kind.y;
     int mode = look_layers[i].kind.z;
     float opacity = look_layers[i].amount.x;
+#if LOOK_BUMP
     if ((look_layers[i].kind.w & LOOK_FLAG_NORMAL_MAP) != 0) {
         st.normal = normalize(mix(st.normal, look_normal_map(i, q[0], f, st.normal), opacity));
         return;
     }
+#endif
     if (channel == 8) {
+#if LOOK_BUMP
         // Heights at the fragment and its two neighbours, each blended as the layers say.
         for (int k = 0; k < 3; ++k) {
             LookLayerValue v = look_layer_value(i, q[k], f, st.height[k]);
@@ -407,18 +519,33 @@ void look_layer_run(int i, LookLayerPoint q[3], LookFragment f, inout LookLayerS
             st.height[k] = look_blend(vec3(st.height[k]), vec3(h), opacity * v.alpha * st.gate[8], mode).x;
         }
         st.bumped = st.bumped || mode != 5;
+#endif
         return;
     }
+#if LOOK_HAS_SCALARS
     float previous = channel == 0 ? look_luminance(st.color) : st.channel[channel];
+#else
+    float previous = look_luminance(st.color);
+#endif
     LookLayerValue v = look_layer_value(i, q[0], f, previous);
+#if LOOK_HAS_BLENDS
     if (mode == 5) {
         // Alpha: the layer's value is the opacity of the layers after it on this channel.
         st.gate[channel] = mix(1.0, look_layers[i].kind.x == LOOK_PROCEDURAL ? v.alpha : v.value, opacity);
         return;
     }
+#endif
+#if LOOK_HAS_BLENDS
     float a = opacity * v.alpha * st.gate[channel];
+#else
+    float a = opacity * v.alpha;
+#endif
+#if LOOK_HAS_SCALARS
     if (channel == 0) st.color = look_blend(st.color, v.color, a, mode);
     else st.channel[channel] = look_blend(vec3(st.channel[channel]), vec3(v.value), a, mode).x;
+#else
+    st.color = look_blend(st.color, v.color, a, mode);
+#endif
 }
 
 // The bump channel's heights tilt the normal (Mikkelsen's surface gradient, 2010, with the
@@ -452,23 +579,45 @@ LookLayerPoint look_layer_offset(LookLayerPoint q, bool across) {
 }
 
 void look_layers_apply(inout LookSurface s, LookFragment f) {
+#if LOOK_VERTEX_COORDS && LOOK_IMAGES && !LOOK_PROCEDURALS && !LOOK_GRADIENTS && !LOOK_HAS_BLENDS && !LOOK_HAS_SCALARS
+    // Image layers on the colour alone, blended normally, their coordinates from the vertices:
+    // what most textured surfaces are, drawn without the machinery of the general case.
+    for (int i = 0; i < LOOK_LAYER_SLOTS; ++i) {
+        if (i >= look_layer_count.x) break;
+        vec4 texel = look_layer_texture(i, v_layer_coord[i], vec2(0.0), vec2(0.0));
+        s.color = mix(s.color, texel.rgb, look_layers[i].amount.x * texel.a);
+    }
+    return;
+#endif
     LookLayerPoint q[3];
     q[0] = look_layer_point(f);
+#if LOOK_BUMP
     q[1] = look_layer_offset(q[0], true);
     q[2] = look_layer_offset(q[0], false);
+#endif
     LookLayerState st;
     st.color = s.color;
+#if LOOK_HAS_SCALARS
     float base[9] = float[9](0.0, s.diffuse, s.luminosity, s.specular, s.glossiness, s.reflection,
                              s.transparency, s.translucency, 0.0);
-    for (int k = 0; k < 9; ++k) { st.channel[k] = base[k]; st.gate[k] = 1.0; }
+    for (int k = 0; k < 9; ++k) st.channel[k] = base[k];
+#endif
+    for (int k = 0; k < 9; ++k) st.gate[k] = 1.0;
     st.height = vec3(0.0);
     st.bumped = false;
     st.normal = s.normal;
-    for (int i = 0; i < LOOK_LAYER_CAPACITY; ++i) {
+    // A constant count, so that the compiler unrolls the loop and every slot's sampler choice
+    // folds away (llvmpipe would otherwise sample all eight images for every layer).
+#if LOOK_LAYER_SLOTS == 1
+    if (look_layer_count.x > 0) look_layer_run(0, q, f, st);
+#else
+    for (int i = 0; i < LOOK_LAYER_SLOTS; ++i) {
         if (i >= look_layer_count.x) break;
         look_layer_run(i, q, f, st);
     }
+#endif
     s.color = st.color;
+#if LOOK_HAS_SCALARS
     s.diffuse = st.channel[1];
     s.luminosity = st.channel[2];
     s.specular = st.channel[3];
@@ -476,9 +625,17 @@ void look_layers_apply(inout LookSurface s, LookFragment f) {
     s.reflection = st.channel[5];
     s.transparency = st.channel[6];
     s.translucency = st.channel[7];
+#endif
+#if LOOK_BUMP
     s.normal = st.bumped ? look_bump_normal(st, f, s.bump) : st.normal;
+#endif
 }
 )";
+
+static const std::string LOOK_LAYERS_VERTEX_TEXT = std::string(LOOK_LAYERS_SHARED) + LOOK_LAYERS_VERTEX_OWN;
+static const std::string LOOK_LAYERS_FRAGMENT_TEXT = std::string(LOOK_LAYERS_SHARED) + LOOK_LAYERS_FRAGMENT_OWN;
+const char* const LOOK_LAYERS_VERTEX_GLSL = LOOK_LAYERS_VERTEX_TEXT.c_str();
+const char* const LOOK_LAYERS_GLSL = LOOK_LAYERS_FRAGMENT_TEXT.c_str();
 
 // The block as the GLSL declares it (std140: every member a vec4 or ivec4, so no padding).
 struct LookLayerPacked {
@@ -555,7 +712,10 @@ static GLuint look_layers_sampler(int32_t pixel_blending, int32_t wrap_width, in
     glSamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, modes[h]);
     // Pixel blending off shows the image's pixels as squares close up; from afar both average.
     glSamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, pixel_blending ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // One level of the pyramid, as the classic drawing takes: blending two levels costs a tenth
+    // of the frame rate on a software rasteriser for a difference seen only at the levels'
+    // borders.
+    glSamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     return *sampler;
 }
 

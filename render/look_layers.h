@@ -24,6 +24,11 @@ constexpr int LOOK_LAYERS_BLOCK_BINDING = 3;
 
 // The GLSL text (no version line; after LOOK_GLSL_TYPES).
 extern const char* const LOOK_LAYERS_GLSL;
+// The vertex shader's part (before its main, after LOOK_GLSL_TYPES):
+//   void look_layers_vertex(vec3 object_position, vec2 uv[LOOK_UV_SLOTS]);
+// which hands the fragments the coordinates of planar and UV image layers, when the program
+// defines LOOK_VERTEX_COORDS 1 (every image layer planar or UV, in object axes, without bump).
+extern const char* const LOOK_LAYERS_VERTEX_GLSL;
 
 struct LookLayerContext {
     // The GL texture name of a picture number (0: none made), from the backend's own table. The

@@ -38,6 +38,7 @@ void main() {
     v_uv[1] = a_uv1;
     v_uv[2] = a_uv2;
     v_uv[3] = a_uv3;
+    look_layers_vertex(v_object_position, v_uv);
     gl_Position = u_view_projection * world;
 }
 )";
@@ -115,7 +116,9 @@ void main() {
     if (u_flags.x != 0 && !gl_FrontFacing) n = -n;
     LookSurface s = look_base(n);
     LookFragment f = look_fragment(n);
+#if LOOK_LAYERS
     look_layers_apply(s, f);
+#endif
     float opacity = clamp(1.0 - s.transparency, 0.0, 1.0) * u_highlights.z;
 #if LOOK_VERTEX_COLOR
     opacity *= v_color.a;
@@ -205,7 +208,53 @@ static std::string look_program_defines(int variant) {
     text += "#define LOOK_TRANSLUCENCY " + std::to_string((variant & LOOK_VARIANT_TRANSLUCENCY) != 0) + "\n";
     text += "#define LOOK_OUTLINE " + std::to_string((variant & LOOK_VARIANT_OUTLINE) != 0) + "\n";
     text += "#define LOOK_VERTEX_COLOR " + std::to_string((variant & LOOK_VARIANT_VERTEX_COLOR) != 0) + "\n";
+    text += "#define LOOK_LAYERS " + std::to_string((variant & LOOK_VARIANT_LAYERS) != 0) + "\n";
+    text += "#define LOOK_IMAGES " + std::to_string((variant & LOOK_VARIANT_IMAGES) != 0) + "\n";
+    text += "#define LOOK_PROCEDURALS " + std::to_string((variant & LOOK_VARIANT_PROCEDURALS) != 0) + "\n";
+    text += "#define LOOK_GRADIENTS " + std::to_string((variant & LOOK_VARIANT_GRADIENTS) != 0) + "\n";
+    text += "#define LOOK_BUMP " + std::to_string((variant & LOOK_VARIANT_BUMP) != 0) + "\n";
+    const struct {
+        const char* name;
+        int32_t flag;
+    } GATES[] = {{"LOOK_HAS_ROUND", LOOK_VARIANT_ROUND},   {"LOOK_HAS_CUBIC", LOOK_VARIANT_CUBIC},
+                 {"LOOK_HAS_FRONT", LOOK_VARIANT_FRONT},   {"LOOK_HAS_UV", LOOK_VARIANT_UV},
+                 {"LOOK_HAS_PLANAR", LOOK_VARIANT_PLANAR}, {"LOOK_HAS_BLENDS", LOOK_VARIANT_BLENDS},
+                 {"LOOK_HAS_SCALARS", LOOK_VARIANT_SCALARS}, {"LOOK_HAS_OPTIONS", LOOK_VARIANT_OPTIONS}};
+    for (const auto& gate : GATES)
+        text += std::string("#define ") + gate.name + " " + std::to_string((variant & gate.flag) != 0) + "\n";
+    const int32_t per_fragment = LOOK_VARIANT_ROUND | LOOK_VARIANT_CUBIC | LOOK_VARIANT_FRONT | LOOK_VARIANT_OPTIONS |
+                                 LOOK_VARIANT_BUMP;
+    int vertex_coords = (variant & LOOK_VARIANT_IMAGES) != 0 && (variant & per_fragment) == 0;
+    text += "#define LOOK_VERTEX_COORDS " + std::to_string(vertex_coords) + "\n";
+    text += "#define LOOK_LAYER_SLOTS " + std::to_string(1 + (variant >> LOOK_VARIANT_SLOTS_SHIFT)) + "\n";
     return text;
+}
+
+static int32_t look_program_projection_variant(int32_t projection) {
+    switch (projection) {
+    case PROJECTION_CYLINDRICAL:
+    case PROJECTION_SPHERICAL: return LOOK_VARIANT_ROUND;
+    case PROJECTION_CUBIC: return LOOK_VARIANT_CUBIC;
+    case PROJECTION_FRONT: return LOOK_VARIANT_FRONT;
+    case PROJECTION_UV: return LOOK_VARIANT_UV;
+    default: return LOOK_VARIANT_PLANAR;
+    }
+}
+
+// The code one enabled layer needs.
+static int32_t look_program_layer_variant(const TextureLayer* layer) {
+    int32_t variant = LOOK_VARIANT_LAYERS;
+    if (layer->kind == LAYER_IMAGE) variant |= LOOK_VARIANT_IMAGES;
+    if (layer->kind == LAYER_PROCEDURAL) variant |= LOOK_VARIANT_PROCEDURALS;
+    if (layer->kind == LAYER_GRADIENT) variant |= LOOK_VARIANT_GRADIENTS;
+    if (layer->channel == CHANNEL_BUMP || layer->normal_map) variant |= LOOK_VARIANT_BUMP;
+    if (layer->kind == LAYER_IMAGE) variant |= look_program_projection_variant(layer->projection);
+    if (layer->blend != BLEND_NORMAL) variant |= LOOK_VARIANT_BLENDS;
+    if (layer->channel != CHANNEL_COLOR) variant |= LOOK_VARIANT_SCALARS;
+    if (layer->negative || layer->world_coordinates || layer->wrap_width == WRAP_RESET ||
+        layer->wrap_height == WRAP_RESET)
+        variant |= LOOK_VARIANT_OPTIONS;
+    return variant;
 }
 
 int32_t look_program_variant(const SurfaceShading* shading, int outline, int vertex_colors) {
@@ -213,18 +262,25 @@ int32_t look_program_variant(const SurfaceShading* shading, int outline, int ver
     if (vertex_colors) variant |= LOOK_VARIANT_VERTEX_COLOR;
     int32_t channels = 0;
     for (int32_t l = 0; l < shading->layer_count; l++)
-        if (shading->layers[l].enabled) channels |= 1 << shading->layers[l].channel;
+        if (shading->layers[l].enabled) {
+            channels |= 1 << shading->layers[l].channel;
+            variant |= look_program_layer_variant(&shading->layers[l]);
+        }
     if (shading->specular > 0.0f || (channels & (1 << CHANNEL_SPECULAR)) != 0) variant |= LOOK_VARIANT_SPECULAR;
     if (shading->reflection > 0.0f || (channels & (1 << CHANNEL_REFLECTION)) != 0) variant |= LOOK_VARIANT_REFLECTION;
     if (shading->translucency > 0.0f || (channels & (1 << CHANNEL_TRANSLUCENCY)) != 0)
         variant |= LOOK_VARIANT_TRANSLUCENCY;
+    if ((variant & LOOK_VARIANT_LAYERS) != 0) {
+        int32_t slots = shading->layer_count < LOOK_LAYER_CAPACITY ? shading->layer_count : LOOK_LAYER_CAPACITY;
+        variant |= (slots - 1) << LOOK_VARIANT_SLOTS_SHIFT;
+    }
     return variant;
 }
 
 int look_program_create(LookProgram* program, int es, int32_t variant) {
     *program = LookProgram{};
     std::string head = std::string(look_glsl_prelude(es)) + look_program_defines(variant) + LOOK_GLSL_TYPES;
-    GLuint vertex = look_program_compile(GL_VERTEX_SHADER, head + LOOK_VERTEX, "vertex");
+    GLuint vertex = look_program_compile(GL_VERTEX_SHADER, head + LOOK_LAYERS_VERTEX_GLSL + LOOK_VERTEX, "vertex");
     std::string fragment_text = head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL + LOOK_FRAGMENT;
     GLuint fragment = look_program_compile(GL_FRAGMENT_SHADER, fragment_text, "fragment");
     if (vertex == 0 || fragment == 0) {

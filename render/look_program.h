@@ -19,8 +19,31 @@ enum LookVariant : int32_t {
     LOOK_VARIANT_TRANSLUCENCY = 4, // light from behind
     LOOK_VARIANT_OUTLINE = 8,      // polygon edges in the surface's colour, unlit
     LOOK_VARIANT_VERTEX_COLOR = 16, // the mesh's vertex colours multiply the colour and opacity
-    LOOK_VARIANT_COUNT = 32,
+    // Texture layers (render/look_layers.h), and within them the code of each kind a surface
+    // has: a surface without layers runs none of it.
+    LOOK_VARIANT_LAYERS = 32,
+    LOOK_VARIANT_IMAGES = 64,
+    LOOK_VARIANT_PROCEDURALS = 128,
+    LOOK_VARIANT_GRADIENTS = 256,
+    LOOK_VARIANT_BUMP = 512, // bump layers and normal maps
+    // The image projections the layers use: cylindrical and spherical (round), cubic, front,
+    // UV, and planar (or none).
+    LOOK_VARIANT_ROUND = 1024,
+    LOOK_VARIANT_CUBIC = 2048,
+    LOOK_VARIANT_FRONT = 4096,
+    LOOK_VARIANT_UV = 8192,
+    LOOK_VARIANT_PLANAR = 16384,
+    LOOK_VARIANT_BLENDS = 32768,  // a blend mode other than normal (alpha among them)
+    LOOK_VARIANT_SCALARS = 65536, // layers on channels other than the colour
+    LOOK_VARIANT_OPTIONS = 131072, // negative layers, reset wrapping, world coordinates
+    // The layer slots a surface's layers fill, less one, in three bits: the layers' loop runs
+    // that often with constant slot numbers, so each slot reads its own sampler alone.
+    LOOK_VARIANT_SLOTS_SHIFT = 18,
+    LOOK_VARIANT_COUNT = 1 << 21,
 };
+
+// Variants a backend keeps built at once: a scene's surfaces use a few of them.
+constexpr int LOOK_PROGRAM_CACHE = 256;
 
 struct SurfaceShading;
 
@@ -48,6 +71,7 @@ struct LookProgram {
     int32_t flags;         // ivec2: double sided, reflection image bound
     int32_t reflection_image;
     int32_t backdrop;      // vec3: what a reflection shows without an image
+    int32_t slot;          // its entry in the backend's cache, for state kept per program
 };
 
 // The GLSL texts, for tests that compile them on their own.

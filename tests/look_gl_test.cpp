@@ -494,7 +494,11 @@ TEST(LookShaderTest, EveryVariantBuildsAsGlsl330CoreAndAsGlslEs300) {
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         ASSERT_NE(version, nullptr);
         EXPECT_EQ(strncmp(version, "OpenGL ES", 9) == 0, c.es == 1) << version;
-        for (int32_t variant = 0; variant < LOOK_VARIANT_COUNT; variant++) {
+        // No flag, each flag alone and all of them: every piece of code the variants hold, and
+        // their meeting, at a cost that does not grow with the number of combinations.
+        std::vector<int32_t> variants = {0, LOOK_VARIANT_COUNT - 1};
+        for (int32_t flag = 1; flag < LOOK_VARIANT_COUNT; flag <<= 1) variants.push_back(flag);
+        for (int32_t variant : variants) {
             SCOPED_TRACE(variant);
             LookProgram program;
             EXPECT_EQ(look_program_create(&program, c.es, variant), 0);
