@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/object_load.h"
+#include "object/shading_clip.h"
 #include "object/shading_read.h"
 
 #include <cstddef>

@@ -4,6 +4,8 @@
 #include "core/text.h"
 #include "object/lwo_ids.h"
 #include "object/nodes.h"
+#include "object/nodes_layers.h"
+#include "object/nodes_shading.h"
 #include "object/shading_read.h"
 #include "object/surface.h"
 #include "storage/search.h"
@@ -241,7 +243,7 @@ static int lwo3_surface_child(LwoReader* reader, Lwo3Child* child, Lwo3Surface* 
     if (lwo3_is_form(child, ID_BLOK)) {
         Cursor block = child->sub.data;
         if (lwo3_block_read(reader, &child->sub.data, state->index) != 0) return STATUS_FAILED;
-        return nodes_block_read(reader, &block, -1, state->index);
+        return nodes_layers_block_read(reader, &block, -1, state->index);
     }
     if (lwo3_is_form(child, ID_NODS)) return lwo3_surface_nodes(reader, &child->sub.data, state);
     return 0;

@@ -11,7 +11,8 @@
 // colour (the Color of its Standard node, else of the first node that has one), warned once in a
 // load however many of its object's layers are loaded.
 //
-// The node graph itself is read and mapped onto the surface's shading record by object/nodes.h.
+// The node graph itself is read by object/nodes.h and mapped onto the surface's shading record by
+// object/nodes_shading.h; texture blocks become layers of it by object/nodes_layers.h.
 //
 // It does not evaluate nodes, read textures of channels other than the colour into the classic
 // fields, or envelopes.

@@ -72,6 +72,26 @@ constexpr uint32_t ID_ENTR = iff_id("ENTR");
 constexpr uint32_t ID_NAME = iff_id("NAME");
 constexpr uint32_t ID_VALU = iff_id("VALU");
 constexpr uint32_t ID_TXTR = iff_id("TXTR");
+// A node's own name (NTAG), and a graph's connections (NCON): four texts each, the node and input
+// fed (INME, IINM) and the node and output that feeds it (IINN, IONM).
+constexpr uint32_t ID_NNME = iff_id("NNME");
+constexpr uint32_t ID_NCON = iff_id("NCON");
+constexpr uint32_t ID_INME = iff_id("INME");
+constexpr uint32_t ID_IINM = iff_id("IINM");
+constexpr uint32_t ID_IINN = iff_id("IINN");
+constexpr uint32_t ID_IONM = iff_id("IONM");
+// The Image node's own chunks, as LightWave 2018 and 2019 write them: the UV map's name, the
+// wrap modes across and down (U4, LWO2's WRAP numbers), the axis and pixel blending (U4), and
+// position, scale and rotation forms whose innermost data (in a VPVL form) holds three F4.
+constexpr uint32_t ID_IUVI = iff_id("IUVI");
+constexpr uint32_t ID_IUTL = iff_id("IUTL");
+constexpr uint32_t ID_IVTL = iff_id("IVTL");
+constexpr uint32_t ID_IAXS = iff_id("IAXS");
+constexpr uint32_t ID_IPIX = iff_id("IPIX");
+constexpr uint32_t ID_IPOS = iff_id("IPOS");
+constexpr uint32_t ID_ISCL = iff_id("ISCL");
+constexpr uint32_t ID_IROT = iff_id("IROT");
+constexpr uint32_t ID_VPVL = iff_id("VPVL");
 
 // Sub-chunks of LWOB surfaces: flags and levels, the reflection map, and the texture layers of
 // each channel with their flags, size, centre and image.
@@ -93,7 +113,8 @@ constexpr uint32_t ID_TSIZ = iff_id("TSIZ");
 constexpr uint32_t ID_TCTR = iff_id("TCTR");
 constexpr uint32_t ID_TIMG = iff_id("TIMG");
 
-// What the LightWave look reads of surfaces and clips beyond the above (object/shading_read.h):
+// What the LightWave look reads of surfaces and clips beyond the above (object/shading_read.h,
+// object/shading_clip.h, object/shading_lwob.h):
 // base channels, block headers and their texture map, image, procedural and gradient
 // sub-chunks, clip clones and image sequences, and the levels and texture values of LWOB.
 constexpr uint32_t ID_LUMI = iff_id("LUMI");

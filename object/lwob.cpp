@@ -3,7 +3,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "object/lwo_ids.h"
-#include "object/shading_read.h"
+#include "object/shading_lwob.h"
 #include "object/surface.h"
 
 #include <cstring>
@@ -441,7 +441,7 @@ static int lwob_read_surface(LwoReader* reader) {
         if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }
     int status = lwob_finish_surface(reader, &state);
-    return status == 0 ? shading_read_lwob_surface(reader, subs, state.index) : status;
+    return status == 0 ? shading_lwob_surface(reader, subs, state.index) : status;
 }
 
 static int lwob_dispatch(LwoReader* reader) {

@@ -123,9 +123,8 @@ int32_t shading_gradient_input(const char* name) {
 }
 
 int32_t shading_channel_of_id(uint32_t id) {
-    static const uint32_t IDS[] = {iff_id("COLR"), iff_id("DIFF"), iff_id("LUMI"),
-                                   iff_id("SPEC"), iff_id("GLOS"), iff_id("REFL"),
-                                   iff_id("TRAN"), iff_id("TRNL"), iff_id("BUMP")};
+    static const uint32_t IDS[] = {ID_COLR, ID_DIFF, ID_LUMI, ID_SPEC, ID_GLOS,
+                                   ID_REFL, ID_TRAN, ID_TRNL, ID_BUMP};
     for (int32_t i = 0; i < CHANNEL_COUNT; i++)
         if (IDS[i] == id) return i;
     return -1;

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/lwo_ids.h"
+#include "object/shading_clip.h"
 #include "object/shading_read.h"
 #include "storage/path.h"
 #include "storage/search.h"
@@ -254,7 +255,7 @@ int surface_clip_read(LwoReader* reader) {
         IffChunk sub;
         if (lwo_sub_begin(reader, chunk, IFF_SIZE_U2, &sub) != 0) return STATUS_FAILED;
         int status = sub.id == ID_STIL ? surface_clip_still_read(reader, &sub.data, record, index)
-                                       : shading_read_clip_attribute(reader, &sub, record, index);
+                                       : shading_clip_attribute(reader, &sub, record, index);
         if (status != 0) return status;
         if (lwo_sub_end(reader, chunk, &sub) != 0) return STATUS_FAILED;
     }

@@ -8,8 +8,9 @@
 // and handed to the texture registry, which decodes it.
 //
 // Everything else a surface says (base channels, every texture layer, envelopes' indices) and
-// clip clones and image sequences are read beside these rules by object/shading_read.h, which
-// these walks call; shaders and the envelopes themselves are stepped over.
+// clip clones and image sequences are read beside these rules by object/shading_read.h and
+// object/shading_clip.h, which these walks call; shaders and the envelopes themselves are
+// stepped over.
 #pragma once
 
 #include "object/lwo.h"
@@ -47,7 +48,7 @@ int surface_block_attribute(LwoReader* reader, IffChunk* sub, int32_t surface, i
 int surface_clip_still_read(LwoReader* reader, Cursor* sub, TextureRecord* record, uint32_t index);
 
 // CLIP, with reader->chunk at its data: registers the STIL image of the clip's record, or its
-// XREF or ISEQ image (shading_read_clip_attribute).
+// XREF or ISEQ image (shading_clip_attribute).
 // 0; STATUS_FAILED (damaged, reported); STATUS_BAD_TEXTURE (the image cannot be used; the registry
 // and this reader report).
 int surface_clip_read(LwoReader* reader);

@@ -1,13 +1,15 @@
-// LWO3 node surfaces (object/nodes.h): the material node's inputs as the shading's base values,
-// the Image, Normal Map, constant and combining nodes that feed them as texture layers and
-// values, damaged graphs that fall back to the material's own values with one warning, and the
-// corpus' LightWave boxes, whose image is drawn through their node graph.
+// LWO3 node surfaces (object/nodes.h, object/nodes_layers.h, object/nodes_shading.h): the
+// material node's inputs as the shading's base values, the Image, Normal Map, constant and
+// combining nodes that feed them as texture layers and values, damaged graphs that fall back to
+// the material's own values with one warning, and the corpus' LightWave boxes, whose image is
+// drawn through their node graph.
 #include "content/writer/corpus_locate.h"
 #include "content/writer/lwo2_layers.h"
 #include "content/writer/lwo3_writer.h"
 #include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "object/nodes.h"
+#include "object/nodes_shading.h"
 #include "object/object_load.h"
 #include "storage/search.h"
 #include "tests/support/object_fixture.h"

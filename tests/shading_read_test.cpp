@@ -1,3 +1,4 @@
+#include "object/shading_clip.h"
 #include "object/shading_read.h"
 #include "object/surface.h"
 

@@ -1,6 +1,7 @@
-// Objects whose surfaces say everything the shading readers read (object/shading_read.h), for
-// the damaged-content table, the allocation sweep and the fuzz seeds: files of a content folder
-// (paths relative to it, '/' separated), images included.
+// Objects whose surfaces say everything the shading readers read (object/shading_read.h,
+// object/shading_clip.h, object/shading_lwob.h), for the damaged-content table, the allocation
+// sweep and the fuzz seeds: files of a content folder (paths relative to it, '/' separated),
+// images included.
 //
 //   Objects/shading.lwo   LWO2: base channels with envelopes, VCOL, an image block on a clone
 //                         (XREF) of a still clip, a procedural with its FUNC data, a gradient with
