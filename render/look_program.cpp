@@ -152,7 +152,7 @@ const char* look_program_fragment_text(void) {
     return LOOK_FRAGMENT;
 }
 
-static GLuint look_program_compile(GLenum kind, const std::string& text, const char* what) {
+GLuint look_program_shader(GLenum kind, const std::string& text, const char* what) {
     GLuint shader = glCreateShader(kind);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
@@ -167,7 +167,7 @@ static GLuint look_program_compile(GLenum kind, const std::string& text, const c
     return 0;
 }
 
-static GLuint look_program_link(GLuint vertex, GLuint fragment) {
+GLuint look_program_link(GLuint vertex, GLuint fragment) {
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -280,9 +280,9 @@ int32_t look_program_variant(const SurfaceShading* shading, int outline, int ver
 int look_program_create(LookProgram* program, int es, int32_t variant) {
     *program = LookProgram{};
     std::string head = std::string(look_glsl_prelude(es)) + look_program_defines(variant) + LOOK_GLSL_TYPES;
-    GLuint vertex = look_program_compile(GL_VERTEX_SHADER, head + LOOK_LAYERS_VERTEX_GLSL + LOOK_VERTEX, "vertex");
+    GLuint vertex = look_program_shader(GL_VERTEX_SHADER, head + LOOK_LAYERS_VERTEX_GLSL + LOOK_VERTEX, "vertex");
     std::string fragment_text = head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL + LOOK_FRAGMENT;
-    GLuint fragment = look_program_compile(GL_FRAGMENT_SHADER, fragment_text, "fragment");
+    GLuint fragment = look_program_shader(GL_FRAGMENT_SHADER, fragment_text, "fragment");
     if (vertex == 0 || fragment == 0) {
         if (vertex != 0) glDeleteShader(vertex);
         if (fragment != 0) glDeleteShader(fragment);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The variants of the program: the channels whose code a variant holds, so that a surface is
 // shaded by the code of the channels it uses alone (llvmpipe runs both sides of every branch).
@@ -73,6 +74,12 @@ struct LookProgram {
     int32_t backdrop;      // vec3: what a reflection shows without an image
     int32_t slot;          // its entry in the backend's cache, for state kept per program
 };
+
+// One shader of the look from its text; what names it in the message. The shader, or 0 (the
+// compiler's log said).
+uint32_t look_program_shader(uint32_t kind, const std::string& text, const char* what);
+// A program of the two shaders, which go either way. The program, or 0 (the linker's log said).
+uint32_t look_program_link(uint32_t vertex, uint32_t fragment);
 
 // The GLSL texts, for tests that compile them on their own.
 const char* look_program_vertex_text(void);

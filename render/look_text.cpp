@@ -4,6 +4,7 @@
 #include "platform/window.h"
 #include "render/look_gl.h"
 #include "render/look_glsl.h"
+#include "render/look_program.h"
 
 #include <cstring>
 #include <string>
@@ -45,42 +46,16 @@ static struct {
     WindowFontAtlas atlas; // its metrics; pixels not kept
 } look_text;
 
-static GLuint look_text_shader(GLenum kind, const std::string& text) {
-    GLuint shader = glCreateShader(kind);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
-    char info[1024] = "";
-    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-    log_message("The LightWave look's text shader does not compile: %s", info);
-    glDeleteShader(shader);
-    return 0;
-}
-
 static GLuint look_text_link(int es) {
     std::string head = look_glsl_prelude(es);
-    GLuint vertex = look_text_shader(GL_VERTEX_SHADER, head + LOOK_TEXT_VERTEX);
-    GLuint fragment = look_text_shader(GL_FRAGMENT_SHADER, head + LOOK_TEXT_FRAGMENT);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            log_message("The LightWave look's text shaders do not link");
-            glDeleteProgram(program);
-            program = 0;
-        }
+    GLuint vertex = look_program_shader(GL_VERTEX_SHADER, head + LOOK_TEXT_VERTEX, "text's vertex");
+    GLuint fragment = look_program_shader(GL_FRAGMENT_SHADER, head + LOOK_TEXT_FRAGMENT, "text's fragment");
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return 0;
     }
-    if (vertex != 0) glDeleteShader(vertex);
-    if (fragment != 0) glDeleteShader(fragment);
-    return program;
+    return look_program_link(vertex, fragment);
 }
 
 static void look_text_atlas(const WindowFontAtlas* atlas) {
