@@ -187,6 +187,10 @@ static float look_smoothing_cosine(const ObjectRecord* object, int32_t polygon) 
 // polygons count alike whatever their size. A zero sum (degenerate polygons alone) points up.
 static void look_corner_normal(const LookMesh* mesh, const ObjectRecord* object, const float* polygon_normals,
                                int32_t polygon, int32_t point, float* out) {
+    if (mesh->polygon_first[polygon + 1] - mesh->polygon_first[polygon] < 3) {
+        out[0] = out[1] = out[2] = 0.0f; // a dot or a line: turned to the eye when drawn
+        return;
+    }
     const float* own = &polygon_normals[3 * polygon];
     const int32_t surface = object->polygons[polygon].surface;
     const float cosine = look_smoothing_cosine(object, polygon);
@@ -232,7 +236,8 @@ struct LookBuild {
     float* corner_uvs;                  // corner_count * uv_count pairs
     float* corner_colors;               // corner_count rgba, or null without colours
     float* corner_normals;              // corner_count triples
-    int32_t drawn_count;                // polygons with corners
+    int32_t drawn_count;                // polygons of three corners or more
+    int32_t sketch_corners;             // the corners of one- and two-point polygons
     int32_t* corner_vertices;
     int32_t* vertex_corners;
     int32_t triangle_count;
@@ -249,26 +254,30 @@ static void* look_alloc(LookBuild* build, int64_t count, uint32_t size) {
     return object_alloc(static_cast<uint32_t>(count), size, build->object->path, &build->failed);
 }
 
-static int look_drawn(const ObjectRecord* object, int32_t polygon) {
+// The corners the mesh keeps of a polygon: 0 for one of no surface or no corners.
+static int32_t look_corners_of(const ObjectRecord* object, int32_t polygon) {
     const PolygonRecord* record = &object->polygons[polygon];
     if (record->surface < 0 || record->surface >= object->surface_count || record->triangle_count == 0)
         return 0;
     const int32_t* first = object->triangles[record->first_triangle].corners;
-    // One- and two-corner polygons are stored as one triangle (a, a, b): nothing to fill.
-    return !(record->triangle_count == 1 && first[0] == first[1]);
+    // One- and two-point polygons are stored as one triangle (a, a, a) and (a, a, b).
+    if (record->triangle_count == 1 && first[0] == first[1]) return first[2] == first[0] ? 1 : 2;
+    return record->triangle_count + 2;
 }
 
 // Each drawn polygon's corners, as the fan the readers and SubPatch refinement store
-// (first, previous, next) gives them back: the first triangle's three, then each next one's last.
+// (first, previous, next) gives them back: the first triangle's three, then each next one's last;
+// a dot's point, a line's two.
 static void look_recover_corners(LookBuild* build) {
     const ObjectRecord* object = build->object;
     LookMesh* mesh = build->mesh;
     int64_t total = 0;
     for (int32_t p = 0; p < object->polygon_count && total <= INT32_MAX; p++) {
         mesh->polygon_first[p] = static_cast<int32_t>(total);
-        if (!look_drawn(object, p)) continue;
-        total += object->polygons[p].triangle_count + 2;
-        build->drawn_count++;
+        int32_t corners = look_corners_of(object, p);
+        total += corners;
+        build->drawn_count += corners >= 3;
+        build->sketch_corners += corners < 3 ? corners : 0;
     }
     mesh->polygon_first[object->polygon_count] = static_cast<int32_t>(total);
     mesh->polygon_corners = static_cast<int32_t*>(look_alloc(build, total, sizeof(int32_t)));
@@ -280,10 +289,14 @@ static void look_recover_corners(LookBuild* build) {
         if (at == mesh->polygon_first[p + 1]) continue;
         const PolygonRecord* record = &object->polygons[p];
         const int32_t* first = object->triangles[record->first_triangle].corners;
+        const int32_t count = mesh->polygon_first[p + 1] - at;
         mesh->polygon_corners[at++] = first[0];
-        mesh->polygon_corners[at++] = first[1];
-        for (int32_t t = 0; t < record->triangle_count; t++)
-            mesh->polygon_corners[at++] = object->triangles[record->first_triangle + t].corners[2];
+        if (count == 2) mesh->polygon_corners[at++] = first[2]; // a line's second point
+        if (count >= 3) {
+            mesh->polygon_corners[at++] = first[1];
+            for (int32_t t = 0; t < record->triangle_count; t++)
+                mesh->polygon_corners[at++] = object->triangles[record->first_triangle + t].corners[2];
+        }
         for (int32_t k = mesh->polygon_first[p]; k < at; k++) mesh->corner_polygons[k] = p;
     }
 }
@@ -485,7 +498,8 @@ static void look_cut_polygons(LookBuild* build) {
     for (int32_t p = 0; p < mesh->polygon_count; p++)
         if (mesh->polygon_first[p + 1] - mesh->polygon_first[p] > most)
             most = mesh->polygon_first[p + 1] - mesh->polygon_first[p];
-    int64_t bound = static_cast<int64_t>(mesh->corner_count) - 2 * static_cast<int64_t>(build->drawn_count);
+    int64_t bound = static_cast<int64_t>(mesh->corner_count) - build->sketch_corners -
+                    2 * static_cast<int64_t>(build->drawn_count);
     LookTriangulateScratch scratch;
     scratch.plane = static_cast<double*>(look_alloc(build, most, 2 * sizeof(double)));
     scratch.ring = static_cast<int32_t*>(look_alloc(build, most, 2 * sizeof(int32_t)));
@@ -504,16 +518,45 @@ static void look_cut_polygons(LookBuild* build) {
     block_free(cut);
 }
 
-// The triangles' vertex indices grouped by surface (a counting sort), in polygon order within each.
+// The vertices of the polygons of corners corners (1: dots, 2: segments) grouped by surface into
+// ranges from index at on, in polygon order within each; the index after them.
+static int32_t look_fill_sketches(LookBuild* build, int32_t corners, LookSurfaceRange* ranges, int32_t at) {
+    LookMesh* mesh = build->mesh;
+    const ObjectRecord* object = build->object;
+    for (int32_t p = 0; p < mesh->polygon_count; p++)
+        if (mesh->polygon_first[p + 1] - mesh->polygon_first[p] == corners)
+            ranges[object->polygons[p].surface].index_count += corners;
+    for (int32_t s = 0; s < object->surface_count; s++) {
+        ranges[s].first_index = at;
+        at += ranges[s].index_count;
+        ranges[s].index_count = 0;
+    }
+    for (int32_t p = 0; p < mesh->polygon_count; p++) {
+        if (mesh->polygon_first[p + 1] - mesh->polygon_first[p] != corners) continue;
+        LookSurfaceRange* range = &ranges[object->polygons[p].surface];
+        for (int32_t i = 0; i < corners; i++)
+            mesh->indices[range->first_index + range->index_count++] =
+                static_cast<uint32_t>(build->corner_vertices[mesh->polygon_first[p] + i]);
+    }
+    return at;
+}
+
+// The triangles' vertex indices grouped by surface (a counting sort), in polygon order within
+// each; the dots' and the segments' after them.
 static void look_fill_indices(LookBuild* build) {
     LookMesh* mesh = build->mesh;
     const ObjectRecord* object = build->object;
     mesh->surface_count = object->surface_count;
     mesh->ranges =
         static_cast<LookSurfaceRange*>(look_alloc(build, object->surface_count, sizeof(LookSurfaceRange)));
-    mesh->indices = static_cast<uint32_t*>(look_alloc(build, build->triangle_count, 3 * sizeof(uint32_t)));
+    mesh->indices = static_cast<uint32_t*>(
+        look_alloc(build, 3 * int64_t{build->triangle_count} + build->sketch_corners, sizeof(uint32_t)));
     mesh->triangle_polygons =
         static_cast<int32_t*>(look_alloc(build, build->triangle_count, sizeof(int32_t)));
+    mesh->dot_ranges =
+        static_cast<LookSurfaceRange*>(look_alloc(build, object->surface_count, sizeof(LookSurfaceRange)));
+    mesh->segment_ranges =
+        static_cast<LookSurfaceRange*>(look_alloc(build, object->surface_count, sizeof(LookSurfaceRange)));
     if (build->failed) return;
     mesh->index_count = 3 * build->triangle_count;
     for (int32_t t = 0; t < build->triangle_count; t++)
@@ -535,6 +578,9 @@ static void look_fill_indices(LookBuild* build) {
         mesh->triangle_polygons[place / 3] = polygon;
         range->index_count += 3;
     }
+    int32_t end = look_fill_sketches(build, 1, mesh->dot_ranges, mesh->index_count);
+    end = look_fill_sketches(build, 2, mesh->segment_ranges, end);
+    mesh->sketch_index_count = end - mesh->index_count;
 }
 
 static void look_build_steps(LookBuild* build) {
@@ -604,6 +650,8 @@ void look_mesh_release(LookMesh* mesh) {
     look_free(&mesh->indices);
     look_free(&mesh->ranges);
     look_free(&mesh->triangle_polygons);
+    look_free(&mesh->dot_ranges);
+    look_free(&mesh->segment_ranges);
     look_free(&mesh->polygon_first);
     look_free(&mesh->polygon_corners);
     look_free(&mesh->corner_polygons);

@@ -17,7 +17,13 @@
 //
 // It does not read the normals an object may store (NORM vertex maps, as Modo writes them), nor
 // smooth across surfaces; points SubPatch refinement added are white in a colour map, which is
-// not refined with them. Polygons with one or two corners draw nothing here.
+// not refined with them.
+//
+// One- and two-point polygons, which LightWave renders as dots and lines one pixel wide (star
+// fields, wires), keep their corners too: their vertices follow the triangles' in indices, per
+// surface a range of dots and one of segments (vertex pairs). Having no plane, their vertices'
+// normals are (0, 0, 0), which the backend takes to face the eye; they share vertices with no
+// polygon of three corners or more.
 #pragma once
 
 #include "object/object.h"
@@ -40,20 +46,23 @@ struct LookMesh {
     int32_t uv_count;      // UV maps kept: their names (the UvMapSlot names) and per-vertex pairs
     char uv_names[LOOK_UV_CAPACITY][TEXT_SIZE];
     float* uvs[LOOK_UV_CAPACITY]; // vertex_count (u, v) pairs each
-    int32_t index_count;
+    int32_t index_count;          // the triangles' (first in indices)
+    int32_t sketch_index_count;   // the dots' and segments' after them: indices holds the sum
     uint32_t* indices;
     int32_t surface_count; // = the object's surface_count
     LookSurfaceRange* ranges; // per surface: its triangles in indices (index_count 0: none)
+    LookSurfaceRange* dot_ranges;     // per surface: its one-point polygons' vertices, 1 each
+    LookSurfaceRange* segment_ranges; // per surface: its two-point polygons' vertices, 2 each
     // Per triangle of indices (index_count / 3): the object polygon it belongs to, and the
     // smoothing data look_mesh_shape needs to compute normals again for a morphed shape.
     int32_t* triangle_polygons;
     // The smoothing data: each drawn polygon's corners (polygon p's points are
     // polygon_corners[polygon_first[p] .. polygon_first[p + 1]); 0 for a polygon that is not
-    // drawn: fewer than three corners, or no surface), the corners at each point
+    // drawn: no corners, or no surface), the corners at each point
     // (point_corners[point_first[i] .. point_first[i + 1]), corner numbers into polygon_corners,
     // in polygon order) with the polygon of every corner, and the polygon each vertex was made
     // for: a vertex's normal is the sum of the unit normals of the polygons of its surface at
-    // its point that meet its polygon within the smoothing angle.
+    // its point that meet its polygon within the smoothing angle (a dot's or segment's: 0).
     int32_t polygon_count;  // = the object's polygon_count
     int32_t* polygon_first; // polygon_count + 1
     int32_t corner_count;

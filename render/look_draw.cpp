@@ -126,6 +126,14 @@ static int look_surface_program(const FrameObject* drawn, const SurfaceShading* 
     return 1;
 }
 
+static void look_elements(GLenum mode, const LookSurfaceRange* r) {
+    if (r->index_count > 0)
+        glDrawElements(mode, r->index_count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(r->first_index) * 4));
+}
+
+// The surface's triangles (its polygon edges in the outline mode), then its dots and segments,
+// which LightWave draws one pixel wide in either mode; being no faces, culling never takes them.
 static void look_surface_draw(int32_t n, int32_t surface) {
     LookGpuMesh* gpu = look_draw.meshes[n];
     const FrameObject* drawn = &look_draw.frame->objects[n];
@@ -135,20 +143,21 @@ static void look_surface_draw(int32_t n, int32_t surface) {
     look_surface_layers(gpu, surface, s);
     if (glIsEnabled(GL_BLEND)) look_blend(drawn, s);
     if (look_draw.frame->lines_mode) {
-        const LookSurfaceRange* r = &gpu->line_ranges[surface];
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->line_buffer);
-        glDrawElements(GL_LINES, r->index_count, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(r->first_index) * 4));
+        look_elements(GL_LINES, &gpu->line_ranges[surface]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->buffers[3]);
-        return;
+    } else {
+        look_elements(GL_TRIANGLES, &gpu->mesh.ranges[surface]);
     }
-    const LookSurfaceRange* r = &gpu->mesh.ranges[surface];
-    glDrawElements(GL_TRIANGLES, r->index_count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(r->first_index) * 4));
+    look_elements(GL_POINTS, &gpu->mesh.dot_ranges[surface]);
+    look_elements(GL_LINES, &gpu->mesh.segment_ranges[surface]);
 }
 
 static int look_surface_has_range(const LookGpuMesh* gpu, int32_t surface) {
-    return surface < gpu->mesh.surface_count && gpu->mesh.ranges[surface].index_count > 0;
+    const LookMesh* mesh = &gpu->mesh;
+    return surface < mesh->surface_count &&
+           (mesh->ranges[surface].index_count > 0 || mesh->dot_ranges[surface].index_count > 0 ||
+            mesh->segment_ranges[surface].index_count > 0);
 }
 
 // The object's centre (its bounding box's, in file axes) along the eye's view.

@@ -146,7 +146,8 @@ static void look_mesh_upload(LookGpuMesh* gpu) {
     for (int32_t m = 0; m < mesh->uv_count && m < LOOK_UV_CAPACITY; m++)
         look_mesh_buffer(gpu->buffers[4 + m], GL_ARRAY_BUFFER, look_mesh_bytes(mesh->vertex_count, 8), mesh->uvs[m],
                          GL_STATIC_DRAW);
-    look_mesh_buffer(gpu->buffers[3], GL_ELEMENT_ARRAY_BUFFER, look_mesh_bytes(mesh->index_count, 4), mesh->indices,
+    look_mesh_buffer(gpu->buffers[3], GL_ELEMENT_ARRAY_BUFFER,
+                     look_mesh_bytes(mesh->index_count + mesh->sketch_index_count, 4), mesh->indices,
                      GL_STATIC_DRAW);
     glBindVertexArray(0);
 }

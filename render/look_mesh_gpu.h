@@ -4,8 +4,9 @@
 //
 // Attributes: 0 position, 1 normal (drawing axes), 2 colour (r, g, b, a; 1, 1, 1, 1 without a
 // colour map), 3..3+LOOK_UV_SLOTS-1 the UV maps bound to the fragment's uv[] slots. Indices are
-// 32-bit. The polygon edges of the outline mode have their own index buffer (lines, pairs of
-// vertices), made with the rest.
+// 32-bit; the dots and segments of one- and two-point polygons follow the triangles in the index
+// buffer (object/look_mesh.h). The polygon edges of the outline mode have their own index buffer
+// (lines, pairs of vertices), made with the rest.
 //
 // A morphing object (its frame shape is not its rest points) has its positions and normals
 // computed again from the frame's shape by look_mesh_shape and written into the same buffers.

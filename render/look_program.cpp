@@ -20,6 +20,7 @@ layout(location = 6) in vec2 a_uv3;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
 uniform mat4 u_view_projection;
+uniform vec3 u_eye;
 out vec3 v_world_position;
 out vec3 v_world_normal;
 out vec3 v_object_position;
@@ -29,10 +30,14 @@ out vec2 v_uv[LOOK_UV_SLOTS];
 void main() {
     vec4 world = u_model * vec4(a_position, 1.0);
     v_world_position = world.xyz;
-    v_world_normal = u_normal_matrix * a_normal;
+    // A dot's or a line's vertex has no normal: it faces the eye (in the object's axes, the eye's
+    // direction by the model's transpose, which the normal matrix turns back).
+    vec3 normal = a_normal;
+    if (dot(a_normal, a_normal) == 0.0) normal = transpose(mat3(u_model)) * (u_eye - world.xyz);
+    v_world_normal = u_normal_matrix * normal;
     // The layers place their projections in the file's axes: z back to LightWave's.
     v_object_position = vec3(a_position.xy, -a_position.z);
-    v_object_normal = vec3(a_normal.xy, -a_normal.z);
+    v_object_normal = vec3(normal.xy, -normal.z);
     v_color = a_color;
     v_uv[0] = a_uv0;
     v_uv[1] = a_uv1;
@@ -40,6 +45,7 @@ void main() {
     v_uv[3] = a_uv3;
     look_layers_vertex(v_object_position, v_uv);
     gl_Position = u_view_projection * world;
+    gl_PointSize = 1.0; // dots one pixel wide; GLSL ES leaves the size undefined unless written
 }
 )";
 

@@ -423,6 +423,87 @@ TEST_F(LookTest, OutlinesDrawThePolygonsEdgesNotTheirTriangles) {
     EXPECT_FALSE(lit_near((left + 80) / 2, (bottom + 60) / 2));
 }
 
+// The file's x (or y) at depth 3 whose projection is the middle of pixel column (or row) c: the
+// frame's 160 x 120 pixels span 2.5 x 1.875 there, 64 pixels a unit, its middle at (80, 60).
+float across(int c, int middle) {
+    return (static_cast<float>(c - middle) + 0.5f) / 64.0f;
+}
+
+// A field of dots (one-point polygons) on a luminous surface and lines (two-point polygons) on a
+// lit one, each one pixel wide where its points project, whichever way a line runs (lines and
+// dots have no back to cull) and in the outline mode too; lit as if facing the eye.
+TEST_F(LookTest, OnePointPolygonsAreDotsAndTwoPointPolygonsLines) {
+    ObjectSpec spec;
+    std::vector<std::pair<int, int>> dots;
+    for (int row = 0; row < 4; row++)
+        for (int column = 0; column < 7; column++)
+            dots.push_back({12 + 22 * column + (row % 2) * 9, 70 + 13 * row});
+    for (const auto& d : dots) {
+        spec.mesh.polygons.push_back({static_cast<uint32_t>(spec.mesh.points.size())});
+        spec.mesh.points.push_back({across(d.first, 80), across(d.second, 60), 0});
+    }
+    // Lines between pixel middles (x0, y0) to (x1, y1): across, upwards, a diagonal, listed
+    // either way round.
+    const int lines[3][4] = {{20, 40, 140, 40}, {150, 10, 150, 50}, {110, 32, 30, 8}};
+    for (const auto& l : lines) {
+        auto first = static_cast<uint32_t>(spec.mesh.points.size());
+        spec.mesh.points.push_back({across(l[0], 80), across(l[1], 60), 0});
+        spec.mesh.points.push_back({across(l[2], 80), across(l[3], 60), 0});
+        spec.mesh.polygons.push_back({first, first + 1});
+    }
+    spec.surfaces = {surface_named("Stars", 0.85f, 0.9f, 1.0f), surface_named("Wires", 1.0f, 0.6f, 0.2f)};
+    spec.polygon_surfaces.assign(dots.size(), 0);
+    spec.polygon_surfaces.resize(dots.size() + 3, 1);
+    write_object("sky", spec);
+    LwsWriter w;
+    scene_start(&w);
+    lws_value(&w, "AmbientIntensity", 0.0f);
+    lws_triple(&w, "BackdropColor", 0.02f, 0.02f, 0.08f);
+    scene_object(&w, "sky", placed_at(0, 0, 3));
+    scene_light(&w, "Sun", 0, 1, 1, 1, 1.0f, placed_at(0, 0, 0)); // along the view
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    SurfaceShading* stars = shading_of(scene, "Stars");
+    stars->diffuse = 0.0f;
+    stars->luminosity = 1.0f;
+    for (int lines_mode : {0, 1}) {
+        SCOPED_TRACE(lines_mode);
+        draw(scene, 0.0f, 0.0f, lines_mode);
+        std::vector<uint8_t> rgb = frame();
+        expect_no_gl_error();
+        if (lines_mode == 0) expect_golden("look_points_and_lines", rgb);
+        auto lit = [&](int x, int y) { return luminance(pixel(rgb, x, y)) > 60.0f; };
+        for (const auto& d : dots) {
+            SCOPED_TRACE(testing::Message() << "dot at " << d.first << ", " << d.second);
+            EXPECT_NEAR(pixel(rgb, d.first, d.second)[2], 255.0f, 1.5f); // luminous: its colour
+            int around = 0;
+            for (int dy = -2; dy <= 2; dy++)
+                for (int dx = -2; dx <= 2; dx++) around += lit(d.first + dx, d.second + dy);
+            EXPECT_EQ(around, 1); // one pixel
+        }
+        // The line across: every pixel between its ends on its row, none above or below. Lit
+        // facing the eye (Lambert: the cosine between the eye's ray and the light along the
+        // view), unlit in the outline mode: its colour.
+        for (int x = 22; x < 138; x++) {
+            SCOPED_TRACE(x);
+            float eye_ray = std::hypot(std::hypot(across(x, 80), across(40, 60)), 3.0f);
+            float lambert = lines_mode ? 1.0f : 3.0f / eye_ray;
+            EXPECT_NEAR(pixel(rgb, x, 40)[0], 255.0f * lambert, 1.5f);
+            EXPECT_NEAR(pixel(rgb, x, 40)[1], 0.6f * 255.0f * lambert, 1.5f);
+            EXPECT_FALSE(lit(x, 39) || lit(x, 41));
+        }
+        for (int y = 12; y < 48; y++) EXPECT_TRUE(lit(150, y) && !lit(149, y) && !lit(151, y)) << y;
+        // The diagonal: one pixel of each column between its ends, near its row.
+        for (int x = 32; x < 108; x++) {
+            float y = 8.0f + (32.0f - 8.0f) * static_cast<float>(x - 30) / 80.0f;
+            int count = 0;
+            for (int dy = -3; dy <= 3; dy++) count += lit(x, static_cast<int>(std::lround(y)) + dy);
+            EXPECT_EQ(count, 1) << x;
+        }
+    }
+}
+
 TEST_F(LookTest, AMorphedShapeMovesTheMeshFrameByFrame) {
     // The quad's endomorph moves it 0.6 to the right, fully at the end of the scene.
     ObjectSpec quad = flat_quad(-0.8f, -0.3f, -0.2f, 0.3f, 1, 1, 1);

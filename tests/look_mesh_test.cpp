@@ -197,15 +197,29 @@ class LookMeshTest : public ObjectFixture {
         ASSERT_EQ(look_mesh_build(&object, &mesh), 0);
         ASSERT_EQ(mesh.surface_count, object.surface_count);
         for (int32_t v = 0; v < mesh.vertex_count; v++) {
+            // A dot's or a segment's vertex has no normal; every other one's has length 1.
+            int32_t polygon = mesh.vertex_polygons[v];
+            bool sketch = mesh.polygon_first[polygon + 1] - mesh.polygon_first[polygon] < 3;
             Vec n = at(mesh.normals, v);
-            ASSERT_NEAR(length(n), 1.0, 1e-5) << "vertex " << v;
+            ASSERT_NEAR(length(n), sketch ? 0.0 : 1.0, 1e-5) << "vertex " << v;
             Vec p = at(mesh.positions, v);
             Vec q = at(object.points, mesh.vertex_points[v]);
             ASSERT_EQ(p.x, q.x);
             ASSERT_EQ(p.z, q.z);
         }
-        for (int32_t i = 0; i < mesh.index_count; i++)
+        for (int32_t i = 0; i < mesh.index_count + mesh.sketch_index_count; i++)
             ASSERT_LT(mesh.indices[i], (uint32_t)mesh.vertex_count);
+    }
+
+    // The object points of a surface's dots (ranges = mesh.dot_ranges) or segments, in order.
+    std::vector<int32_t> points_of(const LookSurfaceRange* ranges, int32_t surface) const {
+        std::vector<int32_t> points;
+        const LookSurfaceRange& r = ranges[surface];
+        EXPECT_GE(r.first_index, mesh.index_count);
+        EXPECT_LE(r.first_index + r.index_count, mesh.index_count + mesh.sketch_index_count);
+        for (int32_t i = r.first_index; i < r.first_index + r.index_count; i++)
+            points.push_back(mesh.vertex_points[mesh.indices[i]]);
+        return points;
     }
 
     // The area of the mesh's triangles.
@@ -336,6 +350,40 @@ TEST_F(LookMeshTest, ConcaveAndDegeneratePolygonsOfAnObject) {
     std::vector<int32_t> per_polygon(polygons.size());
     for (int32_t t = 0; t < mesh.index_count / 3; t++) per_polygon[mesh.triangle_polygons[t]]++;
     EXPECT_EQ(per_polygon, (std::vector<int32_t>{8, 0, 0, 0, 1, 4}));
+}
+
+// One- and two-point polygons become dots and segments of their surfaces after the triangles, on
+// vertices of their own (a dot at a quad's corner does not take the quad's normal; segments
+// meeting at a point share it), and a morphed shape moves them.
+TEST_F(LookMeshTest, OneAndTwoPointPolygonsBecomeDotsAndSegments) {
+    std::vector<Lwo2Point> points = lwo2_square_points(4);
+    Polygons polygons = {{0, 3, 2, 1}, {5}, {4, 5}, {5, 6}, {2}, {7}, {6, 7}, {0}};
+    load_geometry(points, polygons, {0, 0, 0, 0, 0, 1, 1, 1}, 2);
+    set_angle(180);
+    build();
+    EXPECT_EQ(mesh.index_count, 6);
+    EXPECT_EQ(mesh.sketch_index_count, 4 + 2 * 3);
+    EXPECT_EQ(points_of(mesh.dot_ranges, 0), (std::vector<int32_t>{5, 2}));
+    EXPECT_EQ(points_of(mesh.dot_ranges, 1), (std::vector<int32_t>{7, 0}));
+    EXPECT_EQ(points_of(mesh.segment_ranges, 0), (std::vector<int32_t>{4, 5, 5, 6}));
+    EXPECT_EQ(points_of(mesh.segment_ranges, 1), (std::vector<int32_t>{6, 7}));
+    EXPECT_EQ(mesh.ranges[1].index_count, 0);
+    // The quad's 4, then per surface one vertex a point: 2, 4, 5, 6 on surface 0; 0, 6, 7 on 1.
+    EXPECT_EQ(mesh.vertex_count, 4 + 4 + 3);
+    const LookSurfaceRange& lines = mesh.segment_ranges[0];
+    EXPECT_EQ(mesh.indices[lines.first_index + 1], mesh.indices[lines.first_index + 2]);
+    for (int32_t i = 0; i < mesh.ranges[0].index_count; i++)
+        EXPECT_NEAR(length(at(mesh.normals, mesh.indices[i])), 1.0, 1e-5); // the quad keeps its own
+    std::vector<float> moved(object.points, object.points + 3 * object.point_count);
+    for (float& value : moved) value = 2.0f * value + 1.0f;
+    std::vector<float> positions(3 * mesh.vertex_count), normals(3 * mesh.vertex_count);
+    look_mesh_shape(&mesh, &object, moved.data(), positions.data(), normals.data());
+    for (int32_t i = mesh.index_count; i < mesh.index_count + mesh.sketch_index_count; i++) {
+        uint32_t v = mesh.indices[i];
+        SCOPED_TRACE(v);
+        EXPECT_EQ(triple(positions.data(), v), triple(moved.data(), mesh.vertex_points[v]));
+        EXPECT_EQ(triple(normals.data(), v), (std::vector<float>{0, 0, 0}));
+    }
 }
 
 // A SubPatch cage keeps its polygon records without triangles; the refined quads are fans like
