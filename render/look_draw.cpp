@@ -86,14 +86,15 @@ static void look_surface_uniforms(const FrameObject* drawn, const SurfaceShading
     }
 }
 
-static void look_surface_layers(LookGpuMesh* gpu, int32_t surface, const SurfaceShading* s) {
+static void look_surface_layers(LookGpuMesh* gpu, int32_t surface, const SurfaceShading* s,
+                                const FrameObject* drawn) {
     look_draw.current = gpu;
     look_draw.current_surface = surface;
     look_mesh_gpu_bind_uvs(gpu, surface);
     const Frame* frame = look_draw.frame;
     float fps = frame->scene != nullptr ? frame->scene->frames_per_second : 0.0f;
     LookLayerContext context = {look_texture_name, look_uv_slot, nullptr, frame->time, frame->time * fps,
-                                LOOK_UNIT_LAYERS};
+                                LOOK_UNIT_LAYERS, frame, &drawn->model};
     look_layers_bind(look_draw.program->program, s, &context);
 }
 
@@ -140,7 +141,7 @@ static void look_surface_draw(int32_t n, int32_t surface) {
     const SurfaceShading* s = &drawn->object->surfaces[surface].shading;
     if (!look_surface_program(drawn, s, gpu)) return;
     look_surface_uniforms(drawn, s, look_draw.program);
-    look_surface_layers(gpu, surface, s);
+    look_surface_layers(gpu, surface, s, drawn);
     if (glIsEnabled(GL_BLEND)) look_blend(drawn, s);
     if (look_draw.frame->lines_mode) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->line_buffer);

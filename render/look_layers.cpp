@@ -13,6 +13,8 @@
 #include "core/matrix.h"
 #include "object/object.h"
 #include "render/look_glsl.h"
+#include "scene/frame.h"
+#include "storage/path.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -758,6 +761,87 @@ static void look_layers_placement(const TextureLayer* layer, LookLayerPacked* ou
     look_layers_rotation(layer, out);
 }
 
+// Whether an item goes by a name (length characters of name) as LightWave names items in OREF:
+// an object by its file's name without folder and extension, a null object, a light and a camera
+// by their own names.
+static int look_layers_item_is(const SceneItem* item, const char* name, size_t length) {
+    const char* own = "";
+    size_t own_length = 0;
+    if (item->object != nullptr && item->object->is_null_object && !item->object->left_out) {
+        own = item->object->path;
+        own_length = std::strlen(own);
+    } else if (item->object != nullptr) {
+        own = path_base(item->object->path);
+        own_length = static_cast<size_t>(path_extension(own) - own);
+    } else if (item->light != nullptr || item->camera != nullptr) {
+        own = item->light != nullptr ? item->light->name : item->camera->name;
+        own_length = std::strlen(own);
+    }
+    return own_length == length && std::strncmp(own, name, length) == 0;
+}
+
+// The entry of item_table of the count-th item (from 1) going by the name; -1 when none.
+static int32_t look_layers_nth_item(const Scene* scene, const char* name, size_t length, long count) {
+    for (int32_t k = 0; k < scene->item_count; ++k)
+        if (scene->item_table[k] != nullptr && look_layers_item_is(scene->item_table[k], name, length) &&
+            --count == 0)
+            return k;
+    return -1;
+}
+
+// The item a reference names: the first of that name, else, for "Name (n)", the n-th item named
+// Name (LightWave tells items of one name apart so). -1 when none.
+static int32_t look_layers_item_named(const Scene* scene, const char* name) {
+    size_t length = std::strlen(name);
+    int32_t found = look_layers_nth_item(scene, name, length, 1);
+    const char* open = std::strrchr(name, '(');
+    if (found >= 0 || open == nullptr || open - name < 2 || open[-1] != ' ' || name[length - 1] != ')')
+        return found;
+    char* end = nullptr;
+    long count = std::strtol(open + 1, &end, 10);
+    if (end != name + length - 1 || count < 1) return -1;
+    return look_layers_nth_item(scene, name, static_cast<size_t>(open - 1 - name), count);
+}
+
+enum LookReference : int32_t {
+    LOOK_REFERENCE_NONE = 0, // no reference, or one that cannot place (a scale of 0)
+    LOOK_REFERENCE_PLACED = 1,
+    LOOK_REFERENCE_MISSING = 2, // a name that no item of the frame has
+};
+
+// A reference item (OREF) holds the layer's centre, size and rotation in its own space, so that
+// moving, turning or scaling it (a null, usually) moves the texture over the surface. The shader
+// turns positions in file axes (the object's, or the world's for world coordinates) by
+// rotation x (p - centre); with B taking those positions into the item's space, the layer's
+// rows become rotation x B and its centre B^-1 x centre. The frame's matrices are in drawing
+// axes (z negated): B = F x item^-1 x model x F with F the mirror of z. The item's world matrix
+// leaves out the unit scale that objects and positions take, so it is put back on its scale.
+static int32_t look_layers_reference(const TextureLayer* layer, const LookLayerContext* ctx,
+                                     LookLayerPacked* out) {
+    const char* name = layer->reference_object;
+    const Frame* frame = ctx->scene_frame;
+    if (name[0] == '\0' || std::strcmp(name, "(none)") == 0 || frame == nullptr || frame->scene == nullptr)
+        return LOOK_REFERENCE_NONE;
+    int32_t item = look_layers_item_named(frame->scene, name);
+    if (item < 0 || item >= frame->item_count) return LOOK_REFERENCE_MISSING;
+    float unit = frame->scene->unit_scale > 0.0f ? frame->scene->unit_scale : 1.0f;
+    Matrix4 to_item, b_inverse;
+    if (matrix_affine_inverse(matrix_scale(frame->items[item].world, unit, unit, unit), &to_item) != 0)
+        return LOOK_REFERENCE_NONE;
+    Matrix4 mirror = matrix_scale(matrix_identity(), 1.0f, 1.0f, -1.0f);
+    Matrix4 from = layer->world_coordinates || ctx->model == nullptr ? matrix_identity() : *ctx->model;
+    Matrix4 b = matrix_multiply(matrix_multiply(mirror, to_item), matrix_multiply(from, mirror));
+    if (matrix_affine_inverse(b, &b_inverse) != 0) return LOOK_REFERENCE_NONE;
+    float rows[3][4];
+    std::memcpy(rows, out->rotation, sizeof(rows));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out->rotation[r][c] =
+                rows[r][0] * b.m[4 * c] + rows[r][1] * b.m[4 * c + 1] + rows[r][2] * b.m[4 * c + 2];
+    matrix_transform_point(b_inverse, layer->center, out->center);
+    return LOOK_REFERENCE_PLACED;
+}
+
 static void look_layers_kind_data(const TextureLayer* layer, LookLayerPacked* out) {
     if (layer->kind == LAYER_PROCEDURAL) {
         int32_t kind = layer->procedural_kind;
@@ -912,6 +996,11 @@ int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const 
             break;
         }
         look_layers_pack(layer, uv_slot, &block->layers[count]);
+        if (look_layers_reference(layer, ctx, &block->layers[count]) == LOOK_REFERENCE_MISSING &&
+            look_layers_saying(shading, &said))
+            log_message("look: the reference object \"%s\" of a texture layer is no item of the scene: "
+                        "the layer keeps its own placement",
+                        layer->reference_object);
         look_layers_bind_image(count, layer, name, ctx);
         ++count;
     }

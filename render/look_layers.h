@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+struct Frame;
+struct Matrix4;
+
 // Layers one draw evaluates; a surface with more has the rest left out (said once per surface).
 // Each has a texture unit of its own, first_unit + its slot, whether it shows an image or not:
 // the backend keeps those LOOK_LAYER_CAPACITY units for the layers.
@@ -42,6 +45,12 @@ struct LookLayerContext {
     float time;            // seconds of scene time
     float frame;           // the scene's frame number at that time (image sequences)
     int32_t first_unit;    // texture units from here on are the layers'
+    // The frame being drawn and the model matrix (drawing axes) of the object whose surface is
+    // bound: a layer whose reference object (OREF) names an item of the frame is placed in that
+    // item's space. Null frame: every layer keeps its own placement; null model: the object
+    // stands at the origin, unturned.
+    const Frame* scene_frame;
+    const Matrix4* model;
 };
 
 // Once per program after linking: finds the block and samplers. 0; -1 (not found: the program
@@ -50,7 +59,9 @@ int look_layers_program(uint32_t program);
 // The layers of one surface into the program's uniforms (the program is in use). The number of
 // texture units used from ctx->first_unit (LOOK_LAYER_CAPACITY). Layers that cannot be drawn (an
 // unknown procedural, an image or UV map the backend lacks, more than LOOK_LAYER_CAPACITY) are
-// left out, said once per surface; disabled and displacement layers are left out silently.
+// left out, said once per surface; disabled and displacement layers are left out silently. A
+// layer whose reference object names no item of ctx->scene_frame keeps its own placement (said
+// with the rest).
 int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const LookLayerContext* ctx);
 // Frees what look_layers_program made (its uniform buffer).
 void look_layers_close(void);

@@ -551,9 +551,9 @@ TEST_F(InfoToolTest, AnObjectsShadingGivesChannelsLayersAndWhatTheLookLeavesOut)
         {"kind": "procedural", "channel": "bump", "projection": "none", "image": null,
          "procedural": "Honeycomb", "gradient": null, "blend": "displacement", "opacity": 0.5, "enabled": true}])"));
     EXPECT_EQ(hull["node_material"], nullptr);
-    EXPECT_EQ(hull["look_leaves_out"], json::parse(R"(["reference object \"Locator\"",
-        "gradient input \"Weight Map\"", "procedural \"Honeycomb\"", "displacement on bump",
-        "shader \"LW_FastFresnel\""])"));
+    // The image's reference object is drawn (placed by that item of a scene), so not listed.
+    EXPECT_EQ(hull["look_leaves_out"], json::parse(R"(["gradient input \"Weight Map\"",
+        "procedural \"Honeycomb\"", "displacement on bump", "shader \"LW_FastFresnel\""])"));
 
     ChildRun text = run({path});
     EXPECT_EQ(text.exit_code, 0) << text.err;

@@ -2,7 +2,8 @@
 // earth through the UV map LightWave's Make UVs wrote for that projection, and golden images of
 // a textured sphere per projection, of blended layers and channels, and of procedurals; and
 // pictures whose layers come from the files the test writes: a picture through a UV map, an LWO3
-// node surface whose Image node feeds its material's colour, and an incidence gradient.
+// node surface whose Image node feeds its material's colour, and an incidence gradient; and a
+// picture placed by a reference item (OREF), following the null it names from frame to frame.
 //
 // The layers of the projection, blend and procedural pictures are given to the loaded surfaces
 // here, in code, so that each picture shows the layer it is about whatever the object reader makes
@@ -417,5 +418,183 @@ TEST_F(LookLayersSceneTest, AnIncidenceGradientRunsFromTheCentreToTheRim) {
             float expected = 255.0f * (KEYS[k][1 + ch] + (KEYS[k + 1][1 + ch] - KEYS[k][1 + ch]) * s);
             EXPECT_NEAR(p[ch], expected, 20.0f) << "channel " << ch << " at pixel " << px << " (" << angle << " degrees)";
         }
+    }
+}
+
+// A card lit by itself whose colour is the quadrants picture, planar along z over 4 x 4 units (one
+// colour edge across it, red left of green on its lower half), placed by the space of a
+// reference item: the null "Mover" (ref_motion gives its nine channels), with a second null of
+// the same name standing still at x -0.5. ref names the item in the layer's OREF.
+class LookReferenceTest : public LookLayersSceneTest {
+  protected:
+    static constexpr float CARD_DEPTH = 3.0f;
+    static constexpr float ROW_Y = -0.3f; // the row whose colour edges the cases look at
+    Scene* card_scene(const std::string& ref, const std::vector<LwsEnvelopeText>& ref_motion) {
+        ObjectSpec spec;
+        spec.mesh = mesh_quad(-1.0f, -0.75f, 1.0f, 0.75f);
+        Lwo2Surface card = surface_named("Card", 0.5f, 0.5f, 0.5f);
+        card.blocks = {image_block("COLR", 1, "", 0, 0, 4.0f)};
+        card.blocks[0].reference_object = ref;
+        spec.surfaces = {card};
+        spec.clips = {"Images/quadrants.tga"};
+        write_object("card", spec);
+        write_image("quadrants.tga", picture_quadrants(64));
+        LwsWriter w;
+        scene_start(&w);
+        scene_object(&w, "card", placed_at(0, 0, CARD_DEPTH));
+        lws_null_object(&w, "Mover");
+        lws_motion(&w, "ObjectMotion", ref_motion);
+        lws_null_object(&w, "Mover");
+        scene_place(&w, "ObjectMotion", placed_at(-0.5f, 0, 0));
+        scene_camera(&w);
+        Scene* scene = load(&w);
+        SurfaceShading* shading = scene != nullptr ? shading_of(scene, "Card") : nullptr;
+        if (shading == nullptr || shading->layer_count != 1) {
+            ADD_FAILURE() << "the card's layer did not load";
+            return nullptr;
+        }
+        EXPECT_STREQ(shading->layers[0].reference_object, ref.c_str());
+        shading->luminosity = 1.0f;
+        shading->diffuse = 0.0f;
+        shading->specular = 0.0f;
+        return scene;
+    }
+    // Where along ROW_Y (x in file axes) the colour changes across the card, and the hues on
+    // both sides, from the frame as it stands. Runs of a hue shorter than 3 pixels are the
+    // blend of two neighbours that the picture's filtering leaves at an edge.
+    struct Edge {
+        float x;
+        int left, right;
+    };
+    static std::vector<Edge> row_edges(const std::vector<uint8_t>& rgb) {
+        int left = 0, right = 0, py = 0;
+        screen_of(-0.97f, ROW_Y, CARD_DEPTH, &left, &py);
+        screen_of(0.97f, ROW_Y, CARD_DEPTH, &right, &py);
+        float half_width = CARD_DEPTH / 3.2f * 4.0f / 3.0f;
+        struct Run {
+            int hue, first, last;
+        };
+        std::vector<Run> runs;
+        for (int px = left; px <= right; ++px) {
+            int hue = hue_of(pixel(rgb, px, py));
+            if (!runs.empty() && runs.back().hue == hue)
+                runs.back().last = px;
+            else
+                runs.push_back({hue, px, px});
+        }
+        std::vector<Run> kept;
+        for (const Run& r : runs)
+            if (r.hue != 0 && r.last - r.first >= 2) {
+                if (!kept.empty() && kept.back().hue == r.hue)
+                    kept.back().last = r.last;
+                else
+                    kept.push_back(r);
+            }
+        std::vector<Edge> edges;
+        for (size_t k = 1; k < kept.size(); ++k) {
+            float px = 0.5f * static_cast<float>(kept[k - 1].last + 1 + kept[k].first);
+            edges.push_back(
+                {(px / (RENDER_TEST_WIDTH / 2) - 1.0f) * half_width, kept[k - 1].hue, kept[k].hue});
+        }
+        return edges;
+    }
+    static void expect_edges(const std::vector<uint8_t>& rgb, const std::vector<Edge>& expected) {
+        std::vector<Edge> found = row_edges(rgb);
+        ASSERT_EQ(found.size(), expected.size()) << "colour edges along the row";
+        const float PIXEL = CARD_DEPTH / 3.2f * 4.0f / 3.0f / (RENDER_TEST_WIDTH / 2);
+        for (size_t k = 0; k < found.size(); ++k) {
+            EXPECT_NEAR(found[k].x, expected[k].x, 1.5f * PIXEL) << "edge " << k;
+            EXPECT_EQ(found[k].left, expected[k].left) << "edge " << k;
+            EXPECT_EQ(found[k].right, expected[k].right) << "edge " << k;
+        }
+    }
+    // Nine stepped channels, each keyed at times (seconds) with the values of its row.
+    static std::vector<LwsEnvelopeText> stepped(const std::vector<float>& times,
+                                                const std::vector<std::vector<float>>& values) {
+        std::vector<LwsEnvelopeText> channels(9);
+        for (int c = 0; c < 9; ++c)
+            for (size_t k = 0; k < times.size(); ++k) {
+                LwsKey key;
+                key.time = times[k];
+                key.value = values[k][c];
+                key.shape = 4;
+                channels[c].keys.push_back(key);
+            }
+        return channels;
+    }
+};
+
+// The null moves right, turns a quarter on its bank and shrinks along x between the frames:
+// the picture's edge must follow it over the card (moving), its colours turn with it (turning), and the
+// picture repeats every quarter of its width about the null (scaling). A layer that ignored its reference
+// keeps the edge at x 0; one that took the item's placement forwards instead of inverted moves it the other
+// way or stretches the picture.
+TEST_F(LookReferenceTest, TheTextureFollowsTheReferenceItemFromFrameToFrame) {
+    const float PI = 3.14159265f;
+    Scene* scene =
+        card_scene("Mover", stepped({0.0f, 0.5f, 1.0f, 1.5f}, {{0, 0, 0, 0, 0, 0, 1, 1, 1},
+                                                               {0.4f, 0, 0, 0, 0, 0, 1, 1, 1},
+                                                               {0.4f, 0, 0, 0, 0, PI / 2, 1, 1, 1},
+                                                               {0.4f, 0, 0, 0, 0, 0, 0.25f, 1, 1}}));
+    ASSERT_NE(scene, nullptr);
+    const struct {
+        const char* name;
+        float time_fraction; // of the 2 seconds: just after a key
+        std::vector<Edge> edges;
+    } cases[] = {
+        {"at the origin", 0.05f, {{0.0f, HUE_RED, HUE_GREEN}}},
+        {"moved to x 0.4", 0.3f, {{0.4f, HUE_RED, HUE_GREEN}}},
+        // A quarter turn the way the frame turns items (counter-clockwise as the camera sees it):
+        // the picture's x runs up the card and its top (blue) lies to the left.
+        {"turned a quarter on its bank", 0.55f, {{0.4f, HUE_BLUE, HUE_RED}}},
+        {"scaled to a quarter along x",
+         0.8f,
+         {{-0.6f, HUE_RED, HUE_GREEN},
+          {-0.1f, HUE_GREEN, HUE_RED},
+          {0.4f, HUE_RED, HUE_GREEN},
+          {0.9f, HUE_GREEN, HUE_RED}}},
+    };
+    log.clear();
+    // World coordinates (CSYS) change nothing here: the item's space is reached from the world
+    // either way, through the object's placement or without it.
+    for (int world : {0, 1}) {
+        SCOPED_TRACE(world ? "world coordinates" : "object coordinates");
+        shading_of(scene, "Card")->layers[0].world_coordinates = world;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            draw(scene, c.time_fraction);
+            std::vector<uint8_t> rgb = frame();
+            expect_no_gl_error();
+            expect_edges(rgb, c.edges);
+        }
+    }
+    EXPECT_FALSE(log.contains("reference object"));
+}
+
+// How the layer's OREF names its item: the second of two items of one name as LightWave tells them
+// apart, "(none)" for none; a name no item has keeps the layer's own placement, said once however
+// often the surface is drawn, naming the item.
+TEST_F(LookReferenceTest, AReferenceNamesItsItemOrKeepsTheLayersOwnPlacement) {
+    const struct {
+        const char* ref;
+        float edge; // x of the row's edge
+        int warnings;
+    } cases[] = {
+        {"Mover (2)", -0.5f, 0},
+        {"(none)", 0.0f, 0},
+        {"Nowhere", 0.0f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref);
+        Scene* scene = card_scene(c.ref, stepped({0.0f}, {{0.4f, 0, 0, 0, 0, 0, 1, 1, 1}}));
+        ASSERT_NE(scene, nullptr);
+        log.clear();
+        for (int k = 0; k < 2; ++k) draw(scene);
+        expect_edges(frame(), {{c.edge, HUE_RED, HUE_GREEN}});
+        expect_no_gl_error();
+        int said = 0;
+        for (const std::string& line : log.lines)
+            if (line.find("reference object \"" + std::string(c.ref) + "\"") != std::string::npos) ++said;
+        EXPECT_EQ(said, c.warnings);
     }
 }

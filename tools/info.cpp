@@ -432,8 +432,8 @@ static InfoText info_text_or_null(const char* text) {
 }
 
 // What the LightWave look does not draw of a layer: a procedural or a gradient input it does not
-// know, a displacement (it moves geometry), a reference object (the look places layers by the
-// object's own axes).
+// know, a displacement (it moves geometry). A reference object it draws (the layer placed in that
+// item's space), or says at drawing when the scene has no item of that name.
 static void info_layer_left_out(const TextureLayer* layer, std::vector<std::string>* left_out) {
     if (layer->kind == LAYER_PROCEDURAL && layer->procedural_kind == PROCEDURAL_UNKNOWN)
         left_out->push_back(std::string("procedural \"") + layer->procedural + "\"");
@@ -441,8 +441,6 @@ static void info_layer_left_out(const TextureLayer* layer, std::vector<std::stri
         left_out->push_back(std::string("gradient input \"") + layer->gradient_name + "\"");
     if (layer->blend == BLEND_DISPLACEMENT)
         left_out->push_back(std::string("displacement on ") + shading_channel_name(layer->channel));
-    if (layer->reference_object[0] != '\0' && strcmp(layer->reference_object, "(none)") != 0)
-        left_out->push_back(std::string("reference object \"") + layer->reference_object + "\"");
 }
 
 static InfoTextureLayer info_texture_layer(const TextureLayer* layer) {

@@ -195,7 +195,7 @@ static void lwo2_texture_map(Lwo2Writer& w, const Lwo2ImageBlock& block) {
     w.begin_sub("SIZE").f4(block.size[0]).f4(block.size[1]).f4(block.size[2]).vx(0).end_sub();
     w.begin_sub("ROTA").f4(0).f4(0).f4(0).vx(0).end_sub();
     w.begin_sub("FALL").u2(0).f4(0).f4(0).f4(0).vx(0).end_sub();
-    w.begin_sub("OREF").s0("(none)").end_sub();
+    w.begin_sub("OREF").s0(block.reference_object).end_sub();
     w.begin_sub("CSYS").u2(0).end_sub();
     w.end_sub();
 }

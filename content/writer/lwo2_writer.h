@@ -42,6 +42,7 @@ struct Lwo2ImageBlock {
     bool texture_map = true;      // write a TMAP with CNTR, SIZE, ROTA, FALL, OREF, CSYS
     float center[3] = {0, 0, 0};
     float size[3] = {1, 1, 1};
+    std::string reference_object = "(none)"; // OREF: the item whose space places the texture
 };
 
 struct Lwo2Surface {
