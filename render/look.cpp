@@ -84,10 +84,26 @@ static int look_context_fits(void) {
 
 static void look_close(void);
 
+// Programs built for one shape of lights take at most this many entries of the cache: past them
+// a surface is drawn by its program for any lights (the same picture, a little slower), so that a
+// show of many light set-ups never runs out of programs and leaves surfaces undrawn.
+constexpr int32_t LOOK_SHAPED_PROGRAMS = 3 * LOOK_PROGRAM_CACHE / 4;
+
+static int32_t look_program_find(int32_t variant) {
+    for (int32_t i = 0; i < look.program_count; i++)
+        if (look.variants[i] == variant) return i;
+    return -1;
+}
+
 static const LookProgram* look_program_of(int32_t variant) {
     if (variant < 0 || variant >= LOOK_VARIANT_COUNT) return nullptr;
-    for (int32_t i = 0; i < look.program_count; i++)
-        if (look.variants[i] == variant) return look.programs[i].program != 0 ? &look.programs[i] : nullptr;
+    int32_t found = look_program_find(variant);
+    const int32_t any_lights = variant & ((1 << LOOK_VARIANT_LIGHTS_SHIFT) - 1);
+    if (found < 0 && any_lights != variant && look.program_count >= LOOK_SHAPED_PROGRAMS) {
+        variant = any_lights;
+        found = look_program_find(variant);
+    }
+    if (found >= 0) return look.programs[found].program != 0 ? &look.programs[found] : nullptr;
     if (look.program_count == LOOK_PROGRAM_CACHE) {
         if (!look.full_said)
             log_message("The LightWave look has built %d shader variants: surfaces that need another are not drawn",

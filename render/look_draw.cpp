@@ -114,7 +114,8 @@ static void look_blend(const FrameObject* drawn, const SurfaceShading* s) {
 
 // The surface's variant in use, its camera set once a frame, the object's matrices set.
 static int look_surface_program(const FrameObject* drawn, const SurfaceShading* s, const LookGpuMesh* gpu) {
-    int32_t variant = look_program_variant(s, look_draw.frame->lines_mode, gpu->mesh.colors != nullptr);
+    int32_t variant = look_program_variant(s, look_draw.frame->lines_mode, gpu->mesh.colors != nullptr) |
+                      look_lights_frame_shape() << LOOK_VARIANT_LIGHTS_SHIFT;
     const LookProgram* program = look_draw.program_of(variant);
     if (program == nullptr) return 0;
     if (program != look_draw.program) glUseProgram(program->program);

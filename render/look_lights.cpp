@@ -7,6 +7,22 @@
 #include <cstddef>
 
 const char* const LOOK_LIGHTS_GLSL = R"(
+// A program built for no shape of lights (look_lights_defines) lights by any the block holds.
+#ifndef LOOK_LIGHTS_FALLOFF
+#define LOOK_LIGHTS_FALLOFF 1
+#endif
+#ifndef LOOK_LIGHTS_SPOT
+#define LOOK_LIGHTS_SPOT 1
+#endif
+#ifndef LOOK_LIGHTS_DISTANT
+#define LOOK_LIGHTS_DISTANT u_lights.counts.x
+#endif
+#ifndef LOOK_LIGHTS_PLAIN
+#define LOOK_LIGHTS_PLAIN u_lights.counts.y
+#endif
+#ifndef LOOK_LIGHTS_OTHER
+#define LOOK_LIGHTS_OTHER u_lights.counts.z
+#endif
 #define LOOK_LIGHT_CAPACITY 64
 struct LookLightSlot {
     vec4 position_type;
@@ -35,15 +51,19 @@ struct LookShine {
 // How much of a spot or falloff light arrives where it shines towards (length 1) from d away.
 float look_light_amount(LookLightSlot l, vec3 towards, float distance) {
     float amount = 1.0;
+#if LOOK_LIGHTS_FALLOFF
     int falloff = int(l.direction_falloff.w + 0.5);
     float range = max(l.color_range.w, 1e-6);
     if (falloff == 1) amount = max(0.0, 1.0 - distance / range);
     else if (falloff == 2) amount = range / distance;
     else if (falloff == 3) amount = (range / distance) * (range / distance);
+#endif
+#if LOOK_LIGHTS_SPOT
     if (l.cone.w > 0.5) {
         float c = dot(-towards, l.direction_falloff.xyz);
         amount *= smoothstep(l.cone.x, l.cone.y, c);
     }
+#endif
     return amount;
 }
 
@@ -69,10 +89,11 @@ LookLit look_light_all(vec3 normal, vec3 position, float glossiness, float specu
     s.power = exp2(10.0 * clamp(glossiness, 0.0, 1.0) + 2.0);
     s.view = normalize(u_look_eye - position);
 #endif
-    // Distant lights, then point lights that shine alike at any distance, then the rest.
-    int distant = u_lights.counts.x;
-    int plain = distant + u_lights.counts.y;
-    int all = plain + u_lights.counts.z;
+    // Distant lights, then point lights that shine alike at any distance, then the rest; the
+    // counts are constants in a program built for the frame's lights, so the loops unroll.
+    int distant = LOOK_LIGHTS_DISTANT;
+    int plain = distant + LOOK_LIGHTS_PLAIN;
+    int all = plain + LOOK_LIGHTS_OTHER;
     for (int i = 0; i < distant; i++)
         look_light_add(lit, s, u_lights.lights[i].position_type.xyz, u_lights.lights[i].color_range.rgb);
     for (int i = distant; i < plain; i++)
@@ -104,6 +125,7 @@ static struct {
     GLuint buffer;
     const Scene* noted; // the scene whose lights drawn otherwise were said
     LookLightBlock block;
+    int32_t shape; // of the block
 } look_lights;
 
 static void look_lights_slot(const FrameLight* light, int32_t type, LookLightSlot* slot) {
@@ -157,6 +179,39 @@ int32_t look_lights_fill(const Frame* frame, LookLightBlock* block) {
     return count;
 }
 
+// A group's count in its two bits: up to LOOK_LIGHTS_FIXED_MOST as itself, more as 3.
+static int32_t look_lights_count_bits(int32_t count) {
+    return count <= LOOK_LIGHTS_FIXED_MOST ? count : 3;
+}
+
+int32_t look_lights_shape(const LookLightBlock* block) {
+    int32_t shape = LOOK_LIGHTS_SHAPE_KNOWN;
+    for (int group = 0; group < 3; group++) shape |= look_lights_count_bits(block->counts[group]) << (1 + 2 * group);
+    int32_t first_other = block->counts[0] + block->counts[1];
+    for (int32_t i = first_other; i < first_other + block->counts[2] && i < LOOK_LIGHT_CAPACITY; i++) {
+        if (block->lights[i].direction_falloff[3] != static_cast<float>(FALLOFF_NONE)) shape |= LOOK_LIGHTS_SHAPE_FALLOFF;
+        if (block->lights[i].cone[3] > 0.5f) shape |= LOOK_LIGHTS_SHAPE_SPOT;
+    }
+    return shape;
+}
+
+int32_t look_lights_frame_shape(void) {
+    return look_lights.shape;
+}
+
+std::string look_lights_defines(int32_t shape) {
+    if ((shape & LOOK_LIGHTS_SHAPE_KNOWN) == 0) return "";
+    static const char* const COUNTS[3] = {"LOOK_LIGHTS_DISTANT", "LOOK_LIGHTS_PLAIN", "LOOK_LIGHTS_OTHER"};
+    std::string text;
+    for (int group = 0; group < 3; group++) {
+        int32_t bits = (shape >> (1 + 2 * group)) & 3;
+        if (bits <= LOOK_LIGHTS_FIXED_MOST) text += std::string("#define ") + COUNTS[group] + " " + std::to_string(bits) + "\n";
+    }
+    text += "#define LOOK_LIGHTS_FALLOFF " + std::to_string((shape & LOOK_LIGHTS_SHAPE_FALLOFF) != 0) + "\n";
+    text += "#define LOOK_LIGHTS_SPOT " + std::to_string((shape & LOOK_LIGHTS_SHAPE_SPOT) != 0) + "\n";
+    return text;
+}
+
 static void look_lights_note(const Frame* frame) {
     if (frame->scene == look_lights.noted) return;
     look_lights.noted = frame->scene;
@@ -177,6 +232,7 @@ int look_lights_open(void) {
     glBufferData(GL_UNIFORM_BUFFER, LOOK_LIGHTS_BYTES, nullptr, GL_DYNAMIC_DRAW);
     glBindBufferBase(GL_UNIFORM_BUFFER, LOOK_LIGHTS_BINDING, look_lights.buffer);
     look_lights.noted = nullptr;
+    look_lights.shape = 0;
     return look_lights.buffer != 0 ? STATUS_OK : STATUS_FAILED;
 }
 
@@ -194,6 +250,7 @@ void look_lights_program(uint32_t program) {
 void look_lights_upload(const Frame* frame) {
     look_lights_note(frame);
     look_lights_fill(frame, &look_lights.block);
+    look_lights.shape = look_lights_shape(&look_lights.block);
     glBindBufferBase(GL_UNIFORM_BUFFER, LOOK_LIGHTS_BINDING, look_lights.buffer);
     glBindBuffer(GL_UNIFORM_BUFFER, look_lights.buffer);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, LOOK_LIGHTS_BYTES, &look_lights.block);

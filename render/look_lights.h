@@ -17,6 +17,7 @@
 #include "scene/frame.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr int LOOK_LIGHT_CAPACITY = 64;
 constexpr int LOOK_LIGHTS_BINDING = 0;
@@ -49,6 +50,22 @@ struct LookLightBlock {
 // Fills the block from the frame: the lights group by group, in list order within a group, up
 // to the capacity. The number of lights written.
 int32_t look_lights_fill(const Frame* frame, LookLightBlock* block);
+
+// The shape of a block's lights, which a program can be built for (render/look_program.h keeps
+// it in the variant, LOOK_LIGHTS_SHAPE_BITS wide): its groups' counts as constants, so that the
+// loops unroll, and no falloff or cone code where no light has one (llvmpipe runs every branch).
+// Bit 0 says the shape is known; then each group's count in two bits (up to
+// LOOK_LIGHTS_FIXED_MOST; 3: more, counted from the block); then falloff, then spot.
+constexpr int32_t LOOK_LIGHTS_SHAPE_KNOWN = 1;
+constexpr int32_t LOOK_LIGHTS_FIXED_MOST = 2;
+constexpr int32_t LOOK_LIGHTS_SHAPE_FALLOFF = 1 << 7;
+constexpr int32_t LOOK_LIGHTS_SHAPE_SPOT = 1 << 8;
+constexpr int LOOK_LIGHTS_SHAPE_BITS = 9;
+int32_t look_lights_shape(const LookLightBlock* block);
+// The shape of the frame last uploaded (0 before any).
+int32_t look_lights_frame_shape(void);
+// The GLSL defines of a shape (before LOOK_LIGHTS_GLSL); none for 0, which lights by any block.
+std::string look_lights_defines(int32_t shape);
 
 // Once per context: the block's buffer. 0; -1.
 int look_lights_open(void);

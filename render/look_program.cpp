@@ -207,6 +207,8 @@ static void look_program_locate(LookProgram* p) {
     p->backdrop = glGetUniformLocation(g, "u_backdrop");
 }
 
+static_assert(LOOK_VARIANT_LIGHTS_SHIFT + LOOK_LIGHTS_SHAPE_BITS <= 30, "the lights' shape within LOOK_VARIANT_COUNT");
+
 static std::string look_program_defines(int variant) {
     std::string text;
     text += "#define LOOK_SPECULAR " + std::to_string((variant & LOOK_VARIANT_SPECULAR) != 0) + "\n";
@@ -232,7 +234,8 @@ static std::string look_program_defines(int variant) {
                                  LOOK_VARIANT_BUMP;
     int vertex_coords = (variant & LOOK_VARIANT_IMAGES) != 0 && (variant & per_fragment) == 0;
     text += "#define LOOK_VERTEX_COORDS " + std::to_string(vertex_coords) + "\n";
-    text += "#define LOOK_LAYER_SLOTS " + std::to_string(1 + (variant >> LOOK_VARIANT_SLOTS_SHIFT)) + "\n";
+    text += "#define LOOK_LAYER_SLOTS " + std::to_string(1 + ((variant >> LOOK_VARIANT_SLOTS_SHIFT) & 7)) + "\n";
+    text += look_lights_defines(variant >> LOOK_VARIANT_LIGHTS_SHIFT);
     return text;
 }
 

@@ -40,7 +40,10 @@ enum LookVariant : int32_t {
     // The layer slots a surface's layers fill, less one, in three bits: the layers' loop runs
     // that often with constant slot numbers, so each slot reads its own sampler alone.
     LOOK_VARIANT_SLOTS_SHIFT = 18,
-    LOOK_VARIANT_COUNT = 1 << 21,
+    // The shape of the frame's lights (render/look_lights.h look_lights_shape) in the bits
+    // above: a program built for it holds no code for lights the frame lacks. 0: any lights.
+    LOOK_VARIANT_LIGHTS_SHIFT = 21,
+    LOOK_VARIANT_COUNT = 1 << 30,
 };
 
 // Variants a backend keeps built at once: a scene's surfaces use a few of them.

@@ -640,3 +640,44 @@ TEST_F(LookTest, TransparentSurfacesAreBlendedFarthestFirst) {
     EXPECT_NEAR(pixel(rgb, 80, 60)[2], 127.5f, 1.5f);
     EXPECT_NEAR(pixel(rgb, 80, 60)[0], 63.75f, 1.5f);
 }
+
+TEST_F(LookTest, ManyLightSetUpsNeverLeaveASurfaceUndrawn) {
+    // Programs are built for the shape of a frame's lights (how many of each kind, falloff): a
+    // show of many set-ups times its surfaces' variants asks for more programs than the cache
+    // holds. Nine lights 1 before the wall's middle, 0 to 3 distant, plain and falloff ones, on
+    // five variants of the wall's surface: 316 needs; every frame must still show the wall, and
+    // the last one as the first did.
+    write_object("wall", flat_quad(-2, -2, 2, 2, 1, 1, 1));
+    LwsWriter w;
+    scene_wall(&w);
+    for (int n = 0; n < 9; n++) scene_light(&w, "Lamp" + std::to_string(n), 1, 1, 1, 1, 0.2f, placed_at(0, 0, 2));
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    SurfaceShading* shading = &scene->object_table[0]->surfaces[0].shading;
+    auto set_up = [&](int variant, int distant, int plain, int other) -> int {
+        shading->specular = (variant & 1) ? 0.5f : 0.0f;
+        shading->translucency = (variant & 2) ? 0.5f : 0.0f;
+        shading->reflection = (variant & 4) ? 0.5f : 0.0f;
+        draw_edited(scene, [=](Frame* f) {
+            f->light_count = distant + plain + other;
+            for (int32_t n = 0; n < f->light_count; n++) {
+                f->lights[n].type = n < distant ? LIGHT_DISTANT : LIGHT_POINT;
+                f->lights[n].falloff_type = n < distant + plain ? FALLOFF_NONE : FALLOFF_LINEAR;
+                f->lights[n].range = 100.0f;
+            }
+        });
+        return pixel(frame(), 80, 60)[0];
+    };
+    // The backdrop's red is 13; one light of 0.2 lights the wall to 51, half of it where half
+    // is reflection.
+    const int first = set_up(0, 1, 1, 1);
+    ASSERT_GT(first, 100);
+    for (int variant = 0; variant < 5; variant++)
+        for (int shape = 1; shape < 64; shape++) {
+            SCOPED_TRACE(variant * 64 + shape);
+            ASSERT_GT(set_up(variant, shape & 3, (shape >> 2) & 3, shape >> 4), 25);
+        }
+    EXPECT_NEAR(set_up(0, 1, 1, 1), first, 1);
+    for (const std::string& line : log.lines) EXPECT_EQ(line.find("not drawn"), std::string::npos) << line;
+}
