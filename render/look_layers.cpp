@@ -842,6 +842,16 @@ static int32_t look_layers_reference(const TextureLayer* layer, const LookLayerC
     return LOOK_REFERENCE_PLACED;
 }
 
+// World positions are drawn times the scene's unit scale, a layer's placement is in the file's
+// metres: R (p / unit - c) = (R / unit) (p - unit c).
+static void look_layers_world_units(const LookLayerContext* ctx, LookLayerPacked* out) {
+    const Scene* scene = ctx->scene_frame != nullptr ? ctx->scene_frame->scene : nullptr;
+    float unit = scene != nullptr && scene->unit_scale > 0.0f ? scene->unit_scale : 1.0f;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out->rotation[r][c] /= unit;
+    for (int c = 0; c < 3; ++c) out->center[c] *= unit;
+}
+
 static void look_layers_kind_data(const TextureLayer* layer, LookLayerPacked* out) {
     if (layer->kind == LAYER_PROCEDURAL) {
         int32_t kind = layer->procedural_kind;
@@ -996,8 +1006,9 @@ int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const 
             break;
         }
         look_layers_pack(layer, uv_slot, &block->layers[count]);
-        if (look_layers_reference(layer, ctx, &block->layers[count]) == LOOK_REFERENCE_MISSING &&
-            look_layers_saying(shading, &said))
+        int32_t placed = look_layers_reference(layer, ctx, &block->layers[count]);
+        if (placed != LOOK_REFERENCE_PLACED && layer->world_coordinates) look_layers_world_units(ctx, &block->layers[count]);
+        if (placed == LOOK_REFERENCE_MISSING && look_layers_saying(shading, &said))
             log_message("look: the reference object \"%s\" of a texture layer is no item of the scene: "
                         "the layer keeps its own placement",
                         layer->reference_object);

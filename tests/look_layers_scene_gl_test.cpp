@@ -251,6 +251,46 @@ TEST_F(LookLayersSceneTest, GoldenImagesOfProjectionsBlendsAndProcedurals) {
     }
 }
 
+// A layer in world coordinates is placed in the file's metres: centred on where the object
+// stands, it shows the object what the same layer in the object's own coordinates shows, whatever
+// the scene's unit scale (scene_start draws at 2).
+TEST_F(LookLayersSceneTest, WorldCoordinatesArePlacedInTheFilesMetres) {
+    ObjectSpec spec;
+    spec.mesh = mesh_sphere(0.7f, 32, 16);
+    Lwo2Surface ball = surface_named("Ball", 0.8f, 0.8f, 0.8f, true);
+    ball.blocks = {image_block("COLR", 1, "", 0, 0, 1.4f)};
+    spec.surfaces = {ball};
+    spec.clips = {"Images/quadrants.tga"};
+    write_object("ball", spec);
+    write_image("quadrants.tga", picture_quadrants(64));
+    Scene* scene = scene_of("ball", 3.0f);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->unit_scale, 1.0f);
+    SurfaceRecord* surface = textured_surface(scene);
+    ASSERT_NE(surface, nullptr);
+    TextureLayer own = layer_of(LAYER_IMAGE, CHANNEL_COLOR);
+    own.texture = surface->texture;
+    own.projection = PROJECTION_PLANAR;
+    own.axis = 2;
+    for (float& size : own.size) size = 0.6f;
+    TextureLayer world = own;
+    world.world_coordinates = 1;
+    world.center[2] = 3.0f;
+    give_layers(&surface->shading, {own});
+    draw(scene);
+    std::vector<uint8_t> expected = frame();
+    give_layers(&surface->shading, {world});
+    draw(scene);
+    std::vector<uint8_t> actual = frame();
+    int differ = 0;
+    for (size_t i = 0; i < actual.size(); i += 3)
+        if (std::abs(actual[i] - expected[i]) + std::abs(actual[i + 1] - expected[i + 1]) +
+                std::abs(actual[i + 2] - expected[i + 2]) > 6)
+            ++differ;
+    EXPECT_LT(differ, 20) << "of " << actual.size() / 3 << " pixels";
+    expect_no_gl_error();
+}
+
 // A quad whose UV map turns the picture a quarter: the picture's bottom-left corner (u 0, v 0)
 // on the quad's top-left corner, u running down the quad and v to the right. Each picture
 // quadrant must land at the corner of the quad the UVs give it: a map read with v flipped, u and v
