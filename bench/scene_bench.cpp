@@ -4,7 +4,7 @@
 #include "content/writer/workdir.h"
 #include "core/block.h"
 #include "core/log.h"
-#include "scene/envelope.h"
+#include "object/envelope.h"
 #include "scene/scene_load.h"
 
 #include <benchmark/benchmark.h>

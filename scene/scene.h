@@ -12,7 +12,7 @@
 #pragma once
 
 #include "object/object.h"
-#include "scene/envelope.h"
+#include "object/envelope.h"
 #include "core/status.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "scene/envelope.h"
+#include "object/envelope.h"
 
 #include <gtest/gtest.h>
 
