@@ -43,6 +43,7 @@ struct LwoReader {
     uint32_t layer_end;     // first chunk after it
     uint32_t layer_chunk;   // file offset of the header of the layer's LAYR chunk (0: none)
     int32_t points_read;    // 1 once the layer's PNTS chunk is read: vertex maps are sized by it
+    int32_t envelopes_read; // ENVL chunks read so far: the slot of the next one
     int32_t group_count;
     LwoPolygonGroup groups[2];
     int32_t triangle_capacity;

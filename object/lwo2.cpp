@@ -5,6 +5,7 @@
 #include "object/lwo3.h"
 #include "object/lwo_ids.h"
 #include "object/object_alloc.h"
+#include "object/shading_envelope.h"
 #include "object/surface.h"
 #include "object/vmap.h"
 
@@ -88,17 +89,19 @@ static void lwo2_layer_extent(LwoReader* reader, uint32_t first_layer) {
     }
 }
 
-// Steps over every chunk by its size, counting the clips and finding the LAYR chunk of the layer
+// Steps over every chunk by its size, counting the clips and envelopes and finding the LAYR chunk of the layer
 // asked for, then sets the layer's extent. A file without LAYR is one layer, the first.
 static int lwo2_find_layer(LwoReader* reader) {
     int32_t best = -1;
     uint32_t first_layer = 0;
     reader->object->texture_count = 0;
+    reader->object->envelope_count = 0;
     cursor_seek(&reader->walk, LWO_FIRST_CHUNK);
     while (iff_left(&reader->walk) > 0) {
         uint32_t header = reader->walk.position;
         if (lwo_chunk_begin(reader) != 0) return STATUS_FAILED;
         if (lwo2_is_clip(reader)) reader->object->texture_count++;
+        if (reader->chunk.id == ID_ENVL) reader->object->envelope_count++;
         if (reader->chunk.id == ID_LAYR) {
             int32_t number = lwo2_layer_number(reader);
             if (first_layer == 0) first_layer = header;
@@ -312,6 +315,8 @@ static int lwo2_dispatch(LwoReader* reader) {
         return surface_clip_read(reader);
     case ID_SURF:
         return surface_read(reader);
+    case ID_ENVL:
+        return shading_envelope_read(reader);
     case ID_FORM:
         return reader->form_type == ID_LWO3 ? lwo3_form_read(reader) : 0;
     default:
@@ -322,11 +327,13 @@ static int lwo2_dispatch(LwoReader* reader) {
     return lwo2_dispatch_layer(reader);
 }
 
-// The geometry tables, then the SubPatch cage's arrays.
+// The geometry tables, the envelope slots, then the SubPatch cage's arrays.
 static int lwo2_allocate_tables(LwoReader* reader) {
     SubpatchCage* cage = &reader->cage;
     const char* path = reader->file->path;
     int failed = lwo_allocate_geometry(reader) != 0;
+    reader->object->envelopes = static_cast<ObjectEnvelope*>(object_alloc(
+        static_cast<uint32_t>(reader->object->envelope_count), sizeof(ObjectEnvelope), path, &failed));
     for (int32_t g = 0; g < reader->group_count; g++) {
         if (reader->groups[g].type != ID_FACE) cage->first_polygon = reader->groups[g].first;
     }

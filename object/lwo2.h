@@ -12,8 +12,9 @@
 // chunk is the same; their CLIP and SURF forms are read by object/lwo3.h. Surfaces and clips are
 // read by object/surface.h, vertex maps by object/vmap.h, on the chunk walk of object/lwo.h.
 //
-// It does not read curves, bones or metaballs, envelopes, or any surface attribute but colour,
-// sides, smoothing, transparency and image blocks. Forms other than LWO2 and LWO3 are refused,
+// Envelopes (ENVL) are read by object/shading_envelope.h. It does not read curves, bones or
+// metaballs, or any surface attribute but colour, sides, smoothing, transparency and image
+// blocks. Forms other than LWO2 and LWO3 are refused,
 // Modo's LXOB by name.
 #pragma once
 

@@ -165,3 +165,18 @@ constexpr uint32_t ID_TIP0 = iff_id("TIP0");
 constexpr uint32_t ID_TWRP = iff_id("TWRP");
 constexpr uint32_t ID_TAAS = iff_id("TAAS");
 constexpr uint32_t ID_TOPC = iff_id("TOPC");
+
+// Envelopes (ENVL) and their sub-chunks: the component type, the behaviours before the first and
+// after the last key, keys, and the span that ends at the latest key with its interpolation.
+constexpr uint32_t ID_ENVL = iff_id("ENVL");
+constexpr uint32_t ID_TYPE = iff_id("TYPE");
+constexpr uint32_t ID_PRE = iff_id("PRE ");
+constexpr uint32_t ID_POST = iff_id("POST");
+constexpr uint32_t ID_KEY = iff_id("KEY ");
+constexpr uint32_t ID_SPAN = iff_id("SPAN");
+constexpr uint32_t ID_TCB = iff_id("TCB ");
+constexpr uint32_t ID_HERM = iff_id("HERM");
+constexpr uint32_t ID_BEZI = iff_id("BEZI");
+constexpr uint32_t ID_LINE = iff_id("LINE");
+constexpr uint32_t ID_STEP = iff_id("STEP");
+constexpr uint32_t ID_BEZ2 = iff_id("BEZ2");

@@ -13,6 +13,7 @@
 
 #include "core/status.h"
 #include "image/texture.h"
+#include "object/envelope.h"
 #include "object/shading.h"
 
 #include <cstdint>
@@ -84,6 +85,13 @@ struct ColorMapSlot {
     PolygonColor* polygon_colors;
 };
 
+// An ENVL chunk: the envelope a surface's channel names by index (SurfaceShading.envelopes).
+struct ObjectEnvelope {
+    uint32_t index; // the chunk's VX index; 0: a slot whose chunk was damaged or repeated an index
+    int32_t type;   // TYPE's type code (its low byte): 0x0A, 0x0B, 0x0C colour R, G, B; 0 none
+    Envelope envelope;
+};
+
 struct SurfaceRecord {
     char name[TEXT_SIZE];
     uint8_t color[3];   // r, g, b
@@ -147,6 +155,10 @@ struct ObjectRecord {
     // The image sequences of the clips (object/shading.h), slot i for the clip of index i + 1: a
     // block of texture_count entries made when the first ISEQ clip is read, else null.
     ShadingSequence* sequences;
+    // The ENVL chunks of the file, in file order (object/shading_envelope.h): a block of
+    // envelope_count slots, each envelope's keys blocks of their own; null without any.
+    int32_t envelope_count;
+    ObjectEnvelope* envelopes;
     int32_t polygon_count;
     PolygonRecord* polygons;
     int32_t triangle_count;

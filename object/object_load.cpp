@@ -8,6 +8,7 @@
 #include "object/lwo_ids.h"
 #include "object/lwob.h"
 #include "object/prepare.h"
+#include "object/shading_envelope.h"
 #include "storage/search.h"
 
 #include <cstring>
@@ -27,6 +28,7 @@ static void object_reset(ObjectRecord* object, const char* path, float unit_scal
     object->layer_parent = -1;
     memset(object->layer_pivot, 0, sizeof object->layer_pivot);
     object->subpatch_level = 0;
+    object->envelope_count = 0;
     object->file[0] = '\0';
 }
 
@@ -140,6 +142,7 @@ int object_release(ObjectRecord* object) {
         shading_release(&object->surfaces[i].shading);
     }
     object_free(&object->surfaces);
+    shading_envelope_release(object);
     object_free(&object->points);
     object_free(&object->normals);
     object_free(&object->polygons);

@@ -324,6 +324,17 @@ std::vector<Format> DamagedContentTest::formats(void) {
                      {-1, not_an_object}, {-1, "is damaged (the"}, {0, "the first 120 are shown"},
                      {-1, not_an_object},
                      [](Bytes b) { put16(&b, find(b, "ISEQ") + 14, 0x7FFF, true); return b; }, "damaged.lwo"});
+    // Its luminosity's envelope: the second key's sub-chunk claims more than the ENVL chunk holds,
+    // which leaves that envelope out with a warning.
+    table.push_back({"shading.lwo envelope", shading.at("Objects/shading.lwo"), object_loader(), 0,
+                     {-1, not_an_object}, {-1, "is damaged (the"}, {0, "envelope 4 is damaged"},
+                     {-1, not_an_object},
+                     [](Bytes b) {
+                         // The only key at 1 s: its size field (U2) after the ID.
+                         put16(&b, find(b, std::string("KEY \0\x08\x3f", 7)) + 4, 0xFFFF, true);
+                         return b;
+                     },
+                     "damaged.lwo"});
     table.push_back({"shading5.lwo", shading.at("Objects/shading5.lwo"), object_loader(), 0,
                      {-1, not_an_object}, {-1, "is damaged (the"}, {-1, "PNTS chunk runs past the end of the file"},
                      {-1, not_an_object},

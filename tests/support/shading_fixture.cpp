@@ -5,6 +5,8 @@
 #include "content/writer/tga_writer.h"
 #include "object/shading.h"
 
+#include <cstring>
+
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
@@ -68,6 +70,23 @@ void surface_blocks(Lwo2Writer& w) {
     image_block(w, "\x80", 3);
 }
 
+// The colour's three envelopes as LightWave writes them (indices 1, 2, 3, typed R, G, B), and the
+// luminosity's (index 4): three keys, a linear span, a Bezier span with its tangents, the
+// behaviours, a channel modifier and a name.
+void envelopes(Lwo2Writer& w) {
+    for (uint16_t k = 0; k < 3; k++) {
+        w.begin_chunk("ENVL").vx(1u + k).begin_sub("TYPE").u2(static_cast<uint16_t>(0x040A + k)).end_sub();
+        w.begin_sub("PRE ").u2(1).end_sub().begin_sub("KEY ").f4(0).f4(0.2f * k).end_sub();
+        w.begin_sub("SPAN").id4("TCB ").f4(0).f4(0).f4(0).end_sub().begin_sub("POST").u2(1).end_sub().end_chunk();
+    }
+    w.begin_chunk("ENVL").vx(4).begin_sub("TYPE").u2(0x0400).end_sub().begin_sub("PRE ").u2(1).end_sub();
+    w.begin_sub("KEY ").f4(0).f4(0).end_sub().begin_sub("SPAN").id4("TCB ").f4(0).f4(0).f4(0).end_sub();
+    w.begin_sub("KEY ").f4(1).f4(1).end_sub().begin_sub("SPAN").id4("LINE").end_sub();
+    w.begin_sub("KEY ").f4(2).f4(0.5f).end_sub().begin_sub("SPAN").id4("BEZI").f4(0).f4(0).end_sub();
+    w.begin_sub("POST").u2(1).end_sub().begin_sub("CHAN").s0("Noisy").u2(1).end_sub();
+    w.begin_sub("NAME").s0("Shade.Luminosity").end_sub().end_chunk();
+}
+
 Bytes lwo2_object(void) {
     Lwo2Writer w;
     w.tags({"Shade"}).layer().points(square()).bbox(square()).polygons({{0, 1, 2, 3}});
@@ -77,11 +96,12 @@ Bytes lwo2_object(void) {
     w.s0("Images/seq").s0(".tga").end_sub().end_chunk();
     w.begin_chunk("CLIP").u4(4).begin_sub("XREF").u4(4).s0("itself").end_sub().end_chunk();
     w.polygon_tags({0});
+    envelopes(w);
     w.begin_chunk("SURF").s0("Shade").s0("");
     w.begin_sub("COLR").f4(0.9f).f4(0.5f).f4(0.1f).vx(1).end_sub();
     for (const char* id :
          {"DIFF", "LUMI", "SPEC", "GLOS", "REFL", "TRAN", "TRNL", "BUMP", "CLRH", "CLRF", "RIND"})
-        w.begin_sub(id).f4(0.25f).vx(0).end_sub();
+        w.begin_sub(id).f4(0.25f).vx(strcmp(id, "LUMI") == 0 ? 4 : 0).end_sub();
     w.begin_sub("SMAN")
         .f4(1.5f)
         .end_sub()

@@ -3,7 +3,8 @@
 // sweep and the fuzz seeds: files of a content folder (paths relative to it, '/' separated),
 // images included.
 //
-//   Objects/shading.lwo   LWO2: base channels with envelopes, VCOL, an image block on a clone
+//   Objects/shading.lwo   LWO2: base channels with envelopes (ENVL: the colour's three, the
+//                         luminosity's of three keys), VCOL, an image block on a clone
 //                         (XREF) of a still clip, a procedural with its FUNC data, a gradient with
 //                         more keys than a layer keeps, an image block on an image sequence
 //                         (ISEQ, one of its three images missing) and a clip cloning itself
