@@ -1,5 +1,6 @@
 #include "render/look_draw.h"
 
+#include "object/shading_envelope.h"
 #include "render/look.h"
 #include "render/look_gl.h"
 #include "render/look_layers.h"
@@ -128,6 +129,17 @@ static int look_surface_program(const FrameObject* drawn, const SurfaceShading* 
     return 1;
 }
 
+// The surface's shading at the frame's time: its base channels as their envelopes give them
+// (worked out on *animated; the record keeps the file's values), or the record itself when the
+// object has no envelopes.
+static const SurfaceShading* look_surface_shading(const FrameObject* drawn, int32_t surface, SurfaceShading* animated) {
+    const SurfaceShading* s = &drawn->object->surfaces[surface].shading;
+    if (drawn->object->envelope_count == 0) return s;
+    *animated = *s;
+    shading_envelope_apply(drawn->object, animated, look_draw.frame->time);
+    return animated;
+}
+
 static void look_elements(GLenum mode, const LookSurfaceRange* r) {
     if (r->index_count > 0)
         glDrawElements(mode, r->index_count, GL_UNSIGNED_INT,
@@ -139,7 +151,8 @@ static void look_elements(GLenum mode, const LookSurfaceRange* r) {
 static void look_surface_draw(int32_t n, int32_t surface) {
     LookGpuMesh* gpu = look_draw.meshes[n];
     const FrameObject* drawn = &look_draw.frame->objects[n];
-    const SurfaceShading* s = &drawn->object->surfaces[surface].shading;
+    SurfaceShading animated;
+    const SurfaceShading* s = look_surface_shading(drawn, surface, &animated);
     if (!look_surface_program(drawn, s, gpu)) return;
     look_surface_uniforms(drawn, s, look_draw.program);
     look_surface_layers(gpu, surface, s, drawn);
@@ -193,7 +206,8 @@ static void look_object_opaque(int32_t n) {
     float depth = look_object_depth(look_draw.frame, drawn);
     for (int32_t s = 0; s < drawn->object->surface_count; s++) {
         if (!look_surface_has_range(gpu, s)) continue;
-        if (!look_surface_blended(drawn, &drawn->object->surfaces[s].shading, gpu)) {
+        SurfaceShading animated;
+        if (!look_surface_blended(drawn, look_surface_shading(drawn, s, &animated), gpu)) {
             look_surface_draw(n, s);
         } else if (look_draw.blended_count < LOOK_BLENDED_CAPACITY) {
             look_draw.blended[look_draw.blended_count++] = {n, s, depth};

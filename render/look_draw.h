@@ -1,9 +1,9 @@
 // Look drawing: one frame record with the look's programs: the lights set, the opaque objects
 // nearest first, then the transparent surfaces back to front.
 //
-// Per surface: its base channels into the program's uniforms, its texture layers bound
-// (look_layers_bind, with the UV maps it names on the fragment's slots), culling by its sides,
-// blending by its opacity. A surface with a colour filter lets what shows through it be tinted
+// Per surface: its base channels at the frame's time (envelopes, object/shading_envelope.h) into
+// the program's uniforms, its texture layers bound (look_layers_bind, with the UV maps it names on
+// the fragment's slots), culling by its sides, blending by its opacity. A surface with a colour filter lets what shows through it be tinted
 // by its colour: the blend takes the surface's base transparency and filter as one constant
 // colour (layers that change the transparency change the covering, not the tint).
 #pragma once

@@ -681,3 +681,36 @@ TEST_F(LookTest, ManyLightSetUpsNeverLeaveASurfaceUndrawn) {
     EXPECT_NEAR(set_up(0, 1, 1, 1), first, 1);
     for (const std::string& line : log.lines) EXPECT_EQ(line.find("not drawn"), std::string::npos) << line;
 }
+
+TEST_F(LookTest, AnEnvelopeOnTheLuminosityLightsTheSurfaceByTheFramesTime) {
+    // A white wall that only its luminosity lights, animated from 0 at 0 s to 1 at 1 s (LINE),
+    // written as LightWave writes it: the envelope's index after LUMI's value.
+    Lwo2Writer o;
+    std::vector<Lwo2Point> corners = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+    o.tags({"Glow"}).layer().points(corners).bbox(corners).polygons({{0, 1, 2, 3}}).polygon_tags({0});
+    o.begin_chunk("ENVL").vx(1).begin_sub("PRE ").u2(1).end_sub();
+    o.begin_sub("KEY ").f4(0).f4(0).end_sub().begin_sub("KEY ").f4(1).f4(1).end_sub();
+    o.begin_sub("SPAN").id4("LINE").end_sub().begin_sub("POST").u2(1).end_sub().end_chunk();
+    o.begin_chunk("SURF").s0("Glow").s0("");
+    o.begin_sub("COLR").f4(1).f4(1).f4(1).vx(0).end_sub().begin_sub("DIFF").f4(0).vx(0).end_sub();
+    o.begin_sub("LUMI").f4(0.3f).vx(1).end_sub().begin_sub("SIDE").u2(3).end_sub().end_chunk();
+    dir.write("Objects/wall.lwo", o.finish());
+    LwsWriter w;
+    scene_wall(&w);
+    scene_camera(&w);
+    Scene* scene = load(&w);
+    ASSERT_NE(scene, nullptr);
+    struct Case {
+        float time;
+        float expected; // the middle pixel's red, 0..255
+    } cases[] = {{0.0f, 0.0f}, {0.5f, 127.5f}, {1.0f, 255.0f}, {3.0f, 255.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        draw_edited(scene, [&c](Frame* f) { f->time = c.time; });
+        std::vector<uint8_t> rgb = frame();
+        EXPECT_NEAR(pixel(rgb, 80, 60)[0], c.expected, 1.5f);
+        expect_no_gl_error();
+    }
+    // The record keeps the file's value: the envelope's is the frame's alone.
+    EXPECT_FLOAT_EQ(shading_of(scene, "Glow")->luminosity, 0.3f);
+}
