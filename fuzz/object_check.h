@@ -9,6 +9,7 @@
 #include "image/texture.h"
 #include "object/object_load.h"
 #include "object/shading_clip.h"
+#include "object/shading_envelope.h"
 #include "object/shading_read.h"
 
 #include <cstddef>
@@ -49,8 +50,29 @@ static inline void fuzz_object_check_shading(const ObjectRecord* object) {
     }
 }
 
+// Every envelope the reader kept holds as many keys as it counts, linked both ways, and every
+// surface's channels can be worked out at a time before, inside and after any keys.
+static inline void fuzz_object_check_envelopes(const ObjectRecord* object) {
+    for (int32_t e = 0; object->envelopes != nullptr && e < object->envelope_count; e++) {
+        const Envelope* envelope = &object->envelopes[e].envelope;
+        int32_t count = 0;
+        for (const EnvelopeKey* key = envelope->keys; key != nullptr && count <= envelope->key_count; key = key->next) {
+            if (key->next != nullptr && key->next->prev != key) __builtin_trap();
+            count++;
+        }
+        if (count != envelope->key_count) __builtin_trap();
+    }
+    for (int32_t s = 0; object->surfaces != nullptr && s < object->surface_count; s++) {
+        for (float time : {-1.0f, 0.5f, 1.0e6f}) {
+            SurfaceShading shading = object->surfaces[s].shading;
+            shading_envelope_apply(object, &shading, time);
+        }
+    }
+}
+
 static inline void fuzz_object_release(ObjectRecord* object) {
     fuzz_object_check_shading(object);
+    fuzz_object_check_envelopes(object);
     object_release(object);
     texture_delete_all();
     block_free_all();
