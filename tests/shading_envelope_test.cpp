@@ -1,6 +1,8 @@
 #include "object/shading_envelope.h"
 
+#include "content/writer/corpus_locate.h"
 #include "object/object_load.h"
+#include "object/surface.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +184,37 @@ TEST_F(ShadingEnvelopeTest, KeysOutOfTimeOrderAreKeptAsGivenAndARepeatedIndexKee
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->envelope.key_count, 2);
     EXPECT_FLOAT_EQ(found->envelope.keys->time, 1.0f);
+}
+
+// LightWave's own files: a colour animated by its three envelopes (named Color.R, G, B, typed
+// 0x0A..0x0C), whose keys hold the colour itself, and a vertex colour's envelope that no base
+// channel names.
+TEST_F(ShadingEnvelopeTest, CorpusFilesGiveTheirEnvelopes) {
+    std::string corpus = corpus_locate_dir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus";
+    struct Case {
+        const char* file;
+        const char* surface;
+        int32_t envelopes;
+        bool colour_animated;
+    } cases[] = {
+        {"blender/LWO2/naming/box1.lwo", "surf0", 3, true},
+        {"blender/LWO2/naming/box1.lwo", "surf1", 3, false},
+        {"LWO/LWO2/transparency.lwo", "Default", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ", " + c.surface);
+        reset();
+        std::string path = corpus + "/" + c.file;
+        ASSERT_EQ(object_load(&object, path.c_str(), 1.0f), 0);
+        EXPECT_EQ(object.envelope_count, c.envelopes);
+        const SurfaceShading& s = object.surfaces[surface_find(&object, c.surface)].shading;
+        EXPECT_EQ(shading_envelope_animates(&object, &s, CHANNEL_COLOR) != 0, c.colour_animated);
+        for (float time : {0.0f, 2.5f}) {
+            SurfaceShading animated = s;
+            shading_envelope_apply(&object, &animated, time);
+            for (int k = 0; k < 3; k++) EXPECT_NEAR(animated.color[k], s.color[k], 1e-6f) << k;
+        }
+        EXPECT_FALSE(log.contains("envelope")) << "LightWave's envelopes are read without a word";
+    }
 }
