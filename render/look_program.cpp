@@ -211,23 +211,18 @@ static_assert(LOOK_VARIANT_LIGHTS_SHIFT + LOOK_LIGHTS_SHAPE_BITS <= 30, "the lig
 
 static std::string look_program_defines(int variant) {
     std::string text;
-    text += "#define LOOK_SPECULAR " + std::to_string((variant & LOOK_VARIANT_SPECULAR) != 0) + "\n";
-    text += "#define LOOK_REFLECTION " + std::to_string((variant & LOOK_VARIANT_REFLECTION) != 0) + "\n";
-    text += "#define LOOK_TRANSLUCENCY " + std::to_string((variant & LOOK_VARIANT_TRANSLUCENCY) != 0) + "\n";
-    text += "#define LOOK_OUTLINE " + std::to_string((variant & LOOK_VARIANT_OUTLINE) != 0) + "\n";
-    text += "#define LOOK_VERTEX_COLOR " + std::to_string((variant & LOOK_VARIANT_VERTEX_COLOR) != 0) + "\n";
-    text += "#define LOOK_LAYERS " + std::to_string((variant & LOOK_VARIANT_LAYERS) != 0) + "\n";
-    text += "#define LOOK_IMAGES " + std::to_string((variant & LOOK_VARIANT_IMAGES) != 0) + "\n";
-    text += "#define LOOK_PROCEDURALS " + std::to_string((variant & LOOK_VARIANT_PROCEDURALS) != 0) + "\n";
-    text += "#define LOOK_GRADIENTS " + std::to_string((variant & LOOK_VARIANT_GRADIENTS) != 0) + "\n";
-    text += "#define LOOK_BUMP " + std::to_string((variant & LOOK_VARIANT_BUMP) != 0) + "\n";
     const struct {
         const char* name;
         int32_t flag;
-    } GATES[] = {{"LOOK_HAS_ROUND", LOOK_VARIANT_ROUND},   {"LOOK_HAS_CUBIC", LOOK_VARIANT_CUBIC},
-                 {"LOOK_HAS_FRONT", LOOK_VARIANT_FRONT},   {"LOOK_HAS_UV", LOOK_VARIANT_UV},
-                 {"LOOK_HAS_PLANAR", LOOK_VARIANT_PLANAR}, {"LOOK_HAS_BLENDS", LOOK_VARIANT_BLENDS},
-                 {"LOOK_HAS_SCALARS", LOOK_VARIANT_SCALARS}, {"LOOK_HAS_OPTIONS", LOOK_VARIANT_OPTIONS}};
+    } GATES[] = {{"LOOK_SPECULAR", LOOK_VARIANT_SPECULAR},         {"LOOK_REFLECTION", LOOK_VARIANT_REFLECTION},
+                 {"LOOK_TRANSLUCENCY", LOOK_VARIANT_TRANSLUCENCY}, {"LOOK_OUTLINE", LOOK_VARIANT_OUTLINE},
+                 {"LOOK_VERTEX_COLOR", LOOK_VARIANT_VERTEX_COLOR}, {"LOOK_LAYERS", LOOK_VARIANT_LAYERS},
+                 {"LOOK_IMAGES", LOOK_VARIANT_IMAGES},             {"LOOK_PROCEDURALS", LOOK_VARIANT_PROCEDURALS},
+                 {"LOOK_GRADIENTS", LOOK_VARIANT_GRADIENTS},       {"LOOK_BUMP", LOOK_VARIANT_BUMP},
+                 {"LOOK_HAS_ROUND", LOOK_VARIANT_ROUND},           {"LOOK_HAS_CUBIC", LOOK_VARIANT_CUBIC},
+                 {"LOOK_HAS_FRONT", LOOK_VARIANT_FRONT},           {"LOOK_HAS_UV", LOOK_VARIANT_UV},
+                 {"LOOK_HAS_PLANAR", LOOK_VARIANT_PLANAR},         {"LOOK_HAS_BLENDS", LOOK_VARIANT_BLENDS},
+                 {"LOOK_HAS_SCALARS", LOOK_VARIANT_SCALARS},       {"LOOK_HAS_OPTIONS", LOOK_VARIANT_OPTIONS}};
     for (const auto& gate : GATES)
         text += std::string("#define ") + gate.name + " " + std::to_string((variant & gate.flag) != 0) + "\n";
     const int32_t per_fragment = LOOK_VARIANT_ROUND | LOOK_VARIANT_CUBIC | LOOK_VARIANT_FRONT | LOOK_VARIANT_OPTIONS |
