@@ -11,6 +11,7 @@ static struct {
     const LauncherWindow* launcher;
     OverlayDrawer overlay_drawer;
     int echo_off;        // zero-initialised state means echo on
+    int timings_off;     // and timing lines on
     int bar_shown;       // a progress bar is on the terminal's current line
     int32_t count;       // messages sent
     char recent[LOG_RECENT_LINES][LOG_MESSAGE_MAX + 1]; // message n is in recent[n % LOG_RECENT_LINES]
@@ -63,6 +64,8 @@ const LauncherWindow* log_launcher_window(void) { return log_state.launcher; }
 
 void log_set_echo(int on) { log_state.echo_off = on ? 0 : 1; }
 
+void log_set_timings(int on) { log_state.timings_off = on ? 0 : 1; }
+
 static void log_repaint(const LauncherWindow* window) {
     if (window->repaint != nullptr) window->repaint(window->user);
 }
@@ -76,14 +79,10 @@ static void log_echo_line(const char* text) {
     fprintf(stderr, "%s\n", text);
 }
 
-int log_message(const char* format, ...) {
-    if (format == nullptr) return -2;
+__attribute__((format(printf, 1, 0))) static void log_send(const char* format, va_list args) {
     char message[LOG_MESSAGE_MAX + 1];
-    va_list args;
-    va_start(args, format);
     vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-    if (log_held(message)) return 0;
+    if (log_held(message)) return;
     text_copy(log_state.recent[log_state.count % LOG_RECENT_LINES], LOG_MESSAGE_MAX + 1, message);
     if (log_state.count < INT32_MAX) log_state.count++;
     log_echo_line(message);
@@ -92,6 +91,24 @@ int log_message(const char* format, ...) {
         if (window->append_line != nullptr) window->append_line(window->user, message);
         log_repaint(window);
     }
+}
+
+int log_message(const char* format, ...) {
+    if (format == nullptr) return -2;
+    va_list args;
+    va_start(args, format);
+    log_send(format, args);
+    va_end(args);
+    return 0;
+}
+
+int log_timing(const char* format, ...) {
+    if (format == nullptr) return -2;
+    if (log_state.timings_off) return 0;
+    va_list args;
+    va_start(args, format);
+    log_send(format, args);
+    va_end(args);
     return 0;
 }
 

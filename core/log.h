@@ -54,6 +54,12 @@ void log_set_overlay_drawer(OverlayDrawer drawer);
 // Standard-error echo of messages and the terminal progress bar: on by default.
 void log_set_echo(int on);
 
+// Timing lines (how long a load took) go through log_timing: sent as log_message sends, unless
+// log_set_timings(0) turned them off for a program whose output must read the same from run to
+// run (a tool whose report tests compare). On by default, so the launcher's log keeps them.
+void log_set_timings(int on);
+int log_timing(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Messages sent so far (held ones count when they are sent on): a caller that compares the count before and
 // after a call knows whether the call said why it failed, and adds a line of its own only when
 // it did not. The newest LOG_RECENT_LINES messages can be read back by their number.

@@ -163,7 +163,7 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     // Unsigned difference: the tick counter may wrap around during a load.
     scene->load_time_ms =
         static_cast<int32_t>(static_cast<uint32_t>(scene_load_now_ms()) - static_cast<uint32_t>(start));
-    log_message("%f seconds", static_cast<double>(static_cast<float>(scene->load_time_ms) * SECONDS_PER_MS));
+    log_timing("%f seconds", static_cast<double>(static_cast<float>(scene->load_time_ms) * SECONDS_PER_MS));
     return 0;
 }
 

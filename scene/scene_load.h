@@ -54,7 +54,7 @@ LwsObjectLoader scene_object_loader(SceneObjectRules* rules);
 int scene_read(LwsRead* read);
 
 // Loads path into scene (zero-filled by its owner) as request says and logs the load time as
-// "%f seconds". 0; STATUS_MISSING_ARGUMENT (scene or path missing); STATUS_SCENE_NOT_OPENED (the
+// "%f seconds" (a timing line, log_timing). 0; STATUS_MISSING_ARGUMENT (scene or path missing); STATUS_SCENE_NOT_OPENED (the
 // file cannot be opened, or its path is longer than 191 characters: "Error : %s can not be
 // opened !"); STATUS_FAILED (the reader failed: "Error : there is a parsing problem with %s !",
 // or scene_init failed). After a failure the items read so far stay in the scene, and the objects

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(LogTest, MessagesReachTheLauncherAndRepaintIt) {
     LogCapture log;
@@ -14,6 +15,28 @@ TEST(LogTest, MessagesReachTheLauncherAndRepaintIt) {
     EXPECT_EQ(log.lines[0], "Loading scene 3 of 8 (c:\\Demo\\scns\\2.lws)");
     EXPECT_EQ(log.lines[1], "");
     EXPECT_EQ(log.repaints, 2);
+}
+
+// Load times are sent as any message unless a tool switched them off; other messages still go.
+TEST(LogTest, TimingLinesFollowTheirSwitch) {
+    LogCapture log;
+    struct Case {
+        int timings;
+        std::vector<std::string> lines;
+    } cases[] = {{1, {"0.250000 seconds", "Error : a.lws !"}}, {0, {"Error : a.lws !"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timings);
+        log.clear();
+        log_set_timings(c.timings);
+        int32_t before = log_count();
+        EXPECT_EQ(log_timing("%f seconds", 0.25), 0);
+        EXPECT_EQ(log_message("Error : %s !", "a.lws"), 0);
+        EXPECT_EQ(log.lines, c.lines);
+        EXPECT_EQ(log_count() - before, static_cast<int32_t>(c.lines.size()));
+    }
+    log_set_timings(1);
+    const char* none = nullptr;
+    EXPECT_EQ(log_timing(none), -2);
 }
 
 TEST(LogTest, NullFormatIsRefused) {
