@@ -59,6 +59,8 @@ int layer_list_read(LayerList* list, const FileBuffer* file) {
     return 0;
 }
 
+int32_t layer_list_scene_number(int32_t number) { return number + 1; }
+
 ObjectRequest layer_list_request(int32_t number, int32_t subpatch_level, int32_t forgiving) {
-    return ObjectRequest{number + 1, subpatch_level, forgiving};
+    return ObjectRequest{layer_list_scene_number(number), subpatch_level, forgiving};
 }

@@ -29,6 +29,9 @@ struct LayerList {
 // (LXOB), not a LightWave object !").
 int layer_list_read(LayerList* list, const FileBuffer* file);
 
+// The number a scene's LoadObjectLayer gives the layer of LAYR number (scenes count from 1).
+int32_t layer_list_scene_number(int32_t number);
+
 // The request that loads listed layer number (a scene's LoadObjectLayer counts from 1), with
 // SubPatches refined to level, strict (0) or forgiving (1).
 ObjectRequest layer_list_request(int32_t number, int32_t subpatch_level, int32_t forgiving);

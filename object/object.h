@@ -175,6 +175,11 @@ struct ObjectRecord {
     int32_t layer_parent;
     float layer_pivot[3];
     int32_t subpatch_level; // the level patch polygons were refined to (0 without any)
+    // The points and polygons SubPatch refinement appended after the file's own (0 without
+    // patches): the file holds point_count - subpatch_point_count points and polygon_count -
+    // subpatch_polygon_count polygons (the cage's records stay among them, without triangles).
+    int32_t subpatch_point_count;
+    int32_t subpatch_polygon_count;
     // 1: the record stands in as a null item for an object file that did not load (a forgiving
     // scene load); path names the file and layer_number the layer that was asked for.
     int32_t left_out;

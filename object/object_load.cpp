@@ -28,6 +28,8 @@ static void object_reset(ObjectRecord* object, const char* path, float unit_scal
     object->layer_parent = -1;
     memset(object->layer_pivot, 0, sizeof object->layer_pivot);
     object->subpatch_level = 0;
+    object->subpatch_point_count = 0;
+    object->subpatch_polygon_count = 0;
     object->envelope_count = 0;
     object->file[0] = '\0';
 }

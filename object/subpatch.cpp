@@ -651,7 +651,10 @@ static int subpatch_apply(const SubpatchWork* work, const SubpatchOutput* out) {
         return STATUS_FAILED;
     if (subpatch_append_points(object, out, work->path) != 0) return STATUS_FAILED;
     object->point_count += out->point_count;
-    return subpatch_append_faces(object, out, work->path);
+    object->subpatch_point_count = out->point_count;
+    if (subpatch_append_faces(object, out, work->path) != 0) return STATUS_FAILED;
+    object->subpatch_polygon_count = out->face_count;
+    return 0;
 }
 
 static void subpatch_set_callbacks(void) {

@@ -51,7 +51,8 @@ void subpatch_cage_free(SubpatchCage* cage);
 int32_t subpatch_fit_level(int32_t level, int32_t index_count);
 
 // Replaces the cage of object (whose every corner names one of its points) by its refinement at
-// level (lowered to fit the caps) and sets object->subpatch_level to the level used. path names
+// level (lowered to fit the caps) and sets object->subpatch_level to the level used and
+// subpatch_point_count and subpatch_polygon_count to what it appended. path names
 // the object in messages. 0; STATUS_FAILED when memory runs out (logged, naming path);
 // STATUS_MISSING_ARGUMENT when an argument is null.
 int subpatch_refine(ObjectRecord* object, const SubpatchCage* cage, int32_t level, const char* path);

@@ -171,6 +171,9 @@ TEST_F(SubpatchTest, TheLevelIsTheScenesCappedSoAHugeLevelCannotExhaustMemory) {
         EXPECT_EQ(object.point_count, static_cast<int32_t>(c.points->size()) + refined.points);
         EXPECT_EQ(object.polygon_count, cage + refined.faces);
         EXPECT_EQ(object.triangle_count, 2 * refined.faces);
+        // What the file holds is what is left without what refinement appended.
+        EXPECT_EQ(object.point_count - object.subpatch_point_count, static_cast<int32_t>(c.points->size()));
+        EXPECT_EQ(object.polygon_count - object.subpatch_polygon_count, cage);
         ASSERT_EQ(log.lines.size(), c.warning != nullptr ? 1u : 0u);
         if (c.warning != nullptr) {
             EXPECT_EQ(log.lines[0], c.warning);
@@ -197,6 +200,8 @@ TEST_F(SubpatchTest, FacePolygonsStayAsTheyAreBesideTheRefinedCage) {
     w.polygons(CUBE_FACES, "SUBD").polygon_tags(std::vector<uint16_t>(6, 1));
     ASSERT_EQ(load_level(w.finish(), 1), 0);
     EXPECT_EQ(object.triangle_count, 1 + 2 * 24);
+    EXPECT_EQ(object.polygon_count - object.subpatch_polygon_count, 1 + 6);
+    EXPECT_EQ(object.point_count - object.subpatch_point_count, 11);
     EXPECT_EQ(triangle(0), (std::vector<int32_t>{8, 9, 10}));
     EXPECT_EQ(object.surfaces[0].triangle_count, 1);
     EXPECT_EQ(object.surfaces[1].triangle_count, 48);
@@ -267,6 +272,8 @@ TEST_F(SubpatchTest, PatchPolygonsCatmullClarkCannotSmoothAreDrawnAsTheyAre) {
     // The good quad makes 4 quads; the two-point polygon one degenerate triangle, the other a fan.
     EXPECT_EQ(object.triangle_count, 8 + 1 + 2);
     EXPECT_EQ(object.polygon_count, 3 + 4 + 2);
+    EXPECT_EQ(object.polygon_count - object.subpatch_polygon_count, 3);
+    EXPECT_EQ(object.point_count - object.subpatch_point_count, 5);
 }
 
 TEST_F(SubpatchTest, APatchPolygonNamingAMissingPointIsDamage) {
