@@ -287,6 +287,8 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
         << text.out;
     EXPECT_NE(text.out.find("file Objects\\gone.lwo, layer 2, not found, not loaded"), std::string::npos)
         << text.out;
+    // The load time would make the report differ from run to run.
+    EXPECT_EQ(text.err.find(" seconds"), std::string::npos) << text.err;
 
     json document = run_json({"--at", "1", scene_path});
     EXPECT_EQ(document["version"], 3);
@@ -378,6 +380,16 @@ void write_image(const TempDir& dir, const std::string& relative) {
     dir.write(relative, tga_writer_encode(tga_picture_filled(2, 2, 10, 20, 30, 255), TgaWriterOptions()));
 }
 
+// The unit cube's corners and quads, for cages and boxes.
+std::vector<Lwo2Point> cube_points() {
+    std::vector<Lwo2Point> cube;
+    for (int i = 0; i < 8; i++) cube.push_back({float(i & 1), float((i >> 1) & 1), float(i >> 2)});
+    return cube;
+}
+
+const std::vector<std::vector<uint32_t>> CUBE_FACES = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+
 // Layers 0, 2, 1 and 5 in that file order: a square, a triangle and a pentagon with a pivot and a
 // parent, the cube, and points without polygons (which the player cannot load). Surface "Wood"
 // has an image beside the object, "Paint" one that is nowhere.
@@ -387,11 +399,7 @@ Bytes layered_object() {
     lwo2_layer_geometry(w, {0, {0, 0, 0}, "base", -1}, lwo2_square_points(), {{0, 1, 2, 3}}, 0);
     std::vector<Lwo2Point> five = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}};
     lwo2_layer_geometry(w, {2, {1, 2, 3}, "arm", 0}, five, {{0, 1, 2}, {0, 1, 2, 3, 4}}, 1);
-    std::vector<Lwo2Point> cube;
-    for (int i = 0; i < 8; i++) cube.push_back({float(i & 1), float((i >> 1) & 1), float(i >> 2)});
-    std::vector<std::vector<uint32_t>> faces = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
-                                                {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-    lwo2_layer_geometry(w, {1, {-0.5f, 0, 0.25f}, "hand", 2}, cube, faces, 0);
+    lwo2_layer_geometry(w, {1, {-0.5f, 0, 0.25f}, "hand", 2}, cube_points(), CUBE_FACES, 0);
     lwo2_layer_chunk(w, {5, {0, 0, 0}, "points", -1});
     w.points(five);
     w.still_clip(1, "Images/wood.tga").still_clip(2, "C:/Gone/paint.tga");
@@ -423,20 +431,32 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
     EXPECT_NE(text.err.find("the image C:\\Gone\\paint.tga is left out"), std::string::npos) << text.err;
     // Each of the four layers reads the clips again; the picture is said to be left out once.
     EXPECT_EQ(text.err.find("is left out"), text.err.rfind("is left out")) << text.err;
-    EXPECT_NE(text.out.find("layer 2: pivot (1, 2, 3), parent 0, 5 points, 2 polygons, 4 triangles"),
+    EXPECT_NE(text.out.find("  layer 3 (LAYR 2): pivot (1, 2, 3), parent layer 1 (LAYR 0)\n"
+                            "    in the file: 5 points, 2 polygons\n"
+                            "    drawn: 5 points, 4 triangles by the LightWave look's ear clipping, 4 by the "
+                            "classic look's fans\n"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("layer 5: cannot be read"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("layer 1 (LAYR 0): pivot (0, 0, 0), parent none\n"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("layer 6 (LAYR 5): cannot be read"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("image C:/Gone/paint.tga: not found"), std::string::npos) << text.out;
 
     json document = run_json({path});
     EXPECT_EQ(document["form"], "LWO2");
     EXPECT_EQ(document["layers"], json::parse(R"([
-        {"number": 0, "pivot": [0, 0, 0], "parent": -1, "points": 4, "polygons": 1, "triangles": 2, "loaded": true},
-        {"number": 2, "pivot": [1, 2, 3], "parent": 0, "points": 5, "polygons": 2, "triangles": 4, "loaded": true},
-        {"number": 1, "pivot": [-0.5, 0, 0.25], "parent": 2, "points": 8, "polygons": 6, "triangles": 12,
+        {"layer": 1, "number": 0, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 4,
+         "polygons": 1, "triangles": 2, "subpatch_level": 0, "drawn_points": 4, "drawn_triangles": 2,
          "loaded": true},
-        {"number": 5, "pivot": [0, 0, 0], "parent": -1, "points": 0, "polygons": 0, "triangles": 0, "loaded": false}
+        {"layer": 3, "number": 2, "pivot": [1, 2, 3], "parent": 0, "parent_layer": 1, "points": 5,
+         "polygons": 2, "triangles": 4, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 4,
+         "loaded": true},
+        {"layer": 2, "number": 1, "pivot": [-0.5, 0, 0.25], "parent": 2, "parent_layer": 3, "points": 8,
+         "polygons": 6, "triangles": 12, "subpatch_level": 0, "drawn_points": 8, "drawn_triangles": 12,
+         "loaded": true},
+        {"layer": 6, "number": 5, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 0,
+         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 0, "drawn_triangles": 0,
+         "loaded": false}
     ])"));
     const json& surfaces = document["surfaces"];
     ASSERT_EQ(surfaces.size(), 2u);
@@ -492,20 +512,117 @@ TEST_F(InfoToolTest, LWO3AndLWOBObjectsGiveTheirLayerAndImages) {
 
     json document = run_json({lwo3_path});
     EXPECT_EQ(document["form"], "LWO3");
-    EXPECT_EQ(document["layers"], json::parse(R"([{"number": 3, "pivot": [0, 1, 0], "parent": -1, "points": 4,
-        "polygons": 1, "triangles": 2, "loaded": true}])"));
+    EXPECT_EQ(document["layers"], json::parse(R"([{"layer": 4, "number": 3, "pivot": [0, 1, 0], "parent": -1,
+        "parent_layer": null, "points": 4, "polygons": 1, "triangles": 2, "subpatch_level": 0,
+        "drawn_points": 4, "drawn_triangles": 2, "loaded": true}])"));
     ASSERT_EQ(document["surfaces"].size(), 1u);
     ASSERT_EQ(document["surfaces"][0]["images"].size(), 1u);
     expect_found(document["surfaces"][0]["images"][0], dir.at("content/Images/wood.tga"));
 
     document = run_json({lwob_path});
     EXPECT_EQ(document["form"], "LWOB");
-    EXPECT_EQ(document["layers"], json::parse(R"([{"number": 0, "pivot": [0, 0, 0], "parent": -1, "points": 5,
-        "polygons": 2, "triangles": 3, "loaded": true}])"));
+    EXPECT_EQ(document["layers"], json::parse(R"([{"layer": 1, "number": 0, "pivot": [0, 0, 0], "parent": -1,
+        "parent_layer": null, "points": 5, "polygons": 2, "triangles": 3, "subpatch_level": 0,
+        "drawn_points": 5, "drawn_triangles": 3, "loaded": true}])"));
     EXPECT_EQ(document["surfaces"], json::parse(R"([
         {"name": "Old", "images": [{"name": "Images/moss.tga", "found": null, "kind": null, "width": null,
          "height": null}]},
         {"name": "Plain", "images": []}])"));
+}
+
+Bytes object_of(const std::vector<Lwo2Point>& points, const std::vector<std::vector<uint32_t>>& polygons,
+                const char* type) {
+    Lwo2Writer w;
+    w.tags({"Default"});
+    w.layer(0)
+        .points(points)
+        .bbox(points)
+        .polygons(polygons, type)
+        .polygon_tags(std::vector<uint16_t>(polygons.size(), 0));
+    Lwo2Surface surface;
+    surface.name = "Default";
+    w.surface(surface);
+    return w.finish();
+}
+
+// Points and polygons as the file holds them; beside them the points drawn after SubPatch
+// refinement and the triangles of the LightWave look's ear clipping, which differ from the fans
+// where a corner lies on the line of its neighbours.
+TEST_F(InfoToolTest, LayersGiveWhatTheFileHoldsAndWhatThePlayerDraws) {
+    // A pentagon whose first corner lies between its neighbours: the fan around it makes three
+    // triangles, ear clipping drops the corner and cuts the square left into two.
+    std::vector<Lwo2Point> flat_corner = {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}, {0, 0, 0}};
+    std::string corpus = corpus_locate_dir();
+    struct Case {
+        std::string name;
+        std::string path; // "" when the corpus is not there
+        int points, polygons, subpatch_level, drawn_points, drawn_triangles, triangles;
+    } cases[] = {
+        // Catmull-Clark on the closed cube (8 points, 12 edges, 6 faces): level 1 has 8 + 12 + 6
+        // = 26 points, 48 edges, 24 quads; level 2 adds 26 + 48 + 24 = 98 points in 96 quads.
+        {"cage", dir.write("cage.lwo", object_of(cube_points(), CUBE_FACES, "SUBD")), 8, 6, 2, 8 + 98, 192,
+         192},
+        {"flat corner", dir.write("flat.lwo", object_of(flat_corner, {{0, 1, 2, 3, 4}}, "FACE")), 5, 1, 0, 5,
+         2, 3},
+        // 24 patch quads closed like a cube's level 1 (26 points, 48 edges) refined to level 2:
+        // 26 + 48 + 24 = 98 points after level 1's, then 98 + 192 + 96 = 386 in 384 quads.
+        {"Subdivision.lwo", corpus.empty() ? "" : corpus + "/LWO/LWO2/Subdivision.lwo", 26, 24, 2, 26 + 386,
+         768, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path.empty() || !file_exists(c.path)) continue;
+        json layers = run_json({c.path})["layers"];
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(layers[0]["layer"], 1);
+        EXPECT_EQ(layers[0]["points"], c.points);
+        EXPECT_EQ(layers[0]["polygons"], c.polygons);
+        EXPECT_EQ(layers[0]["subpatch_level"], c.subpatch_level);
+        EXPECT_EQ(layers[0]["drawn_points"], c.drawn_points);
+        EXPECT_EQ(layers[0]["drawn_triangles"], c.drawn_triangles);
+        EXPECT_EQ(layers[0]["triangles"], c.triangles);
+        std::string text = run({c.path}).out;
+        std::string counts = "    in the file: " + std::to_string(c.points) + " points, " +
+                             std::to_string(c.polygons) +
+                             " polygons\n    drawn: " + std::to_string(c.drawn_points) + " points";
+        if (c.subpatch_level > 0) counts += ", SubPatch level " + std::to_string(c.subpatch_level);
+        std::string triangles = std::to_string(c.drawn_triangles) +
+                                " triangles by the LightWave look's ear clipping, " +
+                                std::to_string(c.triangles) + " by the classic look's fans\n";
+        EXPECT_NE(text.find(counts + ", " + triangles), std::string::npos) << text;
+    }
+}
+
+// Every layer the tool lists loads in a scene by the number it gives, and a number it does not
+// list does not (hierarchy.lwo's LAYR chunks count from 1, so it has no layer 1).
+TEST_F(InfoToolTest, LayerNumbersAreTheOnesScenesLoad) {
+    std::string corpus = corpus_locate_dir();
+    struct Case {
+        std::string name;
+        std::string path;
+        std::vector<int> missing; // numbers no layer has
+    } cases[] = {
+        {"layered", dir.write("show/Objects/arm.lwo", layered_object()), {4}},
+        {"hierarchy.lwo", corpus.empty() ? "" : corpus + "/LWO/LWO2/hierarchy.lwo", {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path.empty() || !file_exists(c.path)) continue;
+        json layers = run_json({c.path})["layers"];
+        std::vector<std::pair<int, bool>> expected; // number, loads
+        for (const json& layer : layers)
+            expected.push_back({layer["layer"].get<int>(), layer["loaded"].get<bool>()});
+        for (int number : c.missing) expected.push_back({number, false});
+        LwsWriter w;
+        lws_begin(&w);
+        for (const auto& [number, loads] : expected) lws_object(&w, fs::absolute(c.path).string(), number);
+        json items = run_json({dir.write("show/Scenes/layers.lws", lws_finish(&w))})["items"];
+        ASSERT_EQ(items.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); i++) {
+            EXPECT_EQ(items[i]["layer"], expected[i].first) << i;
+            EXPECT_EQ(items[i]["loaded"], expected[i].second) << "layer " << expected[i].first;
+        }
+    }
 }
 
 // Each surface as LightWave shades it: base channels, its layers in evaluation order (ordinals, not

@@ -10,9 +10,11 @@
 // failing the whole file.
 // Exit codes: 0 the file was read, 1 the file itself cannot be read, 2 wrong command line.
 #include "core/block.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "image/texture.h"
 #include "object/layer_list.h"
+#include "object/look_mesh.h"
 #include "object/object_load.h"
 #include "scene/lws_text.h"
 #include "scene/object_files.h"
@@ -60,11 +62,13 @@ static const char HELP[] =
     "count of motion channels 0 to 8 (position x y z; heading, pitch, bank in radians; scale x y\n"
     "z) and their values at each --at time as the player evaluates them: local to the parent,\n"
     "before the unit scale, a channel the item does not have reading 0 (1 for scale).\n"
-    "An object: its form and, per layer, its number (as in the file; a scene's LoadObjectLayer\n"
-    "counts from 1), pivot, parent layer, point, polygon and triangle counts; its surfaces with the\n"
-    "images they name, where each was found and what it was read as, and each surface as\n"
-    "LightWave shades it: base channels, texture layers in evaluation order, node material, and\n"
-    "what the LightWave look leaves out.\n"
+    "An object: its form and, per layer, its number as a scene's LoadObjectLayer gives it (from 1)\n"
+    "with the LAYR chunk's number beside (from 0), pivot, parent layer, the points and polygons the\n"
+    "file holds, and what the player draws: the points after SubPatch refinement and the triangles\n"
+    "the LightWave look cuts by ear clipping (beside the classic look's fan triangles); its\n"
+    "surfaces with the images they name, where each was found and what it was read as, and each\n"
+    "surface as LightWave shades it: base channels, texture layers in evaluation order, node\n"
+    "material, and what the LightWave look leaves out.\n"
     "A picture: its kind, size and the SHA-256 of its decoded pixels as R, G, B, A bytes, rows\n"
     "from top to bottom, so that two pictures can be checked to decode alike.\n"
     "\n"
@@ -72,8 +76,10 @@ static const char HELP[] =
     "  scene:   {\"file\", \"version\", \"first_frame\", \"last_frame\", \"fps\", \"items\": [{\"type\",\n"
     "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"keys\": [9 counts],\n"
     "            \"at\": [{\"time\", \"channels\": [9 values]}]}]}\n"
-    "  object:  {\"file\", \"form\", \"layers\": [{\"number\", \"pivot\": [x, y, z], \"parent\",\n"
-    "            \"points\", \"polygons\", \"triangles\", \"loaded\"}], \"surfaces\": [{\"name\",\n"
+    "  object:  {\"file\", \"form\", \"layers\": [{\"layer\" (as scenes count), \"number\" (LAYR),\n"
+    "            \"pivot\": [x, y, z], \"parent\" (LAYR, -1: none), \"parent_layer\", \"points\",\n"
+    "            \"polygons\" (in the file), \"triangles\" (fans), \"subpatch_level\", \"drawn_points\",\n"
+    "            \"drawn_triangles\" (ear clipping), \"loaded\"}], \"surfaces\": [{\"name\",\n"
     "            \"images\": [{\"name\", \"found\", \"kind\", \"width\", \"height\"}]}],\n"
     "            \"shading\": [{\"surface\", \"color\": [r, g, b], \"diffuse\", \"luminosity\",\n"
     "            \"specular\", \"glossiness\", \"reflection\", \"transparency\", \"translucency\",\n"
@@ -119,11 +125,16 @@ struct InfoScene {
     std::vector<InfoItem> items;
 };
 
+// A layer as its file holds it and as the player draws it.
 struct InfoLayer {
-    int number = 0;
+    int number = 0; // as the LAYR chunk gives it; scenes count from 1 (layer_list_scene_number)
     float pivot[3] = {0, 0, 0};
-    int parent = -1;
-    int points = 0, polygons = 0, triangles = 0;
+    int parent = -1;              // the parent's LAYR number, -1: none
+    int points = 0, polygons = 0; // in the file
+    int triangles = 0;            // the object's fans, as the classic backend draws them
+    int subpatch_level = 0;
+    int drawn_points = 0;    // after SubPatch refinement
+    int drawn_triangles = 0; // the LightWave look's ear clipping (object/look_mesh.h)
     bool loaded = false;
 };
 
@@ -303,7 +314,7 @@ static void info_item_kind(const SceneItem* item, InfoItem* info) {
         info->type = "object";
         info->name = path_base(object->path);
         info->file = object->path;
-        info->layer = object->layer_number + 1;
+        info->layer = layer_list_scene_number(object->layer_number);
         info->found = info_where(object->file[0] != '\0' ? object->file : object->path);
         info->loaded = !object->left_out;
     }
@@ -504,6 +515,15 @@ static InfoSurface info_surface(const SurfaceRecord* surface) {
     return info;
 }
 
+// The triangles the LightWave look cuts the object's polygons into; -1 when its mesh cannot be
+// built (no memory, said by the build).
+static int info_look_triangles(const ObjectRecord* object) {
+    LookMesh mesh = {};
+    int triangles = look_mesh_build(object, &mesh) == 0 ? mesh.index_count / 3 : -1;
+    look_mesh_release(&mesh);
+    return triangles;
+}
+
 static InfoLayer info_layer_of(const ObjectRecord* object, int32_t number, int loaded) {
     InfoLayer layer;
     layer.number = number;
@@ -511,9 +531,12 @@ static InfoLayer info_layer_of(const ObjectRecord* object, int32_t number, int l
     if (!loaded) return layer;
     for (int i = 0; i < 3; i++) layer.pivot[i] = object->layer_pivot[i];
     layer.parent = object->layer_parent;
-    layer.points = object->point_count;
-    layer.polygons = object->polygon_count;
+    layer.points = object->point_count - object->subpatch_point_count;
+    layer.polygons = object->polygon_count - object->subpatch_polygon_count;
     layer.triangles = object->triangle_count;
+    layer.subpatch_level = object->subpatch_level;
+    layer.drawn_points = object->point_count;
+    layer.drawn_triangles = info_look_triangles(object);
     return layer;
 }
 
@@ -619,6 +642,25 @@ static void info_shading_json(std::string* out, const InfoShading& shading) {
     *out += "}";
 }
 
+static std::string info_layer_parent_json(const InfoLayer& layer) {
+    return layer.parent >= 0 ? std::to_string(layer_list_scene_number(layer.parent)) : "null";
+}
+
+static void info_layer_json(std::string* out, const InfoLayer& layer) {
+    *out += "{\"layer\": " + std::to_string(layer_list_scene_number(layer.number));
+    *out += ", \"number\": " + std::to_string(layer.number);
+    *out +=
+        ", \"pivot\": " + info_json_list(layer.pivot, 3) + ", \"parent\": " + std::to_string(layer.parent);
+    *out += ", \"parent_layer\": " + info_layer_parent_json(layer);
+    *out +=
+        ", \"points\": " + std::to_string(layer.points) + ", \"polygons\": " + std::to_string(layer.polygons);
+    *out += ", \"triangles\": " + std::to_string(layer.triangles);
+    *out += ", \"subpatch_level\": " + std::to_string(layer.subpatch_level);
+    *out += ", \"drawn_points\": " + std::to_string(layer.drawn_points);
+    *out += ", \"drawn_triangles\": " + std::to_string(layer.drawn_triangles);
+    *out += std::string(", \"loaded\": ") + (layer.loaded ? "true}" : "false}");
+}
+
 static std::string info_object_json(const InfoRequest& request, const InfoObject& object) {
     std::string out = "{";
     info_json_key(&out, "file");
@@ -628,14 +670,8 @@ static std::string info_object_json(const InfoRequest& request, const InfoObject
     info_json_string(&out, object.form);
     out += ",\n \"layers\": [";
     for (size_t i = 0; i < object.layers.size(); i++) {
-        const InfoLayer& layer = object.layers[i];
-        out += (i > 0 ? ",\n  {\"number\": " : "\n  {\"number\": ") + std::to_string(layer.number);
-        out += ", \"pivot\": " + info_json_list(layer.pivot, 3) +
-               ", \"parent\": " + std::to_string(layer.parent);
-        out += ", \"points\": " + std::to_string(layer.points) +
-               ", \"polygons\": " + std::to_string(layer.polygons);
-        out += ", \"triangles\": " + std::to_string(layer.triangles);
-        out += std::string(", \"loaded\": ") + (layer.loaded ? "true}" : "false}");
+        out += i > 0 ? ",\n  " : "\n  ";
+        info_layer_json(&out, object.layers[i]);
     }
     out += "\n ],\n \"surfaces\": [";
     for (size_t i = 0; i < object.surfaces.size(); i++) {
@@ -696,22 +732,36 @@ static std::string info_shading_text(const InfoShading& shading) {
     return out;
 }
 
+// "layer 2 (LAYR 1)": as a scene's LoadObjectLayer names it, the file's number beside.
+static std::string info_layer_name(int32_t number) {
+    return "layer " + std::to_string(layer_list_scene_number(number)) + " (LAYR " + std::to_string(number) +
+           ")";
+}
+
+static std::string info_layer_text(const InfoLayer& layer) {
+    std::string out = "  " + info_layer_name(layer.number) + ": ";
+    if (!layer.loaded) return out + "cannot be read\n";
+    char line[512];
+    snprintf(line, sizeof line, "pivot (%g, %g, %g), parent %s\n", layer.pivot[0], layer.pivot[1],
+             layer.pivot[2], layer.parent >= 0 ? info_layer_name(layer.parent).c_str() : "none");
+    out += line;
+    snprintf(line, sizeof line, "    in the file: %d points, %d polygons\n", layer.points, layer.polygons);
+    out += line;
+    std::string subpatches =
+        layer.subpatch_level > 0 ? ", SubPatch level " + std::to_string(layer.subpatch_level) : "";
+    snprintf(line, sizeof line,
+             "    drawn: %d points%s, %d triangles by the LightWave look's ear clipping, %d by the classic "
+             "look's fans\n",
+             layer.drawn_points, subpatches.c_str(), layer.drawn_triangles, layer.triangles);
+    return out + line;
+}
+
 static std::string info_object_text(const InfoRequest& request, const InfoObject& object) {
     char line[512];
     snprintf(line, sizeof line, "object %s\n  form %s, layers: %zu\n", request.file, object.form.c_str(),
              object.layers.size());
     std::string out = line;
-    for (const InfoLayer& layer : object.layers) {
-        if (!layer.loaded) {
-            out += "  layer " + std::to_string(layer.number) + ": cannot be read\n";
-            continue;
-        }
-        snprintf(line, sizeof line,
-                 "  layer %d: pivot (%g, %g, %g), parent %d, %d points, %d polygons, %d triangles\n",
-                 layer.number, layer.pivot[0], layer.pivot[1], layer.pivot[2], layer.parent, layer.points,
-                 layer.polygons, layer.triangles);
-        out += line;
-    }
+    for (const InfoLayer& layer : object.layers) out += info_layer_text(layer);
     out += "  surfaces: " + std::to_string(object.surfaces.size()) + "\n";
     for (const InfoSurface& surface : object.surfaces) {
         out += "  surface \"" + surface.name + "\"\n";
@@ -832,6 +882,8 @@ static int info_run(const InfoRequest& request) {
     }
     fclose(probe);
     info_set_root(request);
+    // The report reads the same from run to run: no load times among its warnings.
+    log_set_timings(0);
     texture_init();
     FileBuffer file = {};
     char path[TEXT_SIZE];
