@@ -94,6 +94,7 @@ struct MainOption {
     int (*apply)(MainOptions* options, const char* value);
     const char* help;
     void (*describe)(char* out, size_t size) = nullptr; // the help made from the program's own values
+    const char* short_name = nullptr; // e.g. "-h", or null
 };
 
 static void main_usage(FILE* out);
@@ -241,8 +242,8 @@ static void main_describe_resolution(char* out, size_t size) {
 }
 
 static const MainOption MAIN_OPTIONS[] = {
-    {"--help", nullptr, main_help, "show this text and exit"},
-    {"--version", nullptr, main_version, "show the version and exit"},
+    {"--help", nullptr, main_help, "show this text and exit", nullptr, "-h"},
+    {"--version", nullptr, main_version, "show the version and exit", nullptr, "-v"},
     {"--no-launcher", nullptr, main_no_launcher, "start the show at once, without the launcher"},
     {"--resolution", "WxH", main_resolution, nullptr, main_describe_resolution},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
@@ -281,7 +282,8 @@ static void main_usage(FILE* out) {
                  "'title TEXT', 'music FILE', 'overlay SCENE' and 'loop'; '#' starts a comment.\n\n");
     for (const MainOption& option : MAIN_OPTIONS) {
         char left[40];
-        snprintf(left, sizeof left, "%s%s%s", option.name, option.value ? " " : "",
+        snprintf(left, sizeof left, "%s%s%s%s%s", option.short_name ? option.short_name : "",
+                 option.short_name ? ", " : "", option.name, option.value ? " " : "",
                  option.value ? option.value : "");
         char described[160];
         if (option.describe != nullptr) option.describe(described, sizeof described);
@@ -321,16 +323,22 @@ static void main_usage(FILE* out) {
             static_cast<int>(LAUNCHER_DEFAULT_WIDTH), static_cast<int>(LAUNCHER_DEFAULT_HEIGHT), CAPTURE_SIZE_RULE);
 }
 
+static int main_name_is(const char* name, const char* given, size_t length) {
+    return name != nullptr && strlen(name) == length && strncmp(name, given, length) == 0;
+}
+
 static const MainOption* main_find(const char* name, size_t length) {
     for (const MainOption& option : MAIN_OPTIONS) {
-        if (strlen(option.name) == length && strncmp(option.name, name, length) == 0) return &option;
+        if (main_name_is(option.name, name, length) || main_name_is(option.short_name, name, length))
+            return &option;
     }
     return nullptr;
 }
 
+// One line that names what is wrong and where the help is: the whole help would bury the line.
 static int main_misuse(const char* format, const char* text) {
     fprintf(stderr, format, text);
-    main_usage(stderr);
+    fprintf(stderr, "Try 'tavrix --help'.\n");
     return MAIN_MISUSE;
 }
 

@@ -51,7 +51,11 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
         {{"--help"}, {}, 0, "Usage: tavrix [OPTION]...", ""},
         {{"--help"}, {}, 0, "TAVRIX_FRAME_MS=N", ""},
         {{"--version"}, {}, 0, "tavrix " TAVRIX_VERSION "\n", ""},
-        {{"--bogus"}, {}, 2, "", "tavrix: unknown option '--bogus'\nUsage: tavrix"},
+        {{"-h"}, {}, 0, "Usage: tavrix [OPTION]...", ""},
+        {{"--help"}, {}, 0, "  -h, --help", ""},
+        {{"-v"}, {}, 0, "tavrix " TAVRIX_VERSION "\n", ""},
+        {{"--bogus"}, {}, 2, "", "tavrix: unknown option '--bogus'\nTry 'tavrix --help'.\n"},
+        {{"-x"}, {}, 2, "", "tavrix: unknown option '-x'\nTry 'tavrix --help'.\n"},
         {{"--resolution"}, {}, 2, "", "option '--resolution' needs a value"},
         {{"--resolution", "123x4"}, {}, 2, "", "unsupported resolution '123x4'"},
         {{"--resolution=800x601"}, {}, 2, "", "unsupported resolution '800x601'"},
@@ -72,6 +76,10 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
         EXPECT_EQ(run.exit_code, c.exit_code) << name << "\n" << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << name << " printed:\n" << run.out;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << name << " said:\n" << run.err;
+        // A wrong command line gets its one line and the hint, not the help that buries it.
+        if (c.exit_code == 2) {
+            EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << name << "\n" << run.err;
+        }
     }
 }
 
