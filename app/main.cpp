@@ -21,11 +21,13 @@
 #include "platform/window.h"
 #include "render/render.h"
 #include "storage/file.h"
+#include "storage/host_path.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 // Paths on one command line; more would not fit the playlist anyway.
 constexpr int MAIN_PATHS_MAX = 64;
@@ -414,6 +416,29 @@ static int main_check(const MainOptions* options) {
     return MAIN_MISUSE;
 }
 
+// A file an option names, looked for as the player opens it (a drive letter maps, case is matched
+// loosely). Said at once: found missing later, the show would run without it or stop after its
+// window had opened.
+static int main_check_file(const char* option, const char* path) {
+    char host[CONTENT_PATH_SIZE];
+    struct stat info = {};
+    int found = host_path_map(path, host, sizeof host);
+    if (found == 1 && stat(host, &info) == 0 && S_ISREG(info.st_mode)) return MAIN_GO_ON;
+    if (found == 1 && S_ISDIR(info.st_mode))
+        fprintf(stderr, "tavrix: %s names a folder, not a file: %s\n", option, path);
+    else
+        fprintf(stderr, "tavrix: %s names no file: %s\n", option, path);
+    return MAIN_MISUSE;
+}
+
+// The files of --archive and --music. The archive only when the bundled show plays from it: with
+// PATHs the show is the user's and --archive is not read.
+static int main_check_files(const MainOptions* options) {
+    if (options->music != nullptr && main_check_file("--music", options->music) != MAIN_GO_ON) return MAIN_MISUSE;
+    if (options->archive == nullptr || options->path_count > 0) return MAIN_GO_ON;
+    return main_check_file("--archive", options->archive);
+}
+
 // The settings' content root for the file loader, and the fonts for the window and the launcher.
 static void main_setup(void) {
     char root[TEXT_SIZE];
@@ -597,6 +622,7 @@ int TAVRIX_MAIN(int argc, char** argv) {
     options.look = -1;
     int parsed = main_parse(argc, argv, &options);
     if (parsed == MAIN_GO_ON) parsed = main_check(&options);
+    if (parsed == MAIN_GO_ON) parsed = main_check_files(&options);
     if (parsed == MAIN_DONE) return MAIN_EXIT_PLAYED;
     if (parsed == MAIN_MISUSE) return MAIN_EXIT_USAGE;
     long frame_ms = main_frame_ms();

@@ -41,6 +41,11 @@ class ShowTest : public PlayerTest {
 };
 
 TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
+    // The archive play() names exists, so that the cases without a video system reach the window;
+    // the music folder and file are for --music.
+    dir.write("Moonrise.TVX", "");
+    dir.write("tunes/tune.mp3", "");
+    const std::vector<std::string> no_video = {"SDL_VIDEODRIVER=no-such-driver"};
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
@@ -60,6 +65,13 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
         {{"--resolution", "123x4"}, {}, 2, "", "unsupported resolution '123x4'"},
         {{"--resolution=800x601"}, {}, 2, "", "unsupported resolution '800x601'"},
         {{"--windowed=yes"}, {}, 2, "", "option '--windowed' takes no value"},
+        // Files named by options are looked for before any window opens (there is no video system).
+        {{"--archive", "no-such.tvx"}, no_video, 2, "", "--archive names no file: no-such.tvx"},
+        {{"--archive", "tunes"}, no_video, 2, "", "--archive names a folder, not a file: tunes"},
+        {{"--music", "no-such.mp3"}, no_video, 2, "", "--music names no file: no-such.mp3"},
+        {{"--music", "tunes"}, no_video, 2, "", "--music names a folder, not a file: tunes"},
+        {{"--music", "no-such.mp3", "scene.lws"}, no_video, 2, "", "--music names no file"},
+        {{"--music", "TUNES/Tune.MP3", "--no-launcher"}, no_video, 1, "", "Cannot start the video system"},
         {{"--no-launcher"}, {"TAVRIX_FRAME_MS=fast"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
         {{"--no-launcher"}, {"TAVRIX_FRAME_MS=0"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
         // No video system: the show (or the launcher) cannot open its window.
