@@ -107,7 +107,7 @@ static int main_help(MainOptions*, const char*) {
 }
 
 static int main_version(MainOptions*, const char*) {
-    printf("tavrix %s\n", TAVRIX_VERSION);
+    fputs(TAVRIX_VERSION_LINE, stdout);
     return MAIN_DONE;
 }
 

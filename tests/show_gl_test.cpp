@@ -95,6 +95,18 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
     }
 }
 
+// The player and every tool of one build say the same version line.
+TEST_F(ShowTest, EveryProgramSaysTheSameVersion) {
+    for (const char* program : {"tavrix", "tavrix-pack", "tavrix-info", "tavrix-showframe"}) {
+        for (const char* option : {"--version", "-v"}) {
+            SCOPED_TRACE(std::string(program) + " " + option);
+            ChildRun run = child_run({child_build_path(program), option}, {}, "", dir.path());
+            EXPECT_EQ(run.exit_code, 0) << run.err;
+            EXPECT_EQ(run.out, "tavrix " TAVRIX_VERSION "\n");
+        }
+    }
+}
+
 TEST_F(ShowTest, TheBuiltInShowPlaysFromItsArchiveToTheEnd) {
     // Three scenes in the eight built-in places: the overlay in slot 0, a one-second and a
     // half-second scene taking turns, and the music, all packed into Moonrise.TVX.

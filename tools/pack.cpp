@@ -8,6 +8,7 @@
 // extract ARCHIVE MEMBER OUTFILE
 //
 // Exit codes: 0 done (for verify: every member intact), 1 failed, 2 wrong command line.
+#include "build_info.h"
 #include "core/block.h"
 #include "core/text.h"
 #include "storage/archive.h"
@@ -30,7 +31,7 @@ const char USAGE[] = "usage: tavrix-pack create ARCHIVE DIR\n"
                      "       tavrix-pack list ARCHIVE\n"
                      "       tavrix-pack verify ARCHIVE\n"
                      "       tavrix-pack extract ARCHIVE MEMBER OUTFILE\n"
-                     "       tavrix-pack --help\n";
+                     "       tavrix-pack --help | --version\n";
 
 const char HELP[] =
     "Builds, lists, checks and unpacks DAT1 archives, the files from which the Tavrix player\n"
@@ -232,6 +233,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             printf("%s\n%s", USAGE, HELP);
+            return 0;
+        }
+        if (strcmp(argv[i], "--version") == 0 || strcmp(argv[i], "-v") == 0) {
+            fputs(TAVRIX_VERSION_LINE, stdout);
             return 0;
         }
     }
