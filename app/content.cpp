@@ -56,11 +56,12 @@ static int content_add(const char* path) {
     return STATUS_FAILED;
 }
 
-// The folder of the first scene, or its parent when it is a Scenes folder.
+// The folder of the first scene, or its parent when it is a Scenes folder; "." and ".." taken
+// first, so that "Objects/../Scenes/a.lws" is seen to lie in Scenes.
 static void content_infer_root(ContentPlan* plan, const char* scene) {
     if (plan->root[0] != '\0') return;
     std::error_code error;
-    fs::path folder = fs::absolute(scene, error).parent_path();
+    fs::path folder = fs::absolute(scene, error).lexically_normal().parent_path();
     if (strcasecmp(folder.filename().c_str(), "Scenes") == 0) folder = folder.parent_path();
     text_copy(plan->root, sizeof plan->root, folder.c_str());
 }

@@ -132,6 +132,21 @@ TEST_F(OwnContentTest, AnArchiveWithoutAShowFilePlaysTheScenesItsFolderWould) {
     EXPECT_EQ(middle[0], 200);
 }
 
+// "." and ".." in a show file's paths reach the same scene in the folder and in its archive.
+TEST_F(OwnContentTest, DotsInPathsReachInAnArchiveWhatTheyReachOnDisk) {
+    dir.write("Proj/tavrix.show", "Objects/../Scenes/./square.lws\n");
+    ChildRun packed = child_run({pack, "create", dir.at("own.tvx"), dir.at("Proj")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    for (const std::string& path : {dir.at("Proj"), dir.at("own.tvx")}) {
+        SCOPED_TRACE(path);
+        std::remove(dir.at("out/frame-000000.png").c_str());
+        uint8_t middle[3] = {};
+        ChildRun run = capture({path}, middle);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(middle[0], 200);
+    }
+}
+
 // A damaged member of the archive is named with what is wrong, once, and the show goes on.
 TEST_F(OwnContentTest, ADamagedArchiveMemberIsNamedWithItsReason) {
     dir.write("Proj/tavrix.show", "Scenes/square.lws\n");
