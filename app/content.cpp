@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "storage/archive.h"
 #include "storage/file.h"
+#include "storage/path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,11 +56,12 @@ static int content_add(const char* path) {
     return STATUS_FAILED;
 }
 
-// The folder of the first scene, or its parent when it is a Scenes folder.
+// The folder of the first scene, or its parent when it is a Scenes folder; "." and ".." taken
+// first, so that "Objects/../Scenes/a.lws" is seen to lie in Scenes.
 static void content_infer_root(ContentPlan* plan, const char* scene) {
     if (plan->root[0] != '\0') return;
     std::error_code error;
-    fs::path folder = fs::absolute(scene, error).parent_path();
+    fs::path folder = fs::absolute(scene, error).lexically_normal().parent_path();
     if (strcasecmp(folder.filename().c_str(), "Scenes") == 0) folder = folder.parent_path();
     text_copy(plan->root, sizeof plan->root, folder.c_str());
 }
@@ -146,18 +148,115 @@ static int content_add_folder(ContentPlan* plan, const char* path) {
     return 0;
 }
 
-// An archive without a show file plays the bundled playlist, unless its member list is damaged
-// before its end, where the show file may lie: the damage is said rather than every scene of the
-// bundled playlist found missing.
-static int content_check_members(const char* path) {
-    ArchiveMemberInfo last = {};
-    int32_t count = archive_member_count();
-    if (count <= 0 || archive_member(count - 1, &last) == 0) return 0;
-    log_message("Error : %s cannot be played: its member list is damaged", path);
-    return STATUS_FAILED;
+// Where a member lies for the scene search: 0 at the archive's root, 1 in its Scenes folder
+// (whatever the case, as the archive finds names), -1 elsewhere or not named .lws.
+static int content_member_place(const char* stored) {
+    char key[TEXT_SIZE];
+    path_key(stored, key);
+    const char* name = key[0] == '/' ? key + 1 : key;
+    if (strcmp(path_extension(name), ".lws") != 0) return -1;
+    if (strchr(name, '/') == nullptr) return 0;
+    return strncmp(name, "scenes/", 7) == 0 && strchr(name + 7, '/') == nullptr ? 1 : -1;
 }
 
-// An archive plays its show file when it has one, else the bundled playlist from it.
+// 1 when the member's text starts as a scene's.
+static int content_member_is_scene(const char* stored) {
+    void* block = nullptr;
+    uint32_t size = 0;
+    if (archive_extract(&block, stored, &size) != 0) return 0;
+    int scene = size >= 4 && memcmp(block, "LWSC", 4) == 0;
+    block_free(block);
+    return scene;
+}
+
+// The bundled show's archive holds the scenes of the bundled playlist; any other archive plays its
+// own scenes, which the bundled playlist would only find missing.
+static int content_archive_is_bundled(void) {
+    for (int i = 0; i < PLAYLIST_DEFAULT_COUNT; i++) {
+        if (archive_contains(playlist_default_scene(i))) return 1;
+    }
+    return 0;
+}
+
+// The scenes at the root, else those of the Scenes folder, as a folder's are found. The whole
+// member list is walked, so that damage before its end (where a show file might be) is said.
+static int content_archive_scenes(ContentArchiveScenes* out) {
+    std::vector<std::string> found[2];
+    int32_t count = archive_member_count();
+    for (int32_t i = 0; i < count; i++) {
+        ArchiveMemberInfo member = {};
+        int status = archive_member(i, &member);
+        if (status != 0) return status;
+        int place = content_member_place(member.name);
+        if (place >= 0 && content_member_is_scene(member.name)) found[place].emplace_back(member.name);
+    }
+    std::vector<std::string>& scenes = found[0].empty() ? found[1] : found[0];
+    std::sort(scenes.begin(), scenes.end());
+    out->count = static_cast<int32_t>(scenes.size());
+    for (int32_t i = 0; i < out->count && i < PLAYLIST_CAPACITY; i++)
+        text_copy(out->scenes[i], sizeof out->scenes[i], scenes[static_cast<size_t>(i)].c_str());
+    out->plays = out->count > 0 ? CONTENT_PLAYS_SCENES : CONTENT_PLAYS_NOTHING;
+    return 0;
+}
+
+// The show file's member name, "\\tavrix.show", into member (TEXT_SIZE bytes).
+static void content_show_member(char* member) { snprintf(member, TEXT_SIZE, "\\%s", SHOWFILE_NAME); }
+
+// The bundled show's archive is walked too, so that damage is said rather than every scene of the
+// bundled playlist found missing.
+int content_archive_plays(ContentArchiveScenes* out) {
+    if (out == nullptr) return STATUS_MISSING_ARGUMENT;
+    memset(out, 0, sizeof *out);
+    if (!archive_is_open()) return STATUS_FAILED;
+    char member[TEXT_SIZE];
+    content_show_member(member);
+    if (archive_contains(member)) {
+        out->plays = CONTENT_PLAYS_SHOW_FILE;
+        return 0;
+    }
+    int status = content_archive_scenes(out);
+    if (status != 0) {
+        memset(out, 0, sizeof *out);
+        return status;
+    }
+    if (content_archive_is_bundled()) {
+        out->plays = CONTENT_PLAYS_BUNDLED;
+        out->count = 0;
+    }
+    return 0;
+}
+
+static int content_add_archive_scenes(ContentPlan* plan, const char* path, const ContentArchiveScenes* found) {
+    if (found->count > PLAYLIST_CAPACITY) {
+        log_message("Error : %s cannot be played: a show holds %d scenes at most", path, PLAYLIST_CAPACITY);
+        return STATUS_FAILED;
+    }
+    for (int32_t i = 0; i < found->count; i++) {
+        if (content_add_scene(plan, found->scenes[i]) != 0) return STATUS_FAILED;
+    }
+    return 0;
+}
+
+// What the archive plays into the plan; said when it is nothing.
+static int content_add_archive_plays(ContentPlan* plan, const char* path, const ContentArchiveScenes* found) {
+    char member[TEXT_SIZE];
+    content_show_member(member);
+    switch (found->plays) {
+    case CONTENT_PLAYS_SHOW_FILE:
+        return content_read_show(plan, member, "\\");
+    case CONTENT_PLAYS_BUNDLED:
+        plan->bundled = 1;
+        return 0;
+    case CONTENT_PLAYS_SCENES:
+        return content_add_archive_scenes(plan, path, found);
+    default:
+        log_message("Error : %s holds no show file (%s) and no scene", path, SHOWFILE_NAME);
+        return STATUS_FAILED;
+    }
+}
+
+// An archive plays its show file when it has one; the bundled playlist when it is the bundled
+// show's; else its scenes.
 static int content_add_archive(ContentPlan* plan, const char* path) {
     int opened = text_copy(plan->archive, sizeof plan->archive, path) ? archive_open(path) : STATUS_FAILED;
     if (opened != 0) {
@@ -166,12 +265,13 @@ static int content_add_archive(ContentPlan* plan, const char* path) {
         log_message("Error : %s cannot be opened as an archive", path);
         return STATUS_FAILED;
     }
-    char member[TEXT_SIZE];
-    snprintf(member, sizeof member, "\\%s", SHOWFILE_NAME);
-    int has_show = archive_contains(member);
-    int status = has_show ? content_read_show(plan, member, "\\") : content_check_members(path);
+    ContentArchiveScenes* found = static_cast<ContentArchiveScenes*>(block_alloc(sizeof(ContentArchiveScenes)));
+    int status = found != nullptr ? content_archive_plays(found) : STATUS_NO_MEMORY;
+    if (found == nullptr) log_message("Not enough memory for the scenes of the archive %s", path);
+    if (status == STATUS_MEMBER_MISSING) log_message("Error : %s cannot be played: its member list is damaged", path);
+    if (status == 0) status = content_add_archive_plays(plan, path, found);
+    block_free(found);
     archive_close();
-    plan->bundled = has_show ? 0 : 1;
     return status;
 }
 

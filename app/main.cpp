@@ -21,11 +21,13 @@
 #include "platform/window.h"
 #include "render/render.h"
 #include "storage/file.h"
+#include "storage/host_path.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 // Paths on one command line; more would not fit the playlist anyway.
 constexpr int MAIN_PATHS_MAX = 64;
@@ -94,6 +96,7 @@ struct MainOption {
     int (*apply)(MainOptions* options, const char* value);
     const char* help;
     void (*describe)(char* out, size_t size) = nullptr; // the help made from the program's own values
+    const char* short_name = nullptr; // e.g. "-h", or null
 };
 
 static void main_usage(FILE* out);
@@ -104,7 +107,7 @@ static int main_help(MainOptions*, const char*) {
 }
 
 static int main_version(MainOptions*, const char*) {
-    printf("tavrix %s\n", TAVRIX_VERSION);
+    fputs(TAVRIX_VERSION_LINE, stdout);
     return MAIN_DONE;
 }
 
@@ -241,8 +244,8 @@ static void main_describe_resolution(char* out, size_t size) {
 }
 
 static const MainOption MAIN_OPTIONS[] = {
-    {"--help", nullptr, main_help, "show this text and exit"},
-    {"--version", nullptr, main_version, "show the version and exit"},
+    {"--help", nullptr, main_help, "show this text and exit", nullptr, "-h"},
+    {"--version", nullptr, main_version, "show the version and exit", nullptr, "-v"},
     {"--no-launcher", nullptr, main_no_launcher, "start the show at once, without the launcher"},
     {"--resolution", "WxH", main_resolution, nullptr, main_describe_resolution},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
@@ -271,7 +274,7 @@ static void main_usage(FILE* out) {
                  "your own content.\n\n"
                  "Each PATH is a scene (.lws), a show file (tavrix.show, or any name ending in .show), a\n"
                  "folder (its tavrix.show, else its scenes in name order, else those of its Scenes\n"
-                 "folder) or an archive made by tavrix-pack (its tavrix.show, else the bundled playlist).\n"
+                 "folder) or an archive made by tavrix-pack (played as the folder it was packed from).\n"
                  "Several scenes, show files and folders play one after another. Your own content plays\n"
                  "at once, without the launcher; a picture or an object that cannot be used is left out\n"
                  "with a warning instead of failing its scene. Scenes name objects, and objects name\n"
@@ -281,7 +284,8 @@ static void main_usage(FILE* out) {
                  "'title TEXT', 'music FILE', 'overlay SCENE' and 'loop'; '#' starts a comment.\n\n");
     for (const MainOption& option : MAIN_OPTIONS) {
         char left[40];
-        snprintf(left, sizeof left, "%s%s%s", option.name, option.value ? " " : "",
+        snprintf(left, sizeof left, "%s%s%s%s%s", option.short_name ? option.short_name : "",
+                 option.short_name ? ", " : "", option.name, option.value ? " " : "",
                  option.value ? option.value : "");
         char described[160];
         if (option.describe != nullptr) option.describe(described, sizeof described);
@@ -321,16 +325,22 @@ static void main_usage(FILE* out) {
             static_cast<int>(LAUNCHER_DEFAULT_WIDTH), static_cast<int>(LAUNCHER_DEFAULT_HEIGHT), CAPTURE_SIZE_RULE);
 }
 
+static int main_name_is(const char* name, const char* given, size_t length) {
+    return name != nullptr && strlen(name) == length && strncmp(name, given, length) == 0;
+}
+
 static const MainOption* main_find(const char* name, size_t length) {
     for (const MainOption& option : MAIN_OPTIONS) {
-        if (strlen(option.name) == length && strncmp(option.name, name, length) == 0) return &option;
+        if (main_name_is(option.name, name, length) || main_name_is(option.short_name, name, length))
+            return &option;
     }
     return nullptr;
 }
 
+// One line that names what is wrong and where the help is: the whole help would bury the line.
 static int main_misuse(const char* format, const char* text) {
     fprintf(stderr, format, text);
-    main_usage(stderr);
+    fprintf(stderr, "Try 'tavrix --help'.\n");
     return MAIN_MISUSE;
 }
 
@@ -404,6 +414,29 @@ static int main_check(const MainOptions* options) {
     main_resolutions(sizes, sizeof sizes);
     fprintf(stderr, "tavrix: unsupported resolution '%s': choose %s\n", options->resolution, sizes);
     return MAIN_MISUSE;
+}
+
+// A file an option names, looked for as the player opens it (a drive letter maps, case is matched
+// loosely). Said at once: found missing later, the show would run without it or stop after its
+// window had opened.
+static int main_check_file(const char* option, const char* path) {
+    char host[CONTENT_PATH_SIZE];
+    struct stat info = {};
+    int found = host_path_map(path, host, sizeof host);
+    if (found == 1 && stat(host, &info) == 0 && S_ISREG(info.st_mode)) return MAIN_GO_ON;
+    if (found == 1 && S_ISDIR(info.st_mode))
+        fprintf(stderr, "tavrix: %s names a folder, not a file: %s\n", option, path);
+    else
+        fprintf(stderr, "tavrix: %s names no file: %s\n", option, path);
+    return MAIN_MISUSE;
+}
+
+// The files of --archive and --music. The archive only when the bundled show plays from it: with
+// PATHs the show is the user's and --archive is not read.
+static int main_check_files(const MainOptions* options) {
+    if (options->music != nullptr && main_check_file("--music", options->music) != MAIN_GO_ON) return MAIN_MISUSE;
+    if (options->archive == nullptr || options->path_count > 0) return MAIN_GO_ON;
+    return main_check_file("--archive", options->archive);
 }
 
 // The settings' content root for the file loader, and the fonts for the window and the launcher.
@@ -589,6 +622,7 @@ int TAVRIX_MAIN(int argc, char** argv) {
     options.look = -1;
     int parsed = main_parse(argc, argv, &options);
     if (parsed == MAIN_GO_ON) parsed = main_check(&options);
+    if (parsed == MAIN_GO_ON) parsed = main_check_files(&options);
     if (parsed == MAIN_DONE) return MAIN_EXIT_PLAYED;
     if (parsed == MAIN_MISUSE) return MAIN_EXIT_USAGE;
     long frame_ms = main_frame_ms();

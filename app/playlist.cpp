@@ -6,7 +6,7 @@
 
 static Playlist playlist;
 
-static const char* const DEFAULT_SCENES[] = {
+static const char* const DEFAULT_SCENES[PLAYLIST_DEFAULT_COUNT] = {
     "c:\\Demo\\scns\\0.lws", "c:\\Demo\\scns\\1.lws", "c:\\Demo\\scns\\2.lws", "c:\\Demo\\scns\\3.lws",
     "c:\\Demo\\scns\\4.lws", "c:\\Demo\\scns\\5.lws", "c:\\Demo\\scns\\6.lws", "c:\\Demo\\scns\\7.lws",
 };
@@ -59,4 +59,8 @@ void playlist_fill_default(void) {
     playlist_clear();
     for (const char* path : DEFAULT_SCENES) playlist_add(path);
     playlist_set_current(1);
+}
+
+const char* playlist_default_scene(int index) {
+    return (index >= 0 && index < PLAYLIST_DEFAULT_COUNT) ? DEFAULT_SCENES[index] : nullptr;
 }

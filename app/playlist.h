@@ -42,4 +42,7 @@ PlaylistSlot* playlist_slot(int index);
 const Playlist* playlist_get(void);
 
 // The eight built-in scenes "c:\Demo\scns\0.lws" .. "7.lws", playback from slot 1.
+constexpr int PLAYLIST_DEFAULT_COUNT = 8;
 void playlist_fill_default(void);
+// The index-th built-in scene's path; null outside 0..PLAYLIST_DEFAULT_COUNT-1.
+const char* playlist_default_scene(int index);

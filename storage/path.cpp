@@ -36,6 +36,39 @@ const char* path_extension(const char* path) {
     return (dot != nullptr && dot != base) ? dot : base + strlen(base);
 }
 
+static int path_is_dots(const char* part, size_t length, size_t dots) {
+    return length == dots && strncmp(part, "..", dots) == 0;
+}
+
+// "." and ".." as the file system reads them, in place, so that a name reaches in the archive the
+// member it reaches on disk ("/scenes/../objects/a.lwo" is "/objects/a.lwo"). A ".." past the
+// start of a relative key stays (it names a folder above where the path starts); past a root it
+// goes (a root is its own parent). Empty components stay: the stored content's doubled separators
+// ("q//a.tga", path_from_lightwave) are part of its names.
+static void path_key_dots(char* key) {
+    size_t starts[TEXT_SIZE]; // where each kept component that ".." may take back starts
+    size_t depth = 0;
+    int rooted = key[0] == '/';
+    size_t read = rooted ? 1 : 0;
+    size_t write = read;
+    while (key[read] != '\0') {
+        size_t end = read + strcspn(key + read, "/");
+        size_t length = end - read;
+        size_t next = key[end] == '/' ? end + 1 : end;
+        int up = path_is_dots(key + read, length, 2);
+        if (path_is_dots(key + read, length, 1) || (up && (depth > 0 || rooted))) {
+            if (up && depth > 0) write = starts[--depth];
+            read = next;
+            continue;
+        }
+        if (length > 0 && !up) starts[depth++] = write;
+        memmove(key + write, key + read, next - read);
+        write += next - read;
+        read = next;
+    }
+    key[write] = '\0';
+}
+
 void path_key(const char* path, char* out) {
     char copy[TEXT_SIZE];
     text_copy(copy, sizeof copy, path);
@@ -48,6 +81,7 @@ void path_key(const char* path, char* out) {
         out[i] = c;
     }
     out[i] = '\0';
+    path_key_dots(out);
 }
 
 const char* path_base(const char* path) {

@@ -26,8 +26,9 @@ int path_volume_length(const char* path);
 const char* path_extension(const char* path);
 
 // The key two names are compared by (archive members, images): the drive letter or volume and its
-// colon dropped, ASCII capitals lowered, backslashes made slashes, into out (TEXT_SIZE bytes; may be
-// path itself).
+// colon dropped, ASCII capitals lowered, backslashes made slashes, "." and ".." components taken
+// as the file system takes them (a ".." above a relative name's start stays), into out (TEXT_SIZE
+// bytes; may be path itself).
 void path_key(const char* path, char* out);
 
 // The file name: the part after the last slash, backslash or colon (a pointer into path).

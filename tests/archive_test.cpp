@@ -126,6 +126,17 @@ TEST_F(ArchiveTest, NamesAreNormalisedAndFoundThatWay) {
         {"x:", ""},
         {"/Already/Fine", "/already/fine"},
         {"\xC4Mixed\\\xE9", "\xC4mixed/\xE9"},
+        // "." and ".." reach what they reach on disk; doubled separators are part of stored names.
+        {"\\Scenes\\..\\Objects\\Box.lwo", "/objects/box.lwo"},
+        {"C:\\Scenes\\.\\a.lws", "/scenes/a.lws"},
+        {"\\a\\b\\..\\..\\c", "/c"},
+        {"\\..\\a.lws", "/a.lws"},
+        {"..\\a.lws", "../a.lws"},
+        {"a\\..\\..\\b", "../b"},
+        {"\\x\\..", "/"},
+        {"Q\\\\a.tga", "q//a.tga"},
+        {"\\q\\\\..\\b.tga", "/b.tga"},
+        {"\\a\\...\\.b", "/a/.../.b"},
     };
     for (const Normal& n : normals) {
         char name[TEXT_SIZE];
@@ -146,6 +157,9 @@ TEST_F(ArchiveTest, NamesAreNormalisedAndFoundThatWay) {
         {"scenes\\intro.lws", "\\scenes\\intro.lws", false},
         {"\\textures\\wall.tga", "C:\\textures\\wall.tga", true},
         {"textures\\wall.tga", "C:\\textures\\wall.tga", false},
+        {"\\Objects\\box.lwo", "C:\\Scenes\\..\\Objects\\box.lwo", true},
+        {"\\Objects\\box.lwo", "\\Scenes\\..\\..\\Objects\\.\\box.lwo", true},
+        {"\\Objects\\box.lwo", "Scenes\\..\\..\\Objects\\box.lwo", false},
     };
     for (const Lookup& l : lookups) {
         open(raw_archive({{l.stored, 0, bytes_of("x")}}).image);

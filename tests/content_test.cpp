@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +29,17 @@ std::vector<std::string> playlist_paths(void) {
     std::vector<std::string> paths;
     for (int i = 0; i < playlist_count(); i++) paths.emplace_back(playlist_slot(i)->path);
     return paths;
+}
+
+// An archive of the members given (name, bytes), written at path.
+void write_archive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    std::vector<ArchiveSource> sources(members.size());
+    for (size_t i = 0; i < members.size(); i++) {
+        snprintf(sources[i].name, sizeof sources[i].name, "%s", members[i].first.c_str());
+        sources[i].data = reinterpret_cast<const uint8_t*>(members[i].second.data());
+        sources[i].size = static_cast<uint32_t>(members[i].second.size());
+    }
+    ASSERT_EQ(archive_write_file(path.c_str(), sources.data(), static_cast<int32_t>(sources.size())), 0);
 }
 
 } // namespace
@@ -101,29 +113,55 @@ TEST_F(ContentTest, AFolderWithAShowFilePlaysItsShow) {
     EXPECT_EQ(playlist_count(), 3);
 }
 
-TEST_F(ContentTest, AnArchivePlaysItsShowFileOrTheBundledPlaylist) {
+// An archive plays as the folder it was packed from: its show file, else its scenes (at its root,
+// else in its Scenes folder); only the bundled show's archive plays the bundled playlist.
+TEST_F(ContentTest, AnArchivePlaysItsShowFileItsScenesOrTheBundledPlaylist) {
     std::string scene = scene_text();
-    std::string show = "title Packed\nScenes/one.lws\n";
-    std::vector<ArchiveSource> sources(2);
-    snprintf(sources[0].name, sizeof sources[0].name, "\\Scenes\\one.lws");
-    sources[0].data = reinterpret_cast<const uint8_t*>(scene.data());
-    sources[0].size = static_cast<uint32_t>(scene.size());
-    snprintf(sources[1].name, sizeof sources[1].name, "\\tavrix.show");
-    sources[1].data = reinterpret_cast<const uint8_t*>(show.data());
-    sources[1].size = static_cast<uint32_t>(show.size());
-    std::string with_show = dir.at("with.tvx");
-    std::string without = dir.at("without.tvx");
-    ASSERT_EQ(archive_write_file(with_show.c_str(), sources.data(), 2), 0);
-    ASSERT_EQ(archive_write_file(without.c_str(), sources.data(), 1), 0);
-    ASSERT_EQ(make({with_show}), 0);
-    EXPECT_EQ(plan.bundled, 0);
-    EXPECT_EQ(std::string(plan.archive), with_show);
-    EXPECT_STREQ(plan.title, "Packed");
-    EXPECT_EQ(playlist_paths(), std::vector<std::string>({"\\Scenes/one.lws"}));
-    EXPECT_EQ(archive_is_open(), 0); // opened again when the show starts
-    ASSERT_EQ(make({without}), 0);
-    EXPECT_EQ(plan.bundled, 1);
-    EXPECT_EQ(std::string(plan.archive), without);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> members;
+        int32_t bundled;
+        std::vector<std::string> playlist;
+        const char* title;
+    } cases[] = {
+        {"a show file",
+         {{"\\Scenes\\one.lws", scene}, {"\\tavrix.show", "title Packed\nScenes/one.lws\n"}},
+         0,
+         {"\\Scenes/one.lws"},
+         "Packed"},
+        {"the bundled show's scenes", {{"\\Demo\\scns\\3.lws", scene}, {"\\one.lws", scene}}, 1, {}, ""},
+        // Backups, text that is no scene and scenes deeper down are not played; the root wins.
+        {"scenes at the root",
+         {{"\\b.lws", scene},
+          {"\\a.LWS", scene},
+          {"\\a.lws~", scene},
+          {"\\notes.lws", "not a scene"},
+          {"\\Scenes\\c.lws", scene},
+          {"\\Objects\\d.lws", scene}},
+         0,
+         {"\\a.LWS", "\\b.lws"},
+         ""},
+        {"scenes in the Scenes folder",
+         {{"\\SCENES\\b.lws", scene},
+          {"\\SCENES\\a.lws", scene},
+          {"\\SCENES\\old\\c.lws", scene},
+          {"\\Objects\\box.lwo", "FORM"}},
+         0,
+         {"\\SCENES\\a.lws", "\\SCENES\\b.lws"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.at("packed.tvx");
+        ASSERT_NO_FATAL_FAILURE(write_archive(path, c.members));
+        ASSERT_EQ(make({path}), 0);
+        EXPECT_EQ(plan.bundled, c.bundled);
+        EXPECT_EQ(std::string(plan.archive), path);
+        EXPECT_STREQ(plan.title, c.title);
+        EXPECT_EQ(playlist_paths(), c.playlist);
+        EXPECT_EQ(archive_is_open(), 0); // opened again when the show starts
+        playlist_clear();
+    }
 }
 
 TEST_F(ContentTest, PathsThatNameNothingToPlayAreRefusedWithTheirReason) {
@@ -144,6 +182,8 @@ TEST_F(ContentTest, PathsThatNameNothingToPlayAreRefusedWithTheirReason) {
     bytes.resize(bytes.size() - 8);
     dir.write("cut.tvx", bytes);
     dir.write("empty/readme.txt", "x");
+    std::string objects = dir.at("objects.tvx");
+    ASSERT_NO_FATAL_FAILURE(write_archive(objects, {{"\\Objects\\box.lwo", "FORM"}}));
     dir.write("badshow/tavrix.show", "title Only a title\n");
     struct Case {
         std::vector<std::string> paths;
@@ -157,6 +197,7 @@ TEST_F(ContentTest, PathsThatNameNothingToPlayAreRefusedWithTheirReason) {
          "Error : " + cut + " cannot be played: its member list is damaged",
          "Damaged archive file (" + cut + "): "},
         {{dir.at("empty")}, "Error : " + dir.at("empty") + " holds no show file (tavrix.show) and no scene"},
+        {{objects}, "Error : " + objects + " holds no show file (tavrix.show) and no scene"},
         {{archive, scene}, "Error : " + archive + " is an archive, which plays alone, not with other paths"},
         {{dir.at("badshow")}, "Error : " + dir.at("badshow/tavrix.show") + " names no scene"},
     };

@@ -119,6 +119,34 @@ TEST_F(OwnContentTest, AFolderOrAnArchiveWithAShowFilePlaysItsShow) {
     EXPECT_EQ(from_archive[0], 200);
 }
 
+// An archive packed from a folder without a show file plays the folder's scenes, as the folder does.
+TEST_F(OwnContentTest, AnArchiveWithoutAShowFilePlaysTheScenesItsFolderWould) {
+    ChildRun packed = child_run({pack, "create", dir.at("own.tvx"), dir.at("Proj")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    EXPECT_NE(packed.out.find("It plays 1 scene, one after another:\n  \\Scenes\\square.lws\n"), std::string::npos)
+        << packed.out;
+    uint8_t middle[3] = {};
+    ChildRun archive = capture({dir.at("own.tvx")}, middle);
+    ASSERT_EQ(archive.exit_code, 0) << archive.err;
+    EXPECT_EQ(archive.err.find("Missing file"), std::string::npos) << archive.err;
+    EXPECT_EQ(middle[0], 200);
+}
+
+// "." and ".." in a show file's paths reach the same scene in the folder and in its archive.
+TEST_F(OwnContentTest, DotsInPathsReachInAnArchiveWhatTheyReachOnDisk) {
+    dir.write("Proj/tavrix.show", "Objects/../Scenes/./square.lws\n");
+    ChildRun packed = child_run({pack, "create", dir.at("own.tvx"), dir.at("Proj")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    for (const std::string& path : {dir.at("Proj"), dir.at("own.tvx")}) {
+        SCOPED_TRACE(path);
+        std::remove(dir.at("out/frame-000000.png").c_str());
+        uint8_t middle[3] = {};
+        ChildRun run = capture({path}, middle);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(middle[0], 200);
+    }
+}
+
 // A damaged member of the archive is named with what is wrong, once, and the show goes on.
 TEST_F(OwnContentTest, ADamagedArchiveMemberIsNamedWithItsReason) {
     dir.write("Proj/tavrix.show", "Scenes/square.lws\n");

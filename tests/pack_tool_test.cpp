@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -90,7 +91,8 @@ TEST_F(PackToolTest, CreatesAnArchiveThePlayerReadsThenListsVerifiesAndExtracts)
     ASSERT_EQ(created.status, 0) << created.err;
     uintmax_t total = fs::file_size(show + "/Demo/scns/0.lws") + 3000;
     EXPECT_EQ(created.out, archive + ": 3 members, " + std::to_string(total) + " bytes in " +
-                               std::to_string(fs::file_size(archive)) + " bytes\n");
+                               std::to_string(fs::file_size(archive)) + " bytes\n" +
+                               "It plays the bundled show's playlist.\n");
     // The same files give the same bytes (written over the archive, which stays left out).
     std::vector<uint8_t> first = read_file_bytes(archive);
     ASSERT_EQ(run({"create", archive, show}).status, 0);
@@ -120,6 +122,35 @@ TEST_F(PackToolTest, CreatesAnArchiveThePlayerReadsThenListsVerifiesAndExtracts)
     std::string out = dir.at("ship.lwo");
     ASSERT_EQ(run({"extract", archive, "C:\\DEMO\\objects\\ship.lwo", out}).status, 0);
     EXPECT_EQ(read_file_bytes(out), read_file_bytes(show + "/Demo/Objects/Ship.lwo"));
+}
+
+// create says what the player will play from the archive, found as the player finds it.
+TEST_F(PackToolTest, CreateSaysWhatTheArchivePlays) {
+    const std::string scene = "LWSC\n3\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files; // under the folder packed
+        std::string said;                                      // after the line of sizes
+    } cases[] = {
+        {"a show file", {{"tavrix.show", "a.lws\n"}, {"a.lws", scene}}, "It plays its show file \\tavrix.show.\n"},
+        {"scenes",
+         {{"Scenes/b.lws", scene}, {"Scenes/a.lws", scene}, {"Objects/box.lwo", "FORM"}},
+         "It plays 2 scenes, one after another:\n  \\Scenes\\a.lws\n  \\Scenes\\b.lws\n"},
+        {"no scene",
+         {{"Objects/box.lwo", "FORM"}, {"notes.lws", "not a scene"}},
+         "It holds no show file (tavrix.show) and no scene: the player has nothing to play in it.\n"},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = "folder" + std::to_string(made++);
+        for (const auto& file : c.files) dir.write(folder + "/" + file.first, file.second);
+        ToolRun created = run({"create", dir.at("a.tvx"), dir.at(folder)});
+        ASSERT_EQ(created.status, 0) << created.err;
+        size_t sizes = created.out.find('\n');
+        ASSERT_NE(sizes, std::string::npos) << created.out;
+        EXPECT_EQ(created.out.substr(sizes + 1), c.said);
+    }
 }
 
 TEST_F(PackToolTest, VerifyFindsDamagedMembers) {

@@ -41,6 +41,11 @@ class ShowTest : public PlayerTest {
 };
 
 TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
+    // The archive play() names exists, so that the cases without a video system reach the window;
+    // the music folder and file are for --music.
+    dir.write("Moonrise.TVX", "");
+    dir.write("tunes/tune.mp3", "");
+    const std::vector<std::string> no_video = {"SDL_VIDEODRIVER=no-such-driver"};
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
@@ -51,11 +56,22 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
         {{"--help"}, {}, 0, "Usage: tavrix [OPTION]...", ""},
         {{"--help"}, {}, 0, "TAVRIX_FRAME_MS=N", ""},
         {{"--version"}, {}, 0, "tavrix " TAVRIX_VERSION "\n", ""},
-        {{"--bogus"}, {}, 2, "", "tavrix: unknown option '--bogus'\nUsage: tavrix"},
+        {{"-h"}, {}, 0, "Usage: tavrix [OPTION]...", ""},
+        {{"--help"}, {}, 0, "  -h, --help", ""},
+        {{"-v"}, {}, 0, "tavrix " TAVRIX_VERSION "\n", ""},
+        {{"--bogus"}, {}, 2, "", "tavrix: unknown option '--bogus'\nTry 'tavrix --help'.\n"},
+        {{"-x"}, {}, 2, "", "tavrix: unknown option '-x'\nTry 'tavrix --help'.\n"},
         {{"--resolution"}, {}, 2, "", "option '--resolution' needs a value"},
         {{"--resolution", "123x4"}, {}, 2, "", "unsupported resolution '123x4'"},
         {{"--resolution=800x601"}, {}, 2, "", "unsupported resolution '800x601'"},
         {{"--windowed=yes"}, {}, 2, "", "option '--windowed' takes no value"},
+        // Files named by options are looked for before any window opens (there is no video system).
+        {{"--archive", "no-such.tvx"}, no_video, 2, "", "--archive names no file: no-such.tvx"},
+        {{"--archive", "tunes"}, no_video, 2, "", "--archive names a folder, not a file: tunes"},
+        {{"--music", "no-such.mp3"}, no_video, 2, "", "--music names no file: no-such.mp3"},
+        {{"--music", "tunes"}, no_video, 2, "", "--music names a folder, not a file: tunes"},
+        {{"--music", "no-such.mp3", "scene.lws"}, no_video, 2, "", "--music names no file"},
+        {{"--music", "TUNES/Tune.MP3", "--no-launcher"}, no_video, 1, "", "Cannot start the video system"},
         {{"--no-launcher"}, {"TAVRIX_FRAME_MS=fast"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
         {{"--no-launcher"}, {"TAVRIX_FRAME_MS=0"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
         // No video system: the show (or the launcher) cannot open its window.
@@ -72,6 +88,22 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
         EXPECT_EQ(run.exit_code, c.exit_code) << name << "\n" << run.err;
         EXPECT_NE(run.out.find(c.out), std::string::npos) << name << " printed:\n" << run.out;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << name << " said:\n" << run.err;
+        // A wrong command line gets its one line and the hint, not the help that buries it.
+        if (c.exit_code == 2) {
+            EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << name << "\n" << run.err;
+        }
+    }
+}
+
+// The player and every tool of one build say the same version line.
+TEST_F(ShowTest, EveryProgramSaysTheSameVersion) {
+    for (const char* program : {"tavrix", "tavrix-pack", "tavrix-info", "tavrix-showframe"}) {
+        for (const char* option : {"--version", "-v"}) {
+            SCOPED_TRACE(std::string(program) + " " + option);
+            ChildRun run = child_run({child_build_path(program), option}, {}, "", dir.path());
+            EXPECT_EQ(run.exit_code, 0) << run.err;
+            EXPECT_EQ(run.out, "tavrix " TAVRIX_VERSION "\n");
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 // missing object or image is reported (its warning on the standard error stream) instead of
 // failing the whole file.
 // Exit codes: 0 the file was read, 1 the file itself cannot be read, 2 wrong command line.
+#include "build_info.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -41,7 +42,7 @@
 namespace fs = std::filesystem;
 
 static const char USAGE[] = "usage: tavrix-info [--json] [--at SECONDS]... [--content DIR] FILE\n"
-                            "       tavrix-info --help\n";
+                            "       tavrix-info --help | --version\n";
 
 static const char HELP[] =
     "Says what the Tavrix player reads from a scene, an object or a picture. The kind of FILE is\n"
@@ -940,6 +941,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             printf("%s\n%s", USAGE, HELP);
+            return INFO_READ;
+        }
+        if (strcmp(argv[i], "--version") == 0 || strcmp(argv[i], "-v") == 0) {
+            fputs(TAVRIX_VERSION_LINE, stdout);
             return INFO_READ;
         }
     }

@@ -2,12 +2,16 @@
 //
 // create ARCHIVE DIR   every file under DIR becomes a member named by its path relative to DIR,
 //                      with backslashes and a leading backslash (DIR/Demo/scns/0.lws becomes
-//                      \Demo\scns\0.lws, which the player finds for c:\Demo\scns\0.lws)
+//                      \Demo\scns\0.lws, which the player finds for c:\Demo\scns\0.lws);
+//                      then says what the player plays from it (app/content.h)
 // list ARCHIVE         name, method, stored and unpacked size of every member
 // verify ARCHIVE       extracts every member through the player's own code and checks it
 // extract ARCHIVE MEMBER OUTFILE
 //
 // Exit codes: 0 done (for verify: every member intact), 1 failed, 2 wrong command line.
+#include "app/content.h"
+#include "app/showfile.h"
+#include "build_info.h"
 #include "core/block.h"
 #include "core/text.h"
 #include "storage/archive.h"
@@ -30,7 +34,7 @@ const char USAGE[] = "usage: tavrix-pack create ARCHIVE DIR\n"
                      "       tavrix-pack list ARCHIVE\n"
                      "       tavrix-pack verify ARCHIVE\n"
                      "       tavrix-pack extract ARCHIVE MEMBER OUTFILE\n"
-                     "       tavrix-pack --help\n";
+                     "       tavrix-pack --help | --version\n";
 
 const char HELP[] =
     "Builds, lists, checks and unpacks DAT1 archives, the files from which the Tavrix player\n"
@@ -120,6 +124,26 @@ bool collect(const fs::path& folder, const fs::path& archive, Collected* files, 
     return true;
 }
 
+// What the player plays from the archive just written, found as the player finds it, so that a
+// folder packed without its show file or scenes is noticed here rather than when it plays.
+void say_plays(const char* archive_path) {
+    ContentArchiveScenes found; // about 12 KB, on a tool's stack
+    int status = archive_open(archive_path) == 0 ? content_archive_plays(&found) : STATUS_FAILED;
+    archive_close();
+    if (status != 0) return;
+    if (found.plays == CONTENT_PLAYS_SHOW_FILE) printf("It plays its show file \\%s.\n", SHOWFILE_NAME);
+    if (found.plays == CONTENT_PLAYS_BUNDLED) printf("It plays the bundled show's playlist.\n");
+    if (found.plays == CONTENT_PLAYS_NOTHING)
+        printf("It holds no show file (%s) and no scene: the player has nothing to play in it.\n", SHOWFILE_NAME);
+    if (found.plays != CONTENT_PLAYS_SCENES) return;
+    if (found.count > PLAYLIST_CAPACITY) {
+        printf("It holds %d scenes, more than the %d a show plays.\n", found.count, PLAYLIST_CAPACITY);
+        return;
+    }
+    printf("It plays %d scene%s, one after another:\n", found.count, found.count == 1 ? "" : "s");
+    for (int32_t i = 0; i < found.count; i++) printf("  %s\n", found.scenes[i]);
+}
+
 int command_create(const char* archive_path, const char* folder) {
     if (!fs::is_directory(folder)) return fail(std::string(folder) + " is not a folder");
     Collected files;
@@ -139,6 +163,7 @@ int command_create(const char* archive_path, const char* folder) {
     printf("%s: %zu members, %llu bytes in %llu bytes\n", archive_path, sources.size(),
            static_cast<unsigned long long>(total),
            static_cast<unsigned long long>(fs::file_size(archive_path, error)));
+    say_plays(archive_path);
     return 0;
 }
 
@@ -232,6 +257,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             printf("%s\n%s", USAGE, HELP);
+            return 0;
+        }
+        if (strcmp(argv[i], "--version") == 0 || strcmp(argv[i], "-v") == 0) {
+            fputs(TAVRIX_VERSION_LINE, stdout);
             return 0;
         }
     }

@@ -10,6 +10,7 @@
 #include "core/block.h"
 #include "app/data.h"
 #include "app/show.h"
+#include "build_info.h"
 #include "image/texture.h"
 #include "platform/gl_offscreen.h"
 #include "render/render.h"
@@ -29,7 +30,7 @@
 static const char USAGE[] =
     "usage: tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] [--look classic|lightwave]\n"
     "                        SLOT SECONDS OUT.png\n"
-    "       tavrix-showframe --help\n";
+    "       tavrix-showframe --help | --version\n";
 
 static const char HELP[] =
     "Renders one frame of a scene of the show offscreen (OpenGL through SDL; with\n"
@@ -166,6 +167,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
         fputs(HELP, stdout);
         fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc == 2 && (strcmp(argv[1], "--version") == 0 || strcmp(argv[1], "-v") == 0)) {
+        fputs(TAVRIX_VERSION_LINE, stdout);
         return 0;
     }
     FrameRequest request;
