@@ -85,7 +85,7 @@ int lws_read_line(LwsReader* reader) {
     memcpy(reader->line, here, kept);
     reader->line[kept] = '\0';
     cursor_skip(&reader->cursor, lf != nullptr ? length + 1 : length);
-    return cursor_left(&reader->cursor) > 0 ? 1 : 0;
+    return 1;
 }
 
 void lws_split_words(const char* line, char words[LWS_WORD_COUNT][TEXT_SIZE]) {

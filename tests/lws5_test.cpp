@@ -26,8 +26,8 @@
 namespace {
 
 // A version 1 scene: "LWSC", the version, a blank line, the frame rate (a later line may give
-// another) and the given lines, with CR LF as LightWave 5 wrote them, and a last blank line (the
-// reader never acts on the last line).
+// another) and the given lines, with CR LF as LightWave 5 wrote them, and a last blank line as
+// LightWave 5 ends its scenes.
 std::string scene5(const std::vector<std::string>& lines, int version = 1) {
     std::string text = "LWSC\r\n" + std::to_string(version) + "\r\n\r\nFramesPerSecond 30\r\n";
     for (const std::string& line : lines) text += line + "\r\n";

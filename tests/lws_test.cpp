@@ -119,20 +119,24 @@ TEST_F(LwsTest, SceneValues) {
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(LwsTest, TheLastLineIsNeverActedOn) {
+TEST_F(LwsTest, TheLastLineIsReadWithOrWithoutALineEnd) {
     struct Case {
+        const char* head; // LightWave 6 (version 3) or LightWave 5 (version 1)
         std::string tail;
-        float fps;
     } cases[] = {
-        {"FramesPerSecond 25\r\n", 0.0f},
-        {"FramesPerSecond 25", 0.0f},
-        {"FramesPerSecond 25\n", 0.0f},
-        {"FramesPerSecond 25\r\n\r\n", 25.0f},
+        {"LWSC\r\n3\r\n", "AddNullObject A\r\nAddNullObject B\r\n"},
+        {"LWSC\r\n3\r\n", "AddNullObject A\r\nAddNullObject B"},
+        {"LWSC\r\n3\r\n", "AddNullObject A\nAddNullObject B\n"},
+        {"LWSC\r\n3\r\n", "AddNullObject A\r\nAddNullObject B\r\n\r\n"},
+        {"LWSC\r\n1\r\nFramesPerSecond 30\r\n", "AddNullObject A\r\nAddNullObject B\r\n"},
+        {"LWSC\r\n1\r\nFramesPerSecond 30\r\n", "AddNullObject A\r\nAddNullObject B"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.head) + c.tail);
         fresh();
-        ASSERT_EQ(read("LWSC\r\n3\r\n" + c.tail), 0);
-        EXPECT_EQ(scene->frames_per_second, c.fps) << c.tail;
+        ASSERT_EQ(read(c.head + c.tail), 0);
+        ASSERT_EQ(scene->item_count, 2);
+        EXPECT_STREQ(scene->object_table[1]->path, "B");
     }
 }
 

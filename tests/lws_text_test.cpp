@@ -115,7 +115,7 @@ TEST_F(LwsTextTest, LinesEndWithCrLfOrLfAndAreCutAt191Characters) {
         std::string line;
         int more;
     } expected[] = {{"a", 1},     {"b", 1},    {"c\rd", 1}, {std::string(191, 'x'), 1},
-                    {"after", 1}, {"last", 0}, {"", 0}};
+                    {"after", 1}, {"last", 1}, {"", 0}, {"", 0}};
     for (const Expected& e : expected) {
         EXPECT_EQ(lws_read_line(&reader), e.more) << e.line;
         EXPECT_EQ(reader.line, e.line);
