@@ -84,7 +84,7 @@ void lws_warn(LwsReader* reader, const char* format, ...) __attribute__((format(
 void lws_warn_totals(LwsReader* reader);
 
 // The object path of an object line (the raw line: a path may hold spaces) after its first
-// `fields` space-separated fields, converted the way the content was laid out: a relative path
+// `fields` fields (each ended by a run of spaces), without the spaces around it, converted the way the content was laid out: a relative path
 // gets backslashes up to its first dot (not one that starts with "."), and a path whose second
 // character then is a backslash gets a second one after its first character.
 void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);

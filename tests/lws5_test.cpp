@@ -392,6 +392,29 @@ TEST_F(Lws5Test, ObjectsPivotsAndMorphTargets) {
     EXPECT_EQ(scene->item_count, 2); // what was read stays
 }
 
+// LightWave 5 writes the path into a column after the keyword; the spaces around it are not
+// part of it, those inside it are.
+TEST_F(Lws5Test, ObjectPathsLoseTheSpacesAroundThem) {
+    dir.write("My Objects/ship one.lwo", lwob_cube_file());
+    struct Case {
+        const char* line;
+        const char* path;
+    } cases[] = {
+        {"LoadObject      cube.lwo", "cube.lwo"},
+        {"LoadObject cube.lwo   ", "cube.lwo"},
+        {"LoadObject   My Objects/ship one.lwo  ", "My Objects\\ship one.lwo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fresh();
+        ASSERT_EQ(read(scene5({c.line})), 0);
+        ASSERT_EQ(scene->object_count, 1);
+        EXPECT_STREQ(scene->object_table[0]->path, c.path);
+        EXPECT_EQ(scene->object_table[0]->point_count, 8);
+        EXPECT_TRUE(log.lines.empty());
+    }
+}
+
 // LightWave 5 scenes name objects by Amiga paths, often without extension: the volume is a drive
 // (its folder, else the root), and a name without extension is tried as it stands, then as .lwo.
 TEST_F(Lws5Test, ObjectsNamedByAmigaPathsWithoutExtension) {

@@ -611,6 +611,9 @@ TEST_F(LwsTest, ObjectPathsAreConverted) {
         {3, "LoadObjectLayer 1", ""},
         {5, "LoadObjectLayer 1 10000000 Objects/car.lwo", "Objects\\car.lwo"},
         {4, "LoadObjectLayer 2 1000000a C:/Content/ship.lwo", "C:\\Content\\ship.lwo"},
+        // Spaces around the path, and runs of them between the fields, are not part of it.
+        {3, "LoadObjectLayer 1   Objects/car.lwo  ", "Objects\\car.lwo"},
+        {5, "LoadObjectLayer  1  10000000   My Objects/a car.lwo ", "My Objects\\a car.lwo"},
     };
     for (const Case& c : cases) {
         fresh();
