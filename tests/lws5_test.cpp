@@ -368,7 +368,8 @@ TEST_F(Lws5Test, ParentsNameObjectsFromOne) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0],
               "Warning : old.lws: item 5 has object 4 of the scene as its parent, which does not exist");
-    EXPECT_EQ(scene->cameras->pivot[0], 0.0f); // no unit scale (no GridSize): as for later scenes
+    // No GridSize: a unit scale of 1, as for later scenes, so the pivot is the file's.
+    for (int i = 0; i < 3; i++) EXPECT_EQ(scene->cameras->pivot[i], static_cast<float>(i + 1));
 }
 
 TEST_F(Lws5Test, ObjectsPivotsAndMorphTargets) {

@@ -637,7 +637,10 @@ TEST_F(LwsTest, UnitScaleComesFromThePrePass) {
         // Even without anyone watching the progress: the scale belongs to the file.
         {{"ViewZoomFactor 4", "GridSize 0.5"}, false, 0.5f, 80.0f},
         {{"GridSize 2", "ViewZoomFactor 4"}, true, 2.0f, 0.0f}, // zoom read after the grid
-        {{"ViewZoomFactor 4"}, true, 0.0f, 0.0f},
+        // Without either line the scale is 1: positions as the file gives them.
+        {{"ViewZoomFactor 4"}, true, 0.0f, 1.0f},
+        {{"GridSize 0.5"}, true, 0.5f, 1.0f},
+        {{}, false, 0.0f, 1.0f},
         {{"ViewZoomFactor 4", "GridSize 1", "ViewZoomFactor 2", "GridSize 4"}, true, 4.0f, 5.0f},
     };
     for (const Case& c : cases) {
