@@ -378,9 +378,10 @@ void write_image(const TempDir& dir, const std::string& relative) {
     dir.write(relative, tga_writer_encode(tga_picture_filled(2, 2, 10, 20, 30, 255), TgaWriterOptions()));
 }
 
-// Layers 0, 2, 1 and 5 in that file order: a square, a triangle and a pentagon with a pivot and a
-// parent, the cube, and points without polygons (which the player cannot load). Surface "Wood"
-// has an image beside the object, "Paint" one that is nowhere.
+// Layers 0, 2, 1, 5 and 6 in that file order: a square, a triangle and a pentagon with a pivot and
+// a parent, the cube, points without polygons (which load and draw nothing) and a layer of neither
+// (which the player cannot load). Surface "Wood" has an image beside the object, "Paint" one that
+// is nowhere.
 Bytes layered_object() {
     Lwo2Writer w;
     w.tags({"Wood", "Paint"});
@@ -394,6 +395,7 @@ Bytes layered_object() {
     lwo2_layer_geometry(w, {1, {-0.5f, 0, 0.25f}, "hand", 2}, cube, faces, 0);
     lwo2_layer_chunk(w, {5, {0, 0, 0}, "points", -1});
     w.points(five);
+    lwo2_layer_chunk(w, {6, {0, 0, 0}, "empty", -1});
     w.still_clip(1, "Images/wood.tga").still_clip(2, "C:/Gone/paint.tga");
     Lwo2Surface wood;
     wood.name = "Wood";
@@ -421,12 +423,15 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
     ChildRun text = run({path});
     EXPECT_EQ(text.exit_code, 0) << text.err;
     EXPECT_NE(text.err.find("the image C:\\Gone\\paint.tga is left out"), std::string::npos) << text.err;
-    // Each of the four layers reads the clips again; the picture is said to be left out once.
+    // Each of the loaded layers reads the clips again; the picture is said to be left out once.
     EXPECT_EQ(text.err.find("is left out"), text.err.rfind("is left out")) << text.err;
     EXPECT_NE(text.out.find("layer 2: pivot (1, 2, 3), parent 0, 5 points, 2 polygons, 4 triangles"),
               std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("layer 5: cannot be read"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("layer 5: pivot (0, 0, 0), parent -1, 5 points, 0 polygons, 0 triangles"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("layer 6: cannot be read"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("image C:/Gone/paint.tga: not found"), std::string::npos) << text.out;
 
     json document = run_json({path});
@@ -436,7 +441,8 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
         {"number": 2, "pivot": [1, 2, 3], "parent": 0, "points": 5, "polygons": 2, "triangles": 4, "loaded": true},
         {"number": 1, "pivot": [-0.5, 0, 0.25], "parent": 2, "points": 8, "polygons": 6, "triangles": 12,
          "loaded": true},
-        {"number": 5, "pivot": [0, 0, 0], "parent": -1, "points": 0, "polygons": 0, "triangles": 0, "loaded": false}
+        {"number": 5, "pivot": [0, 0, 0], "parent": -1, "points": 5, "polygons": 0, "triangles": 0, "loaded": true},
+        {"number": 6, "pivot": [0, 0, 0], "parent": -1, "points": 0, "polygons": 0, "triangles": 0, "loaded": false}
     ])"));
     const json& surfaces = document["surfaces"];
     ASSERT_EQ(surfaces.size(), 2u);
