@@ -118,10 +118,10 @@ int lwo_check_corners(const LwoReader* reader);
 typedef int (*LwoStep)(LwoReader* reader);
 
 // The walk after a pre-scan: an object with neither polygons nor points is refused
-// (STATUS_BAD_POLYGONS, "has a bad polyCount definitions !"); one of points alone (a point cloud,
-// a particle emitter, a layer of bones) is read and draws nothing. Then allocate makes the tables, every chunk from reader->walk's
-// position goes to dispatch (a chunk that ends inside a value is damaged: STATUS_FAILED), and
-// every corner is checked.
+// (STATUS_BAD_POLYGONS, "has a bad polyCount definitions !"); one of points alone (a point
+// cloud, a particle emitter, a layer of bones) is read and draws nothing. Then allocate makes
+// the tables, every chunk from reader->walk's position goes to dispatch (a chunk that ends inside
+// a value is damaged: STATUS_FAILED), and every corner is checked.
 int lwo_walk_chunks(LwoReader* reader, LwoStep allocate, LwoStep dispatch);
 
 // The polygon chunk that the PTAG or VMAD chunk being read refers to: the layer's last polygon

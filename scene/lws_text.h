@@ -84,9 +84,10 @@ void lws_warn(LwsReader* reader, const char* format, ...) __attribute__((format(
 void lws_warn_totals(LwsReader* reader);
 
 // The object path of an object line (the raw line: a path may hold spaces) after its first
-// `fields` fields (each ended by a run of spaces), without the spaces around it, converted the way the content was laid out: a relative path
-// gets backslashes up to its first dot (not one that starts with "."), and a path whose second
-// character then is a backslash gets a second one after its first character.
+// `fields` fields (each ended by a run of spaces), without the spaces around it, converted the
+// way the content was laid out: a relative path gets backslashes up to its first dot (not one
+// that starts with "."), and a path whose second character then is a backslash gets a second one
+// after its first character.
 void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
 
 // The format version of a scene text: the number on the line after "LWSC" (1 and 2 LightWave 5,

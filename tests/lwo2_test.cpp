@@ -257,15 +257,19 @@ TEST_F(Lwo2Test, PointsWithoutPolygonsLoadAndDrawNothing) {
     } cases[] = {
         {"LWO2, no POLS chunk", points_then("LWO2", none)},
         {"LWO2, an empty FACE chunk", points_then("LWO2", [](Lwo2Writer& w) { w.polygons({}); })},
-        {"LWO2, bones only", points_then("LWO2", [](Lwo2Writer& w) { w.polygons({{0, 1}}, "BONE"); })},
+        {"LWO2, bones only", points_then("LWO2",
+                                         [](Lwo2Writer& w) {
+                                             w.polygons({{0, 1}}, "BONE");
+                                         })},
         {"LWO3, no POLS chunk", points_then("LWO3", none)},
         {"LWOB, no POLS chunk", points_then("LWOB", none)},
         {"LWOB, an empty POLS chunk", points_then("LWOB", [](Lwo2Writer& w) { lwob_polygons(&w, {}); })},
         // Only the last POLS chunk is read, as LightWave 5 writes one.
-        {"LWOB, the last POLS chunk is empty", points_then("LWOB", [](Lwo2Writer& w) {
-             lwob_polygons(&w, {lwob_face({0, 1, 2, 3})});
-             lwob_polygons(&w, {});
-         })},
+        {"LWOB, the last POLS chunk is empty", points_then("LWOB",
+                                                           [](Lwo2Writer& w) {
+                                                               lwob_polygons(&w, {lwob_face({0, 1, 2, 3})});
+                                                               lwob_polygons(&w, {});
+                                                           })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

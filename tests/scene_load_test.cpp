@@ -325,7 +325,8 @@ TEST_F(SceneObjectsTest, AnObjectOfPointsAloneKeepsItsItem) {
     Lwo2Writer cloud;
     cloud.tags({"Default"}).layer().points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     dir.write("Objects/cloud.lwo", cloud.finish());
-    ASSERT_EQ(load({"LoadObjectLayer 1 Objects/cube.lwo", "LoadObjectLayer 1 Objects/cloud.lwo", "ParentItem 10000000"}),
+    ASSERT_EQ(load({"LoadObjectLayer 1 Objects/cube.lwo", "LoadObjectLayer 1 Objects/cloud.lwo",
+                    "ParentItem 10000000"}),
               0);
     ASSERT_EQ(scene->item_count, 2);
     const ObjectRecord* object = scene->item_table[1]->object;

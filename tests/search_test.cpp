@@ -137,32 +137,85 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
     struct Case {
         const char* what;
         std::vector<std::string> present;
-        std::string near;        // the naming file, relative to the layout
-        const char* name;        // as the object or scene line gives it, converted
+        std::string near; // the naming file, relative to the layout
+        const char* name; // as the object or scene line gives it, converted
         const SearchKind* kind;
         int status;
-        std::string found;       // relative to the layout; "" leaves the name as it was
-        const char* cwd;         // the current folder, relative to the layout; null: the test's
+        std::string found; // relative to the layout; "" leaves the name as it was
+        const char* cwd;   // the current folder, relative to the layout; null: the test's
     } cases[] = {
-        {"an object's image under the folder above its Objects folder", {"models/Images/y.png"},
-         "models/Objects/LWO3/x.lwo", "Images\\y.png", &SEARCH_IMAGES, 0, "models/Images\\y.png", nullptr},
-        {"the nearest folder that holds it", {"models/Images/y.png", "Images/y.png"},
-         "models/Objects/LWO3/x.lwo", "Images\\y.png", &SEARCH_IMAGES, 0, "models/Images\\y.png", nullptr},
-        {"a scene's object above two folders of scenes", {"proj/Objects/Cars/car.lwo"},
-         "proj/Scenes/Race/s.lws", "Objects\\Cars\\car.lwo", &SEARCH_OBJECTS, 0,
-         "proj/Objects\\Cars\\car.lwo", nullptr},
-        {"a name without extension, as LightWave 5 writes it", {"proj/Objects/Ship.lwo"},
-         "proj/Scenes/s.lws", "Objects\\Ship", &SEARCH_OBJECTS, 0, "proj/Objects\\Ship.lwo", nullptr},
-        {"the eighth folder is the last", {"a/Images/y.png"}, eight + "x.lwo", "Images\\y.png",
-         &SEARCH_IMAGES, 0, "a/Images\\y.png", nullptr},
-        {"the ninth is not looked into", {"Images/y.png"}, eight + "x.lwo", "Images\\y.png", &SEARCH_IMAGES,
-         -3, "", nullptr},
-        {"from a relative path, above the current folder too", {"Images/y.png"}, "x.lwo",
-         "Images\\y.png", &SEARCH_IMAGES, 0, "../../Images\\y.png", "deep/er"},
-        {"a bare name is not looked for above", {"models/y.png"}, "models/Objects/x.lwo", "y.png",
-         &SEARCH_IMAGES, -3, "", nullptr},
-        {"the content root comes first", {"root/Images/y.png", "models/Images/y.png"},
-         "models/Objects/x.lwo", "Images\\y.png", &SEARCH_IMAGES, 0, "", nullptr},
+        {"an object's image under the folder above its Objects folder",
+         {"models/Images/y.png"},
+         "models/Objects/LWO3/x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "models/Images\\y.png",
+         nullptr},
+        {"the nearest folder that holds it",
+         {"models/Images/y.png", "Images/y.png"},
+         "models/Objects/LWO3/x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "models/Images\\y.png",
+         nullptr},
+        {"a scene's object above two folders of scenes",
+         {"proj/Objects/Cars/car.lwo"},
+         "proj/Scenes/Race/s.lws",
+         "Objects\\Cars\\car.lwo",
+         &SEARCH_OBJECTS,
+         0,
+         "proj/Objects\\Cars\\car.lwo",
+         nullptr},
+        {"a name without extension, as LightWave 5 writes it",
+         {"proj/Objects/Ship.lwo"},
+         "proj/Scenes/s.lws",
+         "Objects\\Ship",
+         &SEARCH_OBJECTS,
+         0,
+         "proj/Objects\\Ship.lwo",
+         nullptr},
+        {"the eighth folder is the last",
+         {"a/Images/y.png"},
+         eight + "x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "a/Images\\y.png",
+         nullptr},
+        {"the ninth is not looked into",
+         {"Images/y.png"},
+         eight + "x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         -3,
+         "",
+         nullptr},
+        {"from a relative path, above the current folder too",
+         {"Images/y.png"},
+         "x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "../../Images\\y.png",
+         "deep/er"},
+        {"a bare name is not looked for above",
+         {"models/y.png"},
+         "models/Objects/x.lwo",
+         "y.png",
+         &SEARCH_IMAGES,
+         -3,
+         "",
+         nullptr},
+        {"the content root comes first",
+         {"root/Images/y.png", "models/Images/y.png"},
+         "models/Objects/x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,7 +223,9 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
         for (const std::string& present : c.present) layout.write(present, "FORM");
         file_set_root(layout.at("root").c_str());
         std::string near = c.cwd != nullptr ? c.near : layout.at(c.near);
-        std::string expected = c.found.empty() ? c.name : c.cwd != nullptr ? c.found : layout.at("") + c.found;
+        std::string expected = c.found.empty()    ? c.name
+                               : c.cwd != nullptr ? c.found
+                                                  : layout.at("") + c.found;
         std::unique_ptr<ScopedCwd> cwd;
         if (c.cwd != nullptr) {
             layout.write(std::string(c.cwd) + "/" + c.near, "FORM");
