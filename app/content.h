@@ -9,7 +9,8 @@
 //
 // The content root, against which scenes name objects and objects name pictures, is inferred the
 // way LightWave content is laid out: the folder of the first scene, or its parent when that folder
-// is called "Scenes" (whatever the case).
+// is called "Scenes" (whatever the case). A relative path that does not resolve there is also
+// tried under the folders above the file that names it (storage/search.h).
 //
 // This module fills the playlist and says how to play it; it loads no scene.
 #pragma once

@@ -280,8 +280,10 @@ static void main_usage(FILE* out) {
                  "with a warning instead of failing its scene. Scenes name objects, and objects name\n"
                  "pictures, against the content root: --content DIR, else the first scene's folder (its\n"
                  "parent when the folder is called Scenes), else LWPath of Tavrix.ini; a file not found\n"
-                 "as named is looked for there. A show file holds one scene per line, and the lines\n"
-                 "'title TEXT', 'music FILE', 'overlay SCENE' and 'loop'; '#' starts a comment.\n\n");
+                 "as named is looked for there, and a relative path also under the folders above the\n"
+                 "scene or object that names it (eight at most). A show file holds one scene per line,\n"
+                 "and the lines 'title TEXT', 'music FILE', 'overlay SCENE' and 'loop'; '#' starts a\n"
+                 "comment.\n\n");
     for (const MainOption& option : MAIN_OPTIONS) {
         char left[40];
         snprintf(left, sizeof left, "%s%s%s%s%s", option.short_name ? option.short_name : "",

@@ -139,7 +139,7 @@ int lwo_check_corners(const LwoReader* reader) {
 }
 
 int lwo_walk_chunks(LwoReader* reader, LwoStep allocate, LwoStep dispatch) {
-    if (reader->object->polygon_count <= 0) {
+    if (reader->object->polygon_count <= 0 && !reader->points_found) {
         log_message("Error : %s has a bad polyCount definitions ! (Nurbs & Bones are not supported..)",
                     reader->file->path);
         return STATUS_BAD_POLYGONS;

@@ -43,6 +43,7 @@ struct LwoReader {
     uint32_t layer_end;     // first chunk after it
     uint32_t layer_chunk;   // file offset of the header of the layer's LAYR chunk (0: none)
     int32_t points_read;    // 1 once the layer's PNTS chunk is read: vertex maps are sized by it
+    int32_t points_found;   // 1 when the pre-scan met a PNTS chunk of at least one point in the layer
     int32_t envelopes_read; // ENVL chunks read so far: the slot of the next one
     int32_t group_count;
     LwoPolygonGroup groups[2];
@@ -116,10 +117,11 @@ int lwo_check_corners(const LwoReader* reader);
 // their own): 0 or the status that ends the walk.
 typedef int (*LwoStep)(LwoReader* reader);
 
-// The walk after a pre-scan: an object without polygons is refused (STATUS_BAD_POLYGONS, "has a
-// bad polyCount definitions !"), allocate makes the tables, every chunk from reader->walk's
-// position goes to dispatch (a chunk that ends inside a value is damaged: STATUS_FAILED), and
-// every corner is checked.
+// The walk after a pre-scan: an object with neither polygons nor points is refused
+// (STATUS_BAD_POLYGONS, "has a bad polyCount definitions !"); one of points alone (a point
+// cloud, a particle emitter, a layer of bones) is read and draws nothing. Then allocate makes
+// the tables, every chunk from reader->walk's position goes to dispatch (a chunk that ends inside
+// a value is damaged: STATUS_FAILED), and every corner is checked.
 int lwo_walk_chunks(LwoReader* reader, LwoStep allocate, LwoStep dispatch);
 
 // The polygon chunk that the PTAG or VMAD chunk being read refers to: the layer's last polygon

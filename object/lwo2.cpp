@@ -126,13 +126,15 @@ static int lwo2_find_layer(LwoReader* reader) {
     return 0;
 }
 
-// The layer's last FACE chunk and its last SUBD or PTCH chunk, in file order, each counted.
+// The layer's last FACE chunk and its last SUBD or PTCH chunk, in file order, each counted, and
+// whether the layer has points.
 static int lwo2_find_polygons(LwoReader* reader) {
     LwoPolygonGroup face = {};
     LwoPolygonGroup patch = {};
     cursor_seek(&reader->walk, reader->layer_begin);
     while (reader->walk.position < reader->layer_end) {
         lwo_chunk_begin(reader);
+        if (reader->chunk.id == ID_PNTS && reader->chunk.size >= 12) reader->points_found = 1;
         uint32_t type = reader->chunk.id == ID_POLS ? lwo2_chunk_type(reader) : 0;
         LwoPolygonGroup* group = type == ID_FACE ? &face : (lwo2_is_patch_type(type) ? &patch : nullptr);
         if (group != nullptr && reader->chunk.size > 4)
@@ -159,6 +161,7 @@ static int lwo2_find_polygons(LwoReader* reader) {
 
 static int lwo2_prescan(LwoReader* reader) {
     reader->object->polygon_count = 0;
+    reader->points_found = 0;
     int status = lwo2_find_layer(reader);
     if (status == 0) status = lwo2_find_polygons(reader);
     cursor_seek(&reader->walk, LWO_FIRST_CHUNK);

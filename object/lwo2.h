@@ -26,5 +26,5 @@
 // (object or file missing); STATUS_NO_SUCH_LAYER; STATUS_BAD_TEXTURE (an image cannot be used);
 // STATUS_NOT_LWO2 (neither LWO2 nor LWO3: "Error : %s is not a LWO2 file (LW 6.X+) !", or for
 // Modo's LXOB "Error : %s is a Modo file (LXOB), not a LightWave object !"); STATUS_BAD_POLYGONS
-// (no FACE, SUBD or PTCH polygons in the layer).
+// (no FACE, SUBD or PTCH polygons and no points in the layer; points alone load and draw nothing).
 int lwo2_walk(LwoReader* reader);

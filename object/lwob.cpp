@@ -100,8 +100,8 @@ static int32_t lwob_count_images(const LwoReader* reader) {
     return images;
 }
 
-// Steps over every chunk by its size, counting the image names of the surfaces and finding the
-// last POLS chunk.
+// Steps over every chunk by its size, counting the image names of the surfaces, finding the
+// last POLS chunk and whether there are points.
 static int lwob_prescan(LwoReader* reader) {
     ObjectRecord* object = reader->object;
     uint32_t polygon_offset = 0;
@@ -109,10 +109,12 @@ static int lwob_prescan(LwoReader* reader) {
     int found = 0;
     object->texture_count = 0;
     object->polygon_count = 0;
+    reader->points_found = 0;
     cursor_seek(&reader->walk, LWO_FIRST_CHUNK);
     while (iff_left(&reader->walk) > 0) {
         if (lwo_chunk_begin(reader) != 0) return STATUS_FAILED;
         if (reader->chunk.id == ID_SURF) object->texture_count += lwob_count_images(reader);
+        if (reader->chunk.id == ID_PNTS && reader->chunk.size >= 12) reader->points_found = 1;
         if (reader->chunk.id == ID_POLS) {
             polygon_offset = reader->walk.position;
             polygon_size = reader->chunk.size;

@@ -26,6 +26,6 @@
 // The walk over reader->file (a FORM LWOB) into reader->object, which object_load has reset:
 // 0; STATUS_FAILED (damaged, or no memory); STATUS_MISSING_ARGUMENT (object or file missing);
 // STATUS_BAD_TEXTURE (an image cannot be used); STATUS_NOT_LWO2 (not LWOB: "Error : %s is not a
-// LWOB file (LightWave 5) !"); STATUS_BAD_POLYGONS (no polygons: the LWO2 message "has a bad
-// polyCount definitions !").
+// LWOB file (LightWave 5) !"); STATUS_BAD_POLYGONS (neither polygons nor points: the LWO2
+// message "has a bad polyCount definitions !"; points alone load and draw nothing).
 int lwob_walk(LwoReader* reader);

@@ -453,6 +453,7 @@ static void lws_pre_pass(LwsRead* read) {
             lws_read_unit_scale(read);
         }
     }
+    lws_read_unit_scale_end(read);
     lws_read_progress_start(read);
 }
 

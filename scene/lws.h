@@ -16,8 +16,8 @@
 // item's until a PivotPosition line of the item sets it; the layer's parent layer is the item's
 // parent where the item has no ParentItem line (the first item of the same file's parent layer).
 //
-// Input as it exists: lines as scene/lws_text.h reads them (the file's last line is never acted
-// on). LightWave 9 and later (version 4 and up on the line after "LWSC") write an item id after
+// Input as it exists: lines as scene/lws_text.h reads them (the last line too, with or without a
+// line end). LightWave 9 and later (version 4 and up on the line after "LWSC") write an item id after
 // the keyword of LoadObjectLayer (after the layer number), AddLight, AddCamera and AddNullObject;
 // it is stepped over. Versions 1 and 2 (LightWave 5) are scene/lws5.h's, whose reader takes the
 // same record.

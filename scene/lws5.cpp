@@ -556,6 +556,7 @@ static void lws5_pre_pass(LwsRead* read) {
             lws_read_unit_scale(read);
         }
     }
+    lws_read_unit_scale_end(read);
     if (!(read->frames_per_second > 0.0f)) {
         log_message("Warning : %s gives no frame rate above 0, %g frames per second assumed",
                     lws_file_name(reader), static_cast<double>(LWS5_DEFAULT_FPS));

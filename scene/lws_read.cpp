@@ -18,6 +18,8 @@ void lws_read_start(LwsRead* read) {
     read->current = LwsCurrent{};
     read->objects = LwsProgress{read->progress, 0, 0};
     read->view_zoom = 0.0f;
+    read->zoom_given = 0;
+    read->grid_given = 0;
     memset(read->parent_number, 0, sizeof read->parent_number);
     read->group[0] = '\0';
     memset(read->parent_kind, 0, sizeof read->parent_kind);
@@ -53,13 +55,19 @@ int lws_read_unit_scale(LwsRead* read) {
     const LwsReader* reader = &read->reader;
     if (lws_word_is(reader, 0, "ViewZoomFactor")) {
         read->view_zoom = lws_parse_float(reader->words[1]);
+        read->zoom_given = 1;
         return 1;
     }
     if (!lws_word_is(reader, 0, "GridSize")) return 0;
     Scene* scene = read->scene;
     scene->grid_size = lws_parse_float(reader->words[1]);
     scene->unit_scale = 10.0f / scene->grid_size * read->view_zoom;
+    read->grid_given = 1;
     return 1;
+}
+
+void lws_read_unit_scale_end(LwsRead* read) {
+    if (!read->zoom_given || !read->grid_given) read->scene->unit_scale = 1.0f;
 }
 
 void lws_read_triple(const LwsRead* read, float out[3], float factor) {

@@ -73,6 +73,8 @@ struct LwsRead {
     LwsCurrent current;
     LwsProgress objects;
     float view_zoom; // last ViewZoomFactor of the pre-pass
+    int zoom_given;  // 1 once the pre-pass met a ViewZoomFactor line
+    int grid_given;  // 1 once the pre-pass met a GridSize line
     // Per item: the number of the parent named by a light or camera number (LightWave 6 and
     // later: parent_kind says which kind; the kind's items may come later in the file) or by
     // ParentObject (LightWave 5, from 1, 0 for none); both are looked up after the main pass.
@@ -110,6 +112,11 @@ int lws_read_no_memory(const LwsRead* read);
 // GridSize sets grid_size and unit_scale (10 / GridSize x the last ViewZoomFactor before it), as
 // LightWave's scenes of every version scale positions. 1 when the line was one of the two.
 int lws_read_unit_scale(LwsRead* read);
+
+// At the end of the pre-pass: a scene without a GridSize or a ViewZoomFactor line gets a unit
+// scale of 1. Scenes written by hand or by other tools often leave out the view lines, and the
+// product of a missing factor (0) would put every point at the origin.
+void lws_read_unit_scale_end(LwsRead* read);
 
 // Words 1 to 3 of the current line as numbers times factor.
 void lws_read_triple(const LwsRead* read, float out[3], float factor);

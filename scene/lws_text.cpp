@@ -85,7 +85,7 @@ int lws_read_line(LwsReader* reader) {
     memcpy(reader->line, here, kept);
     reader->line[kept] = '\0';
     cursor_skip(&reader->cursor, lf != nullptr ? length + 1 : length);
-    return cursor_left(&reader->cursor) > 0 ? 1 : 0;
+    return 1;
 }
 
 void lws_split_words(const char* line, char words[LWS_WORD_COUNT][TEXT_SIZE]) {
@@ -157,13 +157,22 @@ float lws_parse_float(const char* word) {
     return negative ? -value : value;
 }
 
+static const char* lws_skip_spaces(const char* c) {
+    while (*c == ' ') c++;
+    return c;
+}
+
 void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]) {
-    const char* rest = line;
-    for (int spaces = 0; spaces < fields && rest != nullptr; spaces++) {
-        rest = strchr(rest, ' ');
-        if (rest != nullptr) rest++;
+    // LightWave 5 pads the path into a column ("LoadObject      torri.lwo") and some tools leave
+    // spaces after it; the path is what lies between, spaces inside it kept.
+    const char* rest = lws_skip_spaces(line != nullptr ? line : "");
+    for (int field = 0; field < fields && *rest != '\0'; field++) {
+        while (*rest != '\0' && *rest != ' ') rest++;
+        rest = lws_skip_spaces(rest);
     }
-    text_copy(out, TEXT_SIZE, rest != nullptr ? rest : "");
+    size_t length = strlen(rest);
+    while (length > 0 && rest[length - 1] == ' ') length--;
+    text_copy_n(out, TEXT_SIZE, rest, length);
     path_from_lightwave(out);
 }
 

@@ -8,7 +8,7 @@
 // allocates nothing.
 //
 // Input as it exists: lines end with CR LF or LF alone; a line longer than 191 characters is cut
-// (logged); the file's last line is never acted on.
+// (logged); the last line is read whether or not a line end follows it.
 #pragma once
 
 #include "core/cursor.h"
@@ -50,8 +50,8 @@ void lws_reader_start(LwsReader* reader, const FileBuffer* file);
 
 // Reads the next line into reader->line: up to LF, without the LF and a CR just before it; at most
 // 191 characters are kept and the rest of a longer line is skipped (logged unless quiet). Returns
-// 1 when more data follows the line, 0 when the line ended the data (or there was none): such a
-// last line is not acted on.
+// 1 when a line was read, 0 when the data had ended before it (line stays empty). Scenes saved by
+// hand or cut by another tool often end without a line end; their last line counts all the same.
 int lws_read_line(LwsReader* reader);
 
 // Splits line at runs of spaces (only the space character) into words 0..10, every word emptied
@@ -84,9 +84,10 @@ void lws_warn(LwsReader* reader, const char* format, ...) __attribute__((format(
 void lws_warn_totals(LwsReader* reader);
 
 // The object path of an object line (the raw line: a path may hold spaces) after its first
-// `fields` space-separated fields, converted the way the content was laid out: a relative path
-// gets backslashes up to its first dot (not one that starts with "."), and a path whose second
-// character then is a backslash gets a second one after its first character.
+// `fields` fields (each ended by a run of spaces), without the spaces around it, converted the
+// way the content was laid out: a relative path gets backslashes up to its first dot (not one
+// that starts with "."), and a path whose second character then is a backslash gets a second one
+// after its first character.
 void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
 
 // The format version of a scene text: the number on the line after "LWSC" (1 and 2 LightWave 5,

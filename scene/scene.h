@@ -102,7 +102,7 @@ struct Scene {
     float frame_step;
     float frames_per_second;
     float grid_size;
-    float unit_scale;
+    float unit_scale; // 10 / GridSize x ViewZoomFactor; 1 when the file lacks either line
     float backdrop_color[3];
     float ambient_intensity;
     float ambient_color[3];

@@ -242,6 +242,42 @@ static int search_places(const char* name, const char* near, const SearchKind* k
     return search_index_find_any(base, kind->extensions, probe);
 }
 
+// A relative name with a folder in it ("Images\\Wood.tga", "Objects\\LWO3\\Ship.lwo") is written
+// against the folder its content was made in; a bare name or another machine's full path is not.
+static int search_names_under_root(const char* name) {
+    if (path_volume_length(name) > 0 || name[0] == '\\' || name[0] == '/') return 0;
+    return strchr(name, '\\') != nullptr || strchr(name, '/') != nullptr;
+}
+
+// The folder above folder (which ends with its separator) into out: path_parent's, and from the
+// current folder or one of its parents ("", "..\\") one ".." more. 0 at a root, its own parent.
+static int search_folder_up(const char* folder, char separator, char* out) {
+    size_t length = strlen(folder);
+    const char up[3] = {'.', '.', separator};
+    if (length == 0 || (length >= 3 && strncmp(folder + length - 3, up, 3) == 0)) {
+        const char more[4] = {'.', '.', separator, '\0'};
+        return path_join(out, folder, more, "");
+    }
+    path_parent(folder, separator, out);
+    return strcmp(out, folder) != 0;
+}
+
+// The name under the nearest folder that holds it, from near's folder up SEARCH_ROOT_LEVELS
+// folders at most: the content root it was written against, when none was given that holds it.
+// Not with an archive open, whose members are its only content.
+static int search_above(const char* name, const char* near, const SearchKind* kind, char* probe) {
+    if (archive_is_open() || !search_names_under_root(name)) return 0;
+    char folder[TEXT_SIZE];
+    char up[TEXT_SIZE];
+    char separator = path_folder(near, folder);
+    for (int32_t level = 0; level < SEARCH_ROOT_LEVELS; level++) {
+        if (path_join(probe, folder, "", name) && file_find_any(probe, kind->extensions) == 0) return 1;
+        if (!search_folder_up(folder, separator, up)) return 0;
+        text_copy(folder, sizeof folder, up);
+    }
+    return 0;
+}
+
 static void search_memo_key(const char* name, const char* near, char* key) {
     char folder[TEXT_SIZE];
     char part[TEXT_SIZE];
@@ -268,19 +304,25 @@ static void search_memo_keep(const char* key, const char* found, int32_t status)
     memo->status = status;
 }
 
-// The places looked into, the result kept for the load, and the two warnings.
+// The folders above near, then the places, the result kept for the load, and for a file found
+// in another place the two warnings.
 static int search_look(char* name, const char* near, const SearchKind* kind, const char* key) {
     char probe[TEXT_SIZE];
-    int found = search_places(name, near, kind, probe);
-    int status = found ? 1 : (archive_is_open() ? -6 : -3);
-    search_memo_keep(key, found ? probe : "", status);
+    int status = archive_is_open() ? -6 : -3;
+    if (search_above(name, near, kind, probe))
+        status = 0;
+    else if (search_places(name, near, kind, probe))
+        status = 1;
+    search_memo_keep(key, status >= 0 ? probe : "", status);
     if (search_state.depth == 0) search_forget();
-    if (!found) return status;
-    // Two lines: three paths would not fit in one message.
-    log_message("Warning : %s names the %s %s, which is not there", near, kind->noun, name);
-    log_message("Warning : %s is used in its place", probe);
+    if (status < 0) return status;
+    if (status == 1) {
+        // Two lines: three paths would not fit in one message.
+        log_message("Warning : %s names the %s %s, which is not there", near, kind->noun, name);
+        log_message("Warning : %s is used in its place", probe);
+    }
     text_copy(name, TEXT_SIZE, probe);
-    return 1;
+    return status;
 }
 
 int search_locate(char* name, const char* near, const SearchKind* kind) {
@@ -297,6 +339,6 @@ int search_locate(char* name, const char* near, const SearchKind* kind) {
     search_memo_key(name, near, key);
     const SearchMemo* memo = search_state.depth > 0 ? search_memo_find(key) : nullptr;
     if (memo == nullptr) return search_look(name, near, kind, key);
-    if (memo->status == 1) text_copy(name, TEXT_SIZE, memo->found);
+    if (memo->status >= 0) text_copy(name, TEXT_SIZE, memo->found);
     return memo->status;
 }

@@ -2,8 +2,12 @@
 // line, the image of an object's clip) looked for where LightWave content keeps such files.
 //
 // A name that file_find finds as it stands is used as it is; a name without extension is also
-// tried with the kind's extensions (file_find_any), here and in every place below. Otherwise its
-// file name is tried, without regard to case, in this order: the folder of the file that names
+// tried with the kind's extensions (file_find_any), here and in every place below. A relative
+// name with a folder in it ("Objects\\LWO3\\Ship.lwo", "Images\\Wood.tga") is written against the
+// content folder it was made in: it is then tried under the folder of the file that names it and
+// each folder above, up to SEARCH_ROOT_LEVELS, the nearest first (not with an archive open), so
+// that content copied anywhere finds its own files before those of the content root. Otherwise
+// its file name is tried, without regard to case, in this order: the folder of the file that names
 // it, that folder's kind folder (Objects, Images), the kind folder beside that folder, the
 // content root, the content root's kind folder, each on disk and in the open archive as
 // file_find looks; and last anywhere under the content root, through an index of names read
@@ -30,6 +34,10 @@
 constexpr int32_t SEARCH_INDEX_DEPTH = 6;
 constexpr int32_t SEARCH_FOLDER_ENTRIES = 2000;
 constexpr int32_t SEARCH_INDEX_ENTRIES = 20000;
+// Folders looked into for a relative name, the naming file's own and those above it: content
+// trees keep scenes and objects a few folders below their root ("Content/Objects/Cars/LWO3/"),
+// and each folder costs a probe of the name and its extensions.
+constexpr int32_t SEARCH_ROOT_LEVELS = 8;
 
 // What a name without extension may stand for (LightWave 5 content names its files so): for
 // objects the object file; for images the Amiga's IFF pictures first, then the kinds PC copies of
@@ -59,7 +67,8 @@ constexpr int32_t SEARCH_ONCE_CAPACITY = 256;
 int search_once(const char* what);
 
 // Looks for name (a TEXT_SIZE buffer), named by the file at near. 0: found as it stands (name
-// unchanged, or given the extension it was found with, without a message); 1: found elsewhere, name replaced by the path found, and two warnings say so
+// unchanged, or given the extension it was found with, or put after the folder above near that
+// holds it, without a message); 1: found elsewhere, name replaced by the path found, and two warnings say so
 // ("%s names the %s %s, which is not there", "%s is used in its place"), once a load for the
 // same name from the same folder; -3 (-6 with an archive open): found nowhere, name unchanged,
 // no message; -2: an argument missing.

@@ -390,9 +390,10 @@ std::vector<Lwo2Point> cube_points() {
 const std::vector<std::vector<uint32_t>> CUBE_FACES = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
 
-// Layers 0, 2, 1 and 5 in that file order: a square, a triangle and a pentagon with a pivot and a
-// parent, the cube, and points without polygons (which the player cannot load). Surface "Wood"
-// has an image beside the object, "Paint" one that is nowhere.
+// Layers 0, 2, 1, 5 and 6 in that file order: a square, a triangle and a pentagon with a pivot and
+// a parent, the cube, points without polygons (which load and draw nothing) and a layer of neither
+// (which the player cannot load). Surface "Wood" has an image beside the object, "Paint" one that
+// is nowhere.
 Bytes layered_object() {
     Lwo2Writer w;
     w.tags({"Wood", "Paint"});
@@ -402,6 +403,7 @@ Bytes layered_object() {
     lwo2_layer_geometry(w, {1, {-0.5f, 0, 0.25f}, "hand", 2}, cube_points(), CUBE_FACES, 0);
     lwo2_layer_chunk(w, {5, {0, 0, 0}, "points", -1});
     w.points(five);
+    lwo2_layer_chunk(w, {6, {0, 0, 0}, "empty", -1});
     w.still_clip(1, "Images/wood.tga").still_clip(2, "C:/Gone/paint.tga");
     Lwo2Surface wood;
     wood.name = "Wood";
@@ -429,7 +431,7 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
     ChildRun text = run({path});
     EXPECT_EQ(text.exit_code, 0) << text.err;
     EXPECT_NE(text.err.find("the image C:\\Gone\\paint.tga is left out"), std::string::npos) << text.err;
-    // Each of the four layers reads the clips again; the picture is said to be left out once.
+    // Each of the loaded layers reads the clips again; the picture is said to be left out once.
     EXPECT_EQ(text.err.find("is left out"), text.err.rfind("is left out")) << text.err;
     EXPECT_NE(text.out.find("  layer 3 (LAYR 2): pivot (1, 2, 3), parent layer 1 (LAYR 0)\n"
                             "    in the file: 5 points, 2 polygons\n"
@@ -439,7 +441,11 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
         << text.out;
     EXPECT_NE(text.out.find("layer 1 (LAYR 0): pivot (0, 0, 0), parent none\n"), std::string::npos)
         << text.out;
-    EXPECT_NE(text.out.find("layer 6 (LAYR 5): cannot be read"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("layer 6 (LAYR 5): pivot (0, 0, 0), parent none\n"
+                            "    in the file: 5 points, 0 polygons\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("layer 7 (LAYR 6): cannot be read"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("image C:/Gone/paint.tga: not found"), std::string::npos) << text.out;
 
     json document = run_json({path});
@@ -454,7 +460,10 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
         {"layer": 2, "number": 1, "pivot": [-0.5, 0, 0.25], "parent": 2, "parent_layer": 3, "points": 8,
          "polygons": 6, "triangles": 12, "subpatch_level": 0, "drawn_points": 8, "drawn_triangles": 12,
          "loaded": true},
-        {"layer": 6, "number": 5, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 0,
+        {"layer": 6, "number": 5, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 5,
+         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 0,
+         "loaded": true},
+        {"layer": 7, "number": 6, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 0,
          "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 0, "drawn_triangles": 0,
          "loaded": false}
     ])"));

@@ -1,11 +1,13 @@
 #include "object/lwo2.h"
 #include "object/vmap.h"
 
+#include "content/writer/lwob_writer.h"
 #include "tests/support/object_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -202,16 +204,13 @@ TEST_F(Lwo2Test, FilesThePlayerDoesNotReadAreRefusedWithTheirCode) {
     const std::string not_lwo2 = "Error : fixture.lwo is not a LWO2 file (LW 6.X+) !";
     const std::string bad_polygons =
         "Error : fixture.lwo has a bad polyCount definitions ! (Nurbs & Bones are not supported..)";
-    Lwo2Writer lwob("LWOB");
-    lwob.points(lwo2_square_points());
+    Lwo2Writer lwob("LWOB"); // empty, so that the LWOB reader refuses it too
     Lwo2Writer lxob("LXOB");
     lxob.points(lwo2_square_points());
-    Lwo2Writer bones = lwo2_geometry(lwo2_square_points(), {});
-    bones.polygons({{0, 1}}, "BONE");
-    Lwo2Writer empty_face;
-    empty_face.tags({"Default"}).layer().points(lwo2_square_points()).polygons({});
-    Lwo2Writer no_polygons;
-    no_polygons.tags({"Default"}).layer().points(lwo2_square_points());
+    Lwo2Writer nothing;
+    nothing.tags({"Default"}).layer();
+    Lwo2Writer no_points;
+    no_points.tags({"Default"}).layer().points({}).polygons({});
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -223,9 +222,8 @@ TEST_F(Lwo2Test, FilesThePlayerDoesNotReadAreRefusedWithTheirCode) {
          "Error : fixture.lwo is a Modo file (LXOB), not a LightWave object !"},
         {"file shorter than its header", {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'L', 'W'}, -19, not_lwo2},
         {"empty file", {}, -19, not_lwo2},
-        {"bones only", bones.finish(), -20, bad_polygons},
-        {"empty FACE chunk", empty_face.finish(), -20, bad_polygons},
-        {"no POLS chunk", no_polygons.finish(), -20, bad_polygons},
+        {"a layer of neither points nor polygons", nothing.finish(), -20, bad_polygons},
+        {"empty PNTS and FACE chunks", no_points.finish(), -20, bad_polygons},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +233,53 @@ TEST_F(Lwo2Test, FilesThePlayerDoesNotReadAreRefusedWithTheirCode) {
         EXPECT_EQ(log.lines[0], c.message);
         object = {};
         EXPECT_EQ(load(c.bytes), -1);
+    }
+}
+
+// A point cloud or a particle emitter is points without polygons; a scene places it like any
+// other object. It loads in every form and draws nothing.
+TEST_F(Lwo2Test, PointsWithoutPolygonsLoadAndDrawNothing) {
+    auto points_then = [](const char* form, auto&& add) {
+        Lwo2Writer w(form);
+        if (strcmp(form, "LWOB") == 0) {
+            lwob_surface_names(&w, {"Default"});
+        } else {
+            w.tags({"Default"}).layer();
+        }
+        w.points(lwo2_square_points());
+        add(w);
+        return w.finish();
+    };
+    auto none = [](Lwo2Writer&) {};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"LWO2, no POLS chunk", points_then("LWO2", none)},
+        {"LWO2, an empty FACE chunk", points_then("LWO2", [](Lwo2Writer& w) { w.polygons({}); })},
+        {"LWO2, bones only", points_then("LWO2",
+                                         [](Lwo2Writer& w) {
+                                             w.polygons({{0, 1}}, "BONE");
+                                         })},
+        {"LWO3, no POLS chunk", points_then("LWO3", none)},
+        {"LWOB, no POLS chunk", points_then("LWOB", none)},
+        {"LWOB, an empty POLS chunk", points_then("LWOB", [](Lwo2Writer& w) { lwob_polygons(&w, {}); })},
+        // Only the last POLS chunk is read, as LightWave 5 writes one.
+        {"LWOB, the last POLS chunk is empty", points_then("LWOB",
+                                                           [](Lwo2Writer& w) {
+                                                               lwob_polygons(&w, {lwob_face({0, 1, 2, 3})});
+                                                               lwob_polygons(&w, {});
+                                                           })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        ASSERT_EQ(load(c.bytes), 0);
+        EXPECT_EQ(object.point_count, 4);
+        EXPECT_EQ(object.polygon_count, 0);
+        EXPECT_EQ(object.triangle_count, 0);
+        for (int32_t i = 0; i < object.surface_count; i++) EXPECT_EQ(object.surfaces[i].triangle_count, 0);
+        EXPECT_TRUE(log.lines.empty());
     }
 }
 

@@ -342,9 +342,8 @@ TEST_F(LwobTest, DamagedFilesAreRefused) {
     lwob_surface_names(&polygon_past_chunk, {"S"});
     polygon_past_chunk.points(lwo2_square_points());
     polygon_past_chunk.begin_chunk("POLS").u2(4).u2(0).u2(1).u2(2).end_chunk();
-    Lwo2Writer no_polygons("LWOB");
-    lwob_surface_names(&no_polygons, {"S"});
-    no_polygons.points(lwo2_square_points());
+    Lwo2Writer nothing("LWOB");
+    lwob_surface_names(&nothing, {"S"});
     const std::string bad_polygons =
         "Error : fixture.lwo has a bad polyCount definitions ! (Nurbs & Bones are not supported..)";
     struct Case {
@@ -376,8 +375,7 @@ TEST_F(LwobTest, DamagedFilesAreRefused) {
         {"a polygon names a missing point",
          lwob_geometry({"S"}, lwo2_square_points(), {lwob_face({0, 1, 9})}).finish(),
          "Error : fixture.lwo is damaged (polygon 0 names point 9 of 4) !"},
-        {"no polygons", no_polygons.finish(), bad_polygons},
-        {"the last POLS chunk is empty", with([](Lwo2Writer& w) { lwob_polygons(&w, {}); }), bad_polygons},
+        {"neither points nor polygons", nothing.finish(), bad_polygons},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,8 +26,8 @@
 namespace {
 
 // A version 1 scene: "LWSC", the version, a blank line, the frame rate (a later line may give
-// another) and the given lines, with CR LF as LightWave 5 wrote them, and a last blank line (the
-// reader never acts on the last line).
+// another) and the given lines, with CR LF as LightWave 5 wrote them, and a last blank line as
+// LightWave 5 ends its scenes.
 std::string scene5(const std::vector<std::string>& lines, int version = 1) {
     std::string text = "LWSC\r\n" + std::to_string(version) + "\r\n\r\nFramesPerSecond 30\r\n";
     for (const std::string& line : lines) text += line + "\r\n";
@@ -368,7 +368,8 @@ TEST_F(Lws5Test, ParentsNameObjectsFromOne) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0],
               "Warning : old.lws: item 5 has object 4 of the scene as its parent, which does not exist");
-    EXPECT_EQ(scene->cameras->pivot[0], 0.0f); // no unit scale (no GridSize): as for later scenes
+    // No GridSize: a unit scale of 1, as for later scenes, so the pivot is the file's.
+    for (int i = 0; i < 3; i++) EXPECT_EQ(scene->cameras->pivot[i], static_cast<float>(i + 1));
 }
 
 TEST_F(Lws5Test, ObjectsPivotsAndMorphTargets) {
@@ -390,6 +391,29 @@ TEST_F(Lws5Test, ObjectsPivotsAndMorphTargets) {
     EXPECT_EQ(read(scene5({"LoadObject cube.lwo", "LoadObject Objects\\gone.lwo", "AddLight"})), -1);
     EXPECT_EQ(log.lines.back(), "Error while opening Objects\\gone.lwo !"); // said once, where found
     EXPECT_EQ(scene->item_count, 2); // what was read stays
+}
+
+// LightWave 5 writes the path into a column after the keyword; the spaces around it are not
+// part of it, those inside it are.
+TEST_F(Lws5Test, ObjectPathsLoseTheSpacesAroundThem) {
+    dir.write("My Objects/ship one.lwo", lwob_cube_file());
+    struct Case {
+        const char* line;
+        const char* path;
+    } cases[] = {
+        {"LoadObject      cube.lwo", "cube.lwo"},
+        {"LoadObject cube.lwo   ", "cube.lwo"},
+        {"LoadObject   My Objects/ship one.lwo  ", "My Objects\\ship one.lwo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        fresh();
+        ASSERT_EQ(read(scene5({c.line})), 0);
+        ASSERT_EQ(scene->object_count, 1);
+        EXPECT_STREQ(scene->object_table[0]->path, c.path);
+        EXPECT_EQ(scene->object_table[0]->point_count, 8);
+        EXPECT_TRUE(log.lines.empty());
+    }
 }
 
 // LightWave 5 scenes name objects by Amiga paths, often without extension: the volume is a drive

@@ -197,7 +197,7 @@ TEST_F(LwsReadTest, AnObjectLoaderOfItsOwnIsAskedForEachObjectLine) {
         {"first layer, default level, spaces in the path",
          "LWSC\r\n3\r\n\r\nLoadObjectLayer 0 My Objects/a car.lwo\r\nAddNullObject N\r\nSubPatchLevel 4 "
          "4\r\n\r\n",
-         {"expect My Objects\\a car.lwo", "load My Objects\\a car.lwo layer 0 level 2 scale 0"}},
+         {"expect My Objects\\a car.lwo", "load My Objects\\a car.lwo layer 0 level 2 scale 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

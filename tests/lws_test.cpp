@@ -119,20 +119,24 @@ TEST_F(LwsTest, SceneValues) {
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(LwsTest, TheLastLineIsNeverActedOn) {
+TEST_F(LwsTest, TheLastLineIsReadWithOrWithoutALineEnd) {
     struct Case {
+        const char* head; // LightWave 6 (version 3) or LightWave 5 (version 1)
         std::string tail;
-        float fps;
     } cases[] = {
-        {"FramesPerSecond 25\r\n", 0.0f},
-        {"FramesPerSecond 25", 0.0f},
-        {"FramesPerSecond 25\n", 0.0f},
-        {"FramesPerSecond 25\r\n\r\n", 25.0f},
+        {"LWSC\r\n3\r\n", "AddNullObject A\r\nAddNullObject B\r\n"},
+        {"LWSC\r\n3\r\n", "AddNullObject A\r\nAddNullObject B"},
+        {"LWSC\r\n3\r\n", "AddNullObject A\nAddNullObject B\n"},
+        {"LWSC\r\n3\r\n", "AddNullObject A\r\nAddNullObject B\r\n\r\n"},
+        {"LWSC\r\n1\r\nFramesPerSecond 30\r\n", "AddNullObject A\r\nAddNullObject B\r\n"},
+        {"LWSC\r\n1\r\nFramesPerSecond 30\r\n", "AddNullObject A\r\nAddNullObject B"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.head) + c.tail);
         fresh();
-        ASSERT_EQ(read("LWSC\r\n3\r\n" + c.tail), 0);
-        EXPECT_EQ(scene->frames_per_second, c.fps) << c.tail;
+        ASSERT_EQ(read(c.head + c.tail), 0);
+        ASSERT_EQ(scene->item_count, 2);
+        EXPECT_STREQ(scene->object_table[1]->path, "B");
     }
 }
 
@@ -607,6 +611,9 @@ TEST_F(LwsTest, ObjectPathsAreConverted) {
         {3, "LoadObjectLayer 1", ""},
         {5, "LoadObjectLayer 1 10000000 Objects/car.lwo", "Objects\\car.lwo"},
         {4, "LoadObjectLayer 2 1000000a C:/Content/ship.lwo", "C:\\Content\\ship.lwo"},
+        // Spaces around the path, and runs of them between the fields, are not part of it.
+        {3, "LoadObjectLayer 1   Objects/car.lwo  ", "Objects\\car.lwo"},
+        {5, "LoadObjectLayer  1  10000000   My Objects/a car.lwo ", "My Objects\\a car.lwo"},
     };
     for (const Case& c : cases) {
         fresh();
@@ -630,7 +637,10 @@ TEST_F(LwsTest, UnitScaleComesFromThePrePass) {
         // Even without anyone watching the progress: the scale belongs to the file.
         {{"ViewZoomFactor 4", "GridSize 0.5"}, false, 0.5f, 80.0f},
         {{"GridSize 2", "ViewZoomFactor 4"}, true, 2.0f, 0.0f}, // zoom read after the grid
-        {{"ViewZoomFactor 4"}, true, 0.0f, 0.0f},
+        // Without either line the scale is 1: positions as the file gives them.
+        {{"ViewZoomFactor 4"}, true, 0.0f, 1.0f},
+        {{"GridSize 0.5"}, true, 0.5f, 1.0f},
+        {{}, false, 0.0f, 1.0f},
         {{"ViewZoomFactor 4", "GridSize 1", "ViewZoomFactor 2", "GridSize 4"}, true, 4.0f, 5.0f},
     };
     for (const Case& c : cases) {

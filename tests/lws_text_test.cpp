@@ -113,11 +113,11 @@ TEST_F(LwsTextTest, LinesEndWithCrLfOrLfAndAreCutAt191Characters) {
     lws_reader_start(&reader, &file);
     struct Expected {
         std::string line;
-        int more;
+        int read; // 1: a line was read, the last one too; 0: the text had ended
     } expected[] = {{"a", 1},     {"b", 1},    {"c\rd", 1}, {std::string(191, 'x'), 1},
-                    {"after", 1}, {"last", 0}, {"", 0}};
+                    {"after", 1}, {"last", 1}, {"", 0},     {"", 0}};
     for (const Expected& e : expected) {
-        EXPECT_EQ(lws_read_line(&reader), e.more) << e.line;
+        EXPECT_EQ(lws_read_line(&reader), e.read) << e.line;
         EXPECT_EQ(reader.line, e.line);
     }
     ASSERT_EQ(log.lines.size(), 1u);

@@ -319,6 +319,26 @@ TEST_F(SceneObjectsTest, AnObjectLoadedTwiceGivesTwoRecords) {
     EXPECT_EQ(progress_calls, std::vector<int>({0, 50, 100}));
 }
 
+// A point cloud (points, no polygons) is an object of the scene like any other, under the strict
+// rules too: its item stays, placed and parented, and draws nothing.
+TEST_F(SceneObjectsTest, AnObjectOfPointsAloneKeepsItsItem) {
+    Lwo2Writer cloud;
+    cloud.tags({"Default"}).layer().points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    dir.write("Objects/cloud.lwo", cloud.finish());
+    ASSERT_EQ(load({"LoadObjectLayer 1 Objects/cube.lwo", "LoadObjectLayer 1 Objects/cloud.lwo",
+                    "ParentItem 10000000"}),
+              0);
+    ASSERT_EQ(scene->item_count, 2);
+    const ObjectRecord* object = scene->item_table[1]->object;
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->is_null_object, 0);
+    EXPECT_EQ(object->point_count, 3);
+    EXPECT_EQ(object->triangle_count, 0);
+    EXPECT_EQ(scene->item_table[1]->parent_index, 1);
+    EXPECT_EQ(scene_release(scene), 0);
+    EXPECT_EQ(block_held_count(), 1);
+}
+
 TEST_F(SceneObjectsTest, MorphTargetsAreMarked) {
     ASSERT_EQ(load({"LoadObjectLayer 1 Objects/cube.lwo", "MorphTarget 2",
                     "LoadObjectLayer 1 Objects/cube.lwo", "LoadObjectLayer 1 Objects/cube.lwo"}),

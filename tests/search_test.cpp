@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,116 @@ TEST_F(SearchTest, ANameFoundAsItStandsOrNowhereIsLeftAsItIs) {
     EXPECT_EQ(search_locate(nullptr, "s.lws", &SEARCH_OBJECTS), -2);
     EXPECT_EQ(search_locate(buffer, nullptr, &SEARCH_OBJECTS), -2);
     EXPECT_EQ(search_locate(buffer, "s.lws", nullptr), -2);
+}
+
+// A relative name with a folder is tried under the naming file's folder and the folders above
+// it, the nearest first, before any other place, silently: it names a file of the content tree
+// that was copied, not another machine's.
+TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
+    const std::string eight = "a/b/c/d/e/f/g/h/"; // the naming file's folder and seven above it
+    struct Case {
+        const char* what;
+        std::vector<std::string> present;
+        std::string near; // the naming file, relative to the layout
+        const char* name; // as the object or scene line gives it, converted
+        const SearchKind* kind;
+        int status;
+        std::string found; // relative to the layout; "" leaves the name as it was
+        const char* cwd;   // the current folder, relative to the layout; null: the test's
+    } cases[] = {
+        {"an object's image under the folder above its Objects folder",
+         {"models/Images/y.png"},
+         "models/Objects/LWO3/x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "models/Images\\y.png",
+         nullptr},
+        {"the nearest folder that holds it",
+         {"models/Images/y.png", "Images/y.png"},
+         "models/Objects/LWO3/x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "models/Images\\y.png",
+         nullptr},
+        {"a scene's object above two folders of scenes",
+         {"proj/Objects/Cars/car.lwo"},
+         "proj/Scenes/Race/s.lws",
+         "Objects\\Cars\\car.lwo",
+         &SEARCH_OBJECTS,
+         0,
+         "proj/Objects\\Cars\\car.lwo",
+         nullptr},
+        {"a name without extension, as LightWave 5 writes it",
+         {"proj/Objects/Ship.lwo"},
+         "proj/Scenes/s.lws",
+         "Objects\\Ship",
+         &SEARCH_OBJECTS,
+         0,
+         "proj/Objects\\Ship.lwo",
+         nullptr},
+        {"the eighth folder is the last",
+         {"a/Images/y.png"},
+         eight + "x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "a/Images\\y.png",
+         nullptr},
+        {"the ninth is not looked into",
+         {"Images/y.png"},
+         eight + "x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         -3,
+         "",
+         nullptr},
+        {"from a relative path, above the current folder too",
+         {"Images/y.png"},
+         "x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "../../Images\\y.png",
+         "deep/er"},
+        {"a bare name is not looked for above",
+         {"models/y.png"},
+         "models/Objects/x.lwo",
+         "y.png",
+         &SEARCH_IMAGES,
+         -3,
+         "",
+         nullptr},
+        {"the content root comes first",
+         {"root/Images/y.png", "models/Images/y.png"},
+         "models/Objects/x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir layout;
+        for (const std::string& present : c.present) layout.write(present, "FORM");
+        file_set_root(layout.at("root").c_str());
+        std::string near = c.cwd != nullptr ? c.near : layout.at(c.near);
+        std::string expected = c.found.empty()    ? c.name
+                               : c.cwd != nullptr ? c.found
+                                                  : layout.at("") + c.found;
+        std::unique_ptr<ScopedCwd> cwd;
+        if (c.cwd != nullptr) {
+            layout.write(std::string(c.cwd) + "/" + c.near, "FORM");
+            cwd = std::make_unique<ScopedCwd>(layout.at(c.cwd));
+        }
+        log.clear();
+        std::string name = c.name;
+        EXPECT_EQ(locate(&name, near, *c.kind), c.status);
+        EXPECT_EQ(name, expected);
+        EXPECT_TRUE(log.lines.empty());
+    }
 }
 
 // Images share the search: their folder is Images.
@@ -349,6 +460,28 @@ TEST_F(AuthorsSceneTest, LoadsFromAFolderLaidOutAsLightWaveContent) {
     for (const auto& [relative, bytes] : CONTENT) dir.write(std::string("Content/") + relative, bytes);
     file_set_root(dir.at("Content").c_str()); // as the player takes it: the scene folder's parent
     expect_loaded(dir.at("Content/Scenes/race.lws").c_str());
+}
+
+// Content copied anywhere, with no content root given: the scene names its object, and the
+// object its picture, against the folder above them that holds both.
+TEST_F(AuthorsSceneTest, LoadsWithoutARootFromTheFolderAboveThatHoldsWhatItNames) {
+    LwsWriter w;
+    lws_begin(&w);
+    lws_line(&w, "LoadObjectLayer 1 Objects/LWO3/x.lwo");
+    dir.write("models/Scenes/Deep/s.lws", lws_finish(&w));
+    Lwo2Writer object;
+    object.tags({"Skin"}).layer().points(lwo2_square_points()).polygons({{0, 1, 2, 3}});
+    dir.write("models/Objects/LWO3/x.lwo", textured_square(object, "Images/y.png"));
+    dir.write("models/Images/y.png", diffmap_png());
+    file_set_root("");
+    scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    ASSERT_EQ(scene_load(scene, dir.at("models/Scenes/Deep/s.lws").c_str(), nullptr), 0)
+        << (log.lines.empty() ? "" : log.lines.back());
+    ASSERT_EQ(scene->object_count, 1);
+    const ObjectRecord* x = scene->object_table[0];
+    ASSERT_EQ(x->surfaces[0].texture, &x->textures[0]);
+    EXPECT_EQ(x->textures[0].width, 3);
+    EXPECT_FALSE(log.contains("is used in its place"));
 }
 
 TEST_F(AuthorsSceneTest, LoadsFromAnArchiveOfThatFolder) {
