@@ -158,7 +158,7 @@ const char* look_program_fragment_text(void) {
     return LOOK_FRAGMENT;
 }
 
-GLuint look_program_shader(GLenum kind, const std::string& text, const char* what) {
+static GLuint look_program_shader(GLenum kind, const std::string& text, const char* what) {
     GLuint shader = glCreateShader(kind);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
@@ -173,7 +173,7 @@ GLuint look_program_shader(GLenum kind, const std::string& text, const char* wha
     return 0;
 }
 
-GLuint look_program_link(GLuint vertex, GLuint fragment) {
+static GLuint look_program_link(GLuint vertex, GLuint fragment) {
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
@@ -188,6 +188,18 @@ GLuint look_program_link(GLuint vertex, GLuint fragment) {
     log_message("The LightWave look's shaders do not link: %s", info);
     glDeleteProgram(program);
     return 0;
+}
+
+GLuint look_program_build(const std::string& vertex_text, const std::string& fragment_text, const char* what) {
+    std::string vertex_what = std::string(what) + " vertex", fragment_what = std::string(what) + " fragment";
+    GLuint vertex = look_program_shader(GL_VERTEX_SHADER, vertex_text, vertex_what.c_str());
+    GLuint fragment = look_program_shader(GL_FRAGMENT_SHADER, fragment_text, fragment_what.c_str());
+    if (vertex == 0 || fragment == 0) {
+        if (vertex != 0) glDeleteShader(vertex);
+        if (fragment != 0) glDeleteShader(fragment);
+        return 0;
+    }
+    return look_program_link(vertex, fragment);
 }
 
 static void look_program_locate(LookProgram* p) {
@@ -284,15 +296,8 @@ int32_t look_program_variant(const SurfaceShading* shading, int outline, int ver
 int look_program_create(LookProgram* program, int es, int32_t variant) {
     *program = LookProgram{};
     std::string head = std::string(look_glsl_prelude(es)) + look_program_defines(variant) + LOOK_GLSL_TYPES;
-    GLuint vertex = look_program_shader(GL_VERTEX_SHADER, head + LOOK_LAYERS_VERTEX_GLSL + LOOK_VERTEX, "vertex");
-    std::string fragment_text = head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL + LOOK_FRAGMENT;
-    GLuint fragment = look_program_shader(GL_FRAGMENT_SHADER, fragment_text, "fragment");
-    if (vertex == 0 || fragment == 0) {
-        if (vertex != 0) glDeleteShader(vertex);
-        if (fragment != 0) glDeleteShader(fragment);
-        return STATUS_FAILED;
-    }
-    program->program = look_program_link(vertex, fragment);
+    program->program = look_program_build(head + LOOK_LAYERS_VERTEX_GLSL + LOOK_VERTEX,
+                                          head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL + LOOK_FRAGMENT, "surface");
     if (program->program == 0) return STATUS_FAILED;
     look_program_locate(program);
     look_lights_program(program->program);

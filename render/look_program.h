@@ -78,11 +78,9 @@ struct LookProgram {
     int32_t slot;          // its entry in the backend's cache, for state kept per program
 };
 
-// One shader of the look from its text; what names it in the message. The shader, or 0 (the
-// compiler's log said).
-uint32_t look_program_shader(uint32_t kind, const std::string& text, const char* what);
-// A program of the two shaders, which go either way. The program, or 0 (the linker's log said).
-uint32_t look_program_link(uint32_t vertex, uint32_t fragment);
+// A program of the look from its two shaders' texts; what names it in messages ("surface",
+// "text"). The program, or 0 (the compiler's or the linker's log said).
+uint32_t look_program_build(const std::string& vertex_text, const std::string& fragment_text, const char* what);
 
 // The GLSL texts, for tests that compile them on their own.
 const char* look_program_vertex_text(void);

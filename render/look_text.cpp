@@ -48,14 +48,7 @@ static struct {
 
 static GLuint look_text_link(int es) {
     std::string head = look_glsl_prelude(es);
-    GLuint vertex = look_program_shader(GL_VERTEX_SHADER, head + LOOK_TEXT_VERTEX, "text's vertex");
-    GLuint fragment = look_program_shader(GL_FRAGMENT_SHADER, head + LOOK_TEXT_FRAGMENT, "text's fragment");
-    if (vertex == 0 || fragment == 0) {
-        if (vertex != 0) glDeleteShader(vertex);
-        if (fragment != 0) glDeleteShader(fragment);
-        return 0;
-    }
-    return look_program_link(vertex, fragment);
+    return look_program_build(head + LOOK_TEXT_VERTEX, head + LOOK_TEXT_FRAGMENT, "text");
 }
 
 static void look_text_atlas(const WindowFontAtlas* atlas) {

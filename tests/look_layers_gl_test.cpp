@@ -13,6 +13,7 @@
 #include "platform/gl_offscreen.h"
 #include "render/look_glsl.h"
 #include "render/look_layers.h"
+#include "render/look_program.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
@@ -122,43 +123,14 @@ struct Point {
     float uv[2];
 };
 
-GLuint compile(GLenum kind, const std::string& text, std::string* log) {
-    GLuint shader = glCreateShader(kind);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buffer[4096] = "";
-        glGetShaderInfoLog(shader, sizeof(buffer), nullptr, buffer);
-        *log = buffer;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
+// The harness program, built by the look's own shader function; what the compiler or the
+// linker said goes into log.
 GLuint link_harness(int es, std::string* log) {
+    LogCapture said;
     std::string prelude = look_glsl_prelude(es);
-    GLuint vs = compile(GL_VERTEX_SHADER, prelude + HARNESS_VERTEX, log);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, prelude + LOOK_GLSL_TYPES + LOOK_LAYERS_GLSL + HARNESS_FRAGMENT, log);
-    if (vs == 0 || fs == 0) return 0;
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buffer[4096] = "";
-        glGetProgramInfoLog(program, sizeof(buffer), nullptr, buffer);
-        *log = buffer;
-        glDeleteProgram(program);
-        return 0;
-    }
+    GLuint program = look_program_build(prelude + HARNESS_VERTEX,
+                                        prelude + LOOK_GLSL_TYPES + LOOK_LAYERS_GLSL + HARNESS_FRAGMENT, "harness");
+    for (const std::string& line : said.lines) *log += line + "\n";
     return program;
 }
 
