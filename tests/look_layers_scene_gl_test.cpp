@@ -116,6 +116,23 @@ class LookLayersSceneTest : public LookRenderFixture {
         scene_camera(&w);
         return load(&w);
     }
+    // A point of the file's axes in the plane 3 units from the camera, and the primary its
+    // pixel must show (hue_of).
+    struct HuePoint {
+        const char* name;
+        float x, y;
+        int hue;
+    };
+    static void expect_hues(const std::vector<uint8_t>& rgb, std::initializer_list<HuePoint> points) {
+        for (const HuePoint& q : points) {
+            SCOPED_TRACE(q.name);
+            int px = 0, py = 0;
+            screen_of(q.x, q.y, 3.0f, &px, &py);
+            const uint8_t* p = pixel(rgb, px, py);
+            EXPECT_EQ(hue_of(p), q.hue) << "pixel " << px << ", " << py << ": " << int(p[0]) << " " << int(p[1])
+                                        << " " << int(p[2]);
+        }
+    }
     // The first surface of the scene's object that shows an image.
     static SurfaceRecord* textured_surface(Scene* scene) {
         ObjectRecord* object = scene->object_count > 0 ? scene->object_table[0] : nullptr;
@@ -320,24 +337,12 @@ TEST_F(LookLayersSceneTest, APictureThroughAUvMapPutsItsCornersWhereTheUvsSay) {
     expect_no_gl_error();
     expect_golden("look_layers_uv", rgb);
     // A few pixels in from each corner of the quad.
-    const struct {
-        const char* corner;
-        float x, y;
-        int hue;
-    } corners[] = {
-        {"top left", -0.9f, 0.65f, HUE_RED},       // u 0, v 0
-        {"top right", 0.9f, 0.65f, HUE_BLUE},      // u 0, v 1
-        {"bottom right", 0.9f, -0.65f, HUE_YELLOW}, // u 1, v 1
-        {"bottom left", -0.9f, -0.65f, HUE_GREEN}, // u 1, v 0
-    };
-    for (const auto& c : corners) {
-        SCOPED_TRACE(c.corner);
-        int px = 0, py = 0;
-        screen_of(c.x, c.y, 3.0f, &px, &py);
-        const uint8_t* p = pixel(rgb, px, py);
-        EXPECT_EQ(hue_of(p), c.hue) << "pixel " << px << ", " << py << ": " << int(p[0]) << " " << int(p[1]) << " "
-                                    << int(p[2]);
-    }
+    expect_hues(rgb, {
+                         {"top left", -0.9f, 0.65f, HUE_RED},        // u 0, v 0
+                         {"top right", 0.9f, 0.65f, HUE_BLUE},       // u 0, v 1
+                         {"bottom right", 0.9f, -0.65f, HUE_YELLOW}, // u 1, v 1
+                         {"bottom left", -0.9f, -0.65f, HUE_GREEN},  // u 1, v 0
+                     });
 }
 
 // An LWO3 quad whose surface is a Principled BSDF with a blue base colour, its Color fed by an
@@ -385,24 +390,12 @@ TEST_F(LookLayersSceneTest, ANodeSurfaceShowsTheImageItsGraphFeedsToTheMaterial)
     expect_golden("look_nodes_image", rgb);
     // The middle of each picture quadrant, lit by the sun from the upper left: the picture's
     // colour there, never the blue base colour (except where the picture is blue itself).
-    const struct {
-        const char* quadrant;
-        float x, y;
-        int hue;
-    } quadrants[] = {
-        {"bottom left", -0.5f, -0.37f, HUE_RED},
-        {"bottom right", 0.5f, -0.37f, HUE_GREEN},
-        {"top left", -0.5f, 0.37f, HUE_BLUE},
-        {"top right", 0.5f, 0.37f, HUE_YELLOW},
-    };
-    for (const auto& q : quadrants) {
-        SCOPED_TRACE(q.quadrant);
-        int px = 0, py = 0;
-        screen_of(q.x, q.y, 3.0f, &px, &py);
-        const uint8_t* p = pixel(rgb, px, py);
-        EXPECT_EQ(hue_of(p), q.hue) << "pixel " << px << ", " << py << ": " << int(p[0]) << " " << int(p[1]) << " "
-                                    << int(p[2]);
-    }
+    expect_hues(rgb, {
+                         {"bottom left", -0.5f, -0.37f, HUE_RED},
+                         {"bottom right", 0.5f, -0.37f, HUE_GREEN},
+                         {"top left", -0.5f, 0.37f, HUE_BLUE},
+                         {"top right", 0.5f, 0.37f, HUE_YELLOW},
+                     });
 }
 
 // A sphere coloured by an Incidence Angle gradient of three keys (yellow facing the camera, green
