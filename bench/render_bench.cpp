@@ -596,25 +596,33 @@ static void BM_MorphWork(benchmark::State& state) {
 }
 BENCHMARK(BM_MorphWork)->Unit(benchmark::kMicrosecond);
 
-// Our frame and the replay's in turns, each timed on its own and each going first every other
+// Two ways of drawing the frame in turns, each timed on its own and each going first every other
 // time, so that load from elsewhere on the machine and whatever one frame leaves to the next fall
-// on both alike. The counters are the two frame rates and ours as a percentage of the replay's.
-static void BM_AlternateFrames(benchmark::State& state) {
+// on both alike. The seconds each side took in all, into seconds.
+template <typename First, typename Second>
+static void bench_alternate(benchmark::State& state, First first, Second second, double seconds[2]) {
     using Clock = std::chrono::steady_clock;
-    double seconds[2] = {0.0, 0.0}; // ours, replay
+    seconds[0] = seconds[1] = 0.0;
     int turn = 0;
     for (auto _ : state) {
         for (int k = 0; k < 2; k++) {
             int side = (turn + k) % 2;
             Clock::time_point start = Clock::now();
             if (side == 0)
-                bench_render(1);
+                first();
             else
-                bench_replay(1);
+                second();
             seconds[side] += std::chrono::duration<double>(Clock::now() - start).count();
         }
         turn ^= 1;
     }
+}
+
+// Our frame and the replay's in turns. The counters are the two frame rates and ours as a
+// percentage of the replay's.
+static void BM_AlternateFrames(benchmark::State& state) {
+    double seconds[2]; // ours, replay
+    bench_alternate(state, [] { bench_render(1); }, [] { bench_replay(1); }, seconds);
     double frames = static_cast<double>(state.iterations());
     state.counters["ours_fps"] = frames / seconds[0];
     state.counters["replay_fps"] = frames / seconds[1];
@@ -632,27 +640,14 @@ static void BM_LookRender(benchmark::State& state) {
 }
 BENCHMARK(BM_LookRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// The classic backend's frame and the look's in turns, as BM_AlternateFrames.
+// The classic backend's frame and the look's in turns (bench_alternate).
 static void BM_LookAlternateFrames(benchmark::State& state) {
     if (!bench.look_open) {
         state.SkipWithError("the LightWave look cannot draw here");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    double seconds[2] = {0.0, 0.0}; // classic, look
-    int turn = 0;
-    for (auto _ : state) {
-        for (int k = 0; k < 2; k++) {
-            int side = (turn + k) % 2;
-            Clock::time_point start = Clock::now();
-            if (side == 0)
-                bench_render(1);
-            else
-                bench_look_render();
-            seconds[side] += std::chrono::duration<double>(Clock::now() - start).count();
-        }
-        turn ^= 1;
-    }
+    double seconds[2]; // classic, look
+    bench_alternate(state, [] { bench_render(1); }, [] { bench_look_render(); }, seconds);
     double frames = static_cast<double>(state.iterations());
     state.counters["classic_fps"] = frames / seconds[0];
     state.counters["look_fps"] = frames / seconds[1];
