@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A texture a layer or a surface's shading shows: null, a clip record of the object or a frame of
 // one of its sequences.
@@ -28,6 +29,8 @@ static inline bool fuzz_object_owns(const ObjectRecord* object, const TextureRec
 }
 
 static inline bool fuzz_layer_sound(const ObjectRecord* object, const TextureLayer* layer) {
+    if (layer->channel < 0 || layer->channel >= CHANNEL_COUNT) return false;
+    if (layer->normal_map && layer->channel != CHANNEL_BUMP) return false;
     if (layer->key_count < 0 || layer->key_count > GRADIENT_KEY_CAPACITY) return false;
     if (layer->param_count < 0 || layer->param_count > SHADING_PARAM_CAPACITY) return false;
     if (!fuzz_object_owns(object, layer->texture)) return false;
@@ -37,13 +40,19 @@ static inline bool fuzz_layer_sound(const ObjectRecord* object, const TextureLay
     return true;
 }
 
-// What the shading readers leave must hold whatever the input: counts within their capacities,
-// every texture one the object owns. A breach stops the harness as a finding.
+// What the shading readers leave must hold whatever the input: counts within their capacities
+// and the layers block, every layer on a channel the look draws, every texture one the object
+// owns, the node texts ended within their buffers. A breach stops the harness as a finding.
 static inline void fuzz_object_check_shading(const ObjectRecord* object) {
     for (int32_t s = 0; object->surfaces != nullptr && s < object->surface_count; s++) {
         const SurfaceShading* shading = &object->surfaces[s].shading;
         if (shading->layer_count < 0 || shading->layer_count > SHADING_LAYER_LIMIT) __builtin_trap();
         if (shading->layer_count > 0 && shading->layers == nullptr) __builtin_trap();
+        if (shading->layers != nullptr &&
+            block_size_of(shading->layers) < static_cast<uint64_t>(shading->layer_count) * sizeof(TextureLayer))
+            __builtin_trap();
+        if (memchr(shading->node_material, 0, sizeof shading->node_material) == nullptr) __builtin_trap();
+        if (memchr(shading->skipped_nodes, 0, sizeof shading->skipped_nodes) == nullptr) __builtin_trap();
         if (!fuzz_object_owns(object, shading->reflection_texture)) __builtin_trap();
         for (int32_t i = 0; i < shading->layer_count; i++)
             if (!fuzz_layer_sound(object, &shading->layers[i])) __builtin_trap();
