@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/music.h"
+#include "app/notice.h"
 #include "app/playlist.h"
 #include "app/reload.h"
 #include "app/show_clock.h"
@@ -100,6 +101,7 @@ static void on_window_created(void);
 static void on_frame(void);
 static void on_shutdown(void);
 static void on_key(unsigned int virtual_key);
+static void on_pointer(const WindowPointer* pointer);
 static void advance_scene(void);
 
 // The first lines logged since message number first that are not blank.
@@ -189,6 +191,7 @@ int run_show(const RunHooks* hooks) {
     window_set_frame_callback(on_frame);
     window_set_shutdown_callback(on_shutdown);
     window_set_key_callback(on_key);
+    window_set_pointer_callback(on_pointer);
     window_set_core_profile(render_wants_core_profile());
     return window_run();
 }
@@ -241,6 +244,7 @@ static void on_window_created(void) {
     show_clock_start(&run.clock, clock_ticks(), run_plan_start());
     run.state.shown_fps = 0;
     run.state.key_list = 0;
+    notice_reset();
     music_start();
     reload_start();
     log_message("");
@@ -410,11 +414,14 @@ static void run_finish_frame(void) {
     render_save_screenshot(RUN_SCREENSHOT_PATH, display->width, display->height);
 }
 
-// The texts over the finished frame: a failed reload's reason, and the key list below it.
+// The texts over the finished frame: a failed reload's reason, the notices, and the key list
+// below them.
 static void run_draw_transport(void) {
-    if (!run.state.key_list && reload_message(0)[0] == '\0') return;
+    int32_t tick = clock_ticks();
+    if (!run.state.key_list && reload_message(0)[0] == '\0' && notice_text(tick, 0) == nullptr) return;
     render_set_overlay(1);
     int line = RUN_TRANSPORT_LINE + reload_draw(RUN_TRANSPORT_LINE);
+    line += notice_draw(tick, line);
     if (run.state.key_list) transport_draw_keys(line);
 }
 
@@ -485,6 +492,11 @@ static void on_key(unsigned int virtual_key) {
         run.state.screenshot_pending = 1;
     else
         run_apply(transport_command(virtual_key));
+}
+
+// The mouse over the show's window: the viewer's timeline and camera take it (nothing yet).
+static void on_pointer(const WindowPointer* pointer) {
+    (void)pointer;
 }
 
 static void run_release_scenes(void) {

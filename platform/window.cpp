@@ -36,6 +36,8 @@ static struct {
     WindowCallback shutdown;
     WindowCallback capture;
     WindowKeyCallback key;
+    WindowPointerCallback pointer; // null: none
+    WindowDropCallback drop;       // null: none
     WindowLauncherEnable launcher_enable;
     int quit;
     int core; // an OpenGL 3.3 core context
@@ -87,6 +89,14 @@ void window_request_quit(void) {
 
 void window_set_capture_callback(WindowCallback callback) {
     window_state.capture = callback;
+}
+
+void window_set_pointer_callback(WindowPointerCallback callback) {
+    window_state.pointer = callback;
+}
+
+void window_set_drop_callback(WindowDropCallback callback) {
+    window_state.drop = callback;
 }
 
 void window_set_launcher_enable(WindowLauncherEnable enable) {
@@ -525,6 +535,72 @@ static void window_event(const SDL_WindowEvent* event) {
     }
 }
 
+// SDL's mouse state bits in the pointer record's order (left, middle, right).
+static int32_t window_buttons(Uint32 state) {
+    int32_t buttons = 0;
+    if (state & SDL_BUTTON_LMASK) buttons |= 1 << (WINDOW_BUTTON_LEFT - 1);
+    if (state & SDL_BUTTON_MMASK) buttons |= 1 << (WINDOW_BUTTON_MIDDLE - 1);
+    if (state & SDL_BUTTON_RMASK) buttons |= 1 << (WINDOW_BUTTON_RIGHT - 1);
+    return buttons;
+}
+
+// Window coordinates to the drawable's pixels: they differ on a display that scales windows.
+static void window_pointer_place(int x, int y, WindowPointer* pointer) {
+    int window_width = 0;
+    int window_height = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_state.window, &window_width, &window_height);
+    window_drawable_size(&width, &height);
+    pointer->x = window_width > 0 ? x * width / window_width : x;
+    pointer->y = window_height > 0 ? y * height / window_height : y;
+}
+
+static void window_mouse(const SDL_Event* event) {
+    WindowPointer pointer = {};
+    int x = 0;
+    int y = 0;
+    pointer.buttons = window_buttons(SDL_GetMouseState(&x, &y));
+    pointer.shift = (SDL_GetModState() & KMOD_SHIFT) != 0 ? 1 : 0;
+    if (event->type == SDL_MOUSEMOTION) {
+        pointer.kind = WINDOW_POINTER_MOVE;
+        x = event->motion.x;
+        y = event->motion.y;
+        pointer.dx = event->motion.xrel;
+        pointer.dy = event->motion.yrel;
+    } else if (event->type == SDL_MOUSEWHEEL) {
+        pointer.kind = WINDOW_POINTER_WHEEL;
+        pointer.wheel = static_cast<float>(event->wheel.y);
+        if (event->wheel.direction == SDL_MOUSEWHEEL_FLIPPED) pointer.wheel = -pointer.wheel;
+    } else {
+        pointer.kind = event->type == SDL_MOUSEBUTTONDOWN ? WINDOW_POINTER_DOWN : WINDOW_POINTER_UP;
+        pointer.button = event->button.button;
+        x = event->button.x;
+        y = event->button.y;
+    }
+    window_pointer_place(x, y, &pointer);
+    window_state.pointer(&pointer);
+}
+
+static int window_is_mouse(const SDL_Event* event, Uint32 id) {
+    switch (event->type) {
+    case SDL_MOUSEMOTION:
+        return event->motion.windowID == id;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event->button.windowID == id;
+    case SDL_MOUSEWHEEL:
+        return event->wheel.windowID == id;
+    default:
+        return 0;
+    }
+}
+
+static void window_dropped(const SDL_Event* event) {
+    if (window_state.drop != nullptr && event->drop.file != nullptr) window_state.drop(event->drop.file);
+    SDL_free(event->drop.file);
+}
+
 // Events of other windows (the disabled launcher) are dropped, as a disabled window's input was.
 static void window_dispatch(const SDL_Event* event) {
     Uint32 id = SDL_GetWindowID(window_state.window);
@@ -534,6 +610,10 @@ static void window_dispatch(const SDL_Event* event) {
         window_event(&event->window);
     else if (event->type == SDL_KEYDOWN && event->key.windowID == id)
         window_key_down(event->key.keysym.sym);
+    else if (window_state.pointer != nullptr && window_is_mouse(event, id))
+        window_mouse(event);
+    else if (event->type == SDL_DROPFILE)
+        window_dropped(event);
 }
 
 // One event per iteration; a frame only when none is waiting. No pacing and no waiting.

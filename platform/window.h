@@ -126,3 +126,34 @@ const WindowFontAtlas* window_font_atlas(void);
 // may reach a pixel or two beyond it. Null text is 0 wide.
 int window_text_width(const char* text);
 int window_text_line_height(void);
+
+// The mouse over the show's window, for the viewer's camera and timeline. Coordinates are the
+// drawable's pixels from its top left corner (what the frame and its texts are laid out in).
+enum WindowPointerKind : int32_t {
+    WINDOW_POINTER_DOWN = 0, // button pressed
+    WINDOW_POINTER_UP,       // button released
+    WINDOW_POINTER_MOVE,     // moved (dx, dy since the last event; buttons held)
+    WINDOW_POINTER_WHEEL,    // wheel turned (wheel: notches, positive away from the user)
+};
+constexpr int32_t WINDOW_BUTTON_LEFT = 1; // button numbers; buttons holds bit (1 << (number - 1))
+constexpr int32_t WINDOW_BUTTON_MIDDLE = 2;
+constexpr int32_t WINDOW_BUTTON_RIGHT = 3;
+struct WindowPointer {
+    int32_t kind;    // WindowPointerKind
+    int32_t x;       // where the pointer is
+    int32_t y;
+    int32_t dx;      // WINDOW_POINTER_MOVE: how far it moved
+    int32_t dy;
+    int32_t button;  // DOWN, UP: the button's number
+    int32_t buttons; // bits of the buttons held after the event
+    int32_t shift;   // 1: a Shift key is held
+    float wheel;     // WINDOW_POINTER_WHEEL: notches
+};
+typedef void (*WindowPointerCallback)(const WindowPointer* pointer);
+// Optional: called for every mouse event of the show's window. Null: none.
+void window_set_pointer_callback(WindowPointerCallback callback);
+
+// Optional: called with the path of a file or folder dropped on the show's window (a string the
+// callback must copy: it is released when the callback returns). Null: drops are ignored.
+typedef void (*WindowDropCallback)(const char* path);
+void window_set_drop_callback(WindowDropCallback callback);
