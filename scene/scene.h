@@ -117,6 +117,9 @@ struct Scene {
     float zoom_factor;
     int32_t frame_width;
     int32_t frame_height;
+    // 1: a scene made in memory for one object given alone (no scene file names it): the viewer
+    // shows it on the free camera, turning slowly until the mouse moves it.
+    int32_t object_alone;
     // Items and objects of this load that did not fit the tables: the first of each is said when
     // it is dropped, the totals by scene_report_dropped once the load is over.
     int32_t dropped_items;
