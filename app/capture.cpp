@@ -19,6 +19,7 @@
 #include <cstring>
 #include <numeric>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const char* const CAPTURE_MUSIC_NAME = "music.wav";
 const char* const CAPTURE_SIZE_RULE = "16x16 to 8192x8192 (even sides for a video)";
@@ -42,6 +43,8 @@ static struct {
     int64_t limit;    // frames to write; 0: until the show ends
     int64_t expected; // frames the capture is expected to take, for the progress bar
     int last_percent;
+    int last_tenth;         // tenths of the capture said in a line (no terminal)
+    int terminal;           // 1: the standard error stream is a terminal: a bar, not lines
     int failed;             // 1: something could not be written; the show is being ended
     double started_seconds; // wall-clock time of the first frame
 } capture;
@@ -167,7 +170,20 @@ static int capture_check(const CaptureSettings* settings) {
         return capture_fail_check("the frame rate is outside 1 to 1000 frames a second");
     if (settings->duration_ms < 0 || settings->duration_ms > CAPTURE_DURATION_MAX_MS)
         return capture_fail_check("the duration is outside 0 to a day");
+    const char* refusal = capture_output_refusal(settings->mode, settings->path, settings->joinable);
+    if (refusal != nullptr) {
+        log_message("Cannot capture to %s: %s", settings->path, refusal);
+        return STATUS_MISSING_ARGUMENT;
+    }
     return 0;
+}
+
+const char* capture_output_refusal(int32_t mode, const char* path, int32_t joinable) {
+    if (mode != CAPTURE_VIDEO) return nullptr;
+    EncoderSettings video = {};
+    video.path = path;
+    video.joinable = joinable;
+    return encoder_refusal(&video);
 }
 
 static int capture_frames_open(void) {
@@ -184,8 +200,9 @@ static int capture_frames_open(void) {
 static int capture_output_open(void) {
     const CaptureSettings* settings = &capture.settings;
     if (settings->mode == CAPTURE_FRAMES) return capture_frames_open();
-    return encoder_open(settings->path, settings->width, settings->height, settings->rate.num,
-                        settings->rate.den);
+    EncoderSettings video = {settings->path,   settings->width,   settings->height,
+                             settings->rate.num, settings->rate.den, settings->joinable};
+    return encoder_start(&video);
 }
 
 // A failed capture keeps the frames written so far (they are complete files each) but no video.
@@ -249,15 +266,29 @@ static int64_t capture_expected_frames(void) {
     return frames > 0 ? frames : 1;
 }
 
+// Show time written against wall-clock time since the first frame: 1 is real time.
+static double capture_speed(void) {
+    double wall = capture_wall_seconds() - capture.started_seconds;
+    double shown = static_cast<double>(capture_frame_ms(capture.settings.rate, capture.frame)) / 1000.0;
+    return wall > 0.0 ? shown / wall : 0.0;
+}
+
 static void capture_progress(void) {
-    int64_t expected = capture.expected > capture.frame ? capture.expected : capture.frame + 1;
+    int64_t expected = capture.expected > capture.frame ? capture.expected : capture.frame;
     int percent = static_cast<int>(capture.frame * 100 / expected);
+    double seconds = static_cast<double>(capture_frame_ms(capture.settings.rate, capture.absolute)) / 1000.0;
+    if (!capture.terminal) {
+        if (percent / 10 <= capture.last_tenth) return;
+        capture.last_tenth = percent / 10;
+        log_message("Captured %d %%: %.1f s of the show, %.2f x real time", capture.last_tenth * 10, seconds,
+                    capture_speed());
+        return;
+    }
     if (percent == capture.last_percent && capture.frame % CAPTURE_PROGRESS_EVERY != 0) return;
     capture.last_percent = percent;
     char text[96];
-    double seconds = static_cast<double>(capture_frame_ms(capture.settings.rate, capture.absolute)) / 1000.0;
-    snprintf(text, sizeof text, "%d %%  frame %lld of %lld, %.1f s of the show", percent,
-             static_cast<long long>(capture.frame), static_cast<long long>(expected), seconds);
+    snprintf(text, sizeof text, "%d %%  %.1f s of the show, frame %lld of %lld, %.2f x real time", percent,
+             seconds, static_cast<long long>(capture.frame), static_cast<long long>(expected), capture_speed());
     log_progress_bar(percent, text);
 }
 
@@ -274,6 +305,8 @@ static int capture_first_frame(void) {
     }
     capture.expected = capture_expected_frames();
     capture.last_percent = -1;
+    capture.last_tenth = 0;
+    capture.terminal = isatty(fileno(stderr));
     capture.started_seconds = capture_wall_seconds();
     return 0;
 }

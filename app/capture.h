@@ -11,7 +11,10 @@
 // begins with a later scene (--scene) has frame 0 at that scene's start, and start_ms counts from
 // there.
 //
-// CAPTURE_VIDEO writes an MP4 (H.264 and AAC) through the encoder module and ffmpeg;
+// CAPTURE_VIDEO writes a video through the encoder module and ffmpeg, in the container the file's
+// extension names (.mp4, .mkv, .mov: H.264 and AAC; .webm: VP9 and Opus), coded at a constant
+// quality with a key frame every 2 s, or with every frame on its own (joinable: parts captured
+// apart join into exactly the whole);
 // CAPTURE_FRAMES writes numbered PNG files frame-000000.png, frame-000001.png, ... and the
 // music as music.wav into a folder (made when missing; files of the same names are replaced).
 //
@@ -50,7 +53,13 @@ struct CaptureSettings {
     int32_t start_ms;    // time to begin at after frame 0: the frames before it are played but not
                          // written, so the frames written are those of a whole capture from that
                          // frame on
+    int32_t joinable;    // CAPTURE_VIDEO: 1 codes every frame on its own, so parts join exactly
 };
+
+// Why a capture of that mode cannot be written to path, as a text for a message ("a video file's
+// name ends in .mp4, .mkv, .mov or .webm"); null when it can. PNG frames can always be joined, so
+// joinable matters to a video alone.
+const char* capture_output_refusal(int32_t mode, const char* path, int32_t joinable);
 
 // "60", "29.97" (at most three decimals) or "60000/1001", from 1 to 1000 frames per second, with
 // numerator and denominator at most CAPTURE_RATE_PART_MAX once reduced. 0; -1 for anything else
@@ -76,7 +85,7 @@ extern const char* const CAPTURE_SIZE_RULE;
 
 // Runs the show (play, which runs it on the window module and returns 0 when its window could be
 // set up) as a capture and writes its output. Settings are checked first (mode, path, size, the
-// rate, a duration from 0 to a day); the output is opened before anything is loaded, so a missing
+// rate, a duration from 0 to a day, a video's extension); the output is opened before anything is loaded, so a missing
 // ffmpeg or a folder that cannot be written is reported at once. The clock is the real one
 // afterwards. 0 when the output was written; -2 for settings out of range or a null play
 // (logged); -1 when the output could not be opened or written, ffmpeg failed, or the show's
@@ -84,5 +93,10 @@ extern const char* const CAPTURE_SIZE_RULE;
 typedef int (*CaptureShow)(void);
 int capture_show(const CaptureSettings* settings, CaptureShow play);
 
+// Progress goes to the standard error stream while frames are written: on a terminal a bar
+// redrawn in place (the share done, the show time, the speed against real time), otherwise one
+// line each time another tenth is done ("Captured 30 %: 2.7 s of the show, 0.85 x real time"),
+// so that a log file keeps a few lines, not a redrawn bar.
+//
 // Frames written by the last capture_show (also by one that failed part way).
 int64_t capture_frames_written(void);

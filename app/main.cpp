@@ -48,6 +48,7 @@ struct MainOptions {
     CaptureRate rate;         // of a capture
     int32_t duration_ms;      // of a capture; 0: the whole show
     const char* capture_only; // an option that only a capture takes, when one was given
+    int joinable;             // --joinable: a video whose parts join exactly
     const char* archive;      // --archive: the show's archive; null: looked for (app/data.h)
     const char* music;        // --music: the music to play; null: the show's own
     const char* content;      // --content: the content root; null: inferred or the settings'
@@ -223,6 +224,12 @@ static int main_duration(MainOptions* options, const char* value) {
     return MAIN_MISUSE;
 }
 
+static int main_joinable(MainOptions* options, const char*) {
+    options->capture_only = "--joinable";
+    options->joinable = 1;
+    return MAIN_GO_ON;
+}
+
 // "640x480, 800x600 (default) or 1024x768": the launcher's sizes, as the help and the refusal
 // name them.
 static void main_resolutions(char* out, size_t size) {
@@ -262,10 +269,12 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--stats", nullptr, main_stats,
      "draw the frame rate, the scene, the show time and the mode over the picture"},
     {"--capture", "FILE.mp4", main_capture,
-     "play the whole show offscreen into a video (H.264, AAC) with ffmpeg"},
+     "play the show offscreen into a video: .mp4, .mkv, .mov (H.264, AAC) or .webm (VP9, Opus)"},
     {"--capture-frames", "DIR", main_capture_frames, "the same as numbered PNG files and music.wav in DIR"},
     {"--fps", "N", main_fps, "frames a second of a capture: 60 (default), 25, 29.97, 60000/1001 ..."},
     {"--duration", "SECONDS", main_duration, "capture only the show's first SECONDS (default: all of it)"},
+    {"--joinable", nullptr, main_joinable,
+     "code every frame of a video on its own (H.264), so that parts join exactly (a larger file)"},
 };
 
 static void main_usage(FILE* out) {
@@ -303,9 +312,11 @@ static void main_usage(FILE* out) {
             "another size, %s, on a clock that moves on\n"
             "exactly one frame per frame, so two runs give the same frames. The music is decoded in\n"
             "step with the frames. --capture runs the program ffmpeg (Debian package ffmpeg);\n"
-            "--capture-frames writes frame-000000.png, frame-000001.png ... and music.wav. With\n"
-            "--start and --duration, parts of one show captured apart join into the whole (ffmpeg's\n"
-            "concat): the frames are the same.\n"
+            "--capture-frames writes frame-000000.png, frame-000001.png ... and music.wav. A video\n"
+            "has a key frame every 2 s and frames that refer to each other: its parts are not meant\n"
+            "to be joined. With --joinable, and for PNG frames, parts of one show captured apart\n"
+            "with --start and --duration join into the whole (ffmpeg's concat): the frames are the\n"
+            "same. Progress: a bar on a terminal, else a line every 10 %%.\n"
             "\nEnvironment:\n"
             "  TAVRIX_FRAME_MS=N      a virtual clock that moves on N milliseconds (1 to 60000) per\n"
             "                         frame: the show plays the same way at any speed (a capture\n"
@@ -402,6 +413,11 @@ static long main_frame_ms(void) {
 static int main_check(const MainOptions* options) {
     if (options->capture == 0 && options->capture_only != nullptr) {
         fprintf(stderr, "tavrix: %s goes with --capture or --capture-frames\n", options->capture_only);
+        return MAIN_MISUSE;
+    }
+    const char* refusal = capture_output_refusal(options->capture, options->capture_path, options->joinable);
+    if (options->capture != 0 && refusal != nullptr) {
+        fprintf(stderr, "tavrix: cannot capture to '%s': %s\n", options->capture_path, refusal);
         return MAIN_MISUSE;
     }
     if (options->resolution == nullptr) return MAIN_GO_ON;
@@ -540,6 +556,7 @@ static int main_run_capture(const MainOptions* options) {
     settings.rate = options->rate;
     settings.duration_ms = options->duration_ms;
     settings.start_ms = options->start_ms;
+    settings.joinable = options->joinable;
     // No display is needed: the window is an offscreen one unless the caller chose a driver.
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -7,6 +7,7 @@
 #include "platform/wav.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,40 @@ extern char** environ;
 static const char* const ENCODER_PROGRAM = "ffmpeg";     // looked up on PATH
 constexpr int ENCODER_FOLDER_SIZE = 256;                 // e.g. "/tmp/tavrix-capture-Ab12Cd"
 constexpr int ENCODER_PATH_SIZE = ENCODER_PATH_MAX + 16; // room for ".part" and "file:"
-constexpr int ENCODER_ARGUMENTS = 48;
+constexpr int ENCODER_VIDEO_NAME_SIZE = ENCODER_FOLDER_SIZE + 16;
+#define ENCODER_EXTENSION_LIST ".mp4, .mkv, .mov or .webm"
+const char* const ENCODER_EXTENSIONS = ENCODER_EXTENSION_LIST;
+
+// The ordinary coding's quality, chosen by looking at captures of the bundled show beside its
+// PNG frames: the night sky's glow and the dark streets are where blocking shows first. Rate
+// factor 20 with the adaptive quantizer that favours dark areas (aq-mode 3) leaves them looking
+// as the frames do, where 23 smears the cobbles and blots the moon's glow; the whole show at
+// 800 x 600 comes to about 13 MB. The slow preset spends its time searching, not adding bits,
+// and still codes several times faster than the show renders.
+static const char* const ENCODER_CRF = "20";
+static const char* const ENCODER_AQ_MODE = "3";
+static const char* const ENCODER_PRESET = "slow";
+// VP9 at rate factor 31 matched the H.264 coding above on the old town (PSNR against the PNG
+// frames 37.3 dB beside 37.5, the same size); speed 4 with row-mt codes 800 x 600 at about 50
+// frames a second on three cores, where the default speed is several times slower.
+static const char* const ENCODER_VP9_CRF = "31";
+static const char* const ENCODER_VP9_SPEED = "4"; // libvpx's cpu-used: 0 slowest .. 8
+static const char* const ENCODER_OPUS_RATE = "128k";
+
+// What each container holds and how ffmpeg names it.
+struct EncoderFormat {
+    const char* extension; // lower case, with the point
+    const char* muxer;     // ffmpeg's -f
+    int vp9;               // 1: VP9 and Opus; 0: H.264 and AAC
+    int movflags;          // 1: an ISO file whose index goes to the front, so playing starts at once
+};
+static const EncoderFormat ENCODER_FORMATS[] = {
+    {".mp4", "mp4", 0, 1},
+    {".mkv", "matroska", 0, 0},
+    {".mov", "mov", 0, 1},
+    {".webm", "webm", 1, 0},
+};
+constexpr int ENCODER_FORMAT_COUNT = static_cast<int>(sizeof ENCODER_FORMATS / sizeof ENCODER_FORMATS[0]);
 
 static struct {
     int open;           // 1 from encoder_open to encoder_finish or encoder_abort
@@ -33,20 +67,16 @@ static struct {
     int height;
     int64_t rate_num;
     int64_t rate_den;
+    int container;      // EncoderContainer
+    int joinable;
     WavWriter wav;                        // the music, in the temporary folder
     char folder[ENCODER_FOLDER_SIZE];     // temporary folder; empty when none was made
-    char video[ENCODER_FOLDER_SIZE + 16]; // folder + "/video.mp4"
+    char video[ENCODER_VIDEO_NAME_SIZE];  // folder + "/video.mp4" (or .webm)
     char music[ENCODER_FOLDER_SIZE + 16]; // folder + "/music.wav"
     char output[ENCODER_PATH_SIZE];       // e.g. "moonrise.mp4"
     char part[ENCODER_PATH_SIZE];         // output + ".part"
     struct sigaction old_pipe_action;     // SIGPIPE's handling before encoder_open
-} encoder = {0, 0, -1, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
-
-// The argument vector of one ffmpeg run, built from texts that live as long as the run starts.
-struct EncoderArguments {
-    const char* values[ENCODER_ARGUMENTS];
-    int count;
-};
+} encoder = {0, 0, -1, 0, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
 
 static void encoder_add(EncoderArguments* arguments, const char* value) {
     // The vectors below are fixed and far shorter; the last entry stays null for exec.
@@ -54,9 +84,57 @@ static void encoder_add(EncoderArguments* arguments, const char* value) {
     arguments->values[arguments->count] = nullptr;
 }
 
+static void encoder_add_all(EncoderArguments* arguments, std::initializer_list<const char*> values) {
+    for (const char* value : values) encoder_add(arguments, value);
+}
+
+// A formatted value kept in the record's own texts. The texts hold four paths and a few numbers,
+// so they never run out; were they to, the value would be cut, never written past the end.
+__attribute__((format(printf, 2, 3))) static void encoder_add_text(EncoderArguments* arguments,
+                                                                    const char* format, ...) {
+    int left = ENCODER_TEXTS_SIZE - arguments->texts_used;
+    if (left <= 1) return;
+    char* text = arguments->texts + arguments->texts_used;
+    va_list values;
+    va_start(values, format);
+    int length = vsnprintf(text, static_cast<size_t>(left), format, values);
+    va_end(values);
+    if (length < 0) return;
+    arguments->texts_used += (length < left ? length : left - 1) + 1;
+    encoder_add(arguments, text);
+}
+
+int encoder_container_of(const char* path) {
+    if (path == nullptr) return -1;
+    const char* slash = strrchr(path, '/');
+    const char* point = strrchr(slash != nullptr ? slash : path, '.');
+    if (point == nullptr) return -1;
+    for (int i = 0; i < ENCODER_FORMAT_COUNT; i++) {
+        if (text_equal_nocase(point, ENCODER_FORMATS[i].extension)) return i;
+    }
+    return -1;
+}
+
+int64_t encoder_key_frames(int64_t rate_num, int64_t rate_den) {
+    if (rate_num <= 0 || rate_den <= 0) return 0;
+    int64_t frames = (ENCODER_KEY_SECONDS * rate_num + rate_den / 2) / rate_den;
+    return frames > 0 ? frames : 1;
+}
+
+const char* encoder_refusal(const EncoderSettings* settings) {
+    if (settings == nullptr || settings->path == nullptr || settings->path[0] == '\0')
+        return "no output path";
+    int container = encoder_container_of(settings->path);
+    if (container < 0) return "a video file's name ends in " ENCODER_EXTENSION_LIST;
+    if (settings->joinable && ENCODER_FORMATS[container].vp9)
+        return "a joinable video is H.264: .mp4, .mkv or .mov, not .webm";
+    return nullptr;
+}
+
 // The options every run shares: no keyboard, errors only, overwrite what the run itself owns.
 static void encoder_common(EncoderArguments* arguments) {
     arguments->count = 0;
+    arguments->texts_used = 0;
     for (const char* value : {ENCODER_PROGRAM, "-nostdin", "-hide_banner", "-loglevel", "error", "-y"})
         encoder_add(arguments, value);
 }
@@ -166,45 +244,94 @@ static int encoder_make_folder(void) {
         encoder.folder[0] = '\0';
         return -1;
     }
-    snprintf(encoder.video, sizeof encoder.video, "%s/video.mp4", encoder.folder);
+    // The video alone waits in the container its codec was made for; the output's is chosen
+    // when the music joins it.
+    snprintf(encoder.video, sizeof encoder.video, "%s/video.%s", encoder.folder,
+             ENCODER_FORMATS[encoder.container].vp9 ? "webm" : "mp4");
     snprintf(encoder.music, sizeof encoder.music, "%s/music.wav", encoder.folder);
     return 0;
 }
 
-// ffmpeg reading raw frames on its standard input and writing H.264 into the temporary video.
-static int encoder_start_video(void) {
-    char size[32];
-    char rate[48];
-    char target[ENCODER_FOLDER_SIZE + 24];
-    snprintf(size, sizeof size, "%dx%d", encoder.width, encoder.height);
-    snprintf(rate, sizeof rate, "%lld/%lld", static_cast<long long>(encoder.rate_num),
-             static_cast<long long>(encoder.rate_den));
-    snprintf(target, sizeof target, "file:%s", encoder.video);
+// Every frame on its own: an intra frame at a constant quantizer, so that parts join.
+static void encoder_add_joinable(EncoderArguments* arguments) {
+    encoder_add_all(arguments, {"-c:v", "libx264", "-qp", ENCODER_QP, "-g", ENCODER_KEY_INTERVAL});
+}
+
+// A key frame exactly every ENCODER_KEY_SECONDS and at no other frame (no extra ones where a
+// scene cuts), so that seeking lands on a steady grid whatever the show does.
+static void encoder_add_h264(EncoderArguments* arguments, int64_t key_frames) {
+    encoder_add_all(arguments, {"-c:v", "libx264", "-preset", ENCODER_PRESET, "-crf", ENCODER_CRF, "-aq-mode",
+                                ENCODER_AQ_MODE, "-g"});
+    encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
+    encoder_add(arguments, "-keyint_min");
+    encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
+    encoder_add_all(arguments, {"-sc_threshold", "0"});
+}
+
+// Constant quality (a rate factor with no bit-rate target); row-mt lets libvpx share a frame's
+// rows among the cores, which its tiles alone barely do at these sizes.
+static void encoder_add_vp9(EncoderArguments* arguments, int64_t key_frames) {
+    encoder_add_all(arguments, {"-c:v", "libvpx-vp9", "-crf", ENCODER_VP9_CRF, "-b:v", "0", "-deadline", "good",
+                                "-cpu-used", ENCODER_VP9_SPEED, "-row-mt", "1", "-g"});
+    encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
+    encoder_add(arguments, "-keyint_min");
+    encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
+}
+
+int encoder_video_arguments(const EncoderSettings* settings, const char* video, EncoderArguments* arguments) {
+    if (arguments != nullptr) arguments->count = 0;
+    if (settings == nullptr || video == nullptr || arguments == nullptr) return STATUS_MISSING_ARGUMENT;
+    int container = encoder_container_of(settings->path);
+    if (container < 0) return STATUS_MISSING_ARGUMENT;
+    const EncoderFormat* format = &ENCODER_FORMATS[container];
+    int64_t key_frames = encoder_key_frames(settings->rate_num, settings->rate_den);
+    encoder_common(arguments);
+    encoder_add_all(arguments, {"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size"});
+    encoder_add_text(arguments, "%dx%d", settings->width, settings->height);
+    encoder_add(arguments, "-framerate");
+    encoder_add_text(arguments, "%lld/%lld", static_cast<long long>(settings->rate_num),
+                     static_cast<long long>(settings->rate_den));
+    encoder_add_all(arguments, {"-i", "pipe:0", "-an"});
+    if (format->vp9)
+        encoder_add_vp9(arguments, key_frames);
+    else if (settings->joinable)
+        encoder_add_joinable(arguments);
+    else
+        encoder_add_h264(arguments, key_frames);
+    encoder_add_all(arguments, {"-pix_fmt", "yuv420p", "-f", format->vp9 ? "webm" : "mp4"});
+    encoder_add_text(arguments, "file:%s", video);
+    return 0;
+}
+
+int encoder_mux_arguments(const EncoderSettings* settings, const char* video, const char* music,
+                          const char* target, EncoderArguments* arguments) {
+    if (arguments != nullptr) arguments->count = 0;
+    if (settings == nullptr || video == nullptr || music == nullptr || target == nullptr || arguments == nullptr)
+        return STATUS_MISSING_ARGUMENT;
+    int container = encoder_container_of(settings->path);
+    if (container < 0) return STATUS_MISSING_ARGUMENT;
+    const EncoderFormat* format = &ENCODER_FORMATS[container];
+    encoder_common(arguments);
+    encoder_add(arguments, "-i");
+    encoder_add_text(arguments, "file:%s", video);
+    encoder_add(arguments, "-i");
+    encoder_add_text(arguments, "file:%s", music);
+    encoder_add_all(arguments, {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"});
+    // Opus codes 48 kHz; the music's 44100 Hz is resampled on the way.
+    if (format->vp9)
+        encoder_add_all(arguments, {"-c:a", "libopus", "-b:a", ENCODER_OPUS_RATE, "-ar", "48000"});
+    else
+        encoder_add_all(arguments, {"-c:a", "aac", "-b:a", ENCODER_AUDIO_RATE});
+    if (format->movflags) encoder_add_all(arguments, {"-movflags", "+faststart"});
+    encoder_add_all(arguments, {"-f", format->muxer});
+    encoder_add_text(arguments, "file:%s", target);
+    return 0;
+}
+
+// ffmpeg reading raw frames on its standard input and writing the temporary video.
+static int encoder_start_video(const EncoderSettings* settings) {
     EncoderArguments arguments;
-    encoder_common(&arguments);
-    for (const char* value : {"-f",
-                              "rawvideo",
-                              "-pixel_format",
-                              "rgb24",
-                              "-video_size",
-                              static_cast<const char*>(size),
-                              "-framerate",
-                              static_cast<const char*>(rate),
-                              "-i",
-                              "pipe:0",
-                              "-an",
-                              "-c:v",
-                              "libx264",
-                              "-qp",
-                              ENCODER_QP,
-                              "-g",
-                              ENCODER_KEY_INTERVAL,
-                              "-pix_fmt",
-                              "yuv420p",
-                              "-f",
-                              "mp4",
-                              static_cast<const char*>(target)})
-        encoder_add(&arguments, value);
+    if (encoder_video_arguments(settings, encoder.video, &arguments) != 0) return -1;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         log_message("Cannot make a pipe for ffmpeg (%s)", strerror(errno));
@@ -220,33 +347,43 @@ static int encoder_start_video(void) {
     return 0;
 }
 
-static int encoder_check(const char* path, int width, int height, int64_t rate_num, int64_t rate_den) {
-    if (path == nullptr || path[0] == '\0' || rate_num <= 0 || rate_den <= 0) return STATUS_MISSING_ARGUMENT;
+static int encoder_check(const EncoderSettings* settings) {
+    if (settings == nullptr || encoder_refusal(settings) != nullptr) return STATUS_MISSING_ARGUMENT;
+    if (settings->rate_num <= 0 || settings->rate_den <= 0) return STATUS_MISSING_ARGUMENT;
+    int width = settings->width;
+    int height = settings->height;
     if (width < ENCODER_SIDE_MIN || width > ENCODER_SIDE_MAX || height < ENCODER_SIDE_MIN ||
         height > ENCODER_SIDE_MAX || width % 2 != 0 || height % 2 != 0)
         return STATUS_MISSING_ARGUMENT;
     return 0;
 }
 
-int encoder_open(const char* path, int width, int height, int64_t rate_num, int64_t rate_den) {
+int encoder_start(const EncoderSettings* settings) {
     if (encoder.open) encoder_abort();
-    if (encoder_check(path, width, height, rate_num, rate_den) != 0) return STATUS_MISSING_ARGUMENT;
-    encoder.width = width;
-    encoder.height = height;
-    encoder.rate_num = rate_num;
-    encoder.rate_den = rate_den;
-    encoder.frame_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    if (encoder_check(settings) != 0) return STATUS_MISSING_ARGUMENT;
+    encoder.width = settings->width;
+    encoder.height = settings->height;
+    encoder.rate_num = settings->rate_num;
+    encoder.rate_den = settings->rate_den;
+    encoder.container = encoder_container_of(settings->path);
+    encoder.joinable = settings->joinable;
+    encoder.frame_bytes = static_cast<size_t>(settings->width) * static_cast<size_t>(settings->height) * 3;
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &encoder.old_pipe_action);
     encoder.open = 1;
-    if (encoder_prepare_output(path) != 0 || encoder_make_folder() != 0 ||
+    if (encoder_prepare_output(settings->path) != 0 || encoder_make_folder() != 0 ||
         wav_open(&encoder.wav, encoder.music, AUDIO_RATE, AUDIO_CHANNELS) != 0 ||
-        encoder_start_video() != 0) {
+        encoder_start_video(settings) != 0) {
         encoder_abort();
         return STATUS_FAILED;
     }
     return 0;
+}
+
+int encoder_open(const char* path, int width, int height, int64_t rate_num, int64_t rate_den) {
+    EncoderSettings settings = {path, width, height, rate_num, rate_den, 0};
+    return encoder_start(&settings);
 }
 
 int encoder_video(const uint8_t* rgb) {
@@ -271,21 +408,13 @@ int encoder_audio(const int16_t* samples, int frame_count) {
     return wav_write(&encoder.wav, samples, frame_count);
 }
 
-// The second run: the video stream copied, the music encoded to AAC, into "<path>.part".
+// The second run: the video stream copied, the music encoded, into "<path>.part".
 static int encoder_mux(void) {
-    char video[ENCODER_FOLDER_SIZE + 24];
-    char music[ENCODER_FOLDER_SIZE + 24];
-    char target[ENCODER_PATH_SIZE + 8];
-    snprintf(video, sizeof video, "file:%s", encoder.video);
-    snprintf(music, sizeof music, "file:%s", encoder.music);
-    snprintf(target, sizeof target, "file:%s", encoder.part);
+    EncoderSettings settings = {encoder.output, encoder.width, encoder.height, encoder.rate_num,
+                                encoder.rate_den, encoder.joinable};
     EncoderArguments arguments;
-    encoder_common(&arguments);
-    for (const char* value :
-         {"-i", static_cast<const char*>(video), "-i", static_cast<const char*>(music), "-map", "0:v:0",
-          "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", ENCODER_AUDIO_RATE, "-movflags",
-          "+faststart", "-f", "mp4", static_cast<const char*>(target)})
-        encoder_add(&arguments, value);
+    if (encoder_mux_arguments(&settings, encoder.video, encoder.music, encoder.part, &arguments) != 0)
+        return -1;
     pid_t pid = 0;
     if (encoder_spawn(&arguments, -1, &pid) != 0) return -1;
     return encoder_wait(pid, "adding the music");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -292,6 +293,12 @@ TEST_F(CaptureTest, OptionsAndOutputsThatCannotBeUsed) {
         {{"--duration", "3", "--no-launcher"}, 2, "--duration goes with --capture"},
         {{"--capture", "x.mp4", "--capture-frames", "f"}, 2, "choose one of --capture and --capture-frames"},
         {{"--capture", ""}, 2, "a capture needs the name of its output"},
+        {{"--capture", "x.avi"}, 2,
+         "tavrix: cannot capture to 'x.avi': a video file's name ends in .mp4, .mkv, .mov or .webm\n"},
+        {{"--capture", "moonrise"}, 2, "cannot capture to 'moonrise': a video file's name ends in .mp4"},
+        {{"--capture", "x.webm", "--joinable"}, 2,
+         "cannot capture to 'x.webm': a joinable video is H.264: .mp4, .mkv or .mov, not .webm"},
+        {{"--joinable", "--no-launcher"}, 2, "--joinable goes with --capture"},
         {{"--capture", "no-such-folder/x.mp4"}, 1, "Cannot write file no-such-folder/x.mp4.part"},
         {{"--capture-frames", "a-file/frames"}, 1, "Cannot make the folder a-file/frames"},
     };
@@ -301,10 +308,112 @@ TEST_F(CaptureTest, OptionsAndOutputsThatCannotBeUsed) {
         EXPECT_EQ(run.exit_code, c.exit_code) << name << "\n" << run.err;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << name << " said:\n" << run.err;
         EXPECT_EQ(run.err.find("Loading scene"), std::string::npos) << name;
+        if (c.exit_code == 2) {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << name << " said:\n" << run.err;
+        }
     }
     ChildRun help = play({"--help"});
     EXPECT_NE(help.out.find("--capture FILE.mp4"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--capture-frames DIR"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--joinable"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("not meant\nto be joined"), std::string::npos) << help.out;
+}
+
+// The container follows the extension, whatever its case; each holds the codecs it is known by.
+TEST_F(CaptureTest, EachContainerHoldsItsCodecs) {
+    std::string ffprobe = find_program("ffprobe");
+    if (ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        const char* name;
+        const char* format; // ffprobe's format_name
+        const char* video;
+        const char* audio;
+    } cases[] = {
+        {"a.mp4", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
+        {"a.mkv", "matroska,webm", "h264", "aac"},
+        {"A.MOV", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
+        {"a.webm", "matroska,webm", "vp9", "opus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildRun run = play({"--capture", c.name, "--fps", "10", "--duration", "1", "--resolution", "160x120"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        ChildRun probe = tool(ffprobe, {"-v", "error", "-count_frames", "-show_entries",
+                                        "format=format_name:stream=codec_type,codec_name,nb_read_frames,width",
+                                        "-of", "default=noprint_wrappers=1", c.name});
+        ASSERT_EQ(probe.exit_code, 0) << probe.err;
+        // The video stream comes first, so its values are the first of each name.
+        EXPECT_NE(probe.out.find(std::string("codec_name=") + c.video + "\ncodec_type=video\nwidth=160\n"),
+                  std::string::npos)
+            << probe.out;
+        EXPECT_NE(probe.out.find("nb_read_frames=10\n"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find(std::string("codec_name=") + c.audio + "\ncodec_type=audio\n"),
+                  std::string::npos)
+            << probe.out;
+        EXPECT_NE(probe.out.find(std::string("format_name=") + c.format + "\n"), std::string::npos) << probe.out;
+    }
+}
+
+// An ordinary video has a key frame every 2 s and at no other frame, though the fixture show
+// cuts to another scene every second or half second; a joinable one has nothing else.
+TEST_F(CaptureTest, KeyFramesEveryTwoSecondsOrEveryFrameWhenJoinable) {
+    std::string ffprobe = find_program("ffprobe");
+    if (ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        bool joinable;
+        std::vector<int> key_frames;
+    } cases[] = {{false, {0, 20, 40}}, {true, {}}};
+    for (int frame = 0; frame < 50; frame++) cases[1].key_frames.push_back(frame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.joinable ? "joinable" : "ordinary");
+        std::vector<std::string> arguments = {"--capture", "k.mp4", "--fps", "10", "--duration", "5",
+                                              "--resolution", "160x120"};
+        if (c.joinable) arguments.push_back("--joinable");
+        ChildRun run = play(arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        ChildRun frames = tool(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=key_frame",
+                                         "-of", "default=noprint_wrappers=1", "k.mp4"});
+        ASSERT_EQ(frames.exit_code, 0) << frames.err;
+        // One key_frame line a frame; a frame's side data (x264's settings) has lines of its own.
+        std::vector<int> keys;
+        std::istringstream lines(frames.out);
+        int frame = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("key_frame=", 0) != 0) continue;
+            if (line == "key_frame=1") keys.push_back(frame);
+            frame++;
+        }
+        EXPECT_EQ(frame, 50);
+        EXPECT_EQ(keys, c.key_frames);
+    }
+}
+
+// Without a terminal the progress is a line for each tenth done, for a video and for frames
+// alike, and no bar's control characters.
+TEST_F(CaptureTest, ProgressLinesWithoutATerminal) {
+    std::string ffmpeg = find_program("ffmpeg");
+    for (const char* mode : {"--capture", "--capture-frames"}) {
+        SCOPED_TRACE(mode);
+        bool video = std::string(mode) == "--capture";
+        if (video && ffmpeg.empty()) continue;
+        ChildRun run = play({mode, video ? "p.mp4" : "p", "--fps", "10", "--duration", "3", "--resolution", "64x48"});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        std::vector<std::string> progress;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(" %: ") != std::string::npos) progress.push_back(line);
+        }
+        ASSERT_EQ(progress.size(), 10u) << run.err;
+        for (size_t i = 0; i < progress.size(); i++) {
+            std::string start = "Captured " + std::to_string(10 * (i + 1)) + " %: ";
+            EXPECT_EQ(progress[i].rfind(start, 0), 0u) << progress[i];
+            EXPECT_NE(progress[i].find(" s of the show, "), std::string::npos) << progress[i];
+            EXPECT_NE(progress[i].find(" x real time"), std::string::npos) << progress[i];
+        }
+        EXPECT_EQ(progress[2].find("Captured 30 %: 0.9 s of the show, "), 0u) << progress[2];
+        EXPECT_EQ(run.err.find('\r'), std::string::npos);
+        EXPECT_EQ(run.err.find('\033'), std::string::npos);
+    }
 }
 
 // --scene counts the show's scenes from 1 without the title overlay; --start counts from there.
@@ -373,27 +482,32 @@ static void write_ball_show(TempDir* dir) {
 }
 
 // A capture that starts later writes exactly the frames a whole capture has from that point, so
-// parts captured apart join into the whole (ffmpeg's concat): as a video (ffmpeg's framemd5 of
-// the decoded frames) and as PNG files, for the fixture show and for a turning textured ball.
+// parts captured apart join into the whole (ffmpeg's concat): as a joinable video (ffmpeg's
+// framemd5 of the decoded frames, and two parts joined by concat without coding them again) and
+// as PNG files, for the fixture show and for a turning textured ball.
 TEST_F(CaptureTest, APartStartingLaterHasTheWholeCapturesFrames) {
     std::string ffmpeg = find_program("ffmpeg");
     if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
     // The frames of a capture, one text per frame: framemd5 hashes of a video, PNG bytes.
-    auto frames_of = [&](const std::vector<std::string>& range, bool video) {
+    auto decoded_frames = [&](const std::vector<std::string>& input) {
+        std::vector<std::string> arguments = {"-v", "error"};
+        arguments.insert(arguments.end(), input.begin(), input.end());
+        arguments.insert(arguments.end(), {"-map", "0:v:0", "-f", "framemd5", "-"});
+        ChildRun decoded = tool(ffmpeg, arguments);
+        EXPECT_EQ(decoded.exit_code, 0) << decoded.err;
+        return frame_hashes(decoded.out);
+    };
+    auto frames_of = [&](const std::vector<std::string>& range, bool video, const std::string& name = "out.mp4") {
         std::vector<std::string> arguments = {"--fps", "10", "--resolution", "160x120"};
         arguments.push_back(video ? "--capture" : "--capture-frames");
-        arguments.push_back(video ? "out.mp4" : "out");
+        arguments.push_back(video ? name : "out");
+        if (video) arguments.push_back("--joinable");
         arguments.insert(arguments.end(), range.begin(), range.end());
         fs::remove_all(dir.at("out"));
         ChildRun run = play(arguments);
         EXPECT_EQ(run.exit_code, 0) << run.err;
         std::vector<std::string> frames;
-        if (video) {
-            ChildRun decoded =
-                tool(ffmpeg, {"-v", "error", "-i", "out.mp4", "-map", "0:v:0", "-f", "framemd5", "-"});
-            EXPECT_EQ(decoded.exit_code, 0) << decoded.err;
-            return frame_hashes(decoded.out);
-        }
+        if (video) return decoded_frames({"-i", name});
         for (int f = 0; file_exists(dir.at("out/" + frame_name(f))); f++) {
             std::vector<uint8_t> bytes = read_file_bytes(dir.at("out/" + frame_name(f)));
             frames.emplace_back(bytes.begin(), bytes.end());
@@ -418,6 +532,15 @@ TEST_F(CaptureTest, APartStartingLaterHasTheWholeCapturesFrames) {
             ASSERT_EQ(whole.size(), c.whole_frames);
             ASSERT_EQ(part.size(), 20u);
             EXPECT_TRUE(part == std::vector<std::string>(whole.begin() + 25, whole.begin() + 45));
+            if (!video || !c.ball) continue;
+            std::vector<std::string> first = frames_of({"--duration", "2.5"}, video, "first.mp4");
+            frames_of({"--start", "2.5", "--duration", "2"}, video, "second.mp4");
+            dir.write("parts.txt", "file 'first.mp4'\nfile 'second.mp4'\n");
+            ChildRun joined = tool(ffmpeg, {"-v", "error", "-f", "concat", "-safe", "0", "-i", "parts.txt", "-c",
+                                            "copy", "-y", "joined.mp4"});
+            ASSERT_EQ(joined.exit_code, 0) << joined.err;
+            EXPECT_EQ(first.size(), 25u);
+            EXPECT_TRUE(decoded_frames({"-i", "joined.mp4"}) == whole);
         }
     }
 }
