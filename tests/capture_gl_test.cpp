@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -386,6 +389,51 @@ TEST_F(CaptureTest, KeyFramesEveryTwoSecondsOrEveryFrameWhenJoinable) {
         EXPECT_EQ(frame, 50);
         EXPECT_EQ(keys, c.key_frames);
     }
+}
+
+// The player with its standard error stream on a pseudo-terminal, as a user at a terminal runs
+// it: what that stream showed, and the exit code.
+static ChildRun run_on_terminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                                const std::string& folder) {
+    ChildRun run = {-1, "", ""};
+    int terminal = -1;
+    int client = -1;
+    if (openpty(&terminal, &client, nullptr, nullptr, nullptr) != 0) return run;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(client, 2);
+        close(client);
+        close(terminal);
+        for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        if (chdir(folder.c_str()) == 0) execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(client);
+    char buffer[4096];
+    // The terminal's reads end with EIO once the child and everything it started closed it.
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<size_t>(got));
+    close(terminal);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    return run;
+}
+
+// On a terminal the progress is one bar redrawn in place: the share done, the show time and the
+// speed against real time, and no lines of tenths.
+TEST_F(CaptureTest, ProgressBarOnATerminal) {
+    std::vector<std::string> arguments = {tavrix, "--archive", dir.at("Moonrise.TVX"), "--capture-frames", "t",
+                                          "--fps", "10", "--duration", "3", "--resolution", "64x48"};
+    ChildRun run = run_on_terminal(arguments, environment, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("\r\033[K[####################....................] 50 %  1.5 s of the show, frame 15 of 30, "),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" x real time"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("] 100 %  3.0 s of the show, frame 30 of 30, "), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(" %: "), std::string::npos) << run.err;
 }
 
 // Without a terminal the progress is a line for each tenth done, for a video and for frames

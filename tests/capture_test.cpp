@@ -177,6 +177,7 @@ TEST(CaptureSettingsCheck, SettingsOutOfRangeAreRefusedBeforeAnythingOpens) {
         CaptureRate rate;
         int32_t duration_ms;
         std::string line;
+        int32_t joinable = 0;
     } cases[] = {
         {0, out, 800, 600, {60, 1}, 0, "Cannot capture: no capture mode"},
         {CAPTURE_VIDEO, "", 800, 600, {60, 1}, 0, "Cannot capture: no output path"},
@@ -189,6 +190,10 @@ TEST(CaptureSettingsCheck, SettingsOutOfRangeAreRefusedBeforeAnythingOpens) {
         {CAPTURE_VIDEO, out, 800, 600, {-60, -1}, 0, rate},
         {CAPTURE_VIDEO, out, 800, 600, {60, 1}, -1, duration},
         {CAPTURE_VIDEO, out, 800, 600, {60, 1}, CAPTURE_DURATION_MAX_MS + 1, duration},
+        {CAPTURE_VIDEO, "/nonexistent/x.avi", 800, 600, {60, 1}, 0,
+         "Cannot capture to /nonexistent/x.avi: a video file's name ends in .mp4, .mkv, .mov or .webm"},
+        {CAPTURE_VIDEO, "/nonexistent/x.webm", 800, 600, {60, 1}, 0,
+         "Cannot capture to /nonexistent/x.webm: a joinable video is H.264: .mp4, .mkv or .mov, not .webm", 1},
     };
     for (const Case& c : cases) {
         CaptureSettings settings = {};
@@ -198,6 +203,7 @@ TEST(CaptureSettingsCheck, SettingsOutOfRangeAreRefusedBeforeAnythingOpens) {
         settings.height = c.height;
         settings.rate = c.rate;
         settings.duration_ms = c.duration_ms;
+        settings.joinable = c.joinable;
         LogCapture log;
         capture_test_plays = 0;
         EXPECT_EQ(capture_show(&settings, capture_test_play), -2) << c.line;
