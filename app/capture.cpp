@@ -200,7 +200,7 @@ static int capture_frames_open(void) {
 static int capture_output_open(void) {
     const CaptureSettings* settings = &capture.settings;
     if (settings->mode == CAPTURE_FRAMES) return capture_frames_open();
-    EncoderSettings video = {settings->path,   settings->width,   settings->height,
+    EncoderSettings video = {settings->path,     settings->width,    settings->height,
                              settings->rate.num, settings->rate.den, settings->joinable};
     return encoder_start(&video);
 }
@@ -288,7 +288,8 @@ static void capture_progress(void) {
     capture.last_percent = percent;
     char text[96];
     snprintf(text, sizeof text, "%d %%  %.1f s of the show, frame %lld of %lld, %.2f x real time", percent,
-             seconds, static_cast<long long>(capture.frame), static_cast<long long>(expected), capture_speed());
+             seconds, static_cast<long long>(capture.frame), static_cast<long long>(expected),
+             capture_speed());
     log_progress_bar(percent, text);
 }
 

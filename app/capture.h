@@ -85,8 +85,8 @@ extern const char* const CAPTURE_SIZE_RULE;
 
 // Runs the show (play, which runs it on the window module and returns 0 when its window could be
 // set up) as a capture and writes its output. Settings are checked first (mode, path, size, the
-// rate, a duration from 0 to a day, a video's extension); the output is opened before anything is loaded, so a missing
-// ffmpeg or a folder that cannot be written is reported at once. The clock is the real one
+// rate, a duration from 0 to a day, a video's extension); the output is opened before anything is loaded, so
+// a missing ffmpeg or a folder that cannot be written is reported at once. The clock is the real one
 // afterwards. 0 when the output was written; -2 for settings out of range or a null play
 // (logged); -1 when the output could not be opened or written, ffmpeg failed, or the show's
 // window could not be set up.

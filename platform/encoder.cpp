@@ -7,8 +7,8 @@
 #include "platform/wav.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +37,9 @@ static const char* const ENCODER_CRF = "20";
 static const char* const ENCODER_AQ_MODE = "3";
 static const char* const ENCODER_PRESET = "slow";
 // VP9 at rate factor 31 matched the H.264 coding above on the old town (PSNR against the PNG
-// frames 37.3 dB beside 37.5, the same size); speed 4 with row-mt codes 800 x 600 at about 50
-// frames a second on three cores, where the default speed is several times slower.
+// frames 37.3 dB beside 37.5, the same size; the whole show 11.4 MB). Speed 4 with row-mt codes
+// 800 x 600 at about 50 frames a second on three cores; ffmpeg's default speed 1 took 1.7 times
+// as long for a file a sixth smaller, and the capture already waits on the coder.
 static const char* const ENCODER_VP9_CRF = "31";
 static const char* const ENCODER_VP9_SPEED = "4"; // libvpx's cpu-used: 0 slowest .. 8
 static const char* const ENCODER_OPUS_RATE = "128k";
@@ -67,7 +68,7 @@ static struct {
     int height;
     int64_t rate_num;
     int64_t rate_den;
-    int container;      // EncoderContainer
+    int container; // EncoderContainer
     int joinable;
     WavWriter wav;                        // the music, in the temporary folder
     char folder[ENCODER_FOLDER_SIZE];     // temporary folder; empty when none was made
@@ -91,7 +92,7 @@ static void encoder_add_all(EncoderArguments* arguments, std::initializer_list<c
 // A formatted value kept in the record's own texts. The texts hold four paths and a few numbers,
 // so they never run out; were they to, the value would be cut, never written past the end.
 __attribute__((format(printf, 2, 3))) static void encoder_add_text(EncoderArguments* arguments,
-                                                                    const char* format, ...) {
+                                                                   const char* format, ...) {
     int left = ENCODER_TEXTS_SIZE - arguments->texts_used;
     if (left <= 1) return;
     char* text = arguments->texts + arguments->texts_used;
@@ -271,8 +272,8 @@ static void encoder_add_h264(EncoderArguments* arguments, int64_t key_frames) {
 // Constant quality (a rate factor with no bit-rate target); row-mt lets libvpx share a frame's
 // rows among the cores, which its tiles alone barely do at these sizes.
 static void encoder_add_vp9(EncoderArguments* arguments, int64_t key_frames) {
-    encoder_add_all(arguments, {"-c:v", "libvpx-vp9", "-crf", ENCODER_VP9_CRF, "-b:v", "0", "-deadline", "good",
-                                "-cpu-used", ENCODER_VP9_SPEED, "-row-mt", "1", "-g"});
+    encoder_add_all(arguments, {"-c:v", "libvpx-vp9", "-crf", ENCODER_VP9_CRF, "-b:v", "0", "-deadline",
+                                "good", "-cpu-used", ENCODER_VP9_SPEED, "-row-mt", "1", "-g"});
     encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
     encoder_add(arguments, "-keyint_min");
     encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
@@ -306,7 +307,8 @@ int encoder_video_arguments(const EncoderSettings* settings, const char* video, 
 int encoder_mux_arguments(const EncoderSettings* settings, const char* video, const char* music,
                           const char* target, EncoderArguments* arguments) {
     if (arguments != nullptr) arguments->count = 0;
-    if (settings == nullptr || video == nullptr || music == nullptr || target == nullptr || arguments == nullptr)
+    if (settings == nullptr || video == nullptr || music == nullptr || target == nullptr ||
+        arguments == nullptr)
         return STATUS_MISSING_ARGUMENT;
     int container = encoder_container_of(settings->path);
     if (container < 0) return STATUS_MISSING_ARGUMENT;
@@ -410,8 +412,8 @@ int encoder_audio(const int16_t* samples, int frame_count) {
 
 // The second run: the video stream copied, the music encoded, into "<path>.part".
 static int encoder_mux(void) {
-    EncoderSettings settings = {encoder.output, encoder.width, encoder.height, encoder.rate_num,
-                                encoder.rate_den, encoder.joinable};
+    EncoderSettings settings = {encoder.output,   encoder.width,    encoder.height,
+                                encoder.rate_num, encoder.rate_den, encoder.joinable};
     EncoderArguments arguments;
     if (encoder_mux_arguments(&settings, encoder.video, encoder.music, encoder.part, &arguments) != 0)
         return -1;

@@ -11,13 +11,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <filesystem>
 #include <map>
+#include <pty.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -296,10 +296,12 @@ TEST_F(CaptureTest, OptionsAndOutputsThatCannotBeUsed) {
         {{"--duration", "3", "--no-launcher"}, 2, "--duration goes with --capture"},
         {{"--capture", "x.mp4", "--capture-frames", "f"}, 2, "choose one of --capture and --capture-frames"},
         {{"--capture", ""}, 2, "a capture needs the name of its output"},
-        {{"--capture", "x.avi"}, 2,
+        {{"--capture", "x.avi"},
+         2,
          "tavrix: cannot capture to 'x.avi': a video file's name ends in .mp4, .mkv, .mov or .webm\n"},
         {{"--capture", "moonrise"}, 2, "cannot capture to 'moonrise': a video file's name ends in .mp4"},
-        {{"--capture", "x.webm", "--joinable"}, 2,
+        {{"--capture", "x.webm", "--joinable"},
+         2,
          "cannot capture to 'x.webm': a joinable video is H.264: .mp4, .mkv or .mov, not .webm"},
         {{"--joinable", "--no-launcher"}, 2, "--joinable goes with --capture"},
         {{"--capture", "no-such-folder/x.mp4"}, 1, "Cannot write file no-such-folder/x.mp4.part"},
@@ -339,11 +341,13 @@ TEST_F(CaptureTest, EachContainerHoldsItsCodecs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChildRun run = play({"--capture", c.name, "--fps", "10", "--duration", "1", "--resolution", "160x120"});
+        ChildRun run =
+            play({"--capture", c.name, "--fps", "10", "--duration", "1", "--resolution", "160x120"});
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        ChildRun probe = tool(ffprobe, {"-v", "error", "-count_frames", "-show_entries",
-                                        "format=format_name:stream=codec_type,codec_name,nb_read_frames,width",
-                                        "-of", "default=noprint_wrappers=1", c.name});
+        ChildRun probe =
+            tool(ffprobe, {"-v", "error", "-count_frames", "-show_entries",
+                           "format=format_name:stream=codec_type,codec_name,nb_read_frames,width", "-of",
+                           "default=noprint_wrappers=1", c.name});
         ASSERT_EQ(probe.exit_code, 0) << probe.err;
         // The video stream comes first, so its values are the first of each name.
         EXPECT_NE(probe.out.find(std::string("codec_name=") + c.video + "\ncodec_type=video\nwidth=160\n"),
@@ -353,7 +357,8 @@ TEST_F(CaptureTest, EachContainerHoldsItsCodecs) {
         EXPECT_NE(probe.out.find(std::string("codec_name=") + c.audio + "\ncodec_type=audio\n"),
                   std::string::npos)
             << probe.out;
-        EXPECT_NE(probe.out.find(std::string("format_name=") + c.format + "\n"), std::string::npos) << probe.out;
+        EXPECT_NE(probe.out.find(std::string("format_name=") + c.format + "\n"), std::string::npos)
+            << probe.out;
     }
 }
 
@@ -369,13 +374,13 @@ TEST_F(CaptureTest, KeyFramesEveryTwoSecondsOrEveryFrameWhenJoinable) {
     for (int frame = 0; frame < 50; frame++) cases[1].key_frames.push_back(frame);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.joinable ? "joinable" : "ordinary");
-        std::vector<std::string> arguments = {"--capture", "k.mp4", "--fps", "10", "--duration", "5",
-                                              "--resolution", "160x120"};
+        std::vector<std::string> arguments = {"--capture",  "k.mp4", "--fps",        "10",
+                                              "--duration", "5",     "--resolution", "160x120"};
         if (c.joinable) arguments.push_back("--joinable");
         ChildRun run = play(arguments);
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        ChildRun frames = tool(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=key_frame",
-                                         "-of", "default=noprint_wrappers=1", "k.mp4"});
+        ChildRun frames = tool(ffprobe, {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                         "frame=key_frame", "-of", "default=noprint_wrappers=1", "k.mp4"});
         ASSERT_EQ(frames.exit_code, 0) << frames.err;
         // One key_frame line a frame; a frame's side data (x264's settings) has lines of its own.
         std::vector<int> keys;
@@ -393,8 +398,8 @@ TEST_F(CaptureTest, KeyFramesEveryTwoSecondsOrEveryFrameWhenJoinable) {
 
 // The player with its standard error stream on a pseudo-terminal, as a user at a terminal runs
 // it: what that stream showed, and the exit code.
-static ChildRun run_on_terminal(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                                const std::string& folder) {
+static ChildRun run_on_terminal(const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment, const std::string& folder) {
     ChildRun run = {-1, "", ""};
     int terminal = -1;
     int client = -1;
@@ -414,7 +419,8 @@ static ChildRun run_on_terminal(const std::vector<std::string>& arguments, const
     close(client);
     char buffer[4096];
     // The terminal's reads end with EIO once the child and everything it started closed it.
-    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) run.err.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;)
+        run.err.append(buffer, static_cast<size_t>(got));
     close(terminal);
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
@@ -424,12 +430,23 @@ static ChildRun run_on_terminal(const std::vector<std::string>& arguments, const
 // On a terminal the progress is one bar redrawn in place: the share done, the show time and the
 // speed against real time, and no lines of tenths.
 TEST_F(CaptureTest, ProgressBarOnATerminal) {
-    std::vector<std::string> arguments = {tavrix, "--archive", dir.at("Moonrise.TVX"), "--capture-frames", "t",
-                                          "--fps", "10", "--duration", "3", "--resolution", "64x48"};
+    std::vector<std::string> arguments = {tavrix,
+                                          "--archive",
+                                          dir.at("Moonrise.TVX"),
+                                          "--capture-frames",
+                                          "t",
+                                          "--fps",
+                                          "10",
+                                          "--duration",
+                                          "3",
+                                          "--resolution",
+                                          "64x48"};
     ChildRun run = run_on_terminal(arguments, environment, dir.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.err.find("\r\033[K[####################....................] 50 %  1.5 s of the show, frame 15 of 30, "),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find(
+            "\r\033[K[####################....................] 50 %  1.5 s of the show, frame 15 of 30, "),
+        std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(" x real time"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("] 100 %  3.0 s of the show, frame 30 of 30, "), std::string::npos) << run.err;
@@ -444,7 +461,8 @@ TEST_F(CaptureTest, ProgressLinesWithoutATerminal) {
         SCOPED_TRACE(mode);
         bool video = std::string(mode) == "--capture";
         if (video && ffmpeg.empty()) continue;
-        ChildRun run = play({mode, video ? "p.mp4" : "p", "--fps", "10", "--duration", "3", "--resolution", "64x48"});
+        ChildRun run =
+            play({mode, video ? "p.mp4" : "p", "--fps", "10", "--duration", "3", "--resolution", "64x48"});
         ASSERT_EQ(run.exit_code, 0) << run.err;
         std::vector<std::string> progress;
         std::istringstream lines(run.err);
@@ -545,7 +563,8 @@ TEST_F(CaptureTest, APartStartingLaterHasTheWholeCapturesFrames) {
         EXPECT_EQ(decoded.exit_code, 0) << decoded.err;
         return frame_hashes(decoded.out);
     };
-    auto frames_of = [&](const std::vector<std::string>& range, bool video, const std::string& name = "out.mp4") {
+    auto frames_of = [&](const std::vector<std::string>& range, bool video,
+                         const std::string& name = "out.mp4") {
         std::vector<std::string> arguments = {"--fps", "10", "--resolution", "160x120"};
         arguments.push_back(video ? "--capture" : "--capture-frames");
         arguments.push_back(video ? name : "out");
@@ -584,8 +603,8 @@ TEST_F(CaptureTest, APartStartingLaterHasTheWholeCapturesFrames) {
             std::vector<std::string> first = frames_of({"--duration", "2.5"}, video, "first.mp4");
             frames_of({"--start", "2.5", "--duration", "2"}, video, "second.mp4");
             dir.write("parts.txt", "file 'first.mp4'\nfile 'second.mp4'\n");
-            ChildRun joined = tool(ffmpeg, {"-v", "error", "-f", "concat", "-safe", "0", "-i", "parts.txt", "-c",
-                                            "copy", "-y", "joined.mp4"});
+            ChildRun joined = tool(ffmpeg, {"-v", "error", "-f", "concat", "-safe", "0", "-i", "parts.txt",
+                                            "-c", "copy", "-y", "joined.mp4"});
             ASSERT_EQ(joined.exit_code, 0) << joined.err;
             EXPECT_EQ(first.size(), 25u);
             EXPECT_TRUE(decoded_frames({"-i", "joined.mp4"}) == whole);

@@ -65,16 +65,11 @@ TEST(EncoderContainer, OutputsThatCannotBeMade) {
         int joinable;
         std::string refusal; // "" when the output can be made
     } cases[] = {
-        {"a.mp4", 0, ""},
-        {"a.mp4", 1, ""},
-        {"a.mkv", 1, ""},
-        {"a.mov", 1, ""},
-        {"a.webm", 0, ""},
-        {"a.webm", 1, "a joinable video is H.264: .mp4, .mkv or .mov, not .webm"},
-        {"a.avi", 0, extension},
-        {"a", 1, extension},
-        {"", 0, "no output path"},
-        {nullptr, 0, "no output path"},
+        {"a.mp4", 0, ""},          {"a.mp4", 1, ""},
+        {"a.mkv", 1, ""},          {"a.mov", 1, ""},
+        {"a.webm", 0, ""},         {"a.webm", 1, "a joinable video is H.264: .mp4, .mkv or .mov, not .webm"},
+        {"a.avi", 0, extension},   {"a", 1, extension},
+        {"", 0, "no output path"}, {nullptr, 0, "no output path"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path != nullptr ? c.path : "(null)") + (c.joinable ? " joinable" : ""));
@@ -92,8 +87,8 @@ TEST(EncoderArgumentsTest, KeyFramesEveryTwoSeconds) {
     struct Case {
         int64_t num, den, frames;
     } cases[] = {
-        {60, 1, 120},  {25, 1, 50},  {30000, 1001, 60}, {60000, 1001, 120}, {2997, 100, 60},
-        {24000, 1001, 48}, {1, 1, 2}, {1000, 1, 2000},   {0, 1, 0},          {60, 0, 0},
+        {60, 1, 120},      {25, 1, 50}, {30000, 1001, 60}, {60000, 1001, 120}, {2997, 100, 60},
+        {24000, 1001, 48}, {1, 1, 2},   {1000, 1, 2000},   {0, 1, 0},          {60, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(encoder_key_frames(c.num, c.den), c.frames) << c.num << "/" << c.den;
@@ -154,7 +149,9 @@ TEST(EncoderArgumentsTest, EachContainerOrdinaryAndJoinable) {
             }
         }
 
-        ASSERT_EQ(encoder_mux_arguments(&settings, "/tmp/t/video.x", "/tmp/t/music.wav", "-out.part", &arguments), 0);
+        ASSERT_EQ(
+            encoder_mux_arguments(&settings, "/tmp/t/video.x", "/tmp/t/music.wav", "-out.part", &arguments),
+            0);
         std::vector<std::string> mux = values_of(arguments);
         EXPECT_EQ(mux.front(), "ffmpeg");
         EXPECT_EQ(value_after(mux, "-i"), "file:/tmp/t/video.x");
