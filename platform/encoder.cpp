@@ -259,12 +259,12 @@ static void encoder_add_joinable(EncoderArguments* arguments) {
 }
 
 // A key frame exactly every ENCODER_KEY_SECONDS and at no other frame (no extra ones where a
-// scene cuts), so that seeking lands on a steady grid whatever the show does.
+// scene cuts), so that seeking lands on a steady grid whatever the show does. Without scene-cut
+// detection x264 places no key frame before the interval ends (its own minimum interval is then
+// never used).
 static void encoder_add_h264(EncoderArguments* arguments, int64_t key_frames) {
     encoder_add_all(arguments, {"-c:v", "libx264", "-preset", ENCODER_PRESET, "-crf", ENCODER_CRF, "-aq-mode",
                                 ENCODER_AQ_MODE, "-g"});
-    encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
-    encoder_add(arguments, "-keyint_min");
     encoder_add_text(arguments, "%lld", static_cast<long long>(key_frames));
     encoder_add_all(arguments, {"-sc_threshold", "0"});
 }

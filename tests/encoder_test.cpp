@@ -139,11 +139,11 @@ TEST(EncoderArgumentsTest, EachContainerOrdinaryAndJoinable) {
         EXPECT_EQ(value_after(video, "-f"), "rawvideo"); // the input's
         EXPECT_EQ(video[video.size() - 2], c.video_muxer);
         if (!c.joinable) {
-            // Exactly every 2 s: no earlier key frame, and none added where a scene cuts.
-            EXPECT_EQ(value_after(video, "-keyint_min"), c.key_frames);
+            // Exactly every 2 s: none added where a scene cuts (x264), none earlier (libvpx).
             if (std::string(c.codec) == "libx264") {
                 EXPECT_EQ(value_after(video, "-sc_threshold"), "0");
             } else {
+                EXPECT_EQ(value_after(video, "-keyint_min"), c.key_frames);
                 EXPECT_EQ(value_after(video, "-b:v"), "0"); // constant quality, no bit-rate target
                 EXPECT_EQ(value_after(video, "-row-mt"), "1");
             }
