@@ -7,13 +7,16 @@
 #include "app/capture.h"
 #include "app/content.h"
 #include "app/data.h"
+#include "app/drop.h"
 #include "app/launcher.h"
 #include "app/playlist.h"
 #include "app/reload.h"
 #include "app/run.h"
+#include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/show.h"
 #include "app/transport.h"
+#include "app/window_size.h"
 #include "build_info.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -55,6 +58,8 @@ struct MainOptions {
     int scene;                // --scene: the scene to begin with, from 1; 0: the first
     int32_t start_ms;         // --start: the show time to begin at
     int windowed_given;       // --windowed was given
+    int fullscreen_given;     // --fullscreen was given
+    int no_vsync;             // --no-vsync: frames are not paced by the display
     int32_t look;             // --look: RenderKind; -1: by the content (own content lightwave)
     int path_count;           // PATHs: the user's own content
     const char* paths[MAIN_PATHS_MAX];
@@ -88,6 +93,7 @@ static struct {
     int own;                    // 1: the user's own content plays (run, with content's playlist)
     ShowRun run;
     ContentPlan content;
+    const MainOptions* options; // the command line, for drops
 } main_data;
 
 struct MainOption {
@@ -119,6 +125,19 @@ static int main_no_launcher(MainOptions* options, const char*) {
 static int main_windowed(MainOptions* options, const char*) {
     options->fullscreen = 0;
     options->windowed_given = 1;
+    options->fullscreen_given = 0;
+    return MAIN_GO_ON;
+}
+
+static int main_fullscreen(MainOptions* options, const char*) {
+    options->fullscreen = 1;
+    options->fullscreen_given = 1;
+    options->windowed_given = 0;
+    return MAIN_GO_ON;
+}
+
+static int main_no_vsync(MainOptions* options, const char*) {
+    options->no_vsync = 1;
     return MAIN_GO_ON;
 }
 
@@ -240,7 +259,11 @@ static void main_resolutions(char* out, size_t size) {
 static void main_describe_resolution(char* out, size_t size) {
     char sizes[96];
     main_resolutions(sizes, sizeof sizes);
-    snprintf(out, size, "%s; a capture takes %s", sizes, CAPTURE_SIZE_RULE);
+    snprintf(out, size,
+             "the bundled show: %s; your own content: any WxH from %dx%d up to the desktop's size "
+             "(default %dx%d); a capture: %s",
+             sizes, WINDOW_SIZE_MIN, WINDOW_SIZE_MIN, WINDOW_SIZE_DEFAULT_WIDTH, WINDOW_SIZE_DEFAULT_HEIGHT,
+             CAPTURE_SIZE_RULE);
 }
 
 static const MainOption MAIN_OPTIONS[] = {
@@ -249,6 +272,9 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--no-launcher", nullptr, main_no_launcher, "start the show at once, without the launcher"},
     {"--resolution", "WxH", main_resolution, nullptr, main_describe_resolution},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
+    {"--fullscreen", nullptr, main_fullscreen,
+     "play full screen (your own content on the desktop as it is; F switches too)"},
+    {"--no-vsync", nullptr, main_no_vsync, "do not wait for the display's refresh between frames (measurements)"},
     {"--archive", "FILE", main_archive, "play the show from this archive instead of Moonrise.TVX"},
     {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
     {"--content", "DIR", main_content, "the content root scenes name objects and objects name pictures by"},
@@ -289,7 +315,7 @@ static void main_usage(FILE* out) {
         snprintf(left, sizeof left, "%s%s%s%s%s", option.short_name ? option.short_name : "",
                  option.short_name ? ", " : "", option.name, option.value ? " " : "",
                  option.value ? option.value : "");
-        char described[160];
+        char described[320];
         if (option.describe != nullptr) option.describe(described, sizeof described);
         fprintf(out, "  %-22s %s\n", left, option.describe != nullptr ? described : option.help);
     }
@@ -398,6 +424,18 @@ static long main_frame_ms(void) {
     return ms;
 }
 
+// Own content's window: any WxH up to the desktop (when a display says its size).
+static int main_check_own_size(const MainOptions* options) {
+    int32_t desktop_width = 0;
+    int32_t desktop_height = 0;
+    window_desktop_size(&desktop_width, &desktop_height);
+    if (window_size_check(options->width, options->height, desktop_width, desktop_height) == 0) return MAIN_GO_ON;
+    char rule[96];
+    window_size_rule(desktop_width, desktop_height, rule, sizeof rule);
+    fprintf(stderr, "tavrix: --resolution takes %s, not '%s'\n", rule, options->resolution);
+    return MAIN_MISUSE;
+}
+
 // Options that depend on each other, once all are read.
 static int main_check(const MainOptions* options) {
     if (options->capture == 0 && options->capture_only != nullptr) {
@@ -411,6 +449,7 @@ static int main_check(const MainOptions* options) {
                 options->resolution);
         return MAIN_MISUSE;
     }
+    if (options->path_count > 0) return main_check_own_size(options);
     if (launcher_offers(options->width, options->height)) return MAIN_GO_ON;
     char sizes[96];
     main_resolutions(sizes, sizeof sizes);
@@ -540,6 +579,9 @@ static int main_run_capture(const MainOptions* options) {
     settings.rate = options->rate;
     settings.duration_ms = options->duration_ms;
     settings.start_ms = options->start_ms;
+    // Frames come as fast as they are made, and nothing can be dropped on the capture's window.
+    window_set_vsync(0);
+    window_set_drop_callback(nullptr);
     // No display is needed: the window is an offscreen one unless the caller chose a driver.
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -547,11 +589,54 @@ static int main_run_capture(const MainOptions* options) {
     return capture_show(&settings, main_show) == 0 ? main_outcome(0) : MAIN_EXIT_FAILED;
 }
 
+// A path dropped on the show's window, planned as a PATH of the command line (app/drop.h): the
+// same content root, music and --loop; the bundled show's archive plays only by its own rules.
+static int main_prepare_drop(const char* path, ShowRun* run) {
+    static ContentPlan kept;
+    kept = main_data.content;
+    ShowRun kept_run = main_data.run;
+    MainOptions options = *main_data.options;
+    options.paths[0] = path;
+    options.path_count = 1;
+    int prepared = main_prepare_own(&options);
+    if (prepared == MAIN_GO_ON && main_data.content.bundled) {
+        log_message("Error : %s is the bundled show's archive, which plays alone (tavrix --archive %s)", path, path);
+        prepared = MAIN_MISUSE;
+    }
+    if (prepared != MAIN_GO_ON) {
+        main_data.content = kept;
+        main_data.run = kept_run;
+        return -1;
+    }
+    if (options.loop) main_data.run.plan.loop = 1;
+    *run = main_data.run;
+    return 0;
+}
+
+// Own content: a resizable window (1280 x 720 unless --resolution says), full screen on the
+// desktop as it is only when asked, numbered PNG screenshots. The bundled show: its launcher's
+// size, full screen with a display-mode change, Tavrix.tga.
+static void main_window(const MainOptions* options, DisplaySettings* display) {
+    int own = main_data.own;
+    if (own && options->resolution == nullptr) {
+        int32_t desktop_width = 0;
+        int32_t desktop_height = 0;
+        window_desktop_size(&desktop_width, &desktop_height);
+        window_size_default(desktop_width, desktop_height, &display->width, &display->height);
+    }
+    if (own) display->fullscreen = options->fullscreen_given;
+    window_set_fullscreen_desktop(own);
+    screenshot_set_numbered(own);
+    window_set_vsync(!options->no_vsync);
+}
+
 static int main_play(const MainOptions* options) {
     DisplaySettings* display = window_display_settings();
     display->width = options->width;
     display->height = options->height;
     display->fullscreen = options->fullscreen;
+    main_window(options, display);
+    drop_enable(main_prepare_drop, main_data.own ? main_data.run.archive : main_data.archive);
     reload_set_watching(1);
     return main_outcome(main_show());
 }
@@ -600,6 +685,8 @@ static int main_play_with_launcher(const MainOptions* options) {
     if (outcome < 0) return MAIN_EXIT_FAILED;
     if (outcome == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
     main_remember(&chosen);
+    main_window(options, window_display_settings());
+    drop_enable(nullptr, nullptr);
     window_set_launcher_enable(launcher_set_enabled);
     reload_set_watching(1);
     int code = main_outcome(main_show());
@@ -630,6 +717,7 @@ int TAVRIX_MAIN(int argc, char** argv) {
     long frame_ms = main_frame_ms();
     if (frame_ms < 0) return MAIN_EXIT_USAGE;
     main_data = {};
+    main_data.options = &options;
     main_setup();
     if (main_prepare(&options) != MAIN_GO_ON) return MAIN_EXIT_USAGE;
     if (options.capture != 0) return main_run_capture(&options);
