@@ -28,22 +28,25 @@ const char* screenshot_last_path(void) {
     return screenshot.last;
 }
 
-// The current folder's full path with "tavrix-NNNN.png" after it, into path.
-static int screenshot_name(int number, char* path, size_t size) {
+// The current folder's full path with "tavrix-NNNN.png" after it, into path. 0; -1 with the
+// reason in why.
+static int screenshot_name(int number, char* path, size_t size, const char** why) {
     char folder[SCREENSHOT_PATH_SIZE];
-    if (getcwd(folder, sizeof folder) == nullptr) return STATUS_FAILED;
+    if (getcwd(folder, sizeof folder) == nullptr) {
+        *why = errno == ERANGE ? "the current folder's path is too long" : strerror(errno);
+        return STATUS_FAILED;
+    }
     int written = snprintf(path, size, "%s%stavrix-%04d.png", folder, strcmp(folder, "/") == 0 ? "" : "/", number);
-    return written > 0 && static_cast<size_t>(written) < size ? STATUS_OK : STATUS_FAILED;
+    if (written > 0 && static_cast<size_t>(written) < size) return STATUS_OK;
+    *why = "the current folder's path is too long";
+    return STATUS_FAILED;
 }
 
 // Makes the first numbered file that does not exist yet (O_EXCL: made by this call or not at
 // all), empty, and names it in path. 0; -1 with errno's reason in why.
 static int screenshot_claim(char* path, size_t size, const char** why) {
     for (int number = 1; number <= SCREENSHOT_NUMBER_MAX; number++) {
-        if (screenshot_name(number, path, size) != STATUS_OK) {
-            *why = "the current folder's path is too long";
-            return STATUS_FAILED;
-        }
+        if (screenshot_name(number, path, size, why) != STATUS_OK) return STATUS_FAILED;
         int file = open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (file >= 0) {
             close(file);
