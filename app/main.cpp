@@ -260,9 +260,8 @@ static void main_describe_resolution(char* out, size_t size) {
     char sizes[96];
     main_resolutions(sizes, sizeof sizes);
     snprintf(out, size,
-             "the bundled show: %s; your own content: any WxH from %dx%d up to the desktop's size "
-             "(default %dx%d); a capture: %s",
-             sizes, WINDOW_SIZE_MIN, WINDOW_SIZE_MIN, WINDOW_SIZE_DEFAULT_WIDTH, WINDOW_SIZE_DEFAULT_HEIGHT,
+             "the show: %s; own content: %dx%d up to the desktop (default %dx%d); a capture: %s", sizes,
+             WINDOW_SIZE_MIN, WINDOW_SIZE_MIN, WINDOW_SIZE_DEFAULT_WIDTH, WINDOW_SIZE_DEFAULT_HEIGHT,
              CAPTURE_SIZE_RULE);
 }
 
@@ -324,6 +323,9 @@ static void main_usage(FILE* out) {
         fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
             "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
+            "Your own content plays in a resizable window; every frame keeps the scene's shape\n"
+            "(FrameSize and PixelAspect, else LightWave's 640 x 480) between black bars. A scene,\n"
+            "show file, folder or archive dropped on the window plays in place of the show.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
             "SDL_VIDEODRIVER names another video driver) at %dx%d unless --resolution gives\n"
             "another size, %s, on a clock that moves on\n"

@@ -181,5 +181,6 @@ void window_set_drop_callback(WindowDropCallback callback);
 // The callback registered (null: none), for a caller that hands it a path itself (tests).
 WindowDropCallback window_drop_callback(void);
 
-// The open window's title becomes title (and the display settings' too). Nothing without a window.
+// The display settings' title becomes title (at most DISPLAY_TITLE_SIZE - 1 bytes), and the open
+// window's with it. Null: nothing.
 void window_set_title(const char* title);

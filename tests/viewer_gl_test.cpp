@@ -299,6 +299,17 @@ TEST_F(ViewerTest, WindowOptionsAndTheirRefusals) {
     }
 }
 
+TEST_F(ViewerTest, HelpNamesTheWindowOptions) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_main({"--help"}), 0);
+    std::string help = testing::internal::GetCapturedStdout();
+    for (const char* line :
+         {"  --fullscreen           play full screen (your own content on the desktop as it is",
+          "  --no-vsync             do not wait for the display's refresh",
+          "own content: 16x16 up to the desktop (default 1280x720)", "  S             save the frame: tavrix-0001.png"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+}
+
 // S saves tavrix-0001.png, tavrix-0002.png ... in the current folder, never over a file that is
 // there, and says where on screen and in the log; a folder that cannot be written says why.
 TEST_F(ViewerTest, ScreenshotsAreNumberedPngFilesThatNeverOverwrite) {
