@@ -12,6 +12,9 @@
 #include "app/screenshot.h"
 #include "content/writer/lws_writer.h"
 #include "core/block.h"
+#include "core/text.h"
+#include "storage/archive.h"
+#include "storage/archive_write.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "render/render.h"
@@ -51,9 +54,21 @@ struct Rgb {
 const Rgb BLACK = {0, 0, 0};
 const Rgb GREEN = {51, 204, 102}; // 0.2 0.8 0.4
 const Rgb BLUE = {51, 102, 204};  // 0.2 0.4 0.8
+const Rgb RED = {204, 51, 51};    // 0.8 0.2 0.2
 
 // 0.3 s on the backdrop; frame_size "" for none, else "W H"; more lines as given.
-std::string scene_text(Rgb backdrop, const std::string& frame_size, const std::string& more = "") {
+std::string scene_text(Rgb backdrop, const std::string& frame_size, const std::string& more = "");
+
+// An archive at path holding the text as its member name.
+void write_archive(const std::string& path, const char* member, const std::string& text) {
+    ArchiveSource source = {};
+    text_copy(source.name, sizeof source.name, member);
+    source.data = reinterpret_cast<const uint8_t*>(text.data());
+    source.size = static_cast<uint32_t>(text.size());
+    ASSERT_EQ(archive_write_file(path.c_str(), &source, 1), 0);
+}
+
+std::string scene_text(Rgb backdrop, const std::string& frame_size, const std::string& more) {
     LwsWriter writer;
     lws_begin(&writer);
     lws_timing(&writer, 0, 9, 1, 30);
@@ -350,41 +365,47 @@ TEST_F(ViewerTest, ScreenshotsAreNumberedPngFilesThatNeverOverwrite) {
     EXPECT_EQ(seen.frames, 4);
 }
 
-// A scene or a folder dropped on the window plays in place of the show: the new playlist loads
-// and plays, the old one's scenes go (dropping again holds no more memory than the first time),
-// and the window stays open.
+// A folder, and then an archive, dropped on the window play in place of the show: the new
+// playlist loads and plays, the old one's scenes go (dropping the same again holds no more memory
+// than the first time), and the window stays open.
 TEST_F(ViewerTest, ADropReplacesThePlaylistInTheSameWindow) {
     dir.write("green.lws", scene_text(GREEN, ""));
     dir.write("blue/one.lws", scene_text(BLUE, ""));
     dir.write("blue/two.lws", scene_text(BLUE, ""));
     dir.write("blue/tavrix.show", "title Blue\none.lws\ntwo.lws\n");
-    static std::string blue_folder;
-    blue_folder = dir.at("blue");
+    write_archive(dir.at("red.tvx"), "\\red.lws", scene_text(RED, ""));
+    static std::string dropped[3];
+    dropped[0] = dropped[1] = dir.at("blue");
+    dropped[2] = dir.at("red.tvx");
     static int32_t held[2];
-    static SDL_Window* windows[2];
+    static SDL_Window* windows[3];
+    static std::string titles[3];
     seen.at_frame = [](int frame) {
-        if (frame == 2 || frame == 4) {
-            int n = frame / 2 - 1;
-            window_drop_callback()(blue_folder.c_str());
-            held[n] = block_held_count();
-            windows[n] = SDL_GL_GetCurrentWindow();
-        }
+        if (frame % 2 != 0 || frame > 6) return;
+        int n = frame / 2 - 1;
+        window_drop_callback()(dropped[n].c_str());
+        if (n < 2) held[n] = block_held_count();
+        windows[n] = SDL_GL_GetCurrentWindow();
+        titles[n] = SDL_GetWindowTitle(windows[n]);
     };
     LogCapture log;
     ASSERT_EQ(run_main({"--resolution", "160x120", dir.at("green.lws")}), 0);
-    ASSERT_GE(seen.pictures.size(), 6u);
-    EXPECT_EQ(seen.pictures[0].at(80, 60), GREEN);
+    // Frames 1 and 2 the green scene, 3 to 6 the blue ones, then the red one for its 0.3 s.
+    ASSERT_EQ(seen.frames, 6 + 4);
+    EXPECT_EQ(seen.pictures[1].at(80, 60), GREEN);
     EXPECT_EQ(seen.pictures[2].at(80, 60), BLUE);
-    EXPECT_EQ(seen.pictures.back().at(80, 60), BLUE);
+    EXPECT_EQ(seen.pictures[5].at(80, 60), BLUE);
+    EXPECT_EQ(seen.pictures[6].at(80, 60), RED);
     EXPECT_EQ(held[0], held[1]);
-    EXPECT_EQ(windows[0], windows[1]);
-    EXPECT_EQ(playlist_count(), 2);
-    EXPECT_EQ(std::string(playlist_slot(1)->path), dir.at("blue/two.lws"));
-    EXPECT_EQ(run_scenes_loaded(), 2);
-    EXPECT_TRUE(log.contains("Playing " + blue_folder));
-    EXPECT_EQ(seen.title, "Blue"); // the show file's title
-    // Two 0.3 s scenes at 100 ms a frame after the second drop at frame 4.
-    EXPECT_EQ(seen.frames, 4 + 8);
+    EXPECT_EQ(windows[0], windows[2]);
+    EXPECT_EQ(titles[0], "Blue"); // the show file's title
+    EXPECT_EQ(titles[2], "Tavrix");
+    EXPECT_EQ(drop_count(), 3);
+    EXPECT_EQ(playlist_count(), 1);
+    EXPECT_STREQ(playlist_slot(0)->path, "\\red.lws");
+    EXPECT_EQ(run_scenes_loaded(), 1);
+    EXPECT_TRUE(log.contains("Playing " + dropped[0]));
+    EXPECT_TRUE(log.contains("Playing " + dropped[2]));
 }
 
 // What cannot be played is said and the show goes on as it was: its scene, its frames.
@@ -392,6 +413,7 @@ TEST_F(ViewerTest, ADropThatCannotBePlayedLeavesTheShowAsItWas) {
     dir.write("green.lws", scene_text(GREEN, ""));
     dir.write("notes.txt", "not a scene");
     dir.write("empty/.keep", "");
+    write_archive(dir.at("Moonrise.TVX"), "\\Demo\\scns\\0.lws", scene_text(BLUE, ""));
     struct Case {
         std::string dropped;
         std::string said;
@@ -399,6 +421,7 @@ TEST_F(ViewerTest, ADropThatCannotBePlayedLeavesTheShowAsItWas) {
         {dir.at("notes.txt"), "Not played: " + dir.at("notes.txt") + " is not a scene, a show file, a folder or an archive"},
         {dir.at("missing.lws"), "Not played: " + dir.at("missing.lws") + " cannot be opened (No such file or directory)"},
         {dir.at("empty"), "Not played: " + dir.at("empty") + " holds no show file"},
+        {dir.at("Moonrise.TVX"), "Not played: " + dir.at("Moonrise.TVX") + " is the bundled show's archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dropped);
@@ -422,6 +445,20 @@ TEST_F(ViewerTest, ADropThatCannotBePlayedLeavesTheShowAsItWas) {
         EXPECT_EQ(playlist_count(), 1);
         EXPECT_EQ(std::string(playlist_slot(0)->path), dir.at("green.lws"));
     }
+    // A show playing from an archive has it open again after a drop that failed.
+    write_archive(dir.at("red.tvx"), "\\red.lws", scene_text(RED, ""));
+    static std::string notes;
+    notes = dir.at("notes.txt");
+    static int open_after = 0;
+    seen = {};
+    seen.at_frame = [](int frame) {
+        if (frame != 1) return;
+        window_drop_callback()(notes.c_str());
+        open_after = archive_is_open();
+    };
+    ASSERT_EQ(run_main({"--resolution", "160x120", dir.at("red.tvx")}), 0);
+    EXPECT_EQ(open_after, 1);
+    EXPECT_EQ(seen.pictures.back().at(80, 60), RED);
 }
 
 // The bundled show started from its launcher reports to the launcher after it: drops are refused
