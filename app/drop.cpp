@@ -15,11 +15,11 @@
 
 static struct {
     DropPrepare prepare;
-    const char* archive;             // the playing show's archive, null or "" for none
+    const char* archive;                     // the playing show's archive, null or "" for none
     char dropped_archive[CONTENT_PATH_SIZE]; // the archive of the show a drop started
-    char root[CONTENT_PATH_SIZE];    // the content root before the drop was planned
-    char path[CONTENT_PATH_SIZE];    // the path dropped
-    Playlist old;                    // the playlist before the drop was planned
+    char root[CONTENT_PATH_SIZE];            // the content root before the drop was planned
+    char path[CONTENT_PATH_SIZE];            // the path dropped
+    Playlist old;                            // the playlist before the drop was planned
     int32_t count;
 } drop;
 

@@ -273,7 +273,8 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
     {"--fullscreen", nullptr, main_fullscreen,
      "play full screen (your own content on the desktop as it is; F switches too)"},
-    {"--no-vsync", nullptr, main_no_vsync, "do not wait for the display's refresh between frames (measurements)"},
+    {"--no-vsync", nullptr, main_no_vsync,
+     "do not wait for the display's refresh between frames (measurements)"},
     {"--archive", "FILE", main_archive, "play the show from this archive instead of Moonrise.TVX"},
     {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
     {"--content", "DIR", main_content, "the content root scenes name objects and objects name pictures by"},
@@ -431,7 +432,8 @@ static int main_check_own_size(const MainOptions* options) {
     int32_t desktop_width = 0;
     int32_t desktop_height = 0;
     window_desktop_size(&desktop_width, &desktop_height);
-    if (window_size_check(options->width, options->height, desktop_width, desktop_height) == 0) return MAIN_GO_ON;
+    if (window_size_check(options->width, options->height, desktop_width, desktop_height) == 0)
+        return MAIN_GO_ON;
     char rule[96];
     window_size_rule(desktop_width, desktop_height, rule, sizeof rule);
     fprintf(stderr, "tavrix: --resolution takes %s, not '%s'\n", rule, options->resolution);
@@ -602,7 +604,8 @@ static int main_prepare_drop(const char* path, ShowRun* run) {
     options.path_count = 1;
     int prepared = main_prepare_own(&options);
     if (prepared == MAIN_GO_ON && main_data.content.bundled) {
-        log_message("Error : %s is the bundled show's archive, which plays alone (tavrix --archive %s)", path, path);
+        log_message("Error : %s is the bundled show's archive, which plays alone (tavrix --archive %s)", path,
+                    path);
         prepared = MAIN_MISUSE;
     }
     if (prepared != MAIN_GO_ON) {
@@ -665,7 +668,8 @@ static LauncherChoices main_remembered(const MainOptions* options) {
         choices.height = height;
     }
     settings_read(SETTINGS_FULL_SCREEN, value);
-    if (!options->windowed_given && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
+    int given = options->windowed_given || options->fullscreen_given;
+    if (!given && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
         choices.fullscreen = value[0] == '1';
     return choices;
 }

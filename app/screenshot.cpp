@@ -36,7 +36,8 @@ static int screenshot_name(int number, char* path, size_t size, const char** why
         *why = errno == ERANGE ? "the current folder's path is too long" : strerror(errno);
         return STATUS_FAILED;
     }
-    int written = snprintf(path, size, "%s%stavrix-%04d.png", folder, strcmp(folder, "/") == 0 ? "" : "/", number);
+    int written =
+        snprintf(path, size, "%s%stavrix-%04d.png", folder, strcmp(folder, "/") == 0 ? "" : "/", number);
     if (written > 0 && static_cast<size_t>(written) < size) return STATUS_OK;
     *why = "the current folder's path is too long";
     return STATUS_FAILED;
@@ -65,12 +66,15 @@ static int screenshot_claim(char* path, size_t size, const char** why) {
 static int screenshot_write_png(const char* path, int width, int height) {
     size_t row = static_cast<size_t>(width) * 3;
     uint64_t bytes = static_cast<uint64_t>(row) * static_cast<uint64_t>(height);
-    uint8_t* pixels = bytes <= UINT32_MAX / 2 ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes * 2))) : nullptr;
+    uint8_t* pixels = bytes <= UINT32_MAX / 2
+                          ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes * 2)))
+                          : nullptr;
     if (pixels == nullptr) return STATUS_NO_MEMORY;
     uint8_t* upright = pixels + bytes;
     int status = render_read_pixels(width, height, RENDER_PIXELS_RGB, pixels);
     for (int y = 0; status == STATUS_OK && y < height; y++)
-        memcpy(upright + static_cast<size_t>(y) * row, pixels + static_cast<size_t>(height - 1 - y) * row, row);
+        memcpy(upright + static_cast<size_t>(y) * row, pixels + static_cast<size_t>(height - 1 - y) * row,
+               row);
     if (status == STATUS_OK) status = png_write_rgb(path, width, height, upright);
     block_free(pixels);
     return status;

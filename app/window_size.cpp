@@ -4,7 +4,8 @@
 
 int window_size_check(int32_t width, int32_t height, int32_t desktop_width, int32_t desktop_height) {
     if (width < WINDOW_SIZE_MIN || height < WINDOW_SIZE_MIN) return -1;
-    if (desktop_width > 0 && desktop_height > 0 && (width > desktop_width || height > desktop_height)) return -1;
+    if (desktop_width > 0 && desktop_height > 0 && (width > desktop_width || height > desktop_height))
+        return -1;
     return 0;
 }
 

@@ -439,8 +439,9 @@ static int window_open(void) {
 }
 
 // Desktop full screen takes the desktop as it is. Otherwise a full-screen mode of the settings'
-// size with the desktop's colour depth and refresh rate. The switch happens when the window is shown; where the mode cannot change (Xvfb, nested
-// servers) the window is simply as large as the screen, so the viewport follows the drawable.
+// size with the desktop's colour depth and refresh rate. The switch happens when the window is
+// shown; where the mode cannot change (Xvfb, nested servers) the window is simply as large as the
+// screen, so the viewport follows the drawable.
 static void window_enter_fullscreen(void) {
     if (window_state.fullscreen_desktop) {
         SDL_SetWindowFullscreen(window_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);

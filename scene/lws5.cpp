@@ -422,8 +422,10 @@ static int lws5_on_pixel_aspect_ratio(LwsRead* read) {
     int32_t count = static_cast<int32_t>(sizeof LWS5_PIXEL_PRESETS / sizeof LWS5_PIXEL_PRESETS[0]);
     // Custom: square until CustomPixelRatio says otherwise; it is read only after this line.
     read->scene->pixel_aspect = preset == LWS5_PIXEL_CUSTOM ? -1.0f : 1.0f;
-    if (preset >= 0 && preset < count) read->scene->pixel_aspect = LWS5_PIXEL_PRESETS[preset];
-    else if (preset != LWS5_PIXEL_CUSTOM) lws_warn(&read->reader, "PixelAspectRatio %d, read as square pixels", preset);
+    if (preset >= 0 && preset < count)
+        read->scene->pixel_aspect = LWS5_PIXEL_PRESETS[preset];
+    else if (preset != LWS5_PIXEL_CUSTOM)
+        lws_warn(&read->reader, "PixelAspectRatio %d, read as square pixels", preset);
     return 0;
 }
 

@@ -59,7 +59,11 @@ TEST(AspectTest, TheFrameLiesInTheMiddleBetweenBarsOfTheWindowsOtherShape) {
         {"a line of a window keeps a pixel", 100.0, 16, 16, {0, 7, 16, 1}},
         {"a minimised window: left alone", 4.0 / 3.0, 0, 0, {0, 0, 0, 0}},
         {"no aspect: the whole window", std::numeric_limits<double>::quiet_NaN(), 300, 100, {0, 0, 300, 100}},
-        {"an infinite aspect: the whole window", std::numeric_limits<double>::infinity(), 300, 100, {0, 0, 300, 100}},
+        {"an infinite aspect: the whole window",
+         std::numeric_limits<double>::infinity(),
+         300,
+         100,
+         {0, 0, 300, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,16 +109,22 @@ TEST_F(AspectReadTest, PixelAspectAndTheFrameOfEveryVersionAreRead) {
         float pixel_aspect;
         bool warned;
     } cases[] = {
-        {"LightWave 6: FrameSize and PixelAspect", "LWSC\n3\n\nFrameSize 720 480\nPixelAspect 0.9\n", 720, 480, 0.9f, false},
+        {"LightWave 6: FrameSize and PixelAspect", "LWSC\n3\n\nFrameSize 720 480\nPixelAspect 0.9\n", 720,
+         480, 0.9f, false},
         {"LightWave 6: no PixelAspect", "LWSC\n3\n\nFrameSize 640 480\n", 640, 480, 0.0f, false},
-        {"LightWave 6: PixelAspect 0 is damage", "LWSC\n3\n\nFrameSize 640 480\nPixelAspect 0\n", 640, 480, 0.0f, true},
-        {"LightWave 5: square pixels", "LWSC\n1\n\nFramesPerSecond 30\nCustomSize 640 400\nPixelAspectRatio 2\n", 640, 400, 1.0f, false},
-        {"LightWave 5: D1 NTSC", "LWSC\n1\n\nFramesPerSecond 30\nCustomSize 720 486\nPixelAspectRatio 1\n", 720, 486, 0.9f, false},
-        {"LightWave 5: custom", "LWSC\n2\n\nFramesPerSecond 30\nCustomSize 640 480\nPixelAspectRatio -1\nCustomPixelRatio 1.2\n", 640,
-         480, 1.2f, false},
-        {"LightWave 5: a custom ratio without the custom preset", "LWSC\n1\n\nFramesPerSecond 30\nPixelAspectRatio 2\nCustomPixelRatio 3\n",
-         0, 0, 1.0f, false},
-        {"LightWave 5: an unknown preset", "LWSC\n1\n\nFramesPerSecond 30\nPixelAspectRatio 9\n", 0, 0, 1.0f, true},
+        {"LightWave 6: PixelAspect 0 is damage", "LWSC\n3\n\nFrameSize 640 480\nPixelAspect 0\n", 640, 480,
+         0.0f, true},
+        {"LightWave 5: square pixels",
+         "LWSC\n1\n\nFramesPerSecond 30\nCustomSize 640 400\nPixelAspectRatio 2\n", 640, 400, 1.0f, false},
+        {"LightWave 5: D1 NTSC", "LWSC\n1\n\nFramesPerSecond 30\nCustomSize 720 486\nPixelAspectRatio 1\n",
+         720, 486, 0.9f, false},
+        {"LightWave 5: custom",
+         "LWSC\n2\n\nFramesPerSecond 30\nCustomSize 640 480\nPixelAspectRatio -1\nCustomPixelRatio 1.2\n",
+         640, 480, 1.2f, false},
+        {"LightWave 5: a custom ratio without the custom preset",
+         "LWSC\n1\n\nFramesPerSecond 30\nPixelAspectRatio 2\nCustomPixelRatio 3\n", 0, 0, 1.0f, false},
+        {"LightWave 5: an unknown preset", "LWSC\n1\n\nFramesPerSecond 30\nPixelAspectRatio 9\n", 0, 0, 1.0f,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,9 +141,10 @@ TEST(WindowSizeTest, AnySizeFromSixteenUpToTheDesktop) {
         int32_t width, height, desktop_width, desktop_height;
         int status;
     } cases[] = {
-        {300, 200, 1024, 768, 0},   {16, 16, 1024, 768, 0},  {1024, 768, 1024, 768, 0}, {15, 200, 1024, 768, -1},
-        {300, 0, 1024, 768, -1},    {1025, 600, 1024, 768, -1}, {800, 769, 1024, 768, -1},
-        {4000, 3000, 0, 0, 0}, // no display to ask: only the smallest size is checked
+        {300, 200, 1024, 768, 0},  {16, 16, 1024, 768, 0},  {1024, 768, 1024, 768, 0},
+        {15, 200, 1024, 768, -1},  {300, 0, 1024, 768, -1}, {1025, 600, 1024, 768, -1},
+        {800, 769, 1024, 768, -1}, {4000, 3000, 0, 0, 0}, // no display to ask: only the smallest size is
+                                                          // checked
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -148,7 +159,8 @@ TEST(WindowSizeTest, TheDefaultWindowIs1280x720OrItsShapeOnASmallerDesktop) {
     struct Case {
         int32_t desktop_width, desktop_height, width, height;
     } cases[] = {
-        {1920, 1080, 1280, 720}, {1280, 720, 1280, 720}, {1024, 768, 1024, 576}, {800, 600, 800, 450}, {0, 0, 1280, 720},
+        {1920, 1080, 1280, 720}, {1280, 720, 1280, 720}, {1024, 768, 1024, 576},
+        {800, 600, 800, 450},    {0, 0, 1280, 720},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.desktop_width) + "x" + std::to_string(c.desktop_height));

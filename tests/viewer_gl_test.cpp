@@ -4,20 +4,20 @@
 // screenshots; drag and drop. Scenes are written in the test: a camera and a null object on a
 // backdrop of a colour of their own, so the pixels say which scene was drawn and where its frame is.
 #include "app/drop.h"
+#include "app/launcher.h"
 #include "app/notice.h"
 #include "app/playlist.h"
 #include "app/run.h"
-#include "app/launcher.h"
-#include "app/settings.h"
 #include "app/screenshot.h"
+#include "app/settings.h"
 #include "content/writer/lws_writer.h"
 #include "core/block.h"
 #include "core/text.h"
-#include "storage/archive.h"
-#include "storage/archive_write.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "render/render.h"
+#include "storage/archive.h"
+#include "storage/archive_write.h"
 #include "tests/support/launcher_script.h"
 #include "tests/support/test_support.h"
 
@@ -72,8 +72,8 @@ std::string scene_text(Rgb backdrop, const std::string& frame_size, const std::s
     LwsWriter writer;
     lws_begin(&writer);
     lws_timing(&writer, 0, 9, 1, 30);
-    lws_line(&writer, "BackdropColor " + std::to_string(backdrop.r / 255.0) + " " + std::to_string(backdrop.g / 255.0) +
-                          " " + std::to_string(backdrop.b / 255.0));
+    lws_line(&writer, "BackdropColor " + std::to_string(backdrop.r / 255.0) + " " +
+                          std::to_string(backdrop.g / 255.0) + " " + std::to_string(backdrop.b / 255.0));
     if (!frame_size.empty()) lws_line(&writer, "FrameSize " + frame_size);
     if (!more.empty()) lws_line(&writer, more);
     lws_null_object(&writer, "Null");
@@ -178,8 +178,8 @@ class ViewerTest : public ::testing::Test {
     // A capture of scene at size, its first frame.
     Picture capture(const std::string& scene, const std::string& size, const std::string& look) {
         std::string frames = dir.at("frames-" + size + "-" + look);
-        EXPECT_EQ(run_main({"--capture-frames", frames, "--resolution", size, "--fps", "10", "--duration", "0.1",
-                            "--look", look, dir.at(scene)}),
+        EXPECT_EQ(run_main({"--capture-frames", frames, "--resolution", size, "--fps", "10", "--duration",
+                            "0.1", "--look", look, dir.at(scene)}),
                   0);
         return load_png(frames + "/frame-000000.png");
     }
@@ -200,9 +200,8 @@ TEST_F(ViewerTest, CapturesOfAnySizeKeepTheScenesShapeBetweenBlackBars) {
         {"four-three.lws", "320x120", "lightwave", 160, 120}, // columns of 80
         {"four-three.lws", "321x120", "classic", 160, 120},   // an odd width: 80 left, 81 right
         {"wide.lws", "160x120", "lightwave", 160, 90},        // rows of 15
-        {"wide.lws", "160x120", "classic", 160, 90},
-        {"d1.lws", "200x100", "lightwave", 75, 100},
-        {"four-three.lws", "160x120", "classic", 160, 120},   // no bars
+        {"wide.lws", "160x120", "classic", 160, 90},          {"d1.lws", "200x100", "lightwave", 75, 100},
+        {"four-three.lws", "160x120", "classic", 160, 120}, // no bars
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + c.size + " " + c.look);
@@ -300,9 +299,10 @@ TEST_F(ViewerTest, WindowOptionsAndTheirRefusals) {
         std::string err = testing::internal::GetCapturedStderr();
         if (c.code != 0) {
             EXPECT_EQ(seen.frames, 0);
-            EXPECT_NE(err.find("tavrix: --resolution takes WxH from 16x16 up to the desktop's 1024x768, not '" +
-                               c.options[1] + "'\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                err.find("tavrix: --resolution takes WxH from 16x16 up to the desktop's 1024x768, not '" +
+                         c.options[1] + "'\n"),
+                std::string::npos)
                 << err;
             continue;
         }
@@ -321,7 +321,8 @@ TEST_F(ViewerTest, HelpNamesTheWindowOptions) {
     for (const char* line :
          {"  --fullscreen           play full screen (your own content on the desktop as it is",
           "  --no-vsync             do not wait for the display's refresh",
-          "own content: 16x16 up to the desktop (default 1280x720)", "  S             save the frame: tavrix-0001.png"})
+          "own content: 16x16 up to the desktop (default 1280x720)",
+          "  S             save the frame: tavrix-0001.png"})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 
@@ -418,8 +419,10 @@ TEST_F(ViewerTest, ADropThatCannotBePlayedLeavesTheShowAsItWas) {
         std::string dropped;
         std::string said;
     } cases[] = {
-        {dir.at("notes.txt"), "Not played: " + dir.at("notes.txt") + " is not a scene, a show file, a folder or an archive"},
-        {dir.at("missing.lws"), "Not played: " + dir.at("missing.lws") + " cannot be opened (No such file or directory)"},
+        {dir.at("notes.txt"),
+         "Not played: " + dir.at("notes.txt") + " is not a scene, a show file, a folder or an archive"},
+        {dir.at("missing.lws"),
+         "Not played: " + dir.at("missing.lws") + " cannot be opened (No such file or directory)"},
         {dir.at("empty"), "Not played: " + dir.at("empty") + " holds no show file"},
         {dir.at("Moonrise.TVX"), "Not played: " + dir.at("Moonrise.TVX") + " is the bundled show's archive"},
     };
@@ -464,7 +467,8 @@ TEST_F(ViewerTest, ADropThatCannotBePlayedLeavesTheShowAsItWas) {
 // The bundled show started from its launcher reports to the launcher after it: drops are refused
 // on screen and its playlist plays on.
 TEST_F(ViewerTest, DropsOnTheLaunchersShowAreRefused) {
-    for (int slot = 0; slot < 8; slot++) dir.write("c/Demo/scns/" + std::to_string(slot) + ".lws", scene_text(GREEN, ""));
+    for (int slot = 0; slot < 8; slot++)
+        dir.write("c/Demo/scns/" + std::to_string(slot) + ".lws", scene_text(GREEN, ""));
     dir.write("blue.lws", scene_text(BLUE, ""));
     static std::string blue;
     blue = dir.at("blue.lws");
