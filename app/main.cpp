@@ -614,6 +614,7 @@ static int main_prepare_drop(const char* path, ShowRun* run) {
         return -1;
     }
     if (options.loop) main_data.run.plan.loop = 1;
+    screenshot_set_numbered(1); // one's own content now, also in the bundled show's window
     *run = main_data.run;
     return 0;
 }

@@ -329,7 +329,7 @@ TEST_F(ViewerTest, HelpNamesTheWindowOptions) {
 // S saves tavrix-0001.png, tavrix-0002.png ... in the current folder, never over a file that is
 // there, and says where on screen and in the log; a folder that cannot be written says why.
 TEST_F(ViewerTest, ScreenshotsAreNumberedPngFilesThatNeverOverwrite) {
-    dir.write("a.lws", scene_text(GREEN, "320 240"));
+    dir.write("a.lws", scene_text(GREEN, "400 240"));
     dir.write("tavrix-0001.png", "someone else's");
     seen.at_frame = [](int frame) {
         if (frame == 1 || frame == 2) push_key(SDLK_s);
@@ -344,6 +344,7 @@ TEST_F(ViewerTest, ScreenshotsAreNumberedPngFilesThatNeverOverwrite) {
         EXPECT_EQ(shot.width, 320);
         EXPECT_EQ(shot.height, 240);
         EXPECT_EQ(shot.run(120, GREEN), 320);
+        EXPECT_EQ(shot.column_run(160, BLACK), 48); // the 5:3 frame's rows below and above
         EXPECT_TRUE(log.contains("Screenshot saved: " + dir.at(name)));
     }
     EXPECT_FALSE(file_exists(dir.at("tavrix-0004.png")));
@@ -462,6 +463,29 @@ TEST_F(ViewerTest, ADropThatCannotBePlayedLeavesTheShowAsItWas) {
     ASSERT_EQ(run_main({"--resolution", "160x120", dir.at("red.tvx")}), 0);
     EXPECT_EQ(open_after, 1);
     EXPECT_EQ(seen.pictures.back().at(80, 60), RED);
+}
+
+// The bundled show started without its launcher takes drops as own content's window does; what
+// is dropped then plays by own content's rules (screenshots numbered), in the window's classic look.
+TEST_F(ViewerTest, ADropOnTheBundledShowWithoutItsLauncherPlaysInItsPlace) {
+    for (int slot = 0; slot < 8; slot++)
+        dir.write("c/Demo/scns/" + std::to_string(slot) + ".lws", scene_text(GREEN, ""));
+    dir.write("blue.lws", scene_text(BLUE, ""));
+    static std::string blue;
+    blue = dir.at("blue.lws");
+    seen.at_frame = [](int frame) {
+        if (frame == 1) window_drop_callback()(blue.c_str());
+        if (frame == 2) push_key(SDLK_s);
+    };
+    int32_t drops = drop_count();
+    EXPECT_EQ(run_main({"--no-launcher", "--windowed", "--resolution", "640x480"}), 0);
+    EXPECT_EQ(drop_count(), drops + 1);
+    ASSERT_EQ(seen.frames, 1 + 4);
+    EXPECT_EQ(seen.pictures[0].at(320, 240), GREEN);
+    EXPECT_EQ(seen.pictures.back().at(320, 240), BLUE);
+    EXPECT_EQ(playlist_count(), 1);
+    EXPECT_TRUE(file_exists(dir.at("tavrix-0001.png")));
+    EXPECT_FALSE(file_exists(dir.at("Tavrix.tga")));
 }
 
 // The bundled show started from its launcher reports to the launcher after it: drops are refused
