@@ -596,7 +596,7 @@ static int main_run_capture(const MainOptions* options) {
 // A path dropped on the show's window, planned as a PATH of the command line (app/drop.h): the
 // same content root, music and --loop; the bundled show's archive plays only by its own rules.
 static int main_prepare_drop(const char* path, ShowRun* run) {
-    static ContentPlan kept;
+    static ContentPlan kept; // the playing show's plan, put back when the drop is refused (8 KB+)
     kept = main_data.content;
     ShowRun kept_run = main_data.run;
     MainOptions options = *main_data.options;
