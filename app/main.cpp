@@ -7,13 +7,16 @@
 #include "app/capture.h"
 #include "app/content.h"
 #include "app/data.h"
+#include "app/drop.h"
 #include "app/launcher.h"
 #include "app/playlist.h"
 #include "app/reload.h"
 #include "app/run.h"
+#include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/show.h"
 #include "app/transport.h"
+#include "app/window_size.h"
 #include "build_info.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -56,6 +59,8 @@ struct MainOptions {
     int scene;                // --scene: the scene to begin with, from 1; 0: the first
     int32_t start_ms;         // --start: the show time to begin at
     int windowed_given;       // --windowed was given
+    int fullscreen_given;     // --fullscreen was given
+    int no_vsync;             // --no-vsync: frames are not paced by the display
     int32_t look;             // --look: RenderKind; -1: by the content (own content lightwave)
     int path_count;           // PATHs: the user's own content
     const char* paths[MAIN_PATHS_MAX];
@@ -89,6 +94,7 @@ static struct {
     int own;                    // 1: the user's own content plays (run, with content's playlist)
     ShowRun run;
     ContentPlan content;
+    const MainOptions* options; // the command line, for drops
 } main_data;
 
 struct MainOption {
@@ -120,6 +126,19 @@ static int main_no_launcher(MainOptions* options, const char*) {
 static int main_windowed(MainOptions* options, const char*) {
     options->fullscreen = 0;
     options->windowed_given = 1;
+    options->fullscreen_given = 0;
+    return MAIN_GO_ON;
+}
+
+static int main_fullscreen(MainOptions* options, const char*) {
+    options->fullscreen = 1;
+    options->fullscreen_given = 1;
+    options->windowed_given = 0;
+    return MAIN_GO_ON;
+}
+
+static int main_no_vsync(MainOptions* options, const char*) {
+    options->no_vsync = 1;
     return MAIN_GO_ON;
 }
 
@@ -247,7 +266,10 @@ static void main_resolutions(char* out, size_t size) {
 static void main_describe_resolution(char* out, size_t size) {
     char sizes[96];
     main_resolutions(sizes, sizeof sizes);
-    snprintf(out, size, "%s; a capture takes %s", sizes, CAPTURE_SIZE_RULE);
+    snprintf(out, size,
+             "the show: %s; own content: %dx%d up to the desktop (default %dx%d); a capture: %s", sizes,
+             WINDOW_SIZE_MIN, WINDOW_SIZE_MIN, WINDOW_SIZE_DEFAULT_WIDTH, WINDOW_SIZE_DEFAULT_HEIGHT,
+             CAPTURE_SIZE_RULE);
 }
 
 static const MainOption MAIN_OPTIONS[] = {
@@ -256,6 +278,10 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--no-launcher", nullptr, main_no_launcher, "start the show at once, without the launcher"},
     {"--resolution", "WxH", main_resolution, nullptr, main_describe_resolution},
     {"--windowed", nullptr, main_windowed, "play in a window centred on the desktop, not full screen"},
+    {"--fullscreen", nullptr, main_fullscreen,
+     "play full screen (your own content on the desktop as it is; F switches too)"},
+    {"--no-vsync", nullptr, main_no_vsync,
+     "do not wait for the display's refresh between frames (measurements)"},
     {"--archive", "FILE", main_archive, "play the show from this archive instead of Moonrise.TVX"},
     {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
     {"--content", "DIR", main_content, "the content root scenes name objects and objects name pictures by"},
@@ -298,7 +324,7 @@ static void main_usage(FILE* out) {
         snprintf(left, sizeof left, "%s%s%s%s%s", option.short_name ? option.short_name : "",
                  option.short_name ? ", " : "", option.name, option.value ? " " : "",
                  option.value ? option.value : "");
-        char described[160];
+        char described[320];
         if (option.describe != nullptr) option.describe(described, sizeof described);
         fprintf(out, "  %-22s %s\n", left, option.describe != nullptr ? described : option.help);
     }
@@ -307,6 +333,9 @@ static void main_usage(FILE* out) {
         fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
             "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
+            "Your own content plays in a resizable window; every frame keeps the scene's shape\n"
+            "(FrameSize and PixelAspect, else LightWave's 640 x 480) between black bars. A scene,\n"
+            "show file, folder or archive dropped on the window plays in place of the show.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
             "SDL_VIDEODRIVER names another video driver) at %dx%d unless --resolution gives\n"
             "another size, %s, on a clock that moves on\n"
@@ -410,6 +439,19 @@ static long main_frame_ms(void) {
     return ms;
 }
 
+// Own content's window: any WxH up to the desktop (when a display says its size).
+static int main_check_own_size(const MainOptions* options) {
+    int32_t desktop_width = 0;
+    int32_t desktop_height = 0;
+    window_desktop_size(&desktop_width, &desktop_height);
+    if (window_size_check(options->width, options->height, desktop_width, desktop_height) == 0)
+        return MAIN_GO_ON;
+    char rule[96];
+    window_size_rule(desktop_width, desktop_height, rule, sizeof rule);
+    fprintf(stderr, "tavrix: --resolution takes %s, not '%s'\n", rule, options->resolution);
+    return MAIN_MISUSE;
+}
+
 // Options that depend on each other, once all are read.
 static int main_check(const MainOptions* options) {
     if (options->capture == 0 && options->capture_only != nullptr) {
@@ -428,6 +470,7 @@ static int main_check(const MainOptions* options) {
                 options->resolution);
         return MAIN_MISUSE;
     }
+    if (options->path_count > 0) return main_check_own_size(options);
     if (launcher_offers(options->width, options->height)) return MAIN_GO_ON;
     char sizes[96];
     main_resolutions(sizes, sizeof sizes);
@@ -558,6 +601,9 @@ static int main_run_capture(const MainOptions* options) {
     settings.duration_ms = options->duration_ms;
     settings.start_ms = options->start_ms;
     settings.joinable = options->joinable;
+    // Frames come as fast as they are made, and nothing can be dropped on the capture's window.
+    window_set_vsync(0);
+    window_set_drop_callback(nullptr);
     // No display is needed: the window is an offscreen one unless the caller chose a driver.
     const char* driver = getenv("SDL_VIDEODRIVER");
     if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -565,11 +611,56 @@ static int main_run_capture(const MainOptions* options) {
     return capture_show(&settings, main_show) == 0 ? main_outcome(0) : MAIN_EXIT_FAILED;
 }
 
+// A path dropped on the show's window, planned as a PATH of the command line (app/drop.h): the
+// same content root, music and --loop; the bundled show's archive plays only by its own rules.
+static int main_prepare_drop(const char* path, ShowRun* run) {
+    static ContentPlan kept; // the playing show's plan, put back when the drop is refused (8 KB+)
+    kept = main_data.content;
+    ShowRun kept_run = main_data.run;
+    MainOptions options = *main_data.options;
+    options.paths[0] = path;
+    options.path_count = 1;
+    int prepared = main_prepare_own(&options);
+    if (prepared == MAIN_GO_ON && main_data.content.bundled) {
+        log_message("Error : %s is the bundled show's archive, which plays alone (tavrix --archive %s)", path,
+                    path);
+        prepared = MAIN_MISUSE;
+    }
+    if (prepared != MAIN_GO_ON) {
+        main_data.content = kept;
+        main_data.run = kept_run;
+        return -1;
+    }
+    if (options.loop) main_data.run.plan.loop = 1;
+    screenshot_set_numbered(1); // one's own content now, also in the bundled show's window
+    *run = main_data.run;
+    return 0;
+}
+
+// Own content: a resizable window (1280 x 720 unless --resolution says), full screen on the
+// desktop as it is only when asked, numbered PNG screenshots. The bundled show: its launcher's
+// size, full screen with a display-mode change, Tavrix.tga.
+static void main_window(const MainOptions* options, DisplaySettings* display) {
+    int own = main_data.own;
+    if (own && options->resolution == nullptr) {
+        int32_t desktop_width = 0;
+        int32_t desktop_height = 0;
+        window_desktop_size(&desktop_width, &desktop_height);
+        window_size_default(desktop_width, desktop_height, &display->width, &display->height);
+    }
+    if (own) display->fullscreen = options->fullscreen_given;
+    window_set_fullscreen_desktop(own);
+    screenshot_set_numbered(own);
+    window_set_vsync(!options->no_vsync);
+}
+
 static int main_play(const MainOptions* options) {
     DisplaySettings* display = window_display_settings();
     display->width = options->width;
     display->height = options->height;
     display->fullscreen = options->fullscreen;
+    main_window(options, display);
+    drop_enable(main_prepare_drop, main_data.own ? main_data.run.archive : main_data.archive);
     reload_set_watching(1);
     return main_outcome(main_show());
 }
@@ -596,7 +687,8 @@ static LauncherChoices main_remembered(const MainOptions* options) {
         choices.height = height;
     }
     settings_read(SETTINGS_FULL_SCREEN, value);
-    if (!options->windowed_given && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
+    int given = options->windowed_given || options->fullscreen_given;
+    if (!given && (strcmp(value, "0") == 0 || strcmp(value, "1") == 0))
         choices.fullscreen = value[0] == '1';
     return choices;
 }
@@ -618,6 +710,8 @@ static int main_play_with_launcher(const MainOptions* options) {
     if (outcome < 0) return MAIN_EXIT_FAILED;
     if (outcome == LAUNCHER_CLOSED) return MAIN_EXIT_PLAYED;
     main_remember(&chosen);
+    main_window(options, window_display_settings());
+    drop_enable(nullptr, nullptr);
     window_set_launcher_enable(launcher_set_enabled);
     reload_set_watching(1);
     int code = main_outcome(main_show());
@@ -648,6 +742,7 @@ int TAVRIX_MAIN(int argc, char** argv) {
     long frame_ms = main_frame_ms();
     if (frame_ms < 0) return MAIN_EXIT_USAGE;
     main_data = {};
+    main_data.options = &options;
     main_setup();
     if (main_prepare(&options) != MAIN_GO_ON) return MAIN_EXIT_USAGE;
     if (options.capture != 0) return main_run_capture(&options);

@@ -1,9 +1,11 @@
 #include "app/run.h"
 
+#include "app/letterbox.h"
 #include "app/music.h"
 #include "app/notice.h"
 #include "app/playlist.h"
 #include "app/reload.h"
+#include "app/screenshot.h"
 #include "app/show_clock.h"
 #include "app/transport.h"
 #include "core/block.h"
@@ -24,7 +26,6 @@
 
 constexpr unsigned int RUN_KEY_LINES = 0x4C;      // virtual-key code of L
 constexpr unsigned int RUN_KEY_SCREENSHOT = 0x53; // virtual-key code of S
-static const char* const RUN_SCREENSHOT_PATH = "Tavrix.tga"; // in the current directory
 
 constexpr float RUN_SECONDS_PER_MS = 0.001f;
 static const float RUN_INVALID_COLOR[3] = {1.0f, 0.0f, 0.0f}; // the red screen of a scene that is not there
@@ -234,9 +235,8 @@ static void run_close_renderer(void) {
     render_close();
 }
 
-static void on_window_created(void) {
-    log_progress(LOG_PROGRESS_WAIT);
-    run_open_renderer();
+// The loaded playlist starts to play: textures, the first slot, the clock, music, watching.
+static void run_begin_playlist(void) {
     log_message("Managing textures..");
     render_upload_textures();
     run_check_start_slot();
@@ -244,11 +244,47 @@ static void on_window_created(void) {
     show_clock_start(&run.clock, clock_ticks(), run_plan_start());
     run.state.shown_fps = 0;
     run.state.key_list = 0;
-    notice_reset();
     music_start();
     reload_start();
     log_message("");
     log_message("Drawing..");
+}
+
+static void on_window_created(void) {
+    log_progress(LOG_PROGRESS_WAIT);
+    run_open_renderer();
+    notice_reset();
+    run_begin_playlist();
+}
+
+// The scenes of a playlist's slots go, each with its meshes, and then every texture.
+static void run_release_slots(const Playlist* old) {
+    for (int i = 0; i < old->count && i < PLAYLIST_CAPACITY; i++) {
+        Scene* scene = old->slots[i].scene;
+        render_scene_release(scene);
+        if (scene != nullptr) scene_release(scene);
+        block_free(scene);
+    }
+    texture_delete_all();
+}
+
+void run_stop_playlist(const Playlist* old) {
+    if (old == nullptr) return;
+    reload_stop();
+    music_stop();
+    log_message("");
+    log_message("Removing the scenes that played from memory..");
+    run_release_slots(old);
+}
+
+int run_start_playlist(const RunHooks* hooks) {
+    if (hooks == nullptr || hooks->title == nullptr) return STATUS_MISSING_ARGUMENT;
+    run.plan = hooks->plan;
+    run_reset();
+    run_load(hooks->forgiving);
+    window_set_title(hooks->title);
+    run_begin_playlist();
+    return STATUS_OK;
 }
 
 int run_count_frame(int32_t tick) {
@@ -341,9 +377,12 @@ static SceneView run_view(void) {
     return view;
 }
 
-static void run_draw_view(const SceneView* view, int frame, int slot) {
+// The scene keeps its shape: its frame lies between black bars where the window's differs.
+static void run_draw_view(SceneView* view, int frame, int slot) {
+    letterbox_begin(view, frame == RUN_FRAME_SCENE);
     if (slot >= 0 && slot < PLAYLIST_CAPACITY) run.views[slot] = *view;
     if (run.frames[frame] != nullptr) render_view(view, run.frames[frame]);
+    letterbox_end();
 }
 
 // Slot 0 over the picture of the playing scene; null when slot 0 holds no loaded scene. Its
@@ -411,7 +450,7 @@ static void run_finish_frame(void) {
     if (!run.state.screenshot_pending) return;
     run.state.screenshot_pending = 0;
     const DisplaySettings* display = window_display_settings();
-    render_save_screenshot(RUN_SCREENSHOT_PATH, display->width, display->height);
+    screenshot_take(display->width, display->height, clock_ticks());
 }
 
 // The texts over the finished frame: a failed reload's reason, the notices, and the key list

@@ -89,6 +89,18 @@ void run_load(int32_t forgiving);
 // hooks or its title is null.
 int run_show(const RunHooks* hooks);
 
+// Another playlist in the same window (a drop, app/drop.h), in two halves. run_stop_playlist: the
+// show that plays stops (its music, its watched files) and the scenes of old's slots (the
+// playlist as it was before it was filled anew) go, with their meshes and every texture.
+// run_start_playlist: the playlist now in place loads and plays from its start as run_show's
+// window would start it, by hooks' plan and loading rules, under hooks' title; run_show's
+// shutdown stays. The window's context must be current (the window's callbacks). The counts of
+// run_scenes_loaded and run_scenes_failed are the new playlist's then. 0; -2 when hooks or its
+// title is null.
+struct Playlist;
+void run_stop_playlist(const Playlist* old);
+int run_start_playlist(const RunHooks* hooks);
+
 // scene_load's progress: the share of the current scene in the whole loading, to log_progress.
 void run_load_progress(int percent);
 

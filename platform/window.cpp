@@ -41,6 +41,9 @@ static struct {
     WindowLauncherEnable launcher_enable;
     int quit;
     int core; // an OpenGL 3.3 core context
+    int fullscreen_desktop; // full screen without a display-mode change
+    int vsync;              // swaps asked to wait for the display
+    int interval;           // the swap interval the driver took
     int font_ready; // the metrics below are the font's (with lists, or with the atlas in core)
     WindowFontAtlas atlas; // core contexts: the glyphs as a picture
     char font_path[4096]; // "" for WINDOW_FONT_DEFAULT
@@ -53,6 +56,33 @@ void window_set_font(const char* path) {
 
 void window_set_core_profile(int core) {
     window_state.core = core ? 1 : 0;
+}
+
+void window_set_fullscreen_desktop(int on) {
+    window_state.fullscreen_desktop = on ? 1 : 0;
+}
+
+void window_set_vsync(int on) {
+    window_state.vsync = on ? 1 : 0;
+}
+
+int window_swap_interval(void) {
+    return window_state.interval;
+}
+
+int window_desktop_size(int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    int started = !SDL_WasInit(SDL_INIT_VIDEO);
+    if (started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    SDL_DisplayMode desktop;
+    int status = SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? 0 : -1;
+    if (status == 0) {
+        *width = desktop.w;
+        *height = desktop.h;
+    }
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return status;
 }
 
 DisplaySettings* window_display_settings(void) {
@@ -97,6 +127,16 @@ void window_set_pointer_callback(WindowPointerCallback callback) {
 
 void window_set_drop_callback(WindowDropCallback callback) {
     window_state.drop = callback;
+}
+
+WindowDropCallback window_drop_callback(void) {
+    return window_state.drop;
+}
+
+void window_set_title(const char* title) {
+    if (title == nullptr) return;
+    text_copy(window_display.title, sizeof window_display.title, title);
+    if (window_state.window != nullptr) SDL_SetWindowTitle(window_state.window, window_display.title);
 }
 
 void window_set_launcher_enable(WindowLauncherEnable enable) {
@@ -353,6 +393,20 @@ static int window_create_with_depth(int depth, int x, int y, Uint32 flags) {
     return -1;
 }
 
+// Adaptive vsync first (-1), every refresh (1) where the driver has no adaptive swaps, else none.
+static void window_pace(void) {
+    window_state.interval = 0;
+    if (window_state.vsync) {
+        if (SDL_GL_SetSwapInterval(-1) == 0)
+            window_state.interval = -1;
+        else if (SDL_GL_SetSwapInterval(1) == 0)
+            window_state.interval = 1;
+        else
+            log_message("Vsync is not available here (%s): frames are not paced", SDL_GetError());
+    }
+    if (window_state.interval == 0) SDL_GL_SetSwapInterval(0);
+}
+
 static int window_open(void) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log_message("Cannot start the video system (%s)", SDL_GetError());
@@ -375,7 +429,7 @@ static int window_open(void) {
     static const int depths[] = {32, 24, 16};
     for (int depth : depths) {
         if (window_create_with_depth(depth, x, y, flags) == 0) {
-            SDL_GL_SetSwapInterval(0);
+            window_pace();
             return 0;
         }
     }
@@ -384,10 +438,16 @@ static int window_open(void) {
     return -1;
 }
 
-// A full-screen mode of the settings' size with the desktop's colour depth and refresh rate.
-// The switch happens when the window is shown; where the mode cannot change (Xvfb, nested
-// servers) the window is simply as large as the screen, so the viewport follows the drawable.
+// Desktop full screen takes the desktop as it is. Otherwise a full-screen mode of the settings'
+// size with the desktop's colour depth and refresh rate. The switch happens when the window is
+// shown; where the mode cannot change (Xvfb, nested servers) the window is simply as large as the
+// screen, so the viewport follows the drawable.
 static void window_enter_fullscreen(void) {
+    if (window_state.fullscreen_desktop) {
+        SDL_SetWindowFullscreen(window_state.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window_state.window), &mode) == 0) {
         mode.w = window_display.width;

@@ -1,8 +1,9 @@
 // Window and OpenGL context: the rendering window, its frame loop and the bitmap font.
 //
 // window_run opens one SDL2 window with a double-buffered OpenGL compatibility context and a
-// depth buffer, centred on the desktop or full screen with a display-mode change, runs the frame
-// loop until a quit is requested and releases everything again before it returns. It knows
+// depth buffer, centred on the desktop (resizable) or full screen with a display-mode change (or
+// on the desktop as it is), runs the frame loop until a quit is requested and releases
+// everything again before it returns. It knows
 // nothing of scenes: the run driver registers four callbacks (created, frame, shutdown, key) and
 // they are called at fixed points, all on the calling thread.
 //
@@ -15,8 +16,9 @@
 // (SDL2_ttf), 255 glyphs (character codes 0..254 in the Windows-1252 character set) in display
 // lists drawn with glBitmap (window_draw_text), which the classic renderer draws its texts with.
 //
-// This module does not pace frames, does not set up the model-view matrix (the scene renderer
-// does) and draws nothing but the black first frame and the overlay texts.
+// This module does not pace frames beyond the swap interval (window_set_vsync), does not set up
+// the model-view matrix (the scene renderer does) and draws nothing but the black first frame and
+// the overlay texts.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +89,8 @@ void window_set_font(const char* path);
 // are off for it and OpenGL's state is as it was after. Nothing without a font, a window or text.
 void window_draw_text(int x, int line, const char* text);
 
-// Switches the open window to full screen (with the display-mode change of window_run) or back
+// Switches the open window to full screen (with the display-mode change of window_run, or on
+// the desktop as it is: window_set_fullscreen_desktop) or back
 // to a window centred on the desktop; the display settings' fullscreen follows. 0; -1 when no
 // window is open.
 //
@@ -96,6 +99,24 @@ void window_draw_text(int x, int line, const char* text);
 // frame is drawn at the new size before the window's own size events arrive. The cursor is
 // hidden in full screen and shown in a window.
 int window_set_fullscreen(int on);
+
+// How full screen is made. 0 (the start): a display-mode change to the window's size, the
+// bundled show's way. 1: the window covers the desktop as it is (no mode change: the drawable
+// takes the desktop's size), the viewer's way for one's own content. Read whenever full screen is
+// entered.
+void window_set_fullscreen_desktop(int on);
+
+// 1: buffer swaps wait for the display's refresh, adaptively where the driver can (a late frame
+// is shown at once rather than a whole refresh later), else every refresh; 0 (the start): swaps
+// do not wait. Read when the window opens; a driver that cannot wait leaves swaps unpaced and
+// says so in the log.
+void window_set_vsync(int on);
+// The open window's swap interval as the driver took it: -1 adaptive, 1 every refresh, 0 none.
+int window_swap_interval(void);
+
+// The desktop's size in pixels (the first display); the video system is started for the question
+// when it is not up, and shut again. 0; -1 when no display answers (width and height 0 then).
+int window_desktop_size(int* width, int* height);
 
 // The overlay font's glyphs in one picture, for a backend that draws texts from a texture (a
 // core context has no glBitmap): 16 x 16 cells of WINDOW_ATLAS_CELL pixels, one per byte value
@@ -157,3 +178,9 @@ void window_set_pointer_callback(WindowPointerCallback callback);
 // callback must copy: it is released when the callback returns). Null: drops are ignored.
 typedef void (*WindowDropCallback)(const char* path);
 void window_set_drop_callback(WindowDropCallback callback);
+// The callback registered (null: none), for a caller that hands it a path itself (tests).
+WindowDropCallback window_drop_callback(void);
+
+// The display settings' title becomes title (at most DISPLAY_TITLE_SIZE - 1 bytes), and the open
+// window's with it. Null: nothing.
+void window_set_title(const char* title);

@@ -46,6 +46,7 @@ static void dummy_draw_text(int, int, const char*) {
 }
 
 static void dummy_viewport(int, int) {}
+static void dummy_frame_area(int, int, int, int, int) {}
 static void dummy_flush(void) {}
 static void dummy_finish(void) {}
 
@@ -58,6 +59,7 @@ static const RenderBackend DUMMY_BACKEND = {
     "dummy",          dummy_open,        dummy_close,          dummy_texture_create, dummy_texture_destroy,
     dummy_mesh_upload, dummy_mesh_release, dummy_draw_frame,    dummy_clear,          dummy_text_begin,
     dummy_draw_text,  dummy_viewport,    dummy_flush,          dummy_finish,         dummy_read_pixels,
+    dummy_frame_area,
 };
 
 const RenderBackend* dummy_backend(void) {

@@ -164,6 +164,15 @@ static void look_viewport(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
+static void look_frame_area(int x, int y, int width, int height, int clip) {
+    glViewport(x, y, width, height);
+    glScissor(x, y, width, height);
+    if (clip)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+}
+
 static void look_flush(void) {
     glFlush();
 }
@@ -214,6 +223,7 @@ static const RenderBackend LOOK_BACKEND = {
     "LightWave look",  look_open,          look_close,          look_texture_create,   look_texture_destroy,
     look_mesh_upload,  look_mesh_release,  look_frame,     look_clear,            look_text_begin_state,
     look_draw_text_line, look_viewport,    look_flush,          look_finish,           look_read_pixels,
+    look_frame_area,
 };
 
 const RenderBackend* look_backend(void) {

@@ -54,7 +54,11 @@ static void look_camera(const Frame* frame, const LookProgram* p, int width, int
     glUniformMatrix4fv(p->view_projection, 1, GL_FALSE, view_projection.m);
     glUniform3fv(p->eye, 1, frame->camera.position);
     glUniform3fv(p->light_eye, 1, frame->camera.position);
-    glUniform2f(p->viewport, static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1));
+    // A frame with bars beside it starts at the viewport's corner, not the window's.
+    GLint corner[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, corner);
+    glUniform4f(p->viewport, static_cast<float>(corner[0]), static_cast<float>(corner[1]),
+                static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1));
     glUniform3fv(p->backdrop, 1, frame->backdrop);
 }
 

@@ -65,7 +65,7 @@ in vec3 v_object_normal;
 in vec4 v_color;
 in vec2 v_uv[LOOK_UV_SLOTS];
 uniform vec3 u_eye;
-uniform vec2 u_viewport;
+uniform vec4 u_viewport; // the frame's corner and size in window pixels
 uniform vec3 u_color;
 uniform vec4 u_channels;
 uniform vec4 u_channels2;
@@ -102,7 +102,7 @@ LookFragment look_fragment(vec3 normal) {
     f.world_normal = normal;
     f.eye_position = u_eye;
     f.light_direction = look_first_light(v_world_position);
-    f.screen = gl_FragCoord.xy / u_viewport;
+    f.screen = (gl_FragCoord.xy - u_viewport.xy) / u_viewport.zw;
     for (int i = 0; i < LOOK_UV_SLOTS; i++) f.uv[i] = v_uv[i];
     return f;
 }

@@ -66,7 +66,7 @@ struct LookProgram {
     int32_t view_projection;
     int32_t eye;           // vec3: the camera, drawing axes
     int32_t light_eye;     // the same for the lights' highlights
-    int32_t viewport;      // vec2: the frame's size in pixels (front projection)
+    int32_t viewport;      // vec4: the frame's corner and size in window pixels (front projection)
     // The surface's base channels.
     int32_t color;         // vec3
     int32_t channels;      // vec4: diffuse, luminosity, specular, glossiness

@@ -141,6 +141,14 @@ void render_viewport(int width, int height) {
     render_backend()->viewport(width, height);
 }
 
+void render_frame_area(int x, int y, int width, int height) {
+    render_backend()->frame_area(x, y, width, height, 1);
+}
+
+void render_frame_area_end(int window_width, int window_height) {
+    render_backend()->frame_area(0, 0, window_width, window_height, 0);
+}
+
 void render_flush(void) {
     render_backend()->flush();
 }

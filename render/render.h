@@ -65,6 +65,9 @@ struct RenderBackend {
     // width x height pixels of the drawn frame from the bottom row up, 3 bytes each, rows without
     // gaps. 0; -1.
     int (*read_pixels)(int width, int height, int32_t format, uint8_t* out);
+    // The viewport x, y (from the bottom left) width x height; clip 1: clears and drawing keep
+    // inside it too (a scissor box), 0: the scissor is off again.
+    void (*frame_area)(int x, int y, int width, int height, int clip);
 };
 
 // Chooses the backend render_open opens (RENDER_CLASSIC until changed). 0; -1 for an unknown
@@ -108,6 +111,11 @@ void render_draw_text(int x, int line, const char* text);
 // 1: overlay texts (core/log.h, log_overlay_text) are drawn with render_draw_text; 0: discarded.
 void render_set_overlay(int on);
 void render_viewport(int width, int height);
+// The frame's part of a window of another shape (scene/aspect.h): the viewport is x, y (window
+// pixels from the bottom left) width x height, and clearing and drawing keep inside it, until
+// render_frame_area_end gives the whole window_width x window_height back (the texts use it all).
+void render_frame_area(int x, int y, int width, int height);
+void render_frame_area_end(int window_width, int window_height);
 void render_flush(void);
 void render_finish(void);
 int render_read_pixels(int width, int height, int32_t format, uint8_t* out);

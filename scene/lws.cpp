@@ -168,6 +168,18 @@ static int lws_on_frame_size(LwsRead* read) {
     return 0;
 }
 
+// PixelAspect: a frame made for pixels that are not square (0.9 for D1 NTSC) is that much
+// narrower on a square-pixel screen. A value outside SCENE_PIXEL_ASPECT_MIN..MAX is left unread
+// (square pixels), with a warning.
+static int lws_on_pixel_aspect(LwsRead* read) {
+    float aspect = lws_parse_float(lws_word(read, 1));
+    if (aspect >= SCENE_PIXEL_ASPECT_MIN && aspect <= SCENE_PIXEL_ASPECT_MAX)
+        read->scene->pixel_aspect = aspect;
+    else
+        lws_warn(&read->reader, "PixelAspect %g, read as 1", static_cast<double>(aspect));
+    return 0;
+}
+
 static int lws_on_light_type(LwsRead* read) {
     SceneLight* light = lws_read_light(read, "LightType");
     if (light != nullptr) lws_light_type(lws_word(read, 1), &light->type);
@@ -381,6 +393,7 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "CameraName", lws_read_camera_name},
     {0, "LightIntensity", lws_on_light_intensity},
     {0, "FrameSize", lws_on_frame_size},
+    {0, "PixelAspect", lws_on_pixel_aspect},
     {0, "LightType", lws_on_light_type},
     {0, "LightConeAngle", lws_on_light_cone_angle},
     {0, "LightEdgeAngle", lws_on_light_edge_angle},

@@ -404,6 +404,42 @@ static int lws5_on_ambient_color(LwsRead* read) {
     return 0;
 }
 
+// CustomSize: the frame's width and height in pixels, as FrameSize gives them in later scenes
+// (Resolution scales both sides alike, so the shape is CustomSize's).
+static int lws5_on_custom_size(LwsRead* read) {
+    read->scene->frame_width = lws_parse_int(lws5_word(read, 1));
+    read->scene->frame_height = lws_parse_int(lws5_word(read, 2));
+    return 0;
+}
+
+// PixelAspectRatio picks one of LightWave 5's presets: D2 NTSC (0.86), D1 NTSC (0.9), square
+// pixels, D1 PAL (1.0667); -1 is the custom ratio the CustomPixelRatio line after it gives.
+static const float LWS5_PIXEL_PRESETS[] = {0.86f, 0.9f, 1.0f, 1.0667f};
+constexpr int32_t LWS5_PIXEL_CUSTOM = -1;
+
+static int lws5_on_pixel_aspect_ratio(LwsRead* read) {
+    int32_t preset = lws_parse_int(lws5_word(read, 1));
+    int32_t count = static_cast<int32_t>(sizeof LWS5_PIXEL_PRESETS / sizeof LWS5_PIXEL_PRESETS[0]);
+    // Custom: square until CustomPixelRatio says otherwise; it is read only after this line.
+    read->scene->pixel_aspect = preset == LWS5_PIXEL_CUSTOM ? -1.0f : 1.0f;
+    if (preset >= 0 && preset < count)
+        read->scene->pixel_aspect = LWS5_PIXEL_PRESETS[preset];
+    else if (preset != LWS5_PIXEL_CUSTOM)
+        lws_warn(&read->reader, "PixelAspectRatio %d, read as square pixels", preset);
+    return 0;
+}
+
+static int lws5_on_custom_pixel_ratio(LwsRead* read) {
+    float ratio = lws_parse_float(lws5_word(read, 1));
+    if (read->scene->pixel_aspect >= 0.0f) return 0; // not the custom preset: the preset holds
+    read->scene->pixel_aspect = 1.0f;
+    if (ratio >= SCENE_PIXEL_ASPECT_MIN && ratio <= SCENE_PIXEL_ASPECT_MAX)
+        read->scene->pixel_aspect = ratio;
+    else
+        lws_warn(&read->reader, "CustomPixelRatio %g, read as 1", static_cast<double>(ratio));
+    return 0;
+}
+
 static int lws5_on_ambient_intensity(LwsRead* read) {
     read->scene->ambient_intensity = lws_parse_float(lws5_word(read, 1));
     return 0;
@@ -511,6 +547,9 @@ static const Lws5Keyword LWS5_KEYWORDS[] = {
     {"MorphTarget", lws5_on_morph_target},
     {"AmbientColor", lws5_on_ambient_color},
     {"AmbIntensity", lws5_on_ambient_intensity},
+    {"CustomSize", lws5_on_custom_size},
+    {"PixelAspectRatio", lws5_on_pixel_aspect_ratio},
+    {"CustomPixelRatio", lws5_on_custom_pixel_ratio},
     {"BackdropColor", lws5_on_backdrop_color},
     {"LightColor", lws5_on_light_color},
     {"LightType", lws5_on_light_type},

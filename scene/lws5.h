@@ -8,7 +8,9 @@
 // line of its own and starts with ShowCamera or CameraMotion), LightName, CameraName, the motions
 // (ObjectMotion, LightMotion, CameraMotion) and their EndBehavior, ParentObject, PivotPoint,
 // ZoomFactor, ObjDissolve, LgtIntensity and Metamorph as values or "(envelope)" blocks,
-// MorphTarget, AmbientColor, AmbIntensity, BackdropColor, LightColor and LightType. Plug-in blocks
+// MorphTarget, AmbientColor, AmbIntensity, BackdropColor, LightColor and LightType, and the frame's
+// shape: CustomSize as the frame size, PixelAspectRatio (a preset, or -1 with CustomPixelRatio)
+// as the pixel aspect. Plug-in blocks
 // (a keyword ending in "Plugin" up to EndPlugin) and every other line are stepped over.
 //
 // How the old fields become the player's:
@@ -31,8 +33,8 @@
 // the read is handed (scene/lws_read.h), and everything the reader keeps while it reads is in the
 // read's record.
 //
-// It does not read frame sizes (Resolution, CustomSize: the frame takes the viewport's shape),
-// spot light cones, lens flares, fog, bones or any plug-in's data.
+// It does not read Resolution (it scales the frame's sides alike, not its shape), spot light
+// cones, lens flares, fog, bones or any plug-in's data.
 #pragma once
 
 #include "scene/lws_read.h"

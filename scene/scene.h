@@ -25,6 +25,10 @@ constexpr float DEGREES_PER_RADIAN = 57.2957763671875f;
 // The camera zoom of a scene without a ZoomFactor line, and of one whose zoom comes out as 0 (an
 // envelope through 0), which would make the perspective undefined: LightWave's own default.
 constexpr float SCENE_DEFAULT_ZOOM = 3.2f;
+// Pixel aspects read from a scene: video formats lie between 0.5 and 2 (anamorphic 1.78 at most);
+// far beyond would make a frame a line, so such a value is taken for damage.
+constexpr float SCENE_PIXEL_ASPECT_MIN = 0.1f;
+constexpr float SCENE_PIXEL_ASPECT_MAX = 10.0f;
 
 enum SceneItemKind : int32_t {
     ITEM_OBJECT = 1, // objects and null objects
@@ -117,6 +121,10 @@ struct Scene {
     float zoom_factor;
     int32_t frame_width;
     int32_t frame_height;
+    // Width / height of one pixel of the frame (PixelAspect; LightWave 5's PixelAspectRatio
+    // preset or CustomPixelRatio), SCENE_PIXEL_ASPECT_MIN to MAX; 0 when the file does not say
+    // (and -1 for LightWave 5's custom preset without its ratio): square pixels.
+    float pixel_aspect;
     // 1: a scene made in memory for one object given alone (no scene file names it): the viewer
     // shows it on the free camera, turning slowly until the mouse moves it.
     int32_t object_alone;

@@ -258,8 +258,11 @@ TEST_F(SceneLoadTest, CorpusScenes) {
         EXPECT_EQ(scene->objects->channel_count, 9) << name;
         EXPECT_EQ(scene->cameras->channel_count, 6) << name;
         EXPECT_EQ(scene->unit_scale, 40.0f) << name; // 10 / GridSize 1 x ViewZoomFactor 4
-        // The LightWave 5 scene (version 2) has no FrameSize: its frame takes the viewport's shape.
-        EXPECT_EQ(scene->frame_width, version < 3 ? 0 : 640) << name;
+        // The LightWave 5 scene (version 2) gives its frame as CustomSize 640 480, square pixels
+        // as PixelAspectRatio -1 with CustomPixelRatio 1; the later ones FrameSize and PixelAspect.
+        EXPECT_EQ(scene->frame_width, 640) << name;
+        EXPECT_EQ(scene->frame_height, 480) << name;
+        EXPECT_EQ(scene->pixel_aspect, 1.0f) << name;
         EXPECT_EQ(seconds_lines(), 1) << name;
         // The object's record is the scene's and goes with it, its arrays first: every block the
         // load made is given back.

@@ -1,0 +1,29 @@
+#include "app/letterbox.h"
+
+#include "platform/window.h"
+#include "render/render.h"
+#include "scene/aspect.h"
+
+static const float LETTERBOX_BLACK[3] = {0.0f, 0.0f, 0.0f};
+
+static struct {
+    int area; // 1: a frame area narrower or lower than the window is set
+} letterbox;
+
+void letterbox_begin(SceneView* view, int clear_bars) {
+    const DisplaySettings* display = window_display_settings();
+    AspectRect rect = aspect_fit(aspect_of_scene(view->scene), display->width, display->height);
+    view->width = rect.width;
+    view->height = rect.height;
+    letterbox.area = !aspect_fills(&rect, display->width, display->height);
+    if (!letterbox.area) return;
+    if (clear_bars) render_clear(LETTERBOX_BLACK);
+    render_frame_area(rect.x, rect.y, rect.width, rect.height);
+}
+
+void letterbox_end(void) {
+    if (!letterbox.area) return;
+    letterbox.area = 0;
+    const DisplaySettings* display = window_display_settings();
+    render_frame_area_end(display->width, display->height);
+}
