@@ -121,9 +121,13 @@ int scene_read(LwsRead* read) {
     return status;
 }
 
-// The read of the scene text in the loader's buffer, by the request's rules.
+// The read of the scene text in the loader's buffer, by the request's rules. The user's content
+// (forgiving) must be a scene and whole: a file of another kind, or one cut short inside a block,
+// would play as an empty or a half scene, in a reload in place of the good one before it. The
+// bundled show reads every text it is given, as it always has.
 static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
     const FileBuffer* file = &scene_load_state.file;
+    if (request->forgiving && lws_text_check(file) != 0) return STATUS_FAILED;
     SceneObjectRules rules = {file->path, request->forgiving};
     LwsRead read = {};
     read.scene = scene;
@@ -131,7 +135,11 @@ static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
     read.version = lws_text_version(file);
     read.progress = request->progress;
     read.loader = scene_object_loader(&rules);
-    return scene_read(&read);
+    int status = scene_read(&read);
+    if (status != 0 || !request->forgiving || read.cut_line == 0) return status;
+    log_message("Error : %s is cut short: the block before line %d ends with the file, before all of its keys",
+                file->path, read.cut_line);
+    return STATUS_FAILED;
 }
 
 static int scene_load_text(Scene* scene, const char* path, const SceneLoadRequest* request) {
