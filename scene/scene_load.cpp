@@ -8,9 +8,11 @@
 #include "scene/lws5.h"
 #include "scene/object_files.h"
 #include "storage/file.h"
+#include "storage/missing.h"
 #include "storage/search.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 static struct {
@@ -63,8 +65,21 @@ static int scene_load_layer(ObjectRecord* object, const char* path, const Object
     return status;
 }
 
+// Why an object was left out, once a load however many lines name it: a file found nowhere joins
+// the load's list of missing files (storage/missing.h), another failure is one warning naming the
+// object, the scene and the first thing its load said.
+static void scene_say_left_out(const char* path, const char* scene_path, int status, const LogHold* hold) {
+    if ((status == STATUS_NOT_FOUND || status == STATUS_NOT_IN_ARCHIVE) && missing_add(MISSING_OBJECT, path, nullptr)) return;
+    char key[2 * TEXT_SIZE];
+    snprintf(key, sizeof key, "%s|left out|%s", scene_path, path);
+    if (!search_once(key)) return;
+    const char* reason = log_hold_reason(hold);
+    log_message("Warning : %s: the object %s is left out (a null item stands in): %s", scene_path, path,
+                reason[0] != '\0' ? reason : "it cannot be read");
+}
+
 // An object that does not load stays as a null item, so that its children and its motion still
-// play; one warning says which object, in which scene, and why (the first thing its load said).
+// play; scene_say_left_out says why.
 static int scene_load_forgiving(ObjectRecord* object, const char* path, const ObjectRequest* request,
                                 const char* scene_path, float unit_scale) {
     LogHold hold;
@@ -80,9 +95,7 @@ static int scene_load_forgiving(ObjectRecord* object, const char* path, const Ob
         object->layer_number = request->layer > 0 ? request->layer - 1 : 0;
         object->layer_parent = -1;
         object->unit_scale = unit_scale;
-        const char* reason = log_hold_reason(&hold);
-        log_message("Warning : %s: the object %s is left out (a null item stands in): %s", scene_path, path,
-                    reason[0] != '\0' ? reason : "it cannot be read");
+        scene_say_left_out(path, scene_path, status, &hold);
     }
     return 0;
 }
@@ -156,6 +169,7 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     // The totals of what was dropped come once the read is over, failed or not; they never stand
     // in for the line below, since a load that dropped anything said so at its first drop.
     scene_report_dropped(scene);
+    missing_report(scene->path);
     if (status != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
@@ -179,7 +193,9 @@ int scene_load(Scene* scene, const char* path, const SceneLoadRequest* request) 
     if (scene == nullptr || path == nullptr) return STATUS_MISSING_ARGUMENT;
     // One load: the folder listings and search results of its objects and images are kept for it.
     search_begin();
+    missing_begin();
     int status = scene_load_text(scene, path, request != nullptr ? request : &SCENE_LOAD_STRICT);
+    missing_end();
     search_end();
     return status;
 }
