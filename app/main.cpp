@@ -8,7 +8,9 @@
 #include "app/content.h"
 #include "app/data.h"
 #include "app/launcher.h"
+#include "app/no_display.h"
 #include "app/playlist.h"
+#include "app/quiet.h"
 #include "app/reload.h"
 #include "app/run.h"
 #include "app/settings.h"
@@ -56,6 +58,7 @@ struct MainOptions {
     int32_t start_ms;         // --start: the show time to begin at
     int windowed_given;       // --windowed was given
     int32_t look;             // --look: RenderKind; -1: by the content (own content lightwave)
+    int verbose;              // --verbose: the terminal says every step of the loading
     int path_count;           // PATHs: the user's own content
     const char* paths[MAIN_PATHS_MAX];
 };
@@ -69,7 +72,7 @@ enum MainResult {
 // How the program ends; --help lists them.
 enum MainExit {
     MAIN_EXIT_PLAYED = 0,    // every scene played (or the launcher was closed before Start, or --help)
-    MAIN_EXIT_FAILED = 1,    // the show could not run: no window, no launcher, a capture not written
+    MAIN_EXIT_FAILED = 1,    // the show could not run: no display, no window, no launcher, a capture not written
     MAIN_EXIT_USAGE = 2,     // the command line, the environment or the content named was wrong
     MAIN_EXIT_SOME_FAILED = 3, // the show played, but some scenes did not load
     MAIN_EXIT_NOTHING = 4,   // no scene loaded: nothing could be played
@@ -165,6 +168,11 @@ static int main_look(MainOptions* options, const char* value) {
     if (options->look >= 0) return MAIN_GO_ON;
     fprintf(stderr, "tavrix: --look takes classic or lightwave, not '%s'\n", value);
     return MAIN_MISUSE;
+}
+
+static int main_verbose(MainOptions* options, const char*) {
+    options->verbose = 1;
+    return MAIN_GO_ON;
 }
 
 static int main_stats(MainOptions* options, const char*) {
@@ -266,6 +274,8 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--capture-frames", "DIR", main_capture_frames, "the same as numbered PNG files and music.wav in DIR"},
     {"--fps", "N", main_fps, "frames a second of a capture: 60 (default), 25, 29.97, 60000/1001 ..."},
     {"--duration", "SECONDS", main_duration, "capture only the show's first SECONDS (default: all of it)"},
+    {"--verbose", nullptr, main_verbose,
+     "say every step of the loading on the terminal (own content says warnings and errors only)"},
 };
 
 static void main_usage(FILE* out) {
@@ -320,7 +330,8 @@ static void main_usage(FILE* out) {
             "cannot be written).\n"
             "\nExit codes:\n"
             "  0  every scene played (or the launcher was closed before Start)\n"
-            "  1  the show could not run: no window, no launcher, a capture not written\n"
+            "  1  the show could not run: no display to open a window on (a capture needs none),\n"
+            "     no window, no launcher, a capture not written\n"
             "  2  a wrong command line, or a PATH that names nothing the player plays\n"
             "  3  the show played, but some scenes did not load (the log says why)\n"
             "  4  no scene loaded: nothing could be played\n",
@@ -632,7 +643,10 @@ int TAVRIX_MAIN(int argc, char** argv) {
     main_data = {};
     main_setup();
     if (main_prepare(&options) != MAIN_GO_ON) return MAIN_EXIT_USAGE;
+    // The launcher's log keeps every line; own content's terminal keeps what the user acts on.
+    quiet_set(main_data.own && !options.verbose);
     if (options.capture != 0) return main_run_capture(&options);
+    if (no_display_refused()) return MAIN_EXIT_FAILED;
     if (frame_ms > 0) run_set_frame_ms(static_cast<int32_t>(frame_ms));
     run_set_stats(options.stats);
     // The user's own content starts at once; the launcher belongs to the bundled show.
