@@ -307,7 +307,13 @@ static void main_usage(FILE* out) {
     for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++)
         fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
-            "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
+            "A scene whose files change on disk is loaded again by itself, at the same moment; when\n"
+            "the new version cannot be loaded (it is no scene, it is empty or cut short) the one that\n"
+            "played stays, and the screen says why for a few seconds.\n"
+            "\nYour own content's terminal says warnings, errors and what a capture made; --verbose says\n"
+            "every step of the loading too. Objects and pictures a scene names that are not found are\n"
+            "listed once each after its loading, with a hint: --content DIR, and TAVRIX_DRIVE_D=DIR for\n"
+            "names on a drive D: (or an Amiga volume).\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
             "SDL_VIDEODRIVER names another video driver) at %dx%d unless --resolution gives\n"
             "another size, %s, on a clock that moves on\n"
