@@ -7,8 +7,14 @@
 
 // The run driver's step lines, word for word (app/run.cpp), and the blank lines between them.
 static const char* const QUIET_STEPS[] = {
-    "",       "Initializing window..", "Managing textures..", "Drawing..", "Removing from memory..",
-    "textures..", "misc..",            "Done.",
+    "",
+    "Initializing window..",
+    "Managing textures..",
+    "Drawing..",
+    "Removing from memory..",
+    "textures..",
+    "misc..",
+    "Done.",
 };
 
 // The numbered lines of the loading and the release: "Loading scene 1 of 2 (a.lws)" and

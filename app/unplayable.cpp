@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 
 // The names of ImageKind from IMAGE_TGA on, as tavrix-info names them.
-static const char* const UNPLAYABLE_KINDS[] = {"TGA", "JPEG", "PNG", "BMP", "GIF", "PSD", "IFF ILBM", "IFF PBM"};
+static const char* const UNPLAYABLE_KINDS[] = {"TGA", "JPEG", "PNG",      "BMP",
+                                               "GIF", "PSD",  "IFF ILBM", "IFF PBM"};
 
 // The picture's kind into *kind and its size, as the registry decodes it for a surface; 0 when
 // path is no picture the player reads. The decoders' lines are dropped: a file that is no picture
@@ -43,9 +44,10 @@ int unplayable_say(const char* path) {
     if (path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         log_message("Error : %s is empty: there is nothing in it to play", path);
     } else if (path != nullptr && unplayable_picture(path, &kind, &width, &height)) {
-        log_message("Error : %s is a picture (%s, %d x %d pixels), not a scene: the player shows pictures on the "
-                    "surfaces of objects",
-                    path, kind, width, height);
+        log_message(
+            "Error : %s is a picture (%s, %d x %d pixels), not a scene: the player shows pictures on the "
+            "surfaces of objects",
+            path, kind, width, height);
         log_message("'tavrix-info %s' says what it holds", path);
     } else {
         log_message("Error : %s is not a scene, a show file, a folder or an archive the player reads",

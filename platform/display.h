@@ -29,7 +29,7 @@ struct DisplayFacts {
 };
 
 struct DisplayVerdict {
-    int32_t found;         // 1: a window can be shown
+    int32_t found;          // 1: a window can be shown
     char reason[TEXT_SIZE]; // why not, when found is 0: "DISPLAY and WAYLAND_DISPLAY are not set"
 };
 

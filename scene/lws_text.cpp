@@ -201,7 +201,8 @@ static int lws_line_is_text(const char* line) {
 static void lws_check_first_line(const LwsReader* reader) {
     const char* name = lws_file_name(reader);
     if (!lws_line_is_text(reader->line)) {
-        log_message("Error : %s is not a LightWave scene: it starts with bytes that are not text, not LWSC", name);
+        log_message("Error : %s is not a LightWave scene: it starts with bytes that are not text, not LWSC",
+                    name);
         return;
     }
     char start[32];
@@ -226,13 +227,15 @@ int lws_text_check(const FileBuffer* file) {
         return STATUS_FAILED;
     }
     if (!lws_read_line(&reader)) {
-        log_message("Error : %s is cut short: it ends after LWSC, before its format version", lws_file_name(&reader));
+        log_message("Error : %s is cut short: it ends after LWSC, before its format version",
+                    lws_file_name(&reader));
         return STATUS_FAILED;
     }
     lws_split_words(reader.line, reader.words);
     if (lws_parse_int(reader.words[0]) < 1) {
         char start[32];
-        text_copy(start, sizeof start, lws_line_is_text(reader.line) ? reader.line : "(bytes that are not text)");
+        text_copy(start, sizeof start,
+                  lws_line_is_text(reader.line) ? reader.line : "(bytes that are not text)");
         log_message("Error : %s is not a LightWave scene: its second line, '%s', is no format version",
                     lws_file_name(&reader), start);
         return STATUS_FAILED;

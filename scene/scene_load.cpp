@@ -69,7 +69,8 @@ static int scene_load_layer(ObjectRecord* object, const char* path, const Object
 // the load's list of missing files (storage/missing.h), another failure is one warning naming the
 // object, the scene and the first thing its load said.
 static void scene_say_left_out(const char* path, const char* scene_path, int status, const LogHold* hold) {
-    if ((status == STATUS_NOT_FOUND || status == STATUS_NOT_IN_ARCHIVE) && missing_add(MISSING_OBJECT, path, nullptr)) return;
+    int not_found = status == STATUS_NOT_FOUND || status == STATUS_NOT_IN_ARCHIVE;
+    if (not_found && missing_add(MISSING_OBJECT, path, nullptr)) return;
     char key[2 * TEXT_SIZE];
     snprintf(key, sizeof key, "%s|left out|%s", scene_path, path);
     if (!search_once(key)) return;
@@ -150,7 +151,7 @@ static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
     read.loader = scene_object_loader(&rules);
     int status = scene_read(&read);
     if (status != 0 || !request->forgiving || read.cut_line == 0) return status;
-    log_message("Error : %s is cut short: the block before line %d ends with the file, before all of its keys",
+    log_message("Error : %s is cut short: it ends inside the block at line %d, before all of its keys",
                 file->path, read.cut_line);
     return STATUS_FAILED;
 }

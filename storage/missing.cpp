@@ -12,7 +12,7 @@
 constexpr int32_t MISSING_VOLUMES = 16;
 
 static struct {
-    int32_t depth; // open missing_begin calls
+    int32_t depth;                // open missing_begin calls
     int32_t count[MISSING_KINDS]; // names met, kept or not
     char names[MISSING_KINDS][MISSING_CAPACITY][TEXT_SIZE];
     char named_by[MISSING_KINDS][MISSING_CAPACITY][TEXT_SIZE]; // "" for the scene itself
@@ -43,7 +43,8 @@ int32_t missing_count(int32_t kind) {
 }
 
 static int missing_kept(int32_t kind, const char* name) {
-    int32_t kept = missing_state.count[kind] < MISSING_CAPACITY ? missing_state.count[kind] : MISSING_CAPACITY;
+    int32_t kept =
+        missing_state.count[kind] < MISSING_CAPACITY ? missing_state.count[kind] : MISSING_CAPACITY;
     for (int32_t i = 0; i < kept; i++) {
         if (text_equal_nocase(missing_state.names[kind][i], name)) return 1;
     }
@@ -80,7 +81,8 @@ static void missing_report_kind(int32_t kind, const char* named_by) {
 static int32_t missing_volumes(char volumes[MISSING_VOLUMES][PATH_VOLUME_MAX + 1]) {
     int32_t found = 0;
     for (int32_t kind = 0; kind < MISSING_KINDS; kind++) {
-        int32_t kept = missing_state.count[kind] < MISSING_CAPACITY ? missing_state.count[kind] : MISSING_CAPACITY;
+        int32_t kept =
+            missing_state.count[kind] < MISSING_CAPACITY ? missing_state.count[kind] : MISSING_CAPACITY;
         for (int32_t i = 0; i < kept && found < MISSING_VOLUMES; i++) {
             const char* name = missing_state.names[kind][i];
             int length = path_volume_length(name);
@@ -109,7 +111,8 @@ static void missing_hint_volume(const char* volume) {
 }
 
 static void missing_hint(void) {
-    log_message("Hint : --content DIR names the folder to look for them in, by their file names, down its folders");
+    log_message(
+        "Hint : --content DIR names the folder to look for them in, by their file names, down its folders");
     char volumes[MISSING_VOLUMES][PATH_VOLUME_MAX + 1];
     int32_t count = missing_volumes(volumes);
     for (int32_t v = 0; v < count; v++) missing_hint_volume(volumes[v]);
@@ -117,7 +120,8 @@ static void missing_hint(void) {
 
 void missing_report(const char* named_by) {
     if (missing_state.count[MISSING_OBJECT] == 0 && missing_state.count[MISSING_IMAGE] == 0) return;
-    for (int32_t kind = 0; kind < MISSING_KINDS; kind++) missing_report_kind(kind, named_by != nullptr ? named_by : "");
+    for (int32_t kind = 0; kind < MISSING_KINDS; kind++)
+        missing_report_kind(kind, named_by != nullptr ? named_by : "");
     missing_hint();
     missing_forget();
 }

@@ -16,9 +16,16 @@
 namespace {
 
 // The load-time lines of a run, as the run driver and the scene loader say them.
-const char* const LOAD_LINES[] = {"Loading scene 1 of 1 (", " seconds\n", "Initializing window..\n",
-                                  "Managing textures..\n", "Drawing..\n", "Removing from memory..\n",
-                                  "scene 1 of 1 (", "textures..\n", "misc..\n", "Done.\n"};
+const char* const LOAD_LINES[] = {"Loading scene 1 of 1 (",
+                                  " seconds\n",
+                                  "Initializing window..\n",
+                                  "Managing textures..\n",
+                                  "Drawing..\n",
+                                  "Removing from memory..\n",
+                                  "scene 1 of 1 (",
+                                  "textures..\n",
+                                  "misc..\n",
+                                  "Done.\n"};
 
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -64,8 +71,8 @@ class QuietPlayerTest : public PlayerTest {
   protected:
     // A capture of paths: its exit code and its terminal.
     ChildRun capture(std::vector<std::string> options) {
-        std::vector<std::string> arguments = {"--capture-frames", "out", "--fps", "10", "--duration", "0.1",
-                                              "--resolution", "160x120"};
+        std::vector<std::string> arguments = {"--capture-frames", "out", "--fps",        "10",
+                                              "--duration",       "0.1", "--resolution", "160x120"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         return play(arguments, {"SDL_AUDIODRIVER=dummy"});
     }
@@ -98,17 +105,22 @@ TEST_F(QuietPlayerTest, OwnContentSaysWarningsAndWhatItMadeAndVerboseSaysEverySt
         options.push_back(scene);
         ChildRun run = capture(options);
         ASSERT_EQ(run.exit_code, 0) << run.err;
-        for (const char* line : LOAD_LINES) EXPECT_EQ(run.err.find(line) != std::string::npos, c.steps) << line;
+        for (const char* line : LOAD_LINES)
+            EXPECT_EQ(run.err.find(line) != std::string::npos, c.steps) << line;
         EXPECT_EQ(occurrences(run.err, "Work:Objects\\gone"), 1u) << run.err;
         EXPECT_NE(run.err.find("1 object is not there (a null item stands in for it):\n  Work:Objects\\gone\n"
-                               "Warning : " + scene + ": 1 image is not there (its surfaces are drawn without it):\n"
+                               "Warning : " +
+                               scene +
+                               ": 1 image is not there (its surfaces are drawn without it):\n"
                                "  D:\\Paint\\wood.tga, named by "),
                   std::string::npos)
             << run.err;
         EXPECT_EQ(occurrences(run.err, "Hint : --content DIR"), 1u) << run.err;
-        EXPECT_NE(run.err.find("  and TAVRIX_DRIVE_WORK=DIR the folder that stands for Work: (unset: the root folder)\n"
-                               "  and TAVRIX_DRIVE_D=DIR the folder that stands for D: (unset: the root folder)\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find(
+                "  and TAVRIX_DRIVE_WORK=DIR the folder that stands for Work: (unset: the root folder)\n"
+                "  and TAVRIX_DRIVE_D=DIR the folder that stands for D: (unset: the root folder)\n"),
+            std::string::npos)
             << run.err;
         EXPECT_NE(run.err.find("Frames and music written to out"), std::string::npos) << run.err;
     }
@@ -128,6 +140,7 @@ TEST_F(QuietPlayerTest, ARealSceneWhoseObjectsAreMissingListsEachOnceWithOneHint
         EXPECT_EQ(occurrences(run.err, object), 1u) << object;
     EXPECT_EQ(occurrences(run.err, "Warning"), 1u) << run.err;
     EXPECT_EQ(occurrences(run.err, "Hint : "), 1u) << run.err;
-    EXPECT_NE(run.err.find("  and TAVRIX_DRIVE_D=DIR the folder that stands for D: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("  and TAVRIX_DRIVE_D=DIR the folder that stands for D: "), std::string::npos)
+        << run.err;
     EXPECT_EQ(run.err.find("Loading scene"), std::string::npos) << run.err;
 }

@@ -123,11 +123,12 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
     } cases[] = {
         {"garbage", std::string("\x89\x01\x02garbage\xff\x00\x10 bytes", 18),
          "is not a LightWave scene: it starts with bytes that are not text"},
-        {"another kind of text", "Hello\nWorld\n", "is not a LightWave scene: its first line is 'Hello', not LWSC"},
+        {"another kind of text", "Hello\nWorld\n",
+         "is not a LightWave scene: its first line is 'Hello', not LWSC"},
         {"cut after its first line", "LWSC\n", "is cut short: it ends after LWSC, before its format version"},
         {"a second line that is no version", "LWSC\nfoo\n",
          "is not a LightWave scene: its second line, 'foo', is no format version"},
-        {"cut inside an envelope", inside_envelope, "is cut short: the block before line"},
+        {"cut inside an envelope", inside_envelope, "is cut short: it ends inside the block at line"},
         {"emptied", "", "is empty: there is no scene in it"},
     };
     ScopedCwd cwd(dir.path());
@@ -143,10 +144,12 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
         Scene* first = static_cast<Scene*>(block_alloc(sizeof(Scene)));
         SceneLoadRequest forgiving = {nullptr, 1};
         EXPECT_NE(scene_load(first, "scene.lws", &forgiving), 0);
-        EXPECT_TRUE(log.contains(std::string("scene.lws ") + c.said)) << (log.lines.empty() ? "" : log.lines[0]);
+        EXPECT_TRUE(log.contains(std::string("scene.lws ") + c.said))
+            << (log.lines.empty() ? "" : log.lines[0]);
         scene_release(first);
         block_free(first);
-        EXPECT_EQ(scene_load(first = static_cast<Scene*>(block_alloc(sizeof(Scene))), "scene.lws", nullptr), 0);
+        EXPECT_EQ(scene_load(first = static_cast<Scene*>(block_alloc(sizeof(Scene))), "scene.lws", nullptr),
+                  0);
         scene_release(first);
         block_free(first);
         ASSERT_EQ(reload_scene(1), -1);

@@ -30,7 +30,8 @@ static std::vector<std::string> child_environment(const std::vector<std::string>
     for (char** entry = environ; *entry != nullptr; entry++) all.emplace_back(*entry);
     for (const std::string& add : extra) {
         if (add.find('=') == std::string::npos) {
-            std::erase_if(all, [&add](const std::string& entry) { return child_variable_name(entry) == add; });
+            std::erase_if(all,
+                          [&add](const std::string& entry) { return child_variable_name(entry) == add; });
             continue;
         }
         bool replaced = false;
@@ -78,8 +79,9 @@ ChildRun child_run(const std::vector<std::string>& arguments, const std::vector<
     return child_run_within(arguments, environment, folder, scratch_dir, 0).run;
 }
 
-ChildTimedRun child_run_within(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                               const std::string& folder, const std::string& scratch_dir, double seconds) {
+ChildTimedRun child_run_within(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment, const std::string& folder,
+                               const std::string& scratch_dir, double seconds) {
     std::vector<std::string> argument_texts = arguments;
     std::vector<std::string> environment_texts = child_environment(environment);
     std::vector<char*> argv = child_pointers(argument_texts);

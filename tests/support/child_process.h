@@ -30,5 +30,6 @@ struct ChildTimedRun {
     ChildRun run;
     bool timed_out;
 };
-ChildTimedRun child_run_within(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                               const std::string& folder, const std::string& scratch_dir, double seconds);
+ChildTimedRun child_run_within(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment, const std::string& folder,
+                               const std::string& scratch_dir, double seconds);
