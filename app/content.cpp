@@ -2,6 +2,7 @@
 
 #include "app/playlist.h"
 #include "app/showfile.h"
+#include "app/unplayable.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -290,8 +291,7 @@ static int content_add_path(ContentPlan* plan, const char* path, int count) {
         log_message("Error : %s is an archive, which plays alone, not with other paths", path);
         return STATUS_FAILED;
     default:
-        log_message("Error : %s is not a scene, a show file, a folder or an archive the player reads", path);
-        return STATUS_FAILED;
+        return unplayable_say(path);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "app/data.h"
 #include "app/drop.h"
 #include "app/launcher.h"
+#include "app/no_display.h"
 #include "app/playlist.h"
+#include "app/quiet.h"
 #include "app/reload.h"
 #include "app/run.h"
 #include "app/screenshot.h"
@@ -62,6 +64,7 @@ struct MainOptions {
     int fullscreen_given;     // --fullscreen was given
     int no_vsync;             // --no-vsync: frames are not paced by the display
     int32_t look;             // --look: RenderKind; -1: by the content (own content lightwave)
+    int verbose;              // --verbose: the terminal says every step of the loading
     int path_count;           // PATHs: the user's own content
     const char* paths[MAIN_PATHS_MAX];
 };
@@ -75,7 +78,7 @@ enum MainResult {
 // How the program ends; --help lists them.
 enum MainExit {
     MAIN_EXIT_PLAYED = 0,    // every scene played (or the launcher was closed before Start, or --help)
-    MAIN_EXIT_FAILED = 1,    // the show could not run: no window, no launcher, a capture not written
+    MAIN_EXIT_FAILED = 1,    // the show could not run: no display, no window, no launcher, a capture not written
     MAIN_EXIT_USAGE = 2,     // the command line, the environment or the content named was wrong
     MAIN_EXIT_SOME_FAILED = 3, // the show played, but some scenes did not load
     MAIN_EXIT_NOTHING = 4,   // no scene loaded: nothing could be played
@@ -185,6 +188,11 @@ static int main_look(MainOptions* options, const char* value) {
     if (options->look >= 0) return MAIN_GO_ON;
     fprintf(stderr, "tavrix: --look takes classic or lightwave, not '%s'\n", value);
     return MAIN_MISUSE;
+}
+
+static int main_verbose(MainOptions* options, const char*) {
+    options->verbose = 1;
+    return MAIN_GO_ON;
 }
 
 static int main_stats(MainOptions* options, const char*) {
@@ -301,6 +309,8 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--duration", "SECONDS", main_duration, "capture only the show's first SECONDS (default: all of it)"},
     {"--joinable", nullptr, main_joinable,
      "code every frame of a video on its own (H.264), so that parts join exactly (a larger file)"},
+    {"--verbose", nullptr, main_verbose,
+     "say every step of the loading on the terminal (own content says warnings and errors only)"},
 };
 
 static void main_usage(FILE* out) {
@@ -332,10 +342,16 @@ static void main_usage(FILE* out) {
     for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++)
         fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
-            "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
+            "A scene whose files change on disk is loaded again by itself, at the same moment; when\n"
+            "the new version cannot be loaded (it is no scene, it is empty or cut short) the one that\n"
+            "played stays, and the screen says why for a few seconds.\n"
             "Your own content plays in a resizable window; every frame keeps the scene's shape\n"
             "(FrameSize and PixelAspect, else LightWave's 640 x 480) between black bars. A scene,\n"
             "show file, folder or archive dropped on the window plays in place of the show.\n"
+            "\nYour own content's terminal says warnings, errors and what a capture made; --verbose says\n"
+            "every step of the loading too. Objects and pictures a scene names that are not found are\n"
+            "listed once each after its loading, with a hint: --content DIR, and TAVRIX_DRIVE_D=DIR for\n"
+            "names on a drive D: (or an Amiga volume).\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
             "SDL_VIDEODRIVER names another video driver) at %dx%d unless --resolution gives\n"
             "another size, %s, on a clock that moves on\n"
@@ -361,7 +377,8 @@ static void main_usage(FILE* out) {
             "cannot be written).\n"
             "\nExit codes:\n"
             "  0  every scene played (or the launcher was closed before Start)\n"
-            "  1  the show could not run: no window, no launcher, a capture not written\n"
+            "  1  the show could not run: no display to open a window on (a capture needs none),\n"
+            "     no window, no launcher, a capture not written\n"
             "  2  a wrong command line, or a PATH that names nothing the player plays\n"
             "  3  the show played, but some scenes did not load (the log says why)\n"
             "  4  no scene loaded: nothing could be played\n",
@@ -745,7 +762,10 @@ int TAVRIX_MAIN(int argc, char** argv) {
     main_data.options = &options;
     main_setup();
     if (main_prepare(&options) != MAIN_GO_ON) return MAIN_EXIT_USAGE;
+    // The launcher's log keeps every line; own content's terminal keeps what the user acts on.
+    quiet_set(main_data.own && !options.verbose);
     if (options.capture != 0) return main_run_capture(&options);
+    if (no_display_refused()) return MAIN_EXIT_FAILED;
     if (frame_ms > 0) run_set_frame_ms(static_cast<int32_t>(frame_ms));
     run_set_stats(options.stats);
     // The user's own content starts at once; the launcher belongs to the bundled show.

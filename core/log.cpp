@@ -12,6 +12,7 @@ static struct {
     OverlayDrawer overlay_drawer;
     int echo_off;        // zero-initialised state means echo on
     int timings_off;     // and timing lines on
+    LogEchoFilter echo_filter; // null: every message goes to the terminal
     int bar_shown;       // a progress bar is on the terminal's current line
     int32_t count;       // messages sent
     char recent[LOG_RECENT_LINES][LOG_MESSAGE_MAX + 1]; // message n is in recent[n % LOG_RECENT_LINES]
@@ -66,12 +67,15 @@ void log_set_echo(int on) { log_state.echo_off = on ? 0 : 1; }
 
 void log_set_timings(int on) { log_state.timings_off = on ? 0 : 1; }
 
+void log_set_echo_filter(LogEchoFilter filter) { log_state.echo_filter = filter; }
+
 static void log_repaint(const LauncherWindow* window) {
     if (window->repaint != nullptr) window->repaint(window->user);
 }
 
-static void log_echo_line(const char* text) {
+static void log_echo_line(const char* text, int timing) {
     if (log_state.echo_off) return;
+    if (log_state.echo_filter != nullptr && !log_state.echo_filter(text, timing)) return;
     if (log_state.bar_shown) {
         fputs("\r\033[K", stderr);
         log_state.bar_shown = 0;
@@ -79,13 +83,13 @@ static void log_echo_line(const char* text) {
     fprintf(stderr, "%s\n", text);
 }
 
-__attribute__((format(printf, 1, 0))) static void log_send(const char* format, va_list args) {
+__attribute__((format(printf, 2, 0))) static void log_send(int timing, const char* format, va_list args) {
     char message[LOG_MESSAGE_MAX + 1];
     vsnprintf(message, sizeof message, format, args);
     if (log_held(message)) return;
     text_copy(log_state.recent[log_state.count % LOG_RECENT_LINES], LOG_MESSAGE_MAX + 1, message);
     if (log_state.count < INT32_MAX) log_state.count++;
-    log_echo_line(message);
+    log_echo_line(message, timing);
     const LauncherWindow* window = log_state.launcher;
     if (window != nullptr) {
         if (window->append_line != nullptr) window->append_line(window->user, message);
@@ -97,7 +101,7 @@ int log_message(const char* format, ...) {
     if (format == nullptr) return -2;
     va_list args;
     va_start(args, format);
-    log_send(format, args);
+    log_send(0, format, args);
     va_end(args);
     return 0;
 }
@@ -107,7 +111,7 @@ int log_timing(const char* format, ...) {
     if (log_state.timings_off) return 0;
     va_list args;
     va_start(args, format);
-    log_send(format, args);
+    log_send(1, format, args);
     va_end(args);
     return 0;
 }

@@ -54,6 +54,14 @@ void log_set_overlay_drawer(OverlayDrawer drawer);
 // Standard-error echo of messages and the terminal progress bar: on by default.
 void log_set_echo(int on);
 
+// Which messages the standard error stream shows, when it shows any: the filter returns 1 for a
+// message to be shown (timing 1 for a timing line, log_timing's), 0 to keep it off the terminal.
+// The launcher and the recent lines (log_recent) get every message all the same, so that a
+// program can keep its terminal to what its user acts on while the launcher's log says all.
+// Null, the default: every message is shown.
+typedef int (*LogEchoFilter)(const char* text, int timing);
+void log_set_echo_filter(LogEchoFilter filter);
+
 // Timing lines (how long a load took) go through log_timing: sent as log_message sends, unless
 // log_set_timings(0) turned them off for a program whose output must read the same from run to
 // run (a tool whose report tests compare). On by default, so the launcher's log keeps them.

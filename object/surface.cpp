@@ -6,6 +6,8 @@
 #include "object/lwo_ids.h"
 #include "object/shading_clip.h"
 #include "object/shading_read.h"
+#include "storage/file.h"
+#include "storage/missing.h"
 #include "storage/path.h"
 #include "storage/search.h"
 
@@ -200,6 +202,10 @@ static int clip_register_forgiving(LwoReader* reader, TextureRecord* record, con
     int status = texture_register(record);
     log_hold_end(&hold, status == 0);
     if (status == 0) return 0;
+    // A picture found nowhere joins the scene load's list of missing files.
+    char probe[TEXT_SIZE];
+    text_copy(probe, sizeof probe, name);
+    if (file_find(probe) != 0 && missing_add(MISSING_IMAGE, name, reader->file->path)) return 0;
     // Every layer of the object that is loaded reads its clips again: one warning for them all.
     char what[2 * TEXT_SIZE];
     snprintf(what, sizeof what, "%s|%s", reader->file->path, name);

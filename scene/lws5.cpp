@@ -167,6 +167,7 @@ static int lws5_read_frame_keys(LwsRead* read, Envelope* channels, int32_t kept,
         if (whole) lws5_numbers(read->reader.line, values, LWS5_NUMBER_ROOM);
         if (!whole || !lws5_key_line(read)) {
             lws_warn(&read->reader, "a motion block ends after %d of its %d keys", k, count);
+            if (read->cut_line == 0) read->cut_line = read->reader.line_number;
             break;
         }
         int status = lws5_frame_key(read, channels, kept, motion, values, last, &unordered);
@@ -192,6 +193,7 @@ static int lws5_read_track(LwsRead* read, Envelope* envelope, int motion, int32_
     for (int32_t k = 0; k < count; k++) {
         if (!lws5_key_line(read)) {
             lws_warn(&read->reader, "a channel ends after %d of its %d keys", k, count);
+            if (read->cut_line == 0) read->cut_line = read->reader.line_number;
             break;
         }
         if (envelope == nullptr) continue;

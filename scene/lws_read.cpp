@@ -17,6 +17,7 @@ void lws_read_start(LwsRead* read) {
     lws_reader_start(&read->reader, read->file);
     read->current = LwsCurrent{};
     read->objects = LwsProgress{read->progress, 0, 0};
+    read->cut_line = 0;
     read->view_zoom = 0.0f;
     read->zoom_given = 0;
     read->grid_given = 0;
@@ -270,6 +271,7 @@ int lws_read_envelope(LwsRead* read, Envelope* envelope) {
         // The count is not trusted: a block cut short by the end of the data keeps what it has.
         if (cursor_left(&reader->cursor) == 0) {
             lws_warn(reader, "envelope ends with the file after %d of %d keys", i, count);
+            if (read->cut_line == 0) read->cut_line = reader->line_number;
             break;
         }
         EnvelopeKey* key = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));

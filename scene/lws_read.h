@@ -72,6 +72,10 @@ struct LwsRead {
     LwsReader reader; // the lines
     LwsCurrent current;
     LwsProgress objects;
+    // The line at which a block (an envelope, a LightWave 5 motion or channel) ended with the data
+    // before its keys did: the text was cut short there, by a copy or a save still going on;
+    // 0 when none did.
+    int32_t cut_line;
     float view_zoom; // last ViewZoomFactor of the pre-pass
     int zoom_given;  // 1 once the pre-pass met a ViewZoomFactor line
     int grid_given;  // 1 once the pre-pass met a GridSize line

@@ -187,3 +187,58 @@ int32_t lws_text_version(const FileBuffer* file) {
     lws_split_words(reader.line, reader.words);
     return lws_parse_int(reader.words[0]);
 }
+
+// 1 when the line is text a user can read in a message: no control characters.
+static int lws_line_is_text(const char* line) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(line); *c != 0; c++) {
+        if (*c < 0x20 && *c != '\t') return 0;
+    }
+    return 1;
+}
+
+// The first line, quoted in the message when it is text, cut to a few words: a file of another
+// kind may hold one long line.
+static void lws_check_first_line(const LwsReader* reader) {
+    const char* name = lws_file_name(reader);
+    if (!lws_line_is_text(reader->line)) {
+        log_message("Error : %s is not a LightWave scene: it starts with bytes that are not text, not LWSC",
+                    name);
+        return;
+    }
+    char start[32];
+    text_copy(start, sizeof start, reader->line);
+    log_message("Error : %s is not a LightWave scene: its first line is '%s%s', not LWSC", name, start,
+                strlen(reader->line) >= sizeof start ? "..." : "");
+}
+
+int lws_text_check(const FileBuffer* file) {
+    if (file == nullptr) return STATUS_MISSING_ARGUMENT;
+    LwsReader reader = {};
+    lws_reader_start(&reader, file);
+    reader.quiet = 1;
+    if (file->data == nullptr || file->size == 0) {
+        log_message("Error : %s is empty: there is no scene in it", lws_file_name(&reader));
+        return STATUS_FAILED;
+    }
+    lws_read_line(&reader);
+    lws_split_words(reader.line, reader.words);
+    if (!lws_word_is(&reader, 0, "LWSC")) {
+        lws_check_first_line(&reader);
+        return STATUS_FAILED;
+    }
+    if (!lws_read_line(&reader)) {
+        log_message("Error : %s is cut short: it ends after LWSC, before its format version",
+                    lws_file_name(&reader));
+        return STATUS_FAILED;
+    }
+    lws_split_words(reader.line, reader.words);
+    if (lws_parse_int(reader.words[0]) < 1) {
+        char start[32];
+        text_copy(start, sizeof start,
+                  lws_line_is_text(reader.line) ? reader.line : "(bytes that are not text)");
+        log_message("Error : %s is not a LightWave scene: its second line, '%s', is no format version",
+                    lws_file_name(&reader), start);
+        return STATUS_FAILED;
+    }
+    return 0;
+}

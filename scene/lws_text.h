@@ -94,3 +94,10 @@ void lws_object_path(const char* line, int fields, char out[TEXT_SIZE]);
 // 3 LightWave 6, 4 and up LightWave 9 and later); 0 for a text that does not start with "LWSC".
 // Says nothing.
 int32_t lws_text_version(const FileBuffer* file);
+
+// 0 when the text starts as a scene does: "LWSC", then a line whose number is the format version
+// (1 or more). Otherwise one line, "Error : <file> ...", says what is wrong (it is empty; it is no
+// LightWave scene, by its first line or by a second line that is no version; it is cut short
+// before its version), and STATUS_FAILED. For loads of content the user names, which refuse such
+// a file rather than read it as an empty scene.
+int lws_text_check(const FileBuffer* file);

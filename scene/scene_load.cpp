@@ -8,9 +8,11 @@
 #include "scene/lws5.h"
 #include "scene/object_files.h"
 #include "storage/file.h"
+#include "storage/missing.h"
 #include "storage/search.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 static struct {
@@ -63,8 +65,22 @@ static int scene_load_layer(ObjectRecord* object, const char* path, const Object
     return status;
 }
 
+// Why an object was left out, once a load however many lines name it: a file found nowhere joins
+// the load's list of missing files (storage/missing.h), another failure is one warning naming the
+// object, the scene and the first thing its load said.
+static void scene_say_left_out(const char* path, const char* scene_path, int status, const LogHold* hold) {
+    int not_found = status == STATUS_NOT_FOUND || status == STATUS_NOT_IN_ARCHIVE;
+    if (not_found && missing_add(MISSING_OBJECT, path, nullptr)) return;
+    char key[2 * TEXT_SIZE];
+    snprintf(key, sizeof key, "%s|left out|%s", scene_path, path);
+    if (!search_once(key)) return;
+    const char* reason = log_hold_reason(hold);
+    log_message("Warning : %s: the object %s is left out (a null item stands in): %s", scene_path, path,
+                reason[0] != '\0' ? reason : "it cannot be read");
+}
+
 // An object that does not load stays as a null item, so that its children and its motion still
-// play; one warning says which object, in which scene, and why (the first thing its load said).
+// play; scene_say_left_out says why.
 static int scene_load_forgiving(ObjectRecord* object, const char* path, const ObjectRequest* request,
                                 const char* scene_path, float unit_scale) {
     LogHold hold;
@@ -80,9 +96,7 @@ static int scene_load_forgiving(ObjectRecord* object, const char* path, const Ob
         object->layer_number = request->layer > 0 ? request->layer - 1 : 0;
         object->layer_parent = -1;
         object->unit_scale = unit_scale;
-        const char* reason = log_hold_reason(&hold);
-        log_message("Warning : %s: the object %s is left out (a null item stands in): %s", scene_path, path,
-                    reason[0] != '\0' ? reason : "it cannot be read");
+        scene_say_left_out(path, scene_path, status, &hold);
     }
     return 0;
 }
@@ -121,9 +135,13 @@ int scene_read(LwsRead* read) {
     return status;
 }
 
-// The read of the scene text in the loader's buffer, by the request's rules.
+// The read of the scene text in the loader's buffer, by the request's rules. The user's content
+// (forgiving) must be a scene and whole: a file of another kind, or one cut short inside a block,
+// would play as an empty or a half scene, in a reload in place of the good one before it. The
+// bundled show reads every text it is given, as it always has.
 static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
     const FileBuffer* file = &scene_load_state.file;
+    if (request->forgiving && lws_text_check(file) != 0) return STATUS_FAILED;
     SceneObjectRules rules = {file->path, request->forgiving};
     LwsRead read = {};
     read.scene = scene;
@@ -131,7 +149,11 @@ static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
     read.version = lws_text_version(file);
     read.progress = request->progress;
     read.loader = scene_object_loader(&rules);
-    return scene_read(&read);
+    int status = scene_read(&read);
+    if (status != 0 || !request->forgiving || read.cut_line == 0) return status;
+    log_message("Error : %s is cut short: it ends inside the block at line %d, before all of its keys",
+                file->path, read.cut_line);
+    return STATUS_FAILED;
 }
 
 static int scene_load_text(Scene* scene, const char* path, const SceneLoadRequest* request) {
@@ -148,6 +170,7 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     // The totals of what was dropped come once the read is over, failed or not; they never stand
     // in for the line below, since a load that dropped anything said so at its first drop.
     scene_report_dropped(scene);
+    missing_report(scene->path);
     if (status != 0) {
         file_release(&scene_load_state.file);
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
@@ -171,7 +194,9 @@ int scene_load(Scene* scene, const char* path, const SceneLoadRequest* request) 
     if (scene == nullptr || path == nullptr) return STATUS_MISSING_ARGUMENT;
     // One load: the folder listings and search results of its objects and images are kept for it.
     search_begin();
+    missing_begin();
     int status = scene_load_text(scene, path, request != nullptr ? request : &SCENE_LOAD_STRICT);
+    missing_end();
     search_end();
     return status;
 }

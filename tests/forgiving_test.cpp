@@ -79,12 +79,15 @@ TEST_F(ForgivingTest, WhatCannotBeUsedIsLeftOutWithOneWarningEach) {
     const ObjectRecord* box = scene->item_table[0]->object;
     EXPECT_EQ(box->is_null_object, 0);
     EXPECT_EQ(box->surfaces[0].texture, nullptr);
-    EXPECT_EQ(count_lines(log, "Warning", "missing.tga"), 1);
-    EXPECT_EQ(count_lines(log, "missing.tga", "box.lwo"), 1);
+    // Missing files are said together once the scene is read: a warning, then each name.
+    EXPECT_EQ(count_lines(log, "Warning : scene.lws", "1 image is not there"), 1);
+    EXPECT_EQ(count_lines(log, "missing.tga", ""), 1);
+    EXPECT_EQ(count_lines(log, "missing.tga", "named by Objects\\box.lwo"), 1);
     // The object: a null item stands in, and its child still moves.
     const SceneItem* gone = scene->item_table[1];
     EXPECT_EQ(gone->object->is_null_object, 1);
-    EXPECT_EQ(count_lines(log, "Warning", "gone.lwo"), 1);
+    EXPECT_EQ(count_lines(log, "Warning : scene.lws", "1 object is not there"), 1);
+    EXPECT_EQ(count_lines(log, "gone.lwo", ""), 1);
     EXPECT_EQ(count_lines(log, "scene.lws", "a null item stands in"), 1);
     const SceneItem* child = scene->item_table[2];
     EXPECT_EQ(scene_item_parent(scene, child), gone);
@@ -106,7 +109,8 @@ TEST_F(ForgivingTest, APictureLeftOutIsSaidOnceForEveryItemThatLoadsItsObject) {
     ASSERT_EQ(scene_load(scene, "three.lws", &FORGIVING), 0);
     ASSERT_EQ(scene->item_count, 3);
     for (int i = 0; i < 3; i++) EXPECT_EQ(scene->item_table[i]->object->surfaces[0].texture, nullptr) << i;
-    EXPECT_EQ(count_lines(log, "Warning", "missing.tga"), 1);
+    EXPECT_EQ(count_lines(log, "Warning : three.lws", "1 image is not there"), 1);
+    EXPECT_EQ(count_lines(log, "missing.tga", ""), 1);
 }
 
 TEST_F(ForgivingTest, TheStrictRulesRefuseTheSameScene) {

@@ -280,7 +280,7 @@ class InfoSceneTest : public InfoToolTest {
 TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     ChildRun text = run({scene_path});
     EXPECT_EQ(text.exit_code, 0) << text.err;
-    EXPECT_NE(text.err.find("the object Objects\\gone.lwo is left out (a null item stands in)"),
+    EXPECT_NE(text.err.find("1 object is not there (a null item stands in for it):\n  Objects\\gone.lwo\n"),
               std::string::npos)
         << text.err;
     EXPECT_NE(text.out.find("version 3, frames 5 to 90, 25 frames per second, items: 5"), std::string::npos)

@@ -100,3 +100,16 @@ TEST(LogTest, OverlayTextGoesToTheDrawerOnlyWhenOneIsSet) {
     EXPECT_EQ(overlay_seen, "c:\\100%done.lws");
     log_set_overlay_drawer(nullptr);
 }
+
+// The echo filter keeps lines off the terminal only: the launcher and the recent lines get them.
+TEST(LogTest, TheEchoFilterLeavesTheLauncherEveryLine) {
+    LogCapture log;
+    log_set_echo_filter([](const char*, int) { return 0; });
+    int32_t before = log_count();
+    log_message("Drawing..");
+    log_timing("%f seconds", 0.5);
+    log_set_echo_filter(nullptr);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Drawing..", "0.500000 seconds"}));
+    ASSERT_EQ(log_count() - before, 2);
+    EXPECT_STREQ(log_recent(before), "Drawing..");
+}

@@ -178,7 +178,8 @@ TEST_F(OwnContentTest, ExitCodesSayWhatPlayed) {
         int exit_code;
         std::string said;
     } cases[] = {
-        {dir.at("Proj/Scenes/square.lws"), 0, "Done."},
+        // The quiet terminal of own content says what the run made, not its "Done.".
+        {dir.at("Proj/Scenes/square.lws"), 0, "Frames and music written to out"},
         {dir.at("some"), 3, "1 of 2 scenes did not load:"},
         {dir.at("none"), 4, "1 of 1 scenes did not load:"},
         {dir.at("notes.txt"), 2, "is not a scene, a show file, a folder or an archive"},

@@ -100,3 +100,64 @@ TEST_F(ReloadTest, AReloadReleasesTheVersionItReplacesAndAFailedOneWhatItRead) {
     EXPECT_EQ(reload_count(), 4);
     scene_release(playlist_current_slot()->scene);
 }
+
+// The user's scene overwritten with garbage, cut short or emptied (by an editor, a copy still
+// going on): its first load fails and so does its reload, which keeps the version that played,
+// and the message on screen names the file and what is wrong with it. The bundled show's strict
+// rules still read any text.
+TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayingScene) {
+    dir.write("Objects/tile.lwo", object_spec_bytes(flat_quad(-0.3f, -0.3f, 0.3f, 0.3f, 1, 1, 1)));
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, "tile", placed_at(0, 0, 3));
+    scene_camera(&w);
+    std::string good = lws_finish(&w);
+    // Inside the first envelope, after its key count.
+    size_t key = good.find("Key ", good.find("{ Envelope"));
+    ASSERT_NE(key, std::string::npos);
+    std::string inside_envelope = good.substr(0, good.rfind('\n', key) + 1);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"garbage", std::string("\x89\x01\x02garbage\xff\x00\x10 bytes", 18),
+         "is not a LightWave scene: it starts with bytes that are not text"},
+        {"another kind of text", "Hello\nWorld\n",
+         "is not a LightWave scene: its first line is 'Hello', not LWSC"},
+        {"cut after its first line", "LWSC\n", "is cut short: it ends after LWSC, before its format version"},
+        {"a second line that is no version", "LWSC\nfoo\n",
+         "is not a LightWave scene: its second line, 'foo', is no format version"},
+        {"cut inside an envelope", inside_envelope, "is cut short: it ends inside the block at line"},
+        {"emptied", "", "is empty: there is no scene in it"},
+    };
+    ScopedCwd cwd(dir.path());
+    playlist_clear();
+    ASSERT_EQ(playlist_add("scene.lws"), 0);
+    playlist_set_current(0);
+    dir.write("scene.lws", good);
+    ASSERT_EQ(reload_scene(1), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("scene.lws", c.text);
+        log.clear();
+        Scene* first = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+        SceneLoadRequest forgiving = {nullptr, 1};
+        EXPECT_NE(scene_load(first, "scene.lws", &forgiving), 0);
+        EXPECT_TRUE(log.contains(std::string("scene.lws ") + c.said))
+            << (log.lines.empty() ? "" : log.lines[0]);
+        scene_release(first);
+        block_free(first);
+        EXPECT_EQ(scene_load(first = static_cast<Scene*>(block_alloc(sizeof(Scene))), "scene.lws", nullptr),
+                  0);
+        scene_release(first);
+        block_free(first);
+        ASSERT_EQ(reload_scene(1), -1);
+        EXPECT_STREQ(reload_message(0), "The scene could not be loaded again; it plays as it was:");
+        std::string reason = std::string(reload_message(1)) + reload_message(2);
+        EXPECT_NE(reason.find(std::string("scene.lws ") + c.said), std::string::npos) << reason;
+        ASSERT_NE(playlist_current_slot()->scene, nullptr);
+        EXPECT_EQ(playlist_current_slot()->scene->object_count, 1);
+    }
+    scene_release(playlist_current_slot()->scene);
+}

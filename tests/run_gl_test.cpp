@@ -771,3 +771,28 @@ TEST_F(RunTest, APlanLoopsAndBeginsWhereItSays) {
         EXPECT_EQ(warned, c.said != nullptr) << c.first_slot;
     }
 }
+
+// The user's scene overwritten while it plays with garbage, with a text cut short or with
+// nothing: each reload fails and the version that played stays on, its reason on the screen
+// (such a file once reloaded as an empty black scene).
+TEST_F(RunTest, AScenesFileOverwrittenWithNoSceneKeepsTheVersionThatPlayed) {
+    const Timing ten = {0, 300, 1, 30};
+    add_scene(1, &ten);
+    const std::string texts[] = {std::string("\x01\x02garbage\xff", 10), "LWSC\r\n", ""};
+    RunHooks hooks = OWN_HOOKS;
+    hooks.forgiving = 1;
+    reload_set_watching(1);
+    probe.limit = 16;
+    probe.on_frame = [&](const ShownFrame&) {
+        size_t n = probe.frames.size();
+        if (n % 4 == 0 && n / 4 <= 3) dir.write("1.lws", texts[n / 4 - 1]);
+    };
+    ASSERT_EQ(run_show(&hooks), 0);
+    reload_set_watching(0);
+    for (size_t f = 4; f < 16; f++) {
+        EXPECT_EQ(probe.frames[f].drawn, 1) << f;
+        EXPECT_GT(probe.frames[f].line4_ink, 0) << f;
+    }
+    EXPECT_EQ(reload_count(), 0);
+    EXPECT_TRUE(log.contains("1.lws is empty: there is no scene in it"));
+}

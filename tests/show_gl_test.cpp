@@ -46,6 +46,8 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
     dir.write("Moonrise.TVX", "");
     dir.write("tunes/tune.mp3", "");
     const std::vector<std::string> no_video = {"SDL_VIDEODRIVER=no-such-driver"};
+    const std::string NO_DISPLAY =
+        "there is no display to open a window on (SDL_VIDEODRIVER is no-such-driver, which cannot start";
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> environment;
@@ -71,16 +73,13 @@ TEST_F(ShowTest, CommandLineOptionsAndTheirMisuse) {
         {{"--music", "no-such.mp3"}, no_video, 2, "", "--music names no file: no-such.mp3"},
         {{"--music", "tunes"}, no_video, 2, "", "--music names a folder, not a file: tunes"},
         {{"--music", "no-such.mp3", "scene.lws"}, no_video, 2, "", "--music names no file"},
-        {{"--music", "TUNES/Tune.MP3", "--no-launcher"}, no_video, 1, "", "Cannot start the video system"},
+        {{"--music", "TUNES/Tune.MP3", "--no-launcher"}, no_video, 1, "", NO_DISPLAY},
         {{"--no-launcher"}, {"TAVRIX_FRAME_MS=fast"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
         {{"--no-launcher"}, {"TAVRIX_FRAME_MS=0"}, 2, "", "TAVRIX_FRAME_MS must be a whole number"},
-        // No video system: the show (or the launcher) cannot open its window.
-        {{"--no-launcher", "--windowed"},
-         {"SDL_VIDEODRIVER=no-such-driver"},
-         1,
-         "",
-         "Cannot start the video system"},
-        {{}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "", "Cannot open the launcher window"},
+        // No video system: the show (or the launcher) cannot open its window, which is said before
+        // either is tried.
+        {{"--no-launcher", "--windowed"}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "", NO_DISPLAY},
+        {{}, {"SDL_VIDEODRIVER=no-such-driver"}, 1, "", NO_DISPLAY},
     };
     for (const Case& c : cases) {
         std::string name = c.arguments.empty() ? "(no options)" : c.arguments[0];

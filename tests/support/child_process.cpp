@@ -3,10 +3,12 @@
 #include "tests/support/test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 extern char** environ;
@@ -27,6 +29,11 @@ static std::vector<std::string> child_environment(const std::vector<std::string>
     std::vector<std::string> all;
     for (char** entry = environ; *entry != nullptr; entry++) all.emplace_back(*entry);
     for (const std::string& add : extra) {
+        if (add.find('=') == std::string::npos) {
+            std::erase_if(all,
+                          [&add](const std::string& entry) { return child_variable_name(entry) == add; });
+            continue;
+        }
         bool replaced = false;
         for (std::string& entry : all) {
             if (child_variable_name(entry) != child_variable_name(add)) continue;
@@ -50,8 +57,31 @@ static std::string child_read(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Waits for pid, killing it once seconds have passed (0: no limit); 1 when it was killed so.
+static int child_wait(pid_t pid, double seconds, int* status) {
+    auto start = std::chrono::steady_clock::now();
+    while (seconds > 0) {
+        if (waitpid(pid, status, WNOHANG) == pid) return 0;
+        std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() > seconds) {
+            kill(pid, SIGKILL);
+            waitpid(pid, status, 0);
+            return 1;
+        }
+        usleep(10000);
+    }
+    waitpid(pid, status, 0);
+    return 0;
+}
+
 ChildRun child_run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                    const std::string& folder, const std::string& scratch_dir) {
+    return child_run_within(arguments, environment, folder, scratch_dir, 0).run;
+}
+
+ChildTimedRun child_run_within(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment, const std::string& folder,
+                               const std::string& scratch_dir, double seconds) {
     std::vector<std::string> argument_texts = arguments;
     std::vector<std::string> environment_texts = child_environment(environment);
     std::vector<char*> argv = child_pointers(argument_texts);
@@ -66,8 +96,8 @@ ChildRun child_run(const std::vector<std::string>& arguments, const std::vector<
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return {-1, "", "cannot start " + arguments[0]};
+    if (spawned != 0) return {{-1, "", "cannot start " + arguments[0]}, false};
     int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, child_read(out), child_read(err)};
+    bool timed_out = child_wait(pid, seconds, &status) != 0;
+    return {{WIFEXITED(status) ? WEXITSTATUS(status) : -1, child_read(out), child_read(err)}, timed_out};
 }

@@ -18,7 +18,18 @@ std::string child_build_path(const std::string& relative);
 
 // Runs arguments[0] with arguments, in folder (empty: the current one), with environment
 // entries "NAME=value" added to (or replacing) this process's environment, later entries
-// replacing earlier ones of the same name. The outputs pass
+// replacing earlier ones of the same name; an entry "NAME" without "=" takes NAME out of it (a
+// machine without a display: "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"). The outputs pass
 // through files in scratch_dir.
 ChildRun child_run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                    const std::string& folder, const std::string& scratch_dir);
+
+// child_run for a program that must end by itself within seconds: one still running then is
+// killed, and its run has exit_code -1 and timed_out true.
+struct ChildTimedRun {
+    ChildRun run;
+    bool timed_out;
+};
+ChildTimedRun child_run_within(const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment, const std::string& folder,
+                               const std::string& scratch_dir, double seconds);
