@@ -17,6 +17,8 @@
 // playlist does) and keeps no frame rate of its own: frames come as fast as the window loop runs.
 #pragma once
 
+#include "app/play_range.h"
+
 #include <cstdint>
 
 struct ShowClock;
@@ -62,6 +64,9 @@ struct RunPlan {
                          // time where it starts: the music, the title overlay and the show's
                          // clock stand where they would have come to
     int32_t start_ms;    // time to begin at after the start of first_slot (0: at its start)
+    PlayRange range;     // the frames each scene plays (app/play_range.h); PLAY_RANGE_SHOW (0):
+                         // the bundled show's timing
+    int32_t timeline;    // 1: the timeline is shown from the start (app/timeline.h)
 };
 
 // What the show needs from whoever starts it.
@@ -74,7 +79,7 @@ struct RunHooks {
 };
 
 // The bundled show's plan: slot 0 over the others, played once from slot 1.
-constexpr RunPlan RUN_PLAN_SHOW = {1, 0, 0, 0};
+constexpr RunPlan RUN_PLAN_SHOW = {1, 0, 0, 0, {PLAY_RANGE_SHOW, 0.0f, 0.0f}, 0};
 
 // run_show's loading: empties the texture registry and loads the scene of every slot into a
 // Scene block of its own (the slot's until block_free_all), by the rules of forgiving (0 strict,
@@ -113,6 +118,12 @@ int run_first_slot(void);
 // 0: frames are timed but not drawn (a capture passing over the part it does not write); 1 (the
 // default): drawn.
 void run_set_drawing(int on);
+
+// Pauses (1) or resumes (0) the show, the music with it, as Space does.
+void run_set_paused(int paused);
+// Moves the show to show_ms (clamped to the show) at once: the slot playing then, at its place in
+// its play, with the music where it would be; the next frame shows it.
+void run_seek_to(int32_t show_ms);
 
 // The view slot's scene was last drawn with (its time fraction, scroll offset and lines mode), all
 // zero before it is drawn; what tests read of the frames the driver drew.
