@@ -11,7 +11,7 @@ const TransportKey TRANSPORT_KEYS[] = {
     {"R", "load the playing scene again from disk"},
     {"F", "full screen on and off"},
     {", and .", "one frame back, on (the play pauses there)"},
-    {"T", "the timeline on and off (drag it to move through the scene)"},
+    {"T", "the timeline on and off (drag it to move)"},
     {"L", "outlines on and off"},
     {"S", "save the frame as Tavrix.tga"},
     {"F1", "this list"},

@@ -151,8 +151,7 @@ static void render_back_text(int x, int line, const char* text) {
     int line_height = window_text_line_height();
     if (width <= 0 || line_height <= 0) return;
     int left = x - RENDER_BACKING_MARGIN;
-    if (line == render_state.backed_line && render_state.backed_right > left && render_state.backed_right <= x)
-        left = render_state.backed_right;
+    if (line == render_state.backed_line && render_state.backed_right <= x) left = render_state.backed_right;
     int right = x + width + RENDER_BACKING_MARGIN;
     render_fill_rect(left, line * line_height, right - left, line_height, RENDER_BACKING_COLOR);
     render_state.backed_line = line;
