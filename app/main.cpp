@@ -318,6 +318,10 @@ static void main_usage(FILE* out) {
         fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
             "A scene whose files change on disk is loaded again by itself, at the same moment.\n"
+            "Your own content plays each scene's render range (FirstFrame to LastFrame, or what\n"
+            "--range says) at its FramesPerSecond, every FrameStep-th frame, and starts again after\n"
+            "the last scene; the timeline along the bottom gives the frame and the scene time, and\n"
+            "a drag on it with the left button moves through the scene. A capture plays it once.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
             "SDL_VIDEODRIVER names another video driver) at %dx%d unless --resolution gives\n"
             "another size, %s, on a clock that moves on\n"

@@ -9,6 +9,7 @@
 #include "app/playlist.h"
 #include "app/run.h"
 #include "app/show_clock.h"
+#include "content/writer/corpus_locate.h"
 #include "content/writer/lws_writer.h"
 #include "content/writer/png_writer.h"
 #include "core/block.h"
@@ -22,6 +23,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -279,6 +281,20 @@ TEST_F(TimelineShowTest, TheTimelineShowsScrubsAndHides) {
     EXPECT_GT(pixel(half, 70, 110)[0], pixel(half, 90, 110)[0] + 20); // the part played, lighter
 }
 
+// A scene loaded again (R) plays its range on from the same frame: the range is the scene's anew.
+TEST_F(TimelineShowTest, AReloadedScenePlaysItsRangeOn) {
+    add_scene(0, {"FirstFrame 0", "LastFrame 300", "FramesPerSecond 30"}); // no preview lines
+    probe.limit = 10;
+    probe.on_frame = [&]() {
+        if (frames() == 3) push_key(SDLK_r);
+    };
+    RunHooks hooks = own_hooks(0, 0);
+    ASSERT_EQ(run_show(&hooks), 0);
+    ASSERT_EQ(frames(), 10u);
+    for (size_t n = 0; n < 10; n++) EXPECT_FLOAT_EQ(probe.frames[n].frame, 3.0f * n) << n;
+    EXPECT_EQ(log.contains("give no play length"), false);
+}
+
 // The bundled show's timing keeps no strip unless T is pressed, and its frames never change.
 TEST_F(TimelineShowTest, TheBundledShowsTimingHasNoStripUntilT) {
     add_scene(0, {"PreviewFirstFrame 0", "PreviewLastFrame 300", "PreviewFrameStep 1", "FramesPerSecond 30"});
@@ -402,6 +418,12 @@ TEST_F(TimelineProgramTest, RangesOnceAndCapturesOfOwnContent) {
         ASSERT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(frames_written(out), c.frames);
     }
+    // Captures show no timeline: the bottom row is the backdrop of the middle.
+    int width = 0, height = 0, channels = 0;
+    uint8_t* first = stbi_load(dir.at("out0/frame-000000.png").c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(memcmp(first + ((height - 2) * width + 80) * 3, first + (height / 2 * width + 80) * 3, 3), 0);
+    stbi_image_free(first);
     dir.write("Moonrise.TVX", ""); // so that the bundled show's case reaches --range
     // In the player, on the virtual clock: --once ends after the range.
     ChildRun once = play({"--once", "--windowed", dir.at("scene.lws")},
@@ -424,4 +446,15 @@ TEST_F(TimelineProgramTest, RangesOnceAndCapturesOfOwnContent) {
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_NE(run.err.find(m.said), std::string::npos) << run.err;
     }
+}
+
+// UFO.lws, saved by LightWave 5, renders frames 0 to 1000 (and previews 1 to 300): 33.3 s, which
+// a capture at a frame a second shows in 35 frames (its objects were not published: null items).
+TEST_F(TimelineProgramTest, ACorpusScenePlaysItsRenderRange) {
+    std::string corpus = corpus_locate_dir();
+    if (corpus.empty()) GTEST_SKIP() << "no ../shared/corpus beside this checkout";
+    ChildRun run = play({"--capture-frames", "ufo", "--fps", "1", "--resolution", "160x120", corpus + "/LWS5/UFO.lws"},
+                        {"SDL_AUDIODRIVER=dummy"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(frames_written("ufo"), 35);
 }
