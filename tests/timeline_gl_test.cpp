@@ -12,6 +12,8 @@
 #include "content/writer/corpus_locate.h"
 #include "content/writer/lws_writer.h"
 #include "content/writer/png_writer.h"
+#include "content/writer/render_content.h"
+#include "content/writer/tga_writer.h"
 #include "core/block.h"
 #include "platform/clock.h"
 #include "platform/window.h"
@@ -335,6 +337,45 @@ TEST_F(TimelineShowTest, TextsLieOnATranslucentBacking) {
                 for (int x = 8; x < 60; x++) inked += pixel(rgb, x, y)[2] >= 228 && pixel(rgb, x, y)[2] <= 231;
             EXPECT_GT(inked, 20);
         }
+    }
+}
+
+// The backing leaves the drawing state as the texts found it: the frames after one with texts draw
+// a lit, textured square and a plain one the same, pixel for pixel, below the texts' lines.
+TEST_F(TimelineShowTest, TheBackingLeavesTheFramesAfterItAsTheyWere) {
+    file_set_root(dir.path().c_str());
+    ObjectSpec textured = flat_quad(-4, -4, 0, 4, 0.8f, 0.6f, 0.2f);
+    textured.clips = {"Images/wood.tga"};
+    textured.surfaces[0].blocks.push_back(image_block("COLR", 1, "", 0, 0, 8));
+    dir.write("Objects/textured.lwo", object_spec_bytes(textured));
+    dir.write("Objects/plain.lwo", object_spec_bytes(flat_quad(0, -4, 4, 4, 0.2f, 0.7f, 0.9f)));
+    dir.write("Images/wood.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, "textured", placed_at(0, 0, 1));
+    scene_object(&w, "plain", placed_at(0, 0, 1));
+    scene_light(&w, "Light", 1, 1, 1, 1, 1, placed_at(0, 0, -1));
+    scene_camera(&w);
+    std::string path = dir.write("square.lws", lws_finish(&w));
+    for (int32_t look : {RENDER_CLASSIC, RENDER_LIGHTWAVE}) {
+        std::vector<uint8_t> below[2];
+        for (int backed : {1, 0}) {
+            SCOPED_TRACE(std::string(render_kind_name(look)) + (backed ? " with" : " without") + " backing");
+            TearDown();
+            SetUp();
+            file_set_root(dir.path().c_str());
+            render_select(look);
+            render_set_text_backing(backed);
+            ASSERT_EQ(playlist_add(path.c_str()), 0);
+            run_set_stats(1);
+            probe.limit = 3;
+            RunHooks hooks = own_hooks(0, 0);
+            ASSERT_EQ(run_show(&hooks), 0);
+            // The rows below the two lines of statistics (the bottom 80 of 120).
+            below[backed].assign(probe.frames[2].pixels.begin(), probe.frames[2].pixels.begin() + WIDTH * 80 * 3);
+        }
+        EXPECT_TRUE(below[0] == below[1]) << render_kind_name(look);
+        EXPECT_NE(pixel(probe.frames[2].pixels, 40, 60)[0], pixel(probe.frames[2].pixels, 120, 60)[0]);
     }
 }
 
