@@ -499,3 +499,12 @@ TEST_F(TimelineProgramTest, ACorpusScenePlaysItsRenderRange) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(frames_written("ufo"), 35);
 }
+
+TEST_F(TimelineProgramTest, HelpNamesTheRangeTheLoopAndTheKeys) {
+    ChildRun help = play({"--help"});
+    ASSERT_EQ(help.exit_code, 0);
+    for (const char* line : {"  --range RANGE          frames your own content plays: render", "  --once ",
+                             "  , and .       one frame back, on", "  T             the timeline on and off",
+                             "Your own content plays each scene's render range"})
+        EXPECT_NE(help.out.find(line), std::string::npos) << line;
+}
