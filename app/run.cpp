@@ -2,9 +2,9 @@
 
 #include "app/music.h"
 #include "app/notice.h"
+#include "app/play_range.h"
 #include "app/playlist.h"
 #include "app/reload.h"
-#include "app/play_range.h"
 #include "app/show_clock.h"
 #include "app/timeline.h"
 #include "app/transport.h"
@@ -428,8 +428,8 @@ static void run_finish_frame(void) {
     render_save_screenshot(RUN_SCREENSHOT_PATH, display->width, display->height);
 }
 
-// The texts over the finished frame: a failed reload's reason, the notices, and the key list
-// below them.
+// Over the finished frame: the timeline along the bottom, and the texts, a failed reload's
+// reason, the notices, and the key list below them.
 static void run_draw_transport(void) {
     timeline_draw();
     int32_t tick = clock_ticks();

@@ -5,7 +5,10 @@
 // music, on_frame draws slot 1, 2, ... in turn, each for the real-time length of its frame range,
 // with slot 0 drawn on top from 17 to 80 seconds after the first frame, on_key toggles lines mode
 // (L) and saves a screenshot (S) and applies the transport's commands (app/transport.h), and
-// on_shutdown releases everything in a fixed order.
+// on_shutdown releases everything in a fixed order. Each loaded scene plays as the plan's range
+// says (app/play_range.h, set on the scene after every load and reload): own content its frames
+// at real speed, the bundled show by its own timing. The timeline (app/timeline.h) is drawn over
+// the frame and takes the mouse's drags first.
 //
 // Where the show stands in time is one show clock record (app/show_clock.h) that the driver owns:
 // the keys' commands and the frames move it, the driver moves the playlist, the music and the
