@@ -42,6 +42,13 @@ void play_range_apply(const PlayRange* range, Scene* scene) {
     if (range == nullptr || scene == nullptr) return;
     scene->plays_range = range->kind != PLAY_RANGE_SHOW ? 1 : 0;
     if (!scene->plays_range) return;
+    // A scene no reader filled (one made in memory for an object given alone) has the ranges of
+    // Layout's new scene, as the object would have there.
+    if (!(scene->range_fps > 0.0f)) {
+        scene->render_range = SCENE_DEFAULT_RENDER_RANGE;
+        scene->preview_range = SCENE_DEFAULT_PREVIEW_RANGE;
+        scene->range_fps = SCENE_DEFAULT_FPS;
+    }
     SceneRange played = range->kind == PLAY_RANGE_PREVIEW ? scene->preview_range : scene->render_range;
     if (range->kind == PLAY_RANGE_FRAMES) {
         played.first = range->first;

@@ -40,5 +40,7 @@ constexpr int32_t PLAY_RANGE_FRAME_LIMIT = 10000000;
 int play_range_parse(const char* text, PlayRange* range);
 
 // The scene plays as range says: plays_range 0 for PLAY_RANGE_SHOW, else 1 with its play_range
-// (FrameStep below 1 taken as 1, every frame). Nothing for a null argument.
+// (FrameStep below 1 taken as 1, every frame). A scene without a rate (range_fps 0: no reader
+// filled it, as a scene made for an object alone) takes Layout's new scene's ranges and rate
+// first. Nothing for a null argument.
 void play_range_apply(const PlayRange* range, Scene* scene);

@@ -97,6 +97,14 @@ TEST(PlayRangeTest, ChosenRangeAndItsLength) {
         EXPECT_EQ(scene.play_range.step, c.played.step);
         EXPECT_EQ(scene_clock_length(&scene), c.length_ms);
     }
+    // A scene no reader filled (made in memory for an object alone) plays Layout's new scene.
+    Scene made = {};
+    const PlayRange preview_kind = {PLAY_RANGE_PREVIEW, 0, 0};
+    play_range_apply(&preview_kind, &made);
+    EXPECT_EQ(made.play_range.first, 0.0f);
+    EXPECT_EQ(made.play_range.last, 60.0f);
+    EXPECT_EQ(made.range_fps, 30.0f);
+    EXPECT_EQ(scene_clock_length(&made), 2000);
     // The bundled show's timing: (last - first) / fps / step from first_frame .. frame_step.
     Scene show = ranged_scene(render, preview, 30);
     show.first_frame = 0, show.last_frame = 300, show.frame_step = 2, show.frames_per_second = 30;
