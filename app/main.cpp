@@ -154,7 +154,8 @@ static int main_once(MainOptions* options, const char*) {
 static int main_range(MainOptions* options, const char* value) {
     options->range_given = value;
     if (play_range_parse(value, &options->range) == 0) return MAIN_GO_ON;
-    fprintf(stderr, "tavrix: --range takes render, preview or FIRST-LAST in whole frames (as 0-1000), not '%s'\n",
+    fprintf(stderr,
+            "tavrix: --range takes render, preview or FIRST-LAST in whole frames (as 0-1000), not '%s'\n",
             value);
     return MAIN_MISUSE;
 }
@@ -270,7 +271,8 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
     {"--content", "DIR", main_content, "the content root scenes name objects and objects name pictures by"},
     {"--loop", nullptr, main_loop, "start again after the last scene (your own content does unless --once)"},
-    {"--once", nullptr, main_once, "play your own content once and exit (it loops, as LightWave's play does)"},
+    {"--once", nullptr, main_once,
+     "play your own content once and exit (it loops, as LightWave's play does)"},
     {"--range", "RANGE", main_range,
      "frames your own content plays: render (its render range, the default), preview, or FIRST-LAST"},
     {"--scene", "N", main_scene,

@@ -12,7 +12,8 @@ static int play_range_frame(const char* text, const char** end, float* frame) {
     errno = 0;
     long value = strtol(text, &after, 10);
     // strtol would take leading spaces and a '+': a frame is written as digits after an optional '-'.
-    int digits_first = (text[0] >= '0' && text[0] <= '9') || (text[0] == '-' && text[1] >= '0' && text[1] <= '9');
+    int digits_first =
+        (text[0] >= '0' && text[0] <= '9') || (text[0] == '-' && text[1] >= '0' && text[1] <= '9');
     if (!digits_first || errno != 0 || value < -PLAY_RANGE_FRAME_LIMIT || value > PLAY_RANGE_FRAME_LIMIT)
         return -1;
     *end = after;

@@ -26,9 +26,9 @@ static const float TIMELINE_MARK[4] = {1.0f, 1.0f, 0.9f, 1.0f};
 
 static struct {
     int shown;
-    int dragging;     // the left button went down on the strip and is still held
-    int resume;       // 1: the play was going when the drag began, and goes on after it
-    float scrubbed;   // the frame the drag last moved to
+    int dragging;   // the left button went down on the strip and is still held
+    int resume;     // 1: the play was going when the drag began, and goes on after it
+    float scrubbed; // the frame the drag last moved to
 } timeline = {};
 
 TimelineLayout timeline_layout(int width, int height, int line_height) {
@@ -65,7 +65,8 @@ float timeline_frame_at(const TimelineLayout* layout, const TimelineSpan* span, 
 
 int32_t timeline_played_ms(const TimelineSpan* span, float frame) {
     if (span->length_ms <= 0 || !(span->last > span->first)) return 0;
-    double share = (timeline_clamp(span, frame) - static_cast<double>(span->first)) / (span->last - span->first);
+    double share =
+        (timeline_clamp(span, frame) - static_cast<double>(span->first)) / (span->last - span->first);
     // The first millisecond at or past the frame: the slack keeps an exact product from rounding up.
     double ms = std::ceil(share * span->length_ms - 1e-6);
     if (ms > span->length_ms - 1) ms = span->length_ms - 1;
@@ -86,7 +87,8 @@ static float timeline_frame_now(const Scene* scene, const TimelineSpan* span) {
     int index = playlist_current_index();
     const ShowSlotTimes* times = &clock->slots[index];
     int32_t played = 0;
-    if (times->start_tick != 0) played = clock_tick_diff(show_clock_now(clock, clock_ticks()), times->start_tick);
+    if (times->start_tick != 0)
+        played = clock_tick_diff(show_clock_now(clock, clock_ticks()), times->start_tick);
     SceneView view = {};
     view.scene = const_cast<Scene*>(scene);
     view.time_fraction = scene_time_fraction(played, span->length_ms);
@@ -129,13 +131,16 @@ static TimelineLayout timeline_window_layout(void) {
 // The bar, the part of it played and the mark where the play stands.
 static void timeline_draw_bar(const TimelineLayout* layout, const TimelineSpan* span, float frame) {
     int length = layout->bar_right - layout->bar_left;
-    double share = span->last > span->first ? (frame - static_cast<double>(span->first)) / (span->last - span->first) : 0.0;
+    double share = span->last > span->first
+                       ? (frame - static_cast<double>(span->first)) / (span->last - span->first)
+                       : 0.0;
     share = share < 0.0 ? 0.0 : (share > 1.0 ? 1.0 : share);
     int mark = layout->bar_left + static_cast<int>(std::lround(share * length));
     render_fill_rect(layout->bar_left, layout->bar_top, length, layout->bar_height, TIMELINE_TRACK);
-    render_fill_rect(layout->bar_left, layout->bar_top, mark - layout->bar_left, layout->bar_height, TIMELINE_PLAYED);
-    render_fill_rect(mark - TIMELINE_MARK_WIDTH / 2, layout->bar_top - TIMELINE_MARK_OVER, TIMELINE_MARK_WIDTH,
-                     layout->bar_height + 2 * TIMELINE_MARK_OVER, TIMELINE_MARK);
+    render_fill_rect(layout->bar_left, layout->bar_top, mark - layout->bar_left, layout->bar_height,
+                     TIMELINE_PLAYED);
+    render_fill_rect(mark - TIMELINE_MARK_WIDTH / 2, layout->bar_top - TIMELINE_MARK_OVER,
+                     TIMELINE_MARK_WIDTH, layout->bar_height + 2 * TIMELINE_MARK_OVER, TIMELINE_MARK);
 }
 
 void timeline_draw(void) {
@@ -149,9 +154,10 @@ void timeline_draw(void) {
     render_fill_rect(0, layout.top, display->width, display->height - layout.top, RENDER_BACKING_COLOR);
     timeline_draw_bar(&layout, &span, frame);
     char text[96];
-    snprintf(text, sizeof text, "frame %.0f of %.0f-%.0f   %.2f s%s", std::floor(frame + TIMELINE_FRAME_SLACK),
-             static_cast<double>(span.first), static_cast<double>(span.last),
-             static_cast<double>(scene_view_time(view)), run_show_clock()->paused ? "   paused" : "");
+    snprintf(text, sizeof text, "frame %.0f of %.0f-%.0f   %.2f s%s",
+             std::floor(frame + TIMELINE_FRAME_SLACK), static_cast<double>(span.first),
+             static_cast<double>(span.last), static_cast<double>(scene_view_time(view)),
+             run_show_clock()->paused ? "   paused" : "");
     // The strip is the text's backing.
     render_set_text_backing(0);
     render_draw_text(TIMELINE_SIDE, layout.text_line, text);

@@ -60,7 +60,8 @@ int lws_read_range(LwsRead* read) {
     for (const LwsRangeLine& line : LWS_RANGE_LINES) {
         if (!lws_word_is(reader, 0, line.keyword)) continue;
         (read->scene->*line.range).*line.field = static_cast<float>(lws_parse_int(reader->words[1]));
-        if (line.range == &Scene::preview_range && line.field == &SceneRange::last) read->preview_last_given = 1;
+        if (line.range == &Scene::preview_range && line.field == &SceneRange::last)
+            read->preview_last_given = 1;
         return 1;
     }
     return 0;

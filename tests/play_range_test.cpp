@@ -84,7 +84,11 @@ TEST(PlayRangeTest, ChosenRangeAndItsLength) {
         {"a step of 0 plays every frame", {PLAY_RANGE_RENDER, 0, 0}, {0, 30, 0}, 30, {0, 30, 1}, 1000},
         {"one frame", {PLAY_RANGE_FRAMES, 10, 10}, render, 30, {10, 10, 1}, 0},
         {"a range backwards", {PLAY_RANGE_RENDER, 0, 0}, {60, 1, 1}, 30, {60, 1, 1}, 0},
-        {"too long", {PLAY_RANGE_FRAMES, -10000000, 10000000}, render, 1, {-10000000, 10000000, 1},
+        {"too long",
+         {PLAY_RANGE_FRAMES, -10000000, 10000000},
+         render,
+         1,
+         {-10000000, 10000000, 1},
          static_cast<int32_t>(SCENE_PLAY_LENGTH_MAX)},
     };
     for (const Case& c : cases) {

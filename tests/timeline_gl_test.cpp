@@ -40,10 +40,10 @@ constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
 
 struct Seen {
-    int drawn;     // slot whose backdrop fills the middle of the frame
-    float frame;   // the frame the playing scene shows
+    int drawn;   // slot whose backdrop fills the middle of the frame
+    float frame; // the frame the playing scene shows
     int paused;
-    int strip_ink; // pixels of the bottom 20 rows that are not the backdrop
+    int strip_ink;               // pixels of the bottom 20 rows that are not the backdrop
     std::vector<uint8_t> pixels; // the frame, bottom row first
 };
 
@@ -53,7 +53,8 @@ struct {
     int limit;
 } probe;
 
-const uint8_t* pixel(const std::vector<uint8_t>& rgb, int x, int from_top, int width = WIDTH, int height = HEIGHT) {
+const uint8_t* pixel(const std::vector<uint8_t>& rgb, int x, int from_top, int width = WIDTH,
+                     int height = HEIGHT) {
     return rgb.data() + ((height - 1 - from_top) * width + x) * 3;
 }
 
@@ -113,7 +114,8 @@ std::string scene_text(const std::vector<std::string>& timing, int slot) {
     LwsWriter writer;
     lws_begin(&writer);
     for (const std::string& line : timing) lws_line(&writer, line);
-    lws_line(&writer, slot < 0 ? "BackdropColor 1 1 1" : "BackdropColor 0 " + std::to_string(slot / 8.0) + " 1");
+    lws_line(&writer,
+             slot < 0 ? "BackdropColor 1 1 1" : "BackdropColor 0 " + std::to_string(slot / 8.0) + " 1");
     lws_null_object(&writer, "Null");
     lws_camera(&writer, "Camera");
     return lws_finish(&writer);
@@ -190,7 +192,7 @@ TEST_F(TimelineShowTest, OwnContentPlaysItsRenderRangeAndLoopsThePlaylist) {
         SCOPED_TRACE(c.loop ? "looping" : "once");
         TearDown();
         SetUp();
-        add_scene(0, {"FirstFrame 1", "LastFrame 31", "FramesPerSecond 30"}); // 1 s
+        add_scene(0, {"FirstFrame 1", "LastFrame 31", "FramesPerSecond 30"});    // 1 s
         add_scene(1, {"FirstFrame 100", "LastFrame 115", "FramesPerSecond 30"}); // 0.5 s
         probe.limit = 40;
         RunHooks hooks = own_hooks(c.loop, 0);
@@ -210,7 +212,7 @@ TEST_F(TimelineShowTest, OwnContentPlaysItsRenderRangeAndLoopsThePlaylist) {
 TEST_F(TimelineShowTest, CommaAndPeriodStepOneFrameAndPause) {
     add_scene(0, {"FirstFrame 0", "LastFrame 12", "FrameStep 2", "FramesPerSecond 30"});
     const std::pair<size_t, SDL_Keycode> presses[] = {
-        {2, SDLK_PERIOD}, {3, SDLK_PERIOD}, {4, SDLK_COMMA}, {5, SDLK_COMMA}, {6, SDLK_COMMA},
+        {2, SDLK_PERIOD}, {3, SDLK_PERIOD}, {4, SDLK_COMMA},  {5, SDLK_COMMA},   {6, SDLK_COMMA},
         {7, SDLK_COMMA},  {8, SDLK_COMMA},  {10, SDLK_SPACE}, {12, SDLK_PERIOD},
     };
     probe.limit = 30;
@@ -250,14 +252,30 @@ TEST_F(TimelineShowTest, TheTimelineShowsScrubsAndHides) {
     probe.limit = 24;
     probe.on_frame = [&]() {
         switch (frames()) {
-        case 2: push_button(SDL_MOUSEBUTTONDOWN, 80, 20); break; // above the strip
-        case 3: push_button(SDL_MOUSEBUTTONUP, 80, 20); break;
-        case 4: push_button(SDL_MOUSEBUTTONDOWN, 80, 115); break; // the bar's middle: frame 150
-        case 6: push_motion(152, 110); break; // its right end
-        case 8: push_motion(8, 110); break;   // its left end
-        case 10: push_button(SDL_MOUSEBUTTONUP, 8, 110); break;
-        case 14: push_key(SDLK_t); break;
-        case 18: push_key(SDLK_t); break;
+        case 2:
+            push_button(SDL_MOUSEBUTTONDOWN, 80, 20);
+            break; // above the strip
+        case 3:
+            push_button(SDL_MOUSEBUTTONUP, 80, 20);
+            break;
+        case 4:
+            push_button(SDL_MOUSEBUTTONDOWN, 80, 115);
+            break; // the bar's middle: frame 150
+        case 6:
+            push_motion(152, 110);
+            break; // its right end
+        case 8:
+            push_motion(8, 110);
+            break; // its left end
+        case 10:
+            push_button(SDL_MOUSEBUTTONUP, 8, 110);
+            break;
+        case 14:
+            push_key(SDLK_t);
+            break;
+        case 18:
+            push_key(SDLK_t);
+            break;
         }
     };
     RunHooks hooks = own_hooks(1, 1);
@@ -328,13 +346,14 @@ TEST_F(TimelineShowTest, TextsLieOnATranslucentBacking) {
             RunHooks hooks = own_hooks(0, 0);
             ASSERT_EQ(run_show(&hooks), 0);
             const std::vector<uint8_t>& rgb = probe.frames[1].pixels;
-            int beside = pixel(rgb, 5, 10)[0]; // left of the text's first column (x 8), on line 0
+            int beside = pixel(rgb, 5, 10)[0];          // left of the text's first column (x 8), on line 0
             EXPECT_NEAR(beside, backed ? 102 : 255, 1); // 255 x (1 - 0.6)
             EXPECT_EQ(pixel(rgb, 150, 60)[0], 255);
             // The text itself is drawn over its backing, in its own colour.
             int inked = 0;
             for (int y = 0; y < 19; y++)
-                for (int x = 8; x < 60; x++) inked += pixel(rgb, x, y)[2] >= 228 && pixel(rgb, x, y)[2] <= 231;
+                for (int x = 8; x < 60; x++)
+                    inked += pixel(rgb, x, y)[2] >= 228 && pixel(rgb, x, y)[2] <= 231;
             EXPECT_GT(inked, 20);
         }
     }
@@ -372,7 +391,8 @@ TEST_F(TimelineShowTest, TheBackingLeavesTheFramesAfterItAsTheyWere) {
             RunHooks hooks = own_hooks(0, 0);
             ASSERT_EQ(run_show(&hooks), 0);
             // The rows below the two lines of statistics (the bottom 80 of 120).
-            below[backed].assign(probe.frames[2].pixels.begin(), probe.frames[2].pixels.begin() + WIDTH * 80 * 3);
+            below[backed].assign(probe.frames[2].pixels.begin(),
+                                 probe.frames[2].pixels.begin() + WIDTH * 80 * 3);
         }
         EXPECT_TRUE(below[0] == below[1]) << render_kind_name(look);
         EXPECT_NE(pixel(probe.frames[2].pixels, 40, 60)[0], pixel(probe.frames[2].pixels, 120, 60)[0]);
@@ -387,7 +407,8 @@ TEST_F(TimelineShowTest, APictureOfTheTimeline) {
     display->width = W;
     display->height = H;
     render_select(RENDER_LIGHTWAVE);
-    std::string path = dir.write("white.lws", scene_text({"FirstFrame 0", "LastFrame 90", "FramesPerSecond 30"}, -1));
+    std::string path =
+        dir.write("white.lws", scene_text({"FirstFrame 0", "LastFrame 90", "FramesPerSecond 30"}, -1));
     ASSERT_EQ(playlist_add(path.c_str()), 0);
     run_set_stats(1);
     std::vector<uint8_t> rgb(W * H * 3);
@@ -443,16 +464,17 @@ TEST_F(TimelineProgramTest, RangesOnceAndCapturesOfOwnContent) {
         std::vector<std::string> options;
         int frames; // written at 10 a second: the range's length, and its last frame
     } cases[] = {
-        {{}, 21},                       // frames 1 to 60: 1.966 s
-        {{"--range", "preview"}, 21},   // 0 to 60 (to the render range's end): 2 s
-        {{"--range", "10-30"}, 8},      // 0.666 s
-        {{"--range=50-50"}, 2},         // no length: its frame, then the end
+        {{}, 21},                     // frames 1 to 60: 1.966 s
+        {{"--range", "preview"}, 21}, // 0 to 60 (to the render range's end): 2 s
+        {{"--range", "10-30"}, 8},    // 0.666 s
+        {{"--range=50-50"}, 2},       // no length: its frame, then the end
     };
     int folder = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "render" : c.options.back());
         std::string out = "out" + std::to_string(folder++);
-        std::vector<std::string> arguments = {"--capture-frames", out, "--fps", "10", "--resolution", "160x120"};
+        std::vector<std::string> arguments = {"--capture-frames", out,      "--fps", "10",
+                                              "--resolution",     "160x120"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.push_back(dir.at("scene.lws"));
         ChildRun run = play(arguments, {"SDL_AUDIODRIVER=dummy"});
@@ -494,8 +516,9 @@ TEST_F(TimelineProgramTest, RangesOnceAndCapturesOfOwnContent) {
 TEST_F(TimelineProgramTest, ACorpusScenePlaysItsRenderRange) {
     std::string corpus = corpus_locate_dir();
     if (corpus.empty()) GTEST_SKIP() << "no ../shared/corpus beside this checkout";
-    ChildRun run = play({"--capture-frames", "ufo", "--fps", "1", "--resolution", "160x120", corpus + "/LWS5/UFO.lws"},
-                        {"SDL_AUDIODRIVER=dummy"});
+    ChildRun run =
+        play({"--capture-frames", "ufo", "--fps", "1", "--resolution", "160x120", corpus + "/LWS5/UFO.lws"},
+             {"SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(frames_written("ufo"), 35);
 }

@@ -17,7 +17,7 @@ TEST(TimelineTest, TheStripLiesAlongTheBottomUnderItsTextLine) {
         // top, text line, bar left, right, top, height
         {160, 120, 19, {76, 4, 8, 152, 108, 6}},
         {800, 600, 19, {551, 29, 8, 792, 588, 6}},
-        {10, 10, 19, {0, 0, 8, 9, -2, 6}}, // too small for a line: the top line, a bar of a pixel
+        {10, 10, 19, {0, 0, 8, 9, -2, 6}},        // too small for a line: the top line, a bar of a pixel
         {640, 480, 0, {448, 28, 8, 632, 468, 6}}, // no font: lines of 16
     };
     for (const Case& c : cases) {
@@ -43,8 +43,8 @@ TEST(TimelineTest, ScrubbingMapsTheBarToWholeFramesOfTheSpan) {
         int x;
         float frame;
     } cases[] = {
-        {8, 0}, {152, 1000}, {80, 500}, {9, 7}, {151, 993}, // 1000 / 144 frames a pixel, nearest
-        {-50, 0}, {0, 0}, {400, 1000},                     // beyond the bar: its ends
+        {8, 0},   {152, 1000}, {80, 500},   {9, 7}, {151, 993}, // 1000 / 144 frames a pixel, nearest
+        {-50, 0}, {0, 0},      {400, 1000},                     // beyond the bar: its ends
     };
     for (const Case& c : cases) EXPECT_EQ(timeline_frame_at(&layout, &span, c.x), c.frame) << c.x;
     const TimelineSpan negative = {-240, 240, 16000};
