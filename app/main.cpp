@@ -10,6 +10,7 @@
 #include "app/drop.h"
 #include "app/launcher.h"
 #include "app/no_display.h"
+#include "app/play_range.h"
 #include "app/playlist.h"
 #include "app/quiet.h"
 #include "app/reload.h"
@@ -58,6 +59,9 @@ struct MainOptions {
     const char* music;        // --music: the music to play; null: the show's own
     const char* content;      // --content: the content root; null: inferred or the settings'
     int loop;                 // --loop
+    int once;                 // --once
+    PlayRange range;          // --range (the render range unless given)
+    const char* range_given;  // --range's value, or null
     int scene;                // --scene: the scene to begin with, from 1; 0: the first
     int32_t start_ms;         // --start: the show time to begin at
     int windowed_given;       // --windowed was given
@@ -163,6 +167,20 @@ static int main_content(MainOptions* options, const char* value) {
 static int main_loop(MainOptions* options, const char*) {
     options->loop = 1;
     return MAIN_GO_ON;
+}
+
+static int main_once(MainOptions* options, const char*) {
+    options->once = 1;
+    return MAIN_GO_ON;
+}
+
+static int main_range(MainOptions* options, const char* value) {
+    options->range_given = value;
+    if (play_range_parse(value, &options->range) == 0) return MAIN_GO_ON;
+    fprintf(stderr,
+            "tavrix: --range takes render, preview or FIRST-LAST in whole frames (as 0-1000), not '%s'\n",
+            value);
+    return MAIN_MISUSE;
 }
 
 static int main_scene(MainOptions* options, const char* value) {
@@ -293,7 +311,11 @@ static const MainOption MAIN_OPTIONS[] = {
     {"--archive", "FILE", main_archive, "play the show from this archive instead of Moonrise.TVX"},
     {"--music", "FILE", main_music, "play this music (a tracker module or an MP3) with the show"},
     {"--content", "DIR", main_content, "the content root scenes name objects and objects name pictures by"},
-    {"--loop", nullptr, main_loop, "start again after the last scene"},
+    {"--loop", nullptr, main_loop, "start again after the last scene (your own content does unless --once)"},
+    {"--once", nullptr, main_once,
+     "play your own content once and exit (it loops, as LightWave's play does)"},
+    {"--range", "RANGE", main_range,
+     "frames your own content plays: render (its render range, the default), preview, or FIRST-LAST"},
     {"--scene", "N", main_scene,
      "begin with scene N (from 1), the music and the show's clock where they are then"},
     {"--start", "SECONDS", main_start,
@@ -352,6 +374,10 @@ static void main_usage(FILE* out) {
             "every step of the loading too. Objects and pictures a scene names that are not found are\n"
             "listed once each after its loading, with a hint: --content DIR, and TAVRIX_DRIVE_D=DIR for\n"
             "names on a drive D: (or an Amiga volume).\n"
+            "Your own content plays each scene's render range (FirstFrame to LastFrame, or what\n"
+            "--range says) at its FramesPerSecond, every FrameStep-th frame, and starts again after\n"
+            "the last scene; the timeline along the bottom gives the frame and the scene time, and\n"
+            "a drag on it with the left button moves through the scene. A capture plays it once.\n"
             "\nA capture needs no display: it plays the show in an offscreen window (unless\n"
             "SDL_VIDEODRIVER names another video driver) at %dx%d unless --resolution gives\n"
             "another size, %s, on a clock that moves on\n"
@@ -471,6 +497,10 @@ static int main_check_own_size(const MainOptions* options) {
 
 // Options that depend on each other, once all are read.
 static int main_check(const MainOptions* options) {
+    if (options->loop && options->once) {
+        fprintf(stderr, "tavrix: choose one of --loop and --once\n");
+        return MAIN_MISUSE;
+    }
     if (options->capture == 0 && options->capture_only != nullptr) {
         fprintf(stderr, "tavrix: %s goes with --capture or --capture-frames\n", options->capture_only);
         return MAIN_MISUSE;
@@ -595,6 +625,15 @@ static int main_prepare(const MainOptions* options) {
     main_data.chosen_archive = options->archive;
     if (options->path_count > 0 && main_prepare_own(options) != MAIN_GO_ON) return MAIN_EXIT_USAGE;
     RunPlan* plan = &main_data.run.plan;
+    if (!main_data.own && options->range_given != nullptr) {
+        fprintf(stderr, "tavrix: --range goes with your own content; the bundled show keeps its timing\n");
+        return MAIN_EXIT_USAGE;
+    }
+    // Own content plays its range and loops as LightWave's play does, with the timeline in the
+    // player; a capture plays it once unless --loop asks.
+    if (main_data.own) plan->loop = options->loop || (!options->once && options->capture == 0);
+    if (main_data.own) plan->range = options->range;
+    plan->timeline = main_data.own && options->capture == 0;
     if (options->loop) plan->loop = 1;
     plan->first_slot = main_first_slot(options, plan->overlay);
     plan->start_ms = options->capture != 0 ? 0 : options->start_ms;
@@ -751,6 +790,7 @@ int TAVRIX_MAIN(int argc, char** argv) {
     options.fullscreen = 1;
     options.rate = CaptureRate{60, 1};
     options.look = -1;
+    options.range = PlayRange{PLAY_RANGE_RENDER, 0.0f, 0.0f};
     int parsed = main_parse(argc, argv, &options);
     if (parsed == MAIN_GO_ON) parsed = main_check(&options);
     if (parsed == MAIN_GO_ON) parsed = main_check_files(&options);

@@ -3,10 +3,12 @@
 #include "app/letterbox.h"
 #include "app/music.h"
 #include "app/notice.h"
+#include "app/play_range.h"
 #include "app/playlist.h"
 #include "app/reload.h"
 #include "app/screenshot.h"
 #include "app/show_clock.h"
+#include "app/timeline.h"
 #include "app/transport.h"
 #include "core/block.h"
 #include "core/log.h"
@@ -92,7 +94,7 @@ void run_set_frame_ms(int32_t ms) {
 
 // A scene whose timing gives no length would end at once; say why while the user reads the log.
 static void run_check_timing(const Scene* scene) {
-    if (scene_timing_usable(scene)) return;
+    if (scene->plays_range || scene_timing_usable(scene)) return;
     log_message(
         "Warning : %s: FramesPerSecond %g and PreviewFrameStep %g give no play length, it ends at once",
         scene->path, static_cast<double>(scene->frames_per_second), static_cast<double>(scene->frame_step));
@@ -127,6 +129,7 @@ static void run_load_slot(PlaylistSlot* slot, int index) {
     } else if (scene_load(slot->scene, slot->path, &request) == 0) {
         slot->loaded = 1;
         run.loaded++;
+        play_range_apply(&run.plan.range, slot->scene);
         run_check_timing(slot->scene);
         return;
     }
@@ -244,6 +247,7 @@ static void run_begin_playlist(void) {
     show_clock_start(&run.clock, clock_ticks(), run_plan_start());
     run.state.shown_fps = 0;
     run.state.key_list = 0;
+    timeline_reset(run.plan.timeline);
     music_start();
     reload_start();
     log_message("");
@@ -323,9 +327,19 @@ static void run_pause(int paused) {
     if (show_clock_pause(&run.clock, paused, clock_ticks())) music_pause(run.clock.paused);
 }
 
+void run_set_paused(int paused) {
+    run_pause(paused);
+}
+
+void run_seek_to(int32_t show_ms) {
+    run_seek(show_ms);
+}
+
 // The playing scene loaded again: the same moment of its play stands, its end moves with it.
 static void run_reload(void) {
-    if (reload_scene(run.forgiving) == 0) show_clock_slot_replaced(&run.clock, playlist_get(), playlist_current_index());
+    if (reload_scene(run.forgiving) != 0) return;
+    play_range_apply(&run.plan.range, playlist_current_slot()->scene);
+    show_clock_slot_replaced(&run.clock, playlist_get(), playlist_current_index());
 }
 
 // The show starts again from its first slot (--loop), with the title overlay and the music.
@@ -393,7 +407,7 @@ static Scene* run_draw_overlay(int32_t tick) {
     Scene* overlay = slot->scene;
     int playing = playlist_current_index();
     playlist_set_current(0);
-    SceneClock clock = show_clock_overlay(&run.clock, scene_play_length(overlay), tick);
+    SceneClock clock = show_clock_overlay(&run.clock, scene_clock_length(overlay), tick);
     SceneView view = run_view();
     scene_view_compute(&view, overlay, &clock);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_OVERLAY, 0);
@@ -408,7 +422,7 @@ static void run_time_scene(Scene* scene, int index, int32_t tick, SceneView* vie
     int frames = run_count_frame(tick);
     if (frames > 0) run.state.shown_fps = frames;
     if (show_clock_slot_over(&run.clock, index, tick)) advance_scene();
-    SceneClock clock = show_clock_scene(&run.clock, index, scene_play_length(scene), tick);
+    SceneClock clock = show_clock_scene(&run.clock, index, scene_clock_length(scene), tick);
     clock.lines_mode = run.state.lines_mode;
     scene_view_compute(view, scene, &clock);
 }
@@ -453,9 +467,10 @@ static void run_finish_frame(void) {
     screenshot_take(display->width, display->height, clock_ticks());
 }
 
-// The texts over the finished frame: a failed reload's reason, the notices, and the key list
-// below them.
+// Over the finished frame: the timeline along the bottom, and the texts, a failed reload's
+// reason, the notices, and the key list below them.
 static void run_draw_transport(void) {
+    timeline_draw();
     int32_t tick = clock_ticks();
     if (!run.state.key_list && reload_message(0)[0] == '\0' && notice_text(tick, 0) == nullptr) return;
     render_set_overlay(1);
@@ -493,6 +508,13 @@ static int32_t run_clamp_ms(int64_t ms) {
     return ms > INT32_MAX ? INT32_MAX : (ms < INT32_MIN ? INT32_MIN : static_cast<int32_t>(ms));
 }
 
+// Frames counted from the one on screen (taken before the pause, which would round it).
+static void run_step_frame(int frames) {
+    int32_t target = timeline_step_target(frames);
+    run_pause(1);
+    if (target >= 0) run_seek(target);
+}
+
 // A transport command, at the moment its key was pressed: the next frame shows its effect.
 static void run_apply(TransportCommand command) {
     int32_t tick = clock_ticks();
@@ -519,6 +541,12 @@ static void run_apply(TransportCommand command) {
     case TRANSPORT_KEY_LIST:
         run.state.key_list = run.state.key_list ? 0 : 1;
         break;
+    case TRANSPORT_STEP_FRAME:
+        run_step_frame(command.amount);
+        break;
+    case TRANSPORT_TIMELINE:
+        timeline_toggle();
+        break;
     case TRANSPORT_NONE:
         break;
     }
@@ -533,9 +561,10 @@ static void on_key(unsigned int virtual_key) {
         run_apply(transport_command(virtual_key));
 }
 
-// The mouse over the show's window: the viewer's timeline and camera take it (nothing yet).
+// The mouse over the show's window: the viewer's timeline takes its drags first, the camera
+// the others.
 static void on_pointer(const WindowPointer* pointer) {
-    (void)pointer;
+    if (timeline_pointer(pointer)) return;
 }
 
 static void run_release_scenes(void) {

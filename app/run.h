@@ -5,7 +5,10 @@
 // music, on_frame draws slot 1, 2, ... in turn, each for the real-time length of its frame range,
 // with slot 0 drawn on top from 17 to 80 seconds after the first frame, on_key toggles lines mode
 // (L) and saves a screenshot (S) and applies the transport's commands (app/transport.h), and
-// on_shutdown releases everything in a fixed order.
+// on_shutdown releases everything in a fixed order. Each loaded scene plays as the plan's range
+// says (app/play_range.h, set on the scene after every load and reload): own content its frames
+// at real speed, the bundled show by its own timing. The timeline (app/timeline.h) is drawn over
+// the frame and takes the mouse's drags first.
 //
 // Where the show stands in time is one show clock record (app/show_clock.h) that the driver owns:
 // the keys' commands and the frames move it, the driver moves the playlist, the music and the
@@ -16,6 +19,8 @@
 // This module does not draw scenes (the renderer does), does not decide what is played (the
 // playlist does) and keeps no frame rate of its own: frames come as fast as the window loop runs.
 #pragma once
+
+#include "app/play_range.h"
 
 #include <cstdint>
 
@@ -62,6 +67,9 @@ struct RunPlan {
                          // time where it starts: the music, the title overlay and the show's
                          // clock stand where they would have come to
     int32_t start_ms;    // time to begin at after the start of first_slot (0: at its start)
+    PlayRange range;     // the frames each scene plays (app/play_range.h); PLAY_RANGE_SHOW (0):
+                         // the bundled show's timing
+    int32_t timeline;    // 1: the timeline is shown from the start (app/timeline.h)
 };
 
 // What the show needs from whoever starts it.
@@ -74,7 +82,7 @@ struct RunHooks {
 };
 
 // The bundled show's plan: slot 0 over the others, played once from slot 1.
-constexpr RunPlan RUN_PLAN_SHOW = {1, 0, 0, 0};
+constexpr RunPlan RUN_PLAN_SHOW = {1, 0, 0, 0, {PLAY_RANGE_SHOW, 0.0f, 0.0f}, 0};
 
 // run_show's loading: empties the texture registry and loads the scene of every slot into a
 // Scene block of its own (the slot's until block_free_all), by the rules of forgiving (0 strict,
@@ -125,6 +133,12 @@ int run_first_slot(void);
 // 0: frames are timed but not drawn (a capture passing over the part it does not write); 1 (the
 // default): drawn.
 void run_set_drawing(int on);
+
+// Pauses (1) or resumes (0) the show, the music with it, as Space does.
+void run_set_paused(int paused);
+// Moves the show to show_ms (clamped to the show) at once: the slot playing then, at its place in
+// its play, with the music where it would be; the next frame shows it.
+void run_seek_to(int32_t show_ms);
 
 // The view slot's scene was last drawn with (its time fraction, scroll offset and lines mode), all
 // zero before it is drawn; what tests read of the frames the driver drew.

@@ -65,7 +65,7 @@ int show_clock_first_slot(const ShowClock* clock) {
 
 int32_t show_clock_slot_length(const Playlist* playlist, int slot) {
     if (!show_clock_loaded(playlist, slot)) return SHOW_CLOCK_INVALID_MS;
-    return scene_play_length(playlist->slots[slot].scene);
+    return scene_clock_length(playlist->slots[slot].scene);
 }
 
 // 64-bit sums cut to the largest show time: 64 slots of up to 2^30 ms each pass 2^31.
@@ -172,7 +172,7 @@ SceneClock show_clock_scene(ShowClock* clock, int slot, int32_t length_ms, int32
     }
     return SceneClock{clock_tick_diff(now, times->start_tick),
                       clock_tick_diff(times->end_tick, times->start_tick),
-                      clock_tick_diff(now, clock->scroll_origin), 0, 0};
+                      clock_tick_diff(now, clock->scroll_origin), 0, 0, clock->paused};
 }
 
 int show_clock_invalid_over(ShowClock* clock, int32_t tick) {
@@ -191,5 +191,5 @@ int show_clock_overlay_due(const ShowClock* clock, int32_t tick) {
 SceneClock show_clock_overlay(ShowClock* clock, int32_t length_ms, int32_t tick) {
     int32_t now = show_clock_now(clock, tick);
     if (clock->overlay_start_tick == 0) clock->overlay_start_tick = show_clock_mark(now);
-    return SceneClock{clock_tick_diff(now, clock->overlay_start_tick), length_ms, 0, 0, 1};
+    return SceneClock{clock_tick_diff(now, clock->overlay_start_tick), length_ms, 0, 0, 1, clock->paused};
 }

@@ -66,7 +66,8 @@ int32_t show_clock_show_time(const ShowClock* clock, int32_t tick);
 
 // The first played slot: 1 under a title overlay, 0 otherwise.
 int show_clock_first_slot(const ShowClock* clock);
-// How long slot plays: its scene's play length, or the red screen of one that did not load.
+// How long slot plays: its scene's (scene_clock_length: its range, or the bundled show's play
+// length), or the red screen of one that did not load.
 int32_t show_clock_slot_length(const Playlist* playlist, int slot);
 // The show time at which slot's play starts; -1 for a slot that is not played.
 int32_t show_clock_slot_start(const ShowClock* clock, const Playlist* playlist, int slot);

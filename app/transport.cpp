@@ -10,6 +10,8 @@ const TransportKey TRANSPORT_KEYS[] = {
     {"Home", "back to the start"},
     {"R", "load the playing scene again from disk"},
     {"F", "full screen on and off (own content: on the desktop as it is)"},
+    {", and .", "one frame back, on (the play pauses there)"},
+    {"T", "the timeline on and off (drag it to move)"},
     {"L", "outlines on and off"},
     {"S", "save the frame: tavrix-0001.png ... (own content), Tavrix.tga (the show)"},
     {"F1", "this list"},
@@ -37,6 +39,12 @@ TransportCommand transport_command(unsigned int virtual_key) {
         return {TRANSPORT_FULL_SCREEN, 0};
     case TRANSPORT_KEY_F1:
         return {TRANSPORT_KEY_LIST, 0};
+    case TRANSPORT_KEY_COMMA:
+        return {TRANSPORT_STEP_FRAME, -1};
+    case TRANSPORT_KEY_PERIOD:
+        return {TRANSPORT_STEP_FRAME, 1};
+    case TRANSPORT_KEY_T:
+        return {TRANSPORT_TIMELINE, 0};
     default:
         return {TRANSPORT_NONE, 0};
     }

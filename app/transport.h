@@ -2,7 +2,8 @@
 //
 // Space pauses and resumes (the music with it), Left and Right move the show 5 s back and on,
 // Page Up and Page Down go to the previous and the next scene, Home to the start, R loads the
-// playing scene again from disk, F switches full screen on and off, F1 shows the list of keys.
+// playing scene again from disk, F switches full screen on and off, F1 shows the list of keys,
+// `,` and `.` step one frame back and on (pausing the play), T shows and hides the timeline.
 // transport_command says what a key asks for; the run driver applies it to its show clock, and
 // hands reloading and full screen to the modules that do them.
 //
@@ -22,6 +23,9 @@ constexpr unsigned int TRANSPORT_KEY_RIGHT = 0x27;
 constexpr unsigned int TRANSPORT_KEY_F = 0x46;
 constexpr unsigned int TRANSPORT_KEY_R = 0x52;
 constexpr unsigned int TRANSPORT_KEY_F1 = 0x70;
+constexpr unsigned int TRANSPORT_KEY_T = 0x54;
+constexpr unsigned int TRANSPORT_KEY_COMMA = 0xBC; // VK_OEM_COMMA: the ',' key
+constexpr unsigned int TRANSPORT_KEY_PERIOD = 0xBE; // VK_OEM_PERIOD: the '.' key
 constexpr int32_t TRANSPORT_SEEK_MS = 5000;
 
 // Every key of the show and what it does (the driver's L and S and the window's Escape too), for
@@ -41,11 +45,14 @@ enum TransportAction : int32_t {
     TRANSPORT_RELOAD,      // load the playing scene again from disk
     TRANSPORT_FULL_SCREEN, // full screen on, or off again
     TRANSPORT_KEY_LIST,    // the list of keys on, or off again
+    TRANSPORT_STEP_FRAME,  // pause on the frame amount frames on from the one shown (-1: back)
+    TRANSPORT_TIMELINE,    // the timeline on, or off again
 };
 
 struct TransportCommand {
     TransportAction action;
-    int32_t amount; // TRANSPORT_SEEK_BY: milliseconds; TRANSPORT_STEP_SCENE: scenes; 0 otherwise
+    int32_t amount; // TRANSPORT_SEEK_BY: milliseconds; TRANSPORT_STEP_SCENE: scenes;
+                    // TRANSPORT_STEP_FRAME: frames; 0 otherwise
 };
 
 // What virtual_key asks for; TRANSPORT_NONE for a key that is not the transport's.

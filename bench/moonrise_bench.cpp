@@ -81,13 +81,13 @@ bool bench_show_open(void) {
 // One frame as the show draws it, ms into the scene's play (looping) and the overlay's.
 void bench_frame(Scene* scene, Scene* overlay, int32_t ms) {
     int32_t length = scene_play_length(scene);
-    SceneClock clock = {length > 0 ? ms % length : 0, length, ms, 0, 0};
+    SceneClock clock = {length > 0 ? ms % length : 0, length, ms, 0, 0, 0};
     SceneView view = {};
     view.width = WIDTH;
     view.height = HEIGHT;
     scene_view_compute(&view, scene, &clock);
     render_view(&view, bench_show.frame);
-    SceneClock over = {ms, scene_play_length(overlay), ms, 0, 1};
+    SceneClock over = {ms, scene_play_length(overlay), ms, 0, 1, 0};
     scene_view_compute(&view, overlay, &over);
     render_view(&view, bench_show.frame);
     render_finish();

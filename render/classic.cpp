@@ -149,11 +149,48 @@ static int classic_read_pixels(int width, int height, int32_t format, uint8_t* o
     return STATUS_OK;
 }
 
+// Blended in window pixels, every state it changes saved and restored: lighting and colour
+// material (which glColor would feed into the material the next frame's surfaces start from),
+// the current colour the texts take, polygon mode (outlines), culling, depth and the matrices.
+static void classic_fill_rect(int x, int y, int width, int height, const float rgba[4]) {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLfloat color[4];
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT | GL_POLYGON_BIT |
+                 GL_DEPTH_BUFFER_BIT | GL_LIGHTING_BIT);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    // Window y runs upwards; the rectangle is placed from the top edge.
+    glOrtho(0.0, viewport[2], viewport[3], 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glRecti(x, y, x + width, y + height);
+    glColor4f(color[0], color[1], color[2], color[3]);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+}
+
 static const RenderBackend CLASSIC_BACKEND = {
     "classic",          classic_open,         classic_close,         classic_texture_create,
     classic_texture_destroy, classic_mesh_upload, classic_mesh_release, classic_draw_frame,
     classic_clear,      classic_text_begin,   classic_draw_text,     classic_viewport,
-    classic_flush,      classic_finish,       classic_read_pixels,   classic_frame_area,
+    classic_flush,      classic_finish,       classic_read_pixels,   classic_frame_area, classic_fill_rect,
 };
 
 const RenderBackend* classic_backend(void) {

@@ -55,11 +55,15 @@ static int dummy_read_pixels(int width, int height, int32_t, uint8_t* out) {
     return STATUS_OK;
 }
 
+static void dummy_fill_rect(int, int, int, int, const float*) {
+    dummy.fills++;
+}
+
 static const RenderBackend DUMMY_BACKEND = {
     "dummy",          dummy_open,        dummy_close,          dummy_texture_create, dummy_texture_destroy,
     dummy_mesh_upload, dummy_mesh_release, dummy_draw_frame,    dummy_clear,          dummy_text_begin,
     dummy_draw_text,  dummy_viewport,    dummy_flush,          dummy_finish,         dummy_read_pixels,
-    dummy_frame_area,
+    dummy_frame_area, dummy_fill_rect,
 };
 
 const RenderBackend* dummy_backend(void) {

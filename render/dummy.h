@@ -15,5 +15,6 @@ struct DummyCounts {
     int32_t objects;   // objects in the last frame drawn
     int32_t lights;    // lights in the last frame drawn
     int32_t texts;     // texts drawn
+    int32_t fills;     // rectangles filled (texts' backings)
 };
 const DummyCounts* dummy_counts(void);

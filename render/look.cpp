@@ -223,7 +223,7 @@ static const RenderBackend LOOK_BACKEND = {
     "LightWave look",  look_open,          look_close,          look_texture_create,   look_texture_destroy,
     look_mesh_upload,  look_mesh_release,  look_frame,     look_clear,            look_text_begin_state,
     look_draw_text_line, look_viewport,    look_flush,          look_finish,           look_read_pixels,
-    look_frame_area,
+    look_frame_area, look_text_fill,
 };
 
 const RenderBackend* look_backend(void) {

@@ -35,6 +35,31 @@ void main() {
 }
 )";
 
+// A filled rectangle: its corners in window pixels (y from the bottom), one colour blended over.
+static const char* const LOOK_FILL_VERTEX = R"(
+layout(location = 0) in vec2 a_corner;
+uniform vec2 u_size;
+void main() {
+    gl_Position = vec4(a_corner / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+static const char* const LOOK_FILL_FRAGMENT = R"(
+uniform vec4 u_color;
+out vec4 o_color;
+void main() {
+    o_color = u_color;
+}
+)";
+
+static struct {
+    GLuint program;
+    GLint size;
+    GLint color;
+    GLuint vertex_array;
+    GLuint buffer;
+} look_fill;
+
 static struct {
     GLuint program;
     GLint size;
@@ -63,8 +88,33 @@ static void look_text_atlas(const WindowFontAtlas* atlas) {
     look_text.atlas.pixels = nullptr;
 }
 
+static void look_fill_open(int es) {
+    look_fill = {};
+    std::string head = look_glsl_prelude(es);
+    look_fill.program = look_program_build(head + LOOK_FILL_VERTEX, head + LOOK_FILL_FRAGMENT, "backing");
+    if (look_fill.program == 0) return;
+    look_fill.size = glGetUniformLocation(look_fill.program, "u_size");
+    look_fill.color = glGetUniformLocation(look_fill.program, "u_color");
+    glGenVertexArrays(1, &look_fill.vertex_array);
+    glGenBuffers(1, &look_fill.buffer);
+    glBindVertexArray(look_fill.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, look_fill.buffer);
+    glBufferData(GL_ARRAY_BUFFER, 6 * 2 * sizeof(float), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+}
+
+static void look_fill_close(void) {
+    if (look_fill.program != 0) glDeleteProgram(look_fill.program);
+    if (look_fill.buffer != 0) glDeleteBuffers(1, &look_fill.buffer);
+    if (look_fill.vertex_array != 0) glDeleteVertexArrays(1, &look_fill.vertex_array);
+    look_fill = {};
+}
+
 void look_text_open(int es) {
     look_text = {};
+    look_fill_open(es);
     const WindowFontAtlas* atlas = window_font_atlas();
     if (atlas == nullptr) return; // no font: no texts, as with the classic backend
     look_text.program = look_text_link(es);
@@ -82,6 +132,7 @@ void look_text_open(int es) {
 }
 
 void look_text_close(void) {
+    look_fill_close();
     if (look_text.program != 0) glDeleteProgram(look_text.program);
     if (look_text.texture != 0) glDeleteTextures(1, &look_text.texture);
     if (look_text.buffer != 0) glDeleteBuffers(1, &look_text.buffer);
@@ -151,4 +202,36 @@ void look_text_draw(int x, int line, const char* text) {
     look_text_batch(corners, glyphs);
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
+}
+
+void look_text_fill(int x, int y, int width, int height, const float rgba[4]) {
+    if (look_fill.program == 0) return;
+    int frame_width = look_text.width;
+    int frame_height = look_text.height;
+    if (frame_width <= 0 || frame_height <= 0) {
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        frame_width = viewport[2];
+        frame_height = viewport[3];
+    }
+    float left = static_cast<float>(x);
+    float right = static_cast<float>(x + width);
+    float top = static_cast<float>(frame_height - y);
+    float bottom = static_cast<float>(frame_height - y - height);
+    const float corners[12] = {left, bottom, right, bottom, right, top, left, bottom, right, top, left, top};
+    GLboolean blend = glIsEnabled(GL_BLEND);
+    GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+    glUseProgram(look_fill.program);
+    glUniform2f(look_fill.size, static_cast<float>(frame_width), static_cast<float>(frame_height));
+    glUniform4f(look_fill.color, rgba[0], rgba[1], rgba[2], rgba[3]);
+    glBindVertexArray(look_fill.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, look_fill.buffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof corners, corners);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    if (!blend) glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
 }

@@ -12,3 +12,6 @@ void look_text_close(void);
 void look_text_begin(int width, int height);
 // One text at x pixels from the left on text line `line` counted from the top.
 void look_text_draw(int x, int line, const char* text);
+// A rectangle of window pixels (its top left corner x from the left, y from the top) blended
+// over the frame in rgba; blending and the depth test are left as they were.
+void look_text_fill(int x, int y, int width, int height, const float rgba[4]);

@@ -7,14 +7,19 @@
 #include "image/texture.h"
 #include "render/classic.h"
 #include "render/dummy.h"
+#include "platform/window.h"
 #include "render/look.h"
+#include "scene/view.h"
 
 #include <cstring>
 
 static struct {
     int32_t kind; // RenderKind chosen
     int open;
-} render_state;
+    int bare_texts;      // 1: texts without their backing
+    int backed_line;     // the text line whose backing ends at backed_right; -1: none since text_begin
+    int backed_right;
+} render_state = {RENDER_CLASSIC, 0, 0, -1, 0};
 
 static const RenderBackend* render_table(int32_t kind) {
     switch (kind) {
@@ -115,7 +120,7 @@ int render_draw_frame(const Frame* frame) {
 
 int render_view(const SceneView* view, Frame* frame) {
     if (view == nullptr || view->scene == nullptr || frame == nullptr) return STATUS_MISSING_ARGUMENT;
-    float time = frame_scene_time(view->scene, view->time_fraction);
+    float time = scene_view_time(view);
     int status = scene_evaluate(view->scene, time, view, frame);
     int drawn = render_draw_frame(frame);
     return status != STATUS_OK ? status : drawn;
@@ -126,11 +131,37 @@ void render_clear(const float color[3]) {
 }
 
 void render_text_begin(void) {
+    render_state.backed_line = -1;
     render_backend()->text_begin();
 }
 
+void render_set_text_backing(int on) {
+    render_state.bare_texts = on ? 0 : 1;
+}
+
+void render_fill_rect(int x, int y, int width, int height, const float rgba[4]) {
+    if (width < 1 || height < 1 || rgba == nullptr) return;
+    render_backend()->fill_rect(x, y, width, height, rgba);
+}
+
+// The band of the text's line under it; a text on the line of the one before it continues that
+// one's backing, so that no pixel is darkened twice and the gap between columns is backed too.
+static void render_back_text(int x, int line, const char* text) {
+    int width = window_text_width(text);
+    int line_height = window_text_line_height();
+    if (width <= 0 || line_height <= 0) return;
+    int left = x - RENDER_BACKING_MARGIN;
+    if (line == render_state.backed_line && render_state.backed_right <= x) left = render_state.backed_right;
+    int right = x + width + RENDER_BACKING_MARGIN;
+    render_fill_rect(left, line * line_height, right - left, line_height, RENDER_BACKING_COLOR);
+    render_state.backed_line = line;
+    render_state.backed_right = right;
+}
+
 void render_draw_text(int x, int line, const char* text) {
-    if (text != nullptr) render_backend()->draw_text(x, line, text);
+    if (text == nullptr) return;
+    if (!render_state.bare_texts) render_back_text(x, line, text);
+    render_backend()->draw_text(x, line, text);
 }
 
 void render_set_overlay(int on) {

@@ -68,6 +68,10 @@ struct RenderBackend {
     // The viewport x, y (from the bottom left) width x height; clip 1: clears and drawing keep
     // inside it too (a scissor box), 0: the scissor is off again.
     void (*frame_area)(int x, int y, int width, int height, int clip);
+    // A rectangle of width x height window pixels, its top left corner x pixels from the left and
+    // y from the top, filled with rgba (red, green, blue, alpha 0..1) blended over the picture:
+    // what texts are laid on. The state texts are drawn in stays as it was.
+    void (*fill_rect)(int x, int y, int width, int height, const float rgba[4]);
 };
 
 // Chooses the backend render_open opens (RENDER_CLASSIC until changed). 0; -1 for an unknown
@@ -110,6 +114,20 @@ void render_text_begin(void);
 void render_draw_text(int x, int line, const char* text);
 // 1: overlay texts (core/log.h, log_overlay_text) are drawn with render_draw_text; 0: discarded.
 void render_set_overlay(int on);
+
+// Texts over a frame are laid on a translucent dark backing, so that they can be read over bright
+// pictures: render_draw_text fills, under each text, its band of one text line from
+// RENDER_BACKING_MARGIN pixels left of it to as far right of its end, joined to the backing of
+// the text before it on the same line (two columns read as one line). Frames without texts are
+// untouched.
+constexpr float RENDER_BACKING_COLOR[4] = {0.0f, 0.0f, 0.0f, 0.6f};
+constexpr int RENDER_BACKING_MARGIN = 4;
+// 1 (the start): texts get their backing; 0: they are drawn alone (a caller that laid a backing
+// of its own, as the timeline's strip).
+void render_set_text_backing(int on);
+// The backend's fill_rect (window pixels from the top left). Nothing for a side below 1 or a
+// null colour.
+void render_fill_rect(int x, int y, int width, int height, const float rgba[4]);
 void render_viewport(int width, int height);
 // The frame's part of a window of another shape (scene/aspect.h): the viewport is x, y (window
 // pixels from the bottom left) width x height, and clearing and drawing keep inside it, until

@@ -68,6 +68,8 @@ struct SceneView {
     int32_t over;        // 1: drawn over the picture (only depth is cleared), 0: a frame of its own
     int32_t width;       // the frame's size in pixels, for the aspect of a scene without FrameSize
     int32_t height;
+    int32_t held;        // 1: the play stands still (paused): a scene that plays a range shows the
+                         // whole frame nearest, not every FrameStep-th (scene/view.h)
 };
 
 struct FrameItem {

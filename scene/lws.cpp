@@ -422,6 +422,7 @@ const char* lws_keyword_name(int32_t index) {
 }
 
 static int lws_act_on_line(LwsRead* read) {
+    lws_read_range(read);
     for (const LwsKeyword& keyword : LWS_KEYWORDS) {
         if (lws_word_is(&read->reader, keyword.word, keyword.name)) return keyword.handler(read);
     }
@@ -523,6 +524,7 @@ int lws_read(LwsRead* read) {
     lws_check_header(read);
     lws_pre_pass(read);
     int status = lws_read_lines(read, lws_act_on_line);
+    lws_read_ranges_end(read);
     if (status != 0) return status;
     lws_resolve_parents(read);
     lws_resolve_layer_parents(read);

@@ -573,6 +573,7 @@ static int lws5_is_plugin(const char* word) {
 }
 
 static int lws5_act_on_line(LwsRead* read) {
+    lws_read_range(read);
     for (const Lws5Keyword& keyword : LWS5_KEYWORDS) {
         if (lws5_word_is(read, 0, keyword.name)) return keyword.handler(read);
     }
@@ -637,6 +638,7 @@ int lws5_read(LwsRead* read) {
     lws_read_start(read);
     lws5_pre_pass(read);
     int status = lws_read_lines(read, lws5_act_on_line);
+    lws_read_ranges_end(read);
     if (status != 0) return status;
     lws5_resolve_parents(read);
     return 0;

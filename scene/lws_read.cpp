@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/text.h"
 
+#include <cmath>
 #include <cstring>
 
 int lws_read_check(const LwsRead* read) {
@@ -29,6 +30,48 @@ void lws_read_start(LwsRead* read) {
     read->preview_first = 0;
     read->preview_last = 0;
     read->preview_step = 0;
+    read->preview_last_given = 0;
+    read->scene->render_range = SCENE_DEFAULT_RENDER_RANGE;
+    read->scene->preview_range = SCENE_DEFAULT_PREVIEW_RANGE;
+    read->scene->range_fps = 0.0f;
+}
+
+// The range keywords and the field of the scene each sets.
+struct LwsRangeLine {
+    const char* keyword;
+    SceneRange Scene::*range;
+    float SceneRange::*field;
+};
+
+static const LwsRangeLine LWS_RANGE_LINES[] = {
+    {"FirstFrame", &Scene::render_range, &SceneRange::first},
+    {"LastFrame", &Scene::render_range, &SceneRange::last},
+    {"FrameStep", &Scene::render_range, &SceneRange::step},
+    {"PreviewFirstFrame", &Scene::preview_range, &SceneRange::first},
+    {"PreviewLastFrame", &Scene::preview_range, &SceneRange::last},
+    {"PreviewFrameStep", &Scene::preview_range, &SceneRange::step},
+};
+
+int lws_read_range(LwsRead* read) {
+    const LwsReader* reader = &read->reader;
+    if (lws_word_is(reader, 0, "FramesPerSecond")) {
+        read->scene->range_fps = lws_parse_float(reader->words[1]);
+        return 1;
+    }
+    for (const LwsRangeLine& line : LWS_RANGE_LINES) {
+        if (!lws_word_is(reader, 0, line.keyword)) continue;
+        (read->scene->*line.range).*line.field = static_cast<float>(lws_parse_int(reader->words[1]));
+        if (line.range == &Scene::preview_range && line.field == &SceneRange::last)
+            read->preview_last_given = 1;
+        return 1;
+    }
+    return 0;
+}
+
+void lws_read_ranges_end(LwsRead* read) {
+    Scene* scene = read->scene;
+    if (!read->preview_last_given) scene->preview_range.last = scene->render_range.last;
+    if (!std::isfinite(scene->range_fps) || !(scene->range_fps > 0.0f)) scene->range_fps = SCENE_DEFAULT_FPS;
 }
 
 int lws_read_lines(LwsRead* read, LwsAction act) {

@@ -92,6 +92,9 @@ struct LwsRead {
     int preview_first;       // 1 once a preview range line was read: it wins over the render range
     int preview_last;
     int preview_step;
+    // Both versions: 1 once a PreviewLastFrame line was read (else the preview ends where the
+    // render range does).
+    int preview_last_given;
 };
 
 // A keyword's handler, or a pass's action on each line: 0 to read on, else the read's status.
@@ -121,6 +124,16 @@ int lws_read_unit_scale(LwsRead* read);
 // scale of 1. Scenes written by hand or by other tools often leave out the view lines, and the
 // product of a missing factor (0) would put every point at the origin.
 void lws_read_unit_scale_end(LwsRead* read);
+
+// LightWave's two frame ranges, read alike in every version: lws_read_start gives the scene
+// Layout's values for a new scene; lws_read_range reads FirstFrame, LastFrame, FrameStep, their
+// Preview lines (whole frames, as Layout writes them) and FramesPerSecond (a real number) into
+// render_range, preview_range and range_fps, and says 1 when the line was one of them (the line
+// is left to the reader's own table too); lws_read_ranges_end, after the main pass, ends the
+// preview where the render range ends when the file gave no PreviewLastFrame, and takes
+// SCENE_DEFAULT_FPS for a rate that is not a number above 0.
+int lws_read_range(LwsRead* read);
+void lws_read_ranges_end(LwsRead* read);
 
 // Words 1 to 3 of the current line as numbers times factor.
 void lws_read_triple(const LwsRead* read, float out[3], float factor);

@@ -98,13 +98,39 @@ struct SceneItem {
     SceneItem* next;       // next item of the same kind
 };
 
+// One of LightWave's frame ranges: from frame first to frame last, every step-th frame.
+struct SceneRange {
+    float first;
+    float last;
+    float step;
+};
+
+// What Layout writes for a new scene, which a scene without the line has: render frames 1 to 60,
+// preview frames 0 to 60 (a missing PreviewLastFrame takes the render range's last frame, which
+// LightWave's scene format says supplies the preview's), every frame, 30 frames a second.
+constexpr SceneRange SCENE_DEFAULT_RENDER_RANGE = {1.0f, 60.0f, 1.0f};
+constexpr SceneRange SCENE_DEFAULT_PREVIEW_RANGE = {0.0f, 60.0f, 1.0f};
+constexpr float SCENE_DEFAULT_FPS = 30.0f;
+
 struct Scene {
     char path[TEXT_SIZE];
     int32_t load_time_ms;
+    // The frames the bundled show plays by (scene/view.h's scene_play_length, frame_scene_time):
+    // the preview range, or a LightWave 5 scene's render range where it has none; and
+    // FramesPerSecond as the file gives it (0 without the line, in scenes after LightWave 5).
     float first_frame;
     float last_frame;
     float frame_step;
     float frames_per_second;
+    // LightWave's two ranges kept apart, each line the file lacks taking Layout's value for a new
+    // scene, and the rate they play at: FramesPerSecond, or SCENE_DEFAULT_FPS without one above 0.
+    SceneRange render_range;
+    SceneRange preview_range;
+    float range_fps;
+    // How the viewer plays the scene (app/play_range.h sets it after each load): 0, by the bundled
+    // show's timing above; 1, the frames of play_range at range_fps, at real speed.
+    int32_t plays_range;
+    SceneRange play_range;
     float grid_size;
     float unit_scale; // 10 / GridSize x ViewZoomFactor; 1 when the file lacks either line
     float backdrop_color[3];

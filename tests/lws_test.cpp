@@ -2,7 +2,9 @@
 #include "scene/lws5.h"
 #include "storage/file.h"
 
+#include "content/writer/corpus_locate.h"
 #include "content/writer/lws_writer.h"
+#include "content/writer/workdir.h"
 #include "core/block.h"
 #include "core/text.h"
 #include "tests/support/scene_text.h"
@@ -688,4 +690,73 @@ TEST_F(LwsTest, LfAloneReadsLikeCrLf) {
         EXPECT_EQ(envelope_evaluate(&s->objects->channels[2], 1.5f), 4.6875f);
     }
     EXPECT_TRUE(log.lines.empty());
+}
+
+// LightWave's render and preview ranges are kept apart in every version; a line the file lacks
+// takes what Layout writes for a new scene (render 1 to 60, preview 0 to 60, every frame, 30 a
+// second), the preview's last frame following the render range's. The bundled show's first_frame
+// .. frame_step keep their meaning: the preview range (LightWave 5: the render range without one).
+TEST_F(LwsTest, RenderAndPreviewRangesAndTheirDefaults) {
+    struct Case {
+        const char* name;
+        int version;
+        std::vector<std::string> lines;
+        SceneRange render, preview;
+        float fps;
+        SceneRange show; // first_frame, last_frame, frame_step
+    } cases[] = {
+        {"LightWave 9, both ranges", 5,
+         {"FirstFrame 1", "LastFrame 120", "FrameStep 2", "PreviewFirstFrame 0", "PreviewLastFrame 90",
+          "PreviewFrameStep 3", "FramesPerSecond 25"},
+         {1, 120, 2}, {0, 90, 3}, 25, {0, 90, 3}},
+        {"LightWave 6, render range alone", 3, {"FirstFrame 1", "LastFrame 60", "FramesPerSecond 30"},
+         {1, 60, 1}, {0, 60, 1}, 30, {0, 0, 0}},
+        {"preview ends with a longer render range", 3, {"LastFrame 300"}, {1, 300, 1}, {0, 300, 1}, 30, {0, 0, 0}},
+        {"no range lines, no rate", 3, {}, {1, 60, 1}, {0, 60, 1}, 30, {0, 0, 0}},
+        {"rate 0 plays at 30", 3, {"FramesPerSecond 0"}, {1, 60, 1}, {0, 60, 1}, 30, {0, 0, 0}},
+        {"a real rate", 5, {"FramesPerSecond 29.97"}, {1, 60, 1}, {0, 60, 1}, 29.97f, {0, 0, 0}},
+        {"negative frames", 5, {"FirstFrame -240", "LastFrame 240", "PreviewFirstFrame -240"},
+         {-240, 240, 1}, {-240, 240, 1}, 30, {-240, 0, 0}},
+        {"LightWave 5, both ranges", 1,
+         {"FirstFrame 0", "LastFrame 1000", "FrameStep 1", "PreviewFirstFrame 1", "PreviewLastFrame 300",
+          "PreviewFrameStep 1", "FramesPerSecond 30.000000"},
+         {0, 1000, 1}, {1, 300, 1}, 30, {1, 300, 1}},
+        {"LightWave 5, render range alone", 1, {"FirstFrame 1", "LastFrame 60", "FramesPerSecond 24.000000"},
+         {1, 60, 1}, {0, 60, 1}, 24, {1, 60, 0}},
+        {"LightWave 5, preview alone", 1, {"PreviewLastFrame 90", "FrameStep 5"}, {1, 60, 5}, {0, 90, 1}, 30,
+         {0, 90, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        std::string text = scene_of(c.lines, c.version);
+        ASSERT_EQ(read(text), 0);
+        const SceneRange* got[2] = {&scene->render_range, &scene->preview_range};
+        const SceneRange* want[2] = {&c.render, &c.preview};
+        for (int i = 0; i < 2; i++) {
+            EXPECT_EQ(got[i]->first, want[i]->first) << (i == 0 ? "render" : "preview");
+            EXPECT_EQ(got[i]->last, want[i]->last) << (i == 0 ? "render" : "preview");
+            EXPECT_EQ(got[i]->step, want[i]->step) << (i == 0 ? "render" : "preview");
+        }
+        EXPECT_FLOAT_EQ(scene->range_fps, c.fps);
+        EXPECT_EQ(scene->first_frame, c.show.first);
+        EXPECT_EQ(scene->last_frame, c.show.last);
+        EXPECT_EQ(scene->frame_step, c.show.step);
+        EXPECT_EQ(scene->plays_range, 0); // the loader leaves the timing to the player
+    }
+}
+
+// UFO.lws, saved by LightWave 5, renders frames 0 to 1000 and previews 1 to 300.
+TEST_F(LwsTest, ACorpusSceneKeepsItsRenderRange) {
+    std::string corpus = corpus_locate_dir();
+    if (corpus.empty()) GTEST_SKIP() << "no ../shared/corpus beside this checkout";
+    std::vector<uint8_t> bytes = read_file_bytes(corpus + "/LWS5/UFO.lws");
+    ASSERT_FALSE(bytes.empty());
+    use(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(scene_text_read(scene, &file, nullptr, 1), 0);
+    EXPECT_EQ(scene->render_range.first, 0.0f);
+    EXPECT_EQ(scene->render_range.last, 1000.0f);
+    EXPECT_EQ(scene->preview_range.first, 1.0f);
+    EXPECT_EQ(scene->preview_range.last, 300.0f);
+    EXPECT_EQ(scene->range_fps, 30.0f);
 }

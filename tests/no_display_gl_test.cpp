@@ -52,7 +52,7 @@ TEST_F(NoDisplayTest, AShowThatNeedsAWindowEndsAtOnceAndSaysHowToRenderWithoutOn
          {"SDL_VIDEODRIVER=nosuchdriver"},
          1,
          "(SDL_VIDEODRIVER is nosuchdriver, which cannot start: "},
-        {"a driver that shows nothing, named", {scene}, {"SDL_VIDEODRIVER=offscreen"}, 0, ""},
+        {"a driver that shows nothing, named", {"--once", scene}, {"SDL_VIDEODRIVER=offscreen"}, 0, ""},
         {"a capture",
          {"--capture-frames", "out", "--duration", "0.1", "--fps", "10", "--resolution", "160x120", scene},
          {},

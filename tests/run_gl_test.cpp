@@ -572,7 +572,7 @@ TEST_F(RunTest, PlayLengthAndFractionAnswerEveryTiming) {
 }
 
 // A plan of the user's own content: no title overlay, play from slot 0.
-static const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0}, 0};
+static const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0, {PLAY_RANGE_SHOW, 0.0f, 0.0f}, 0}, 0};
 
 // Space, Left and Right, Page Up and Page Down, Home, F, on the virtual clock (100 ms a frame)
 // over three scenes of 10 s. Each key takes effect on the frame after the one it was pressed in.

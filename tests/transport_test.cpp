@@ -22,6 +22,9 @@ TEST(TransportTest, EachKeyOfTheListTurnsIntoItsCommandAndOthersIntoNone) {
         {TRANSPORT_KEY_R, "R", TRANSPORT_RELOAD, 0},
         {TRANSPORT_KEY_F, "F", TRANSPORT_FULL_SCREEN, 0},
         {TRANSPORT_KEY_F1, "F1", TRANSPORT_KEY_LIST, 0},
+        {TRANSPORT_KEY_COMMA, ", and .", TRANSPORT_STEP_FRAME, -1},
+        {TRANSPORT_KEY_PERIOD, ", and .", TRANSPORT_STEP_FRAME, 1},
+        {TRANSPORT_KEY_T, "T", TRANSPORT_TIMELINE, 0},
         // The run driver's own keys, Escape (the window's) and keys nobody uses.
         {0x4C, nullptr, TRANSPORT_NONE, 0}, // L
         {0x53, nullptr, TRANSPORT_NONE, 0}, // S

@@ -10,6 +10,7 @@
 #include "app/run.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
+#include "app/timeline.h"
 #include "content/writer/lws_writer.h"
 #include "core/block.h"
 #include "core/text.h"
@@ -39,7 +40,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program as a script runs it: own content, which loops until the user ends it, plays once.
 int run_main(std::vector<std::string> arguments) {
+    bool own = false;
+    bool capture = false;
+    for (const std::string& argument : arguments) {
+        if (argument.rfind("--capture", 0) == 0) capture = true;
+        if (argument[0] != '-' && argument.find('/') != std::string::npos) own = true;
+    }
+    if (own && !capture) arguments.insert(arguments.begin(), "--once");
     arguments.insert(arguments.begin(), "tavrix");
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -72,6 +81,9 @@ std::string scene_text(Rgb backdrop, const std::string& frame_size, const std::s
     LwsWriter writer;
     lws_begin(&writer);
     lws_timing(&writer, 0, 9, 1, 30);
+    // Own content plays the render range.
+    lws_line(&writer, "FirstFrame 0");
+    lws_line(&writer, "LastFrame 9");
     lws_line(&writer, "BackdropColor " + std::to_string(backdrop.r / 255.0) + " " +
                           std::to_string(backdrop.g / 255.0) + " " + std::to_string(backdrop.b / 255.0));
     if (!frame_size.empty()) lws_line(&writer, "FrameSize " + frame_size);
@@ -138,6 +150,9 @@ struct {
 
 void look_from_show() {
     seen.frames++;
+    // The timeline over the bottom rows would hide the bars these tests measure: it goes after
+    // the first frame.
+    if (seen.frames == 1 && timeline_shown()) timeline_toggle();
     seen.pictures.push_back(read_window());
     seen.fullscreen = window_display_settings()->fullscreen;
     seen.interval = window_swap_interval();

@@ -104,7 +104,7 @@ static Scene* frame_load(int slot) {
 // show's clock had started with the scene.
 static void frame_draw(Scene* scene, const FrameRequest& r, float seconds, int over, Frame* frame) {
     int32_t ms = static_cast<int32_t>(std::lround(seconds * 1000.0f));
-    SceneClock clock = {ms, scene_play_length(scene), ms, 0, over};
+    SceneClock clock = {ms, scene_play_length(scene), ms, 0, over, 0};
     SceneView view = {};
     view.width = r.width;
     view.height = r.height;
