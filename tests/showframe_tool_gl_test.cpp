@@ -79,6 +79,8 @@ TEST_F(ShowframeToolTest, DrawsASceneByItsPathOrASlotOfAnArchive) {
     dir.write("show/Objects/square.lwo", square_object());
     dir.write("show/Images/wood.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
     pack_show();
+    ChildRun packed = child_run({pack, "create", dir.at("proj.tvx"), dir.at("Proj")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
     dir.write("Proj/Scenes/3", square_scene());
     struct Case {
         std::vector<std::string> arguments;
@@ -88,6 +90,7 @@ TEST_F(ShowframeToolTest, DrawsASceneByItsPathOrASlotOfAnArchive) {
         {{dir.at("Proj/Scenes/square.lws"), "0", "absolute.png"}, "absolute.png"},
         {{"Proj", "0", "folder.png"}, "folder.png"},
         {{"./Proj/Scenes/3", "0", "digits.png"}, "digits.png"},
+        {{"proj.tvx", "0", "archive.png"}, "archive.png"},
         {{"--archive", dir.at("Moonrise.TVX"), "3", "1", "slot.png"}, "slot.png"},
         {{"--archive", dir.at("Moonrise.TVX"), "--look", "classic", "03", "1", "slot03.png"}, "slot03.png"},
     };

@@ -69,7 +69,7 @@ static const char HELP[] =
     "  --overlay SECONDS\n"
     "                    also draw the title overlay (slot 0) over a SLOT, SECONDS into its time\n"
     "  --look classic|lightwave  the renderer: the classic one the bundled show was made for\n"
-    "                    (the default for a SLOT), or the LightWave look (for a SCENE)\n"
+    "                    (the default for a SLOT), or the LightWave look (for your own SCENE)\n"
     "\n"
     "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
 
@@ -233,7 +233,9 @@ static int frame_run(const FrameRequest& r) {
     } else {
         frame_source_slot(r, &source, found);
     }
-    render_select(r.look >= 0 ? r.look : (r.scene != nullptr ? RENDER_LIGHTWAVE : RENDER_CLASSIC));
+    // As the player: own content with the LightWave look, the bundled show (a slot, or its
+    // archive given as a path) as it was made.
+    render_select(r.look >= 0 ? r.look : (source.forgiving ? RENDER_LIGHTWAVE : RENDER_CLASSIC));
     if (gl_offscreen_open_profile(r.width, r.height, render_wants_core_profile() ? GL_OFFSCREEN_CORE : GL_OFFSCREEN_COMPATIBILITY) != 0) return 1;
     Frame* frame = render_open() == 0 ? frame_create() : nullptr;
     if (frame == nullptr) {
