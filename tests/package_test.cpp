@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,20 +22,40 @@ std::vector<std::string> installed_programs() {
     return programs;
 }
 
-// The page's text as a reader sees its words: roff's font changes and escapes taken out, so that
+// The page's text as a reader sees its words: roff's font changes ("\fB", "\f(CW") and the
+// escapes help2man writes ("\,", "\/", "\&") taken out and "\-" read as "-", so that
 // "\fB\-\-archive\fR" reads "--archive".
-std::string man_words(std::string page) {
-    page = std::regex_replace(page, std::regex(R"(\\f(\(..|\[[^\]]*\]|.))"), "");
-    page = std::regex_replace(page, std::regex(R"(\\[,/&])"), "");
-    return std::regex_replace(page, std::regex(R"(\\-)"), "-");
+std::string man_words(const std::string& page) {
+    std::string words;
+    for (size_t i = 0; i < page.size(); i++) {
+        if (page[i] != '\\' || i + 1 >= page.size()) {
+            words += page[i];
+            continue;
+        }
+        char escape = page[++i];
+        if (escape == '-') {
+            words += '-';
+        } else if (escape == 'f' && i + 1 < page.size()) {
+            i += page[i + 1] == '(' ? 3 : 1;
+        } else if (escape != ',' && escape != '/' && escape != '&') {
+            words += '\\';
+            words += escape;
+        }
+    }
+    return words;
 }
 
-// Every long option the text names ("--archive"), in order of first appearance.
+// Every long option the text names ("--archive"): "--" after a space, a bracket, a bar or a
+// comma, then lower-case letters and inner hyphens.
 std::set<std::string> long_options(const std::string& text) {
     std::set<std::string> options;
-    std::regex option(R"((^|[\s\[(|,])(--[a-z][a-z-]*[a-z]))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
-        options.insert((*it)[2].str());
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+        if (at > 0 && std::string(" \n\t[(|,").find(text[at - 1]) == std::string::npos) continue;
+        size_t end = at + 2;
+        while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-')) end++;
+        while (end > at + 2 && text[end - 1] == '-') end--;
+        if (end > at + 2) options.insert(text.substr(at, end - at));
+    }
     return options;
 }
 
