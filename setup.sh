@@ -20,6 +20,9 @@ PACKAGES=(
   nlohmann-json3-dev
   # music rendering and video capture
   lame ffmpeg
+  # the Debian package: manual pages from --help, the icon's PNG sizes, the MIME file's check,
+  # the package's library dependencies (dpkg-shlibdeps, which CPack finds the programs for by file)
+  help2man librsvg2-bin shared-mime-info dpkg-dev file
 )
 
 missing=()

@@ -13,48 +13,60 @@
 static const char* const SETTINGS_KEYS[] = {"LWPath", "ScenePath", "AudioPath", "Resolution", "FullScreen"};
 
 static struct {
-    char file[4096]; // "" means the file beside the program
+    char file[4096]; // "" means the file settings_path_for picks for this program
 } settings_state;
 
 void settings_set_file(const char* path) {
     text_copy(settings_state.file, sizeof settings_state.file, path);
 }
 
-// "/opt/tavrix/bin/tavrix" gives "/opt/tavrix/bin/Tavrix.ini"; built afresh on every read.
-static int settings_file_path(char* out, size_t out_size) {
-    if (settings_state.file[0] != '\0') return text_copy(out, out_size, settings_state.file) ? 0 : -1;
-    if (host_self_path(out, out_size) != 0) return -1;
-    char* slash = strrchr(out, '/');
-    if (slash == nullptr) return -1;
-    slash[1] = '\0';
-    return text_append(out, out_size, "Tavrix.ini") ? 0 : -1;
+// Folders whose files the package manager owns: a program found under one was installed.
+static const char* const SETTINGS_SYSTEM_FOLDERS[] = {"/usr/", "/bin/", "/sbin/", "/opt/"};
+
+static int settings_is_system_folder(const char* folder) {
+    for (const char* system : SETTINGS_SYSTEM_FOLDERS) {
+        if (strncmp(folder, system, strlen(system)) == 0) return 1;
+    }
+    return 0;
 }
 
-// The user's own settings file, for when the program's folder cannot be written (an install):
-// $XDG_CONFIG_HOME/tavrix/Tavrix.ini, or ~/.config/tavrix/Tavrix.ini. 0, or -1 without a home.
-static int settings_user_path(char* out, size_t out_size) {
-    const char* config = getenv("XDG_CONFIG_HOME");
-    const char* home = getenv("HOME");
+// The user's own settings file: $XDG_CONFIG_HOME/tavrix/Tavrix.ini, or ~/.config/tavrix/Tavrix.ini.
+// 0, or -1 without a home.
+static int settings_user_path(const SettingsPlace* place, char* out, size_t out_size) {
     out[0] = '\0';
-    if (config != nullptr && config[0] == '/')
-        text_copy(out, out_size, config);
-    else if (home != nullptr && home[0] != '\0' && text_copy(out, out_size, home))
-        text_append(out, out_size, "/.config");
-    else
+    if (place->config_home != nullptr && place->config_home[0] == '/') {
+        if (!text_copy(out, out_size, place->config_home)) return -1;
+    } else if (place->home != nullptr && place->home[0] == '/') {
+        if (!text_copy(out, out_size, place->home) || !text_append(out, out_size, "/.config")) return -1;
+    } else {
         return -1;
+    }
     return text_append(out, out_size, "/tavrix/Tavrix.ini") ? 0 : -1;
 }
 
-// The file the launcher's choices are kept in: the one beside the program when its folder can be
-// written (a file a test names is written where it is), else the user's own.
-static int settings_choice_path(char* out, size_t out_size) {
-    if (settings_file_path(out, out_size) != 0) return -1;
-    if (settings_state.file[0] != '\0') return 0;
-    char* slash = strrchr(out, '/');
-    *slash = '\0';
-    int writable = access(out, W_OK) == 0;
-    *slash = '/';
-    return writable ? 0 : settings_user_path(out, out_size);
+int settings_path_for(const SettingsPlace* place, char* out, size_t out_size) {
+    if (place == nullptr || out == nullptr || out_size == 0) return -1;
+    out[0] = '\0';
+    const char* folder = place->program_folder != nullptr ? place->program_folder : "";
+    if (folder[0] != '/' || !place->writable || settings_is_system_folder(folder))
+        return settings_user_path(place, out, out_size);
+    if (text_copy(out, out_size, folder) && text_append(out, out_size, "Tavrix.ini")) return 0;
+    out[0] = '\0';
+    return -1;
+}
+
+// The file of this program, by the rule of the header (or the one a test named); built afresh on
+// every call, as the environment may change between them.
+static int settings_file_path(char* out, size_t out_size) {
+    if (settings_state.file[0] != '\0') return text_copy(out, out_size, settings_state.file) ? 0 : -1;
+    char folder[4096];
+    if (host_self_path(folder, sizeof folder) != 0) folder[0] = '\0';
+    char* slash = strrchr(folder, '/');
+    if (slash != nullptr) slash[1] = '\0';
+    // "/usr/bin/tavrix" gives "/usr/bin/"; a folder that cannot be named is treated as a system one.
+    int writable = slash != nullptr && access(folder, W_OK) == 0;
+    SettingsPlace place = {slash != nullptr ? folder : "", writable, getenv("XDG_CONFIG_HOME"), getenv("HOME")};
+    return settings_path_for(&place, out, out_size);
 }
 
 static int settings_is_choice(int index) {
@@ -66,8 +78,7 @@ void settings_read(int index, char* out) {
     out[0] = '\0';
     if (index < 0 || index > SETTINGS_FULL_SCREEN) return;
     char file[4096];
-    int found = settings_is_choice(index) ? settings_choice_path(file, sizeof file) : settings_file_path(file, sizeof file);
-    if (found != 0) return;
+    if (settings_file_path(file, sizeof file) != 0) return;
     profile_read_string(file, "GUI", SETTINGS_KEYS[index], out, TEXT_SIZE);
 }
 
@@ -87,7 +98,7 @@ int settings_write(int index, const char* value) {
     if (value == nullptr) return STATUS_MISSING_ARGUMENT;
     if (!settings_is_choice(index)) return STATUS_FAILED;
     char file[4096];
-    if (settings_choice_path(file, sizeof file) != 0) return STATUS_FAILED;
+    if (settings_file_path(file, sizeof file) != 0) return STATUS_FAILED;
     settings_make_folders(file);
     return profile_write_string(file, "GUI", SETTINGS_KEYS[index], value) == 0 ? 0 : STATUS_FAILED;
 }

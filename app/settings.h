@@ -1,10 +1,18 @@
-// Settings file: "Tavrix.ini" beside the program, section "GUI". The player reads the content root
-// LWPath, which the file loader puts in front of a path that is not found as given, and keeps the
-// launcher's last choices in Resolution ("800x600") and FullScreen ("1" or "0"): beside the program
-// when its folder can be written, else in the user's own file ($XDG_CONFIG_HOME/tavrix/Tavrix.ini,
-// by default ~/.config/tavrix/Tavrix.ini), where they are read back from. The file is read afresh
-// at every call.
+// Settings file: "Tavrix.ini", section "GUI". The player reads the content root LWPath, which the
+// file loader puts in front of a path that is not found as given, and keeps the launcher's last
+// choices in Resolution ("800x600") and FullScreen ("1" or "0"). The file is read afresh at every
+// call.
+//
+// Which file: beside the program when it runs from a folder of its own (a build folder, a
+// portable folder a user unpacked), so such a folder carries its settings along; the user's own
+// file ($XDG_CONFIG_HOME/tavrix/Tavrix.ini, by default ~/.config/tavrix/Tavrix.ini) when the
+// program lies in a system folder (under /usr, /bin, /sbin or /opt: an install, whose folders
+// belong to the package manager, even when root could write them) or in a folder it cannot
+// write. An installed program thus never writes beside itself, and removing its package leaves
+// nothing behind.
 #pragma once
+
+#include <cstddef>
 
 enum SettingsKey {
     SETTINGS_LW_PATH = 0,    // content root
@@ -22,6 +30,18 @@ void settings_read(int index, char* out);
 // when the key is another or the file cannot be written (logged); -2 when value is null.
 int settings_write(int index, const char* value);
 
-// Reads from and writes to another file instead of the one beside the program (null: back to
+// Reads from and writes to another file instead of the one the rule above picks (null: back to
 // that one). For tests, which cannot write beside their shared executables.
 void settings_set_file(const char* path);
+
+// What the rule above looks at, so that it can be tried on any folder and environment.
+struct SettingsPlace {
+    const char* program_folder; // the program's folder, ending with '/' ("/usr/bin/")
+    int writable;               // 1 when the program may write in that folder
+    const char* config_home;    // $XDG_CONFIG_HOME, or null; a relative one is ignored, as XDG says
+    const char* home;           // $HOME, or null
+};
+
+// The settings file for place, into out (out_size bytes). 0; -1 when the user's own file is
+// wanted and there is no home to put it in (no settings are then read or kept), or out is short.
+int settings_path_for(const SettingsPlace* place, char* out, size_t out_size);

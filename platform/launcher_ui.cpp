@@ -13,8 +13,12 @@
 
 // A sans-serif face close to the dialog's Arial 8 pt at 2 pixels per dialog unit; without it
 // the toolkit's own font is used.
-// Where the font is when nobody named another: Debian's package fonts-dejavu-core.
-static const char* const LAUNCHER_UI_FONT_DEFAULT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Where the font is when nobody named another: Debian's package fonts-dejavu-core, whose folder
+// the build names (TAVRIX_FONT_DIR), as the programs ship no copy of a system font.
+#ifndef TAVRIX_FONT_DIR
+#define TAVRIX_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+static const char* const LAUNCHER_UI_FONT_DEFAULT = TAVRIX_FONT_DIR "/DejaVuSans.ttf";
 constexpr float LAUNCHER_UI_FONT_PIXELS = 13.0f;
 
 struct LauncherUiControl {

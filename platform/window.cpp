@@ -10,8 +10,12 @@
 #include <SDL_ttf.h>
 #include <cstring>
 
-// Where the font is when nobody named another: Debian's package fonts-dejavu-core.
-static const char* const WINDOW_FONT_DEFAULT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Where the font is when nobody named another: Debian's package fonts-dejavu-core, whose folder
+// the build names (TAVRIX_FONT_DIR), as the programs ship no copy of a system font.
+#ifndef TAVRIX_FONT_DIR
+#define TAVRIX_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+static const char* const WINDOW_FONT_DEFAULT = TAVRIX_FONT_DIR "/DejaVuSans-Bold.ttf";
 constexpr int WINDOW_FONT_PIXELS = 16;
 constexpr int WINDOW_FONT_LISTS = 256;  // one list per byte value; 255 stays empty
 constexpr int WINDOW_FONT_GLYPHS = 255; // character codes 0..254: byte 255 draws nothing

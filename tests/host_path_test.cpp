@@ -146,7 +146,7 @@ TEST_F(HostPathTest, RelativePathsResolveAgainstTheCurrentFolder) {
     FILE* file = host_open("DEMO\\Objects\\ship.lwo", "rb");
     ASSERT_NE(file, nullptr);
     char text[8] = {};
-    fread(text, 1, 5, file);
+    EXPECT_EQ(fread(text, 1, 5, file), 5u);
     fclose(file);
     EXPECT_STREQ(text, "lower");
 }

@@ -941,12 +941,12 @@ TEST_F(InfoToolTest, FailuresSayWhatIsWrongWithTheirExitCode) {
         {{dir.write("modo.lxo", Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'L', 'X', 'O', 'B'})},
          1,
          "is a Modo file (LXOB)"},
-        {{}, 2, "usage: tavrix-info [--json]"},
-        {{"a.lws", "b.lws"}, 2, "usage:"},
+        {{}, 2, "Usage: tavrix-info [--json]"},
+        {{"a.lws", "b.lws"}, 2, "Usage:"},
         {{"--at", "soon", "a.lws"}, 2, "--at takes a number of seconds, not 'soon'"},
         {{"--at", "1e99", "a.lws"}, 2, "--at takes a number of seconds"},
-        {{"--verbose", "a.lws"}, 2, "usage:"},
-        {{"a.lws", "--at"}, 2, "usage:"},
+        {{"--verbose", "a.lws"}, 2, "Usage:"},
+        {{"a.lws", "--at"}, 2, "Usage:"},
     };
     for (const Case& c : cases) {
         ChildRun result = run(c.arguments);

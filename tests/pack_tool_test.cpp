@@ -185,9 +185,9 @@ TEST_F(PackToolTest, WrongUseAndFailuresSayWhatIsWrong) {
         int status;
         const char* on_stderr; // or on stdout, for --help
     } cases[] = {
-        {{}, 2, "usage: tavrix-pack create ARCHIVE DIR"},
-        {{"pack", "a", "b"}, 2, "usage:"},
-        {{"list"}, 2, "usage:"},
+        {{}, 2, "Usage: tavrix-pack create ARCHIVE DIR"},
+        {{"pack", "a", "b"}, 2, "Usage:"},
+        {{"list"}, 2, "Usage:"},
         {{"--help"}, 0, "Exit codes: 0 done, 1 failed, 2 wrong command line."},
         {{"create", dir.at("x.tvx"), dir.at("nowhere")}, 1, "nowhere is not a folder"},
         {{"create", dir.at("no/folder/x.tvx"), show}, 1, "Cannot write archive file"},

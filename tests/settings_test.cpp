@@ -62,3 +62,47 @@ TEST_F(SettingsTest, IndexOutOfRangeReadsEmpty) {
     EXPECT_EQ(read(-1), "");
     EXPECT_EQ(read(5), "");
 }
+
+// Which file the settings live in: beside a program in a folder of its own, the user's own file
+// for an installed program (even when root could write its folder) or an unwritable folder.
+TEST(SettingsPathTest, ProgramFolderAndEnvironmentChooseTheFile) {
+    struct Case {
+        const char* folder;
+        int writable;
+        const char* config_home;
+        const char* home;
+        const char* file; // "" for none (-1)
+    } cases[] = {
+        {"/usr/bin/", 1, nullptr, "/root", "/root/.config/tavrix/Tavrix.ini"},
+        {"/usr/bin/", 0, nullptr, "/home/ann", "/home/ann/.config/tavrix/Tavrix.ini"},
+        {"/usr/local/bin/", 1, "/home/ann/.cfg", "/home/ann", "/home/ann/.cfg/tavrix/Tavrix.ini"},
+        {"/bin/", 1, nullptr, "/root", "/root/.config/tavrix/Tavrix.ini"},
+        {"/opt/tavrix/bin/", 1, nullptr, "/home/ann", "/home/ann/.config/tavrix/Tavrix.ini"},
+        {"/home/ann/tavrix/build/", 1, "/home/ann/.cfg", "/home/ann", "/home/ann/tavrix/build/Tavrix.ini"},
+        {"/media/cd/tavrix/", 0, nullptr, "/home/ann", "/home/ann/.config/tavrix/Tavrix.ini"},
+        {"/media/cd/tavrix/", 0, "/xdg", "/home/ann", "/xdg/tavrix/Tavrix.ini"},
+        // A relative XDG_CONFIG_HOME is not one (XDG): the home's .config is used instead.
+        {"/usr/bin/", 1, "relative/cfg", "/home/ann", "/home/ann/.config/tavrix/Tavrix.ini"},
+        {"/usr/bin/", 1, "", "/home/ann", "/home/ann/.config/tavrix/Tavrix.ini"},
+        // No home at all: nothing is read or kept, and never beside the installed program.
+        {"/usr/bin/", 1, nullptr, nullptr, ""},
+        {"/usr/bin/", 1, nullptr, "", ""},
+        {"/usr/bin/", 1, nullptr, "relative", ""},
+        // A program whose folder cannot be named is treated as an installed one.
+        {"", 1, nullptr, "/home/ann", "/home/ann/.config/tavrix/Tavrix.ini"},
+        {"/usrlocal/tavrix/", 1, nullptr, "/home/ann", "/usrlocal/tavrix/Tavrix.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.writable ? " writable" : " read-only") + " XDG_CONFIG_HOME=" +
+                     (c.config_home ? c.config_home : "(unset)") + " HOME=" + (c.home ? c.home : "(unset)"));
+        SettingsPlace place = {c.folder, c.writable, c.config_home, c.home};
+        char out[4096] = "unchanged";
+        int status = settings_path_for(&place, out, sizeof out);
+        EXPECT_EQ(status, c.file[0] != '\0' ? 0 : -1);
+        EXPECT_STREQ(out, c.file);
+    }
+    char small[8];
+    SettingsPlace place = {"/home/ann/tavrix/", 1, nullptr, "/home/ann"};
+    EXPECT_EQ(settings_path_for(&place, small, sizeof small), -1);
+    EXPECT_EQ(settings_path_for(nullptr, small, sizeof small), -1);
+}

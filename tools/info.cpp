@@ -41,8 +41,9 @@
 
 namespace fs = std::filesystem;
 
-static const char USAGE[] = "usage: tavrix-info [--json] [--at SECONDS]... [--content DIR] FILE\n"
-                            "       tavrix-info --help | --version\n";
+// In GNU's form ("Usage:", then "  or:" lines), which the build's manual page is made from.
+static const char USAGE[] = "Usage: tavrix-info [--json] [--at SECONDS]... [--content DIR] FILE\n"
+                            "  or:  tavrix-info --help | --version\n";
 
 static const char HELP[] =
     "Says what the Tavrix player reads from a scene, an object or a picture. The kind of FILE is\n"

@@ -30,11 +30,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char USAGE[] = "usage: tavrix-pack create ARCHIVE DIR\n"
-                     "       tavrix-pack list ARCHIVE\n"
-                     "       tavrix-pack verify ARCHIVE\n"
-                     "       tavrix-pack extract ARCHIVE MEMBER OUTFILE\n"
-                     "       tavrix-pack --help | --version\n";
+// In GNU's form ("Usage:", then "  or:" lines), which the build's manual page is made from.
+const char USAGE[] = "Usage: tavrix-pack create ARCHIVE DIR\n"
+                     "  or:  tavrix-pack list ARCHIVE\n"
+                     "  or:  tavrix-pack verify ARCHIVE\n"
+                     "  or:  tavrix-pack extract ARCHIVE MEMBER OUTFILE\n"
+                     "  or:  tavrix-pack --help | --version\n";
 
 const char HELP[] =
     "Builds, lists, checks and unpacks DAT1 archives, the files from which the Tavrix player\n"

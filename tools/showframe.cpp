@@ -1,14 +1,23 @@
-// tavrix-showframe: renders one frame of a scene of the show offscreen and saves it as a PNG
-// file, for looking at the content while it is made and for the pictures in docs/.
+// tavrix-showframe: renders one frame of a scene offscreen and saves it as a PNG file: a scene
+// of one's own, as the player draws it, or a scene of the bundled show by its slot, for looking
+// at the content while it is made and for the pictures in docs/.
 //
-// tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] SLOT SECONDS OUT.png
+// tavrix-showframe [--archive FILE] [--content DIR] [--size WxH] [--overlay SECONDS]
+//                  [--look classic|lightwave] SCENE|SLOT SECONDS OUT.png
 //
-// The scene of SLOT (c:\Demo\scns\SLOT.lws) is loaded from the archive (Moonrise.TVX where the
-// player finds it, unless --archive names another) and drawn as the run driver draws it, SECONDS
-// into its play time; --overlay draws slot 0 over it at that point of the overlay's own time.
+// An argument of decimal digits alone is a SLOT of the bundled show (c:\Demo\scns\SLOT.lws, from
+// the archive: Moonrise.TVX where the player finds it, unless --archive names another); anything
+// else is a SCENE path (a file named by digits alone is given as ./3). A SCENE is read as the player
+// reads content a user names (forgiving, the content root inferred, the LightWave look unless
+// --look says otherwise); it may also be a folder, a show file or an archive, whose first scene is
+// drawn. The scene is drawn as the run driver draws it, SECONDS into its play time; --overlay draws
+// slot 0 over a slot at that point of the overlay's own time.
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
 #include "core/block.h"
+#include "core/log.h"
+#include "app/content.h"
 #include "app/data.h"
+#include "app/playlist.h"
 #include "app/show.h"
 #include "build_info.h"
 #include "image/texture.h"
@@ -17,6 +26,7 @@
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
+#include "storage/file.h"
 
 #include <stb_image_write.h>
 
@@ -25,41 +35,90 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+// In GNU's form ("Usage:", then "  or:" lines), which the build's manual page is made from.
 static const char USAGE[] =
-    "usage: tavrix-showframe [--archive FILE] [--size WxH] [--overlay SECONDS] [--look classic|lightwave]\n"
-    "                        SLOT SECONDS OUT.png\n"
-    "       tavrix-showframe --help | --version\n";
+    "Usage: tavrix-showframe [OPTION]... SCENE SECONDS OUT.png\n"
+    "  or:  tavrix-showframe [OPTION]... SLOT SECONDS OUT.png\n"
+    "  or:  tavrix-showframe --help | --version\n";
 
 static const char HELP[] =
-    "Renders one frame of a scene of the show offscreen (OpenGL through SDL; with\n"
-    "SDL_VIDEODRIVER=offscreen no display is needed) and writes it as a PNG file.\n"
+    "Renders one frame of a scene offscreen (OpenGL through SDL; with SDL_VIDEODRIVER=offscreen\n"
+    "no display is needed) and writes it as a PNG file: a LightWave scene of your own as the\n"
+    "player draws it, or a scene of the bundled show Moonrise by its slot.\n"
     "\n"
-    "  SLOT              the scene: c:\\Demo\\scns\\SLOT.lws, 0 to 7\n"
+    "  SCENE             a scene file (.lws), or a folder, show file or archive as the player\n"
+    "                    takes them, whose first scene is drawn; read as the player reads your\n"
+    "                    own content (a missing object or picture is left out with a warning)\n"
+    "  SLOT              an argument of digits alone: the bundled show's scene\n"
+    "                    c:\\Demo\\scns\\SLOT.lws, 0 to 7 (a file named so is given as ./3)\n"
     "  SECONDS           how far into the scene's play time (its own time, from 0)\n"
     "  OUT.png           the file to write\n"
-    "  --archive FILE    the archive to read from (default: Moonrise.TVX beside the program,\n"
-    "                    in ../share/tavrix from its folder, or in the current folder)\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help        show this text and exit\n"
+    "  -v, --version     show the version and exit\n"
+    "  --archive FILE    the archive a SLOT is read from (default: Moonrise.TVX beside the\n"
+    "                    program, in ../share/tavrix from its folder, or in the current\n"
+    "                    folder); with a SCENE, an archive whose member SCENE names\n"
+    "  --content DIR     the content root of a SCENE (default: the scene's folder, or its\n"
+    "                    parent when that folder is called Scenes)\n"
     "  --size WxH        the frame's size (default: 640x480)\n"
-    "  --overlay SECONDS also draw the title overlay (slot 0) over it, SECONDS into its time\n"
-    "  --look classic|lightwave  the renderer: the classic one the show was made for (default),\n"
-    "                    or the LightWave look\n"
+    "  --overlay SECONDS\n"
+    "                    also draw the title overlay (slot 0) over a SLOT, SECONDS into its time\n"
+    "  --look classic|lightwave  the renderer: the classic one the bundled show was made for\n"
+    "                    (the default for a SLOT), or the LightWave look (for your own SCENE)\n"
     "\n"
     "Exit codes: 0 done, 1 failed, 2 wrong command line.\n";
 
 struct FrameRequest {
-    const char* archive = nullptr; // null: found as the player finds it
+    const char* archive = nullptr; // null: found as the player finds it (a SLOT), none (a SCENE)
+    const char* content = nullptr; // null: inferred from the SCENE
     int width = 640;
     int height = 480;
     float overlay = -1.0f;
-    int slot = -1;
+    int slot = -1;               // a SLOT of the bundled show, or -1 for a SCENE
+    const char* scene = nullptr; // the SCENE path
     float seconds = 0.0f;
     const char* out = nullptr;
-    int32_t look = RENDER_CLASSIC;
+    int32_t look = -1; // -1: classic for a SLOT, the LightWave look for a SCENE, as the player
 };
 
 static void no_progress(int) {}
+
+// Digits alone name a slot of the bundled show: its scenes are numbered, and no LightWave scene
+// file is named so; a file that is must be given with a folder ("./3").
+static bool frame_is_slot(const char* text) {
+    if (text[0] == '\0') return false;
+    for (const char* c = text; *c != '\0'; c++) {
+        if (*c < '0' || *c > '9') return false;
+    }
+    return true;
+}
+
+// SCENE or SLOT, SECONDS and OUT.png; a slot past the show's is said.
+static bool frame_parse_free(const std::vector<const char*>& free, FrameRequest* r) {
+    if (free.size() != 3) return false;
+    if (frame_is_slot(free[0])) {
+        r->slot = strlen(free[0]) <= 2 ? atoi(free[0]) : 99;
+        if (r->slot > 7) {
+            fprintf(stderr, "tavrix-showframe: the show has no slot %s (0 to 7); a file named so is ./%s\n", free[0],
+                    free[0]);
+            return false;
+        }
+    } else {
+        r->scene = free[0];
+    }
+    if (r->scene != nullptr && r->overlay >= 0.0f) {
+        fputs("tavrix-showframe: --overlay draws the bundled show's title over a SLOT, not over a SCENE\n", stderr);
+        return false;
+    }
+    r->seconds = static_cast<float>(atof(free[1]));
+    r->out = free[2];
+    return true;
+}
 
 static bool frame_parse(int argc, char** argv, FrameRequest* r) {
     std::vector<const char*> free;
@@ -67,6 +126,8 @@ static bool frame_parse(int argc, char** argv, FrameRequest* r) {
         bool has_value = i + 1 < argc;
         if (strcmp(argv[i], "--archive") == 0 && has_value) {
             r->archive = argv[++i];
+        } else if (strcmp(argv[i], "--content") == 0 && has_value) {
+            r->content = argv[++i];
         } else if (strcmp(argv[i], "--size") == 0 && has_value) {
             if (sscanf(argv[++i], "%dx%d", &r->width, &r->height) != 2 || r->width < 1 || r->height < 1)
                 return false;
@@ -75,24 +136,63 @@ static bool frame_parse(int argc, char** argv, FrameRequest* r) {
             if (r->look < 0) return false;
         } else if (strcmp(argv[i], "--overlay") == 0 && has_value) {
             r->overlay = static_cast<float>(atof(argv[++i]));
-        } else if (argv[i][0] == '-' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
             return false;
         } else {
             free.push_back(argv[i]);
         }
     }
-    if (free.size() != 3) return false;
-    r->slot = atoi(free[0]);
-    r->seconds = static_cast<float>(atof(free[1]));
-    r->out = free[2];
-    return r->slot >= 0 && r->slot <= 7;
+    return frame_parse_free(free, r);
 }
 
-static Scene* frame_load(int slot) {
+// What to draw and where from: the scene's path, the archive to open (null: none) and whether it
+// is read as the user's content.
+struct FrameSource {
+    char scene[PLAYLIST_PATH_SIZE];
+    const char* archive;
+    int32_t forgiving;
+};
+
+static ContentPlan frame_plan; // about 9 KB: too large for the stack
+
+// A SCENE as the player takes a path of its command line (content_plan): its first played scene,
+// the archive that holds it and the content root. A name that is not on disk but is given with
+// --archive is a member of that archive.
+static int frame_source_scene(const FrameRequest& r, FrameSource* source) {
+    struct stat status;
+    source->forgiving = 1;
+    if (r.archive != nullptr && stat(r.scene, &status) != 0) {
+        snprintf(source->scene, sizeof source->scene, "%s", r.scene);
+        source->archive = r.archive;
+        file_set_root(r.content != nullptr ? r.content : "");
+        return 0;
+    }
+    const char* paths[1] = {r.scene};
+    if (content_plan(paths, 1, &frame_plan) != 0) return 1;
+    if (frame_plan.bundled) playlist_fill_default();
+    PlaylistSlot* first = playlist_slot(frame_plan.bundled || frame_plan.plan.overlay ? 1 : 0);
+    if (first == nullptr) {
+        fprintf(stderr, "tavrix-showframe: %s holds no scene to draw\n", r.scene);
+        return 1;
+    }
+    snprintf(source->scene, sizeof source->scene, "%s", first->path);
+    source->archive = frame_plan.archive[0] != '\0' ? frame_plan.archive : nullptr;
+    source->forgiving = frame_plan.bundled ? 0 : 1;
+    file_set_root(r.content != nullptr ? r.content : frame_plan.root);
+    return 0;
+}
+
+// A SLOT of the bundled show, from the archive named or found as the player finds it.
+static void frame_source_slot(const FrameRequest& r, FrameSource* source, char found[DATA_PATH_SIZE]) {
+    snprintf(source->scene, sizeof source->scene, "c:\\Demo\\scns\\%d.lws", r.slot);
+    source->archive = r.archive;
+    if (source->archive == nullptr) source->archive = data_find(SHOW_ARCHIVE_NAME, found) == 0 ? found : SHOW_ARCHIVE_NAME;
+    source->forgiving = 0;
+}
+
+static Scene* frame_load(const char* path, int32_t forgiving) {
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
-    char path[64];
-    snprintf(path, sizeof path, "c:\\Demo\\scns\\%d.lws", slot);
-    SceneLoadRequest request = {no_progress, 0};
+    SceneLoadRequest request = {no_progress, forgiving};
     if (scene == nullptr || scene_load(scene, path, &request) != 0) {
         fprintf(stderr, "tavrix-showframe: %s does not load\n", path);
         return nullptr;
@@ -126,7 +226,16 @@ static int frame_save(const FrameRequest& r) {
 }
 
 static int frame_run(const FrameRequest& r) {
-    render_select(r.look);
+    FrameSource source = {};
+    char found[DATA_PATH_SIZE];
+    if (r.scene != nullptr) {
+        if (frame_source_scene(r, &source) != 0) return 1;
+    } else {
+        frame_source_slot(r, &source, found);
+    }
+    // As the player: own content with the LightWave look, the bundled show (a slot, or its
+    // archive given as a path) as it was made.
+    render_select(r.look >= 0 ? r.look : (source.forgiving ? RENDER_LIGHTWAVE : RENDER_CLASSIC));
     if (gl_offscreen_open_profile(r.width, r.height, render_wants_core_profile() ? GL_OFFSCREEN_CORE : GL_OFFSCREEN_COMPATIBILITY) != 0) return 1;
     Frame* frame = render_open() == 0 ? frame_create() : nullptr;
     if (frame == nullptr) {
@@ -138,11 +247,9 @@ static int frame_run(const FrameRequest& r) {
     int status = 1;
     Scene* scene = nullptr;
     Scene* overlay = nullptr;
-    char found[DATA_PATH_SIZE];
-    const char* archive = r.archive;
-    if (archive == nullptr) archive = data_find(SHOW_ARCHIVE_NAME, found) == 0 ? found : SHOW_ARCHIVE_NAME;
-    if (archive_open(archive) == 0 && (scene = frame_load(r.slot)) != nullptr &&
-        (r.overlay < 0.0f || (overlay = frame_load(0)) != nullptr)) {
+    if ((source.archive == nullptr || archive_open(source.archive) == 0) &&
+        (scene = frame_load(source.scene, source.forgiving)) != nullptr &&
+        (r.overlay < 0.0f || (overlay = frame_load("c:\\Demo\\scns\\0.lws", 0)) != nullptr)) {
         render_upload_textures();
         render_viewport(r.width, r.height);
         frame_draw(scene, r, r.seconds, 0, frame);
@@ -165,14 +272,15 @@ static int frame_run(const FrameRequest& r) {
 
 int main(int argc, char** argv) {
     if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
-        fputs(HELP, stdout);
-        fputs(USAGE, stdout);
+        printf("%s\n%s", USAGE, HELP);
         return 0;
     }
     if (argc == 2 && (strcmp(argv[1], "--version") == 0 || strcmp(argv[1], "-v") == 0)) {
         fputs(TAVRIX_VERSION_LINE, stdout);
         return 0;
     }
+    // A tool's output is its picture and its messages; how long a load took is the player's log.
+    log_set_timings(0);
     FrameRequest request;
     if (!frame_parse(argc, argv, &request)) {
         fputs(USAGE, stderr);

@@ -1,0 +1,155 @@
+// tavrix-showframe as a user runs it: the program built beside this test, started with an
+// argument vector in a temporary folder, drawing a scene given by its path and a scene of a show
+// archive given by its slot; the PNG files it writes are read back.
+#include "build_info.h"
+#include "content/writer/lws_writer.h"
+#include "content/writer/render_content.h"
+#include "content/writer/tga_writer.h"
+#include "tests/support/player_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+// The colour of the picture that covers the square: the classic backend draws it unlit, so the
+// frame's middle shows it exactly when the object and its picture were found.
+constexpr Rgb WOOD = {200, 100, 50};
+
+std::string square_scene() {
+    LwsWriter w;
+    scene_start(&w);
+    scene_object(&w, "square", placed_at(0, 0, 1));
+    scene_camera(&w);
+    return lws_finish(&w);
+}
+
+std::vector<uint8_t> square_object() {
+    ObjectSpec square = flat_quad(-4, -4, 4, 4, 0.1f, 0.9f, 0.1f);
+    square.clips = {"Images/wood.tga"};
+    square.surfaces[0].blocks.push_back(image_block("COLR", 1, "", 0, 0, 8));
+    return object_spec_bytes(square);
+}
+
+} // namespace
+
+class ShowframeToolTest : public PlayerTest {
+  protected:
+    std::string tool = child_build_path("tavrix-showframe");
+
+    void SetUp() override {
+        PlayerTest::SetUp();
+        if (IsSkipped()) return;
+        if (!file_exists(tool)) GTEST_SKIP() << "tavrix-showframe is not built at " << tool;
+        // LightWave's layout: the scene in Scenes/, so the content root is the folder above.
+        dir.write("Proj/Scenes/square.lws", square_scene());
+        dir.write("Proj/Objects/square.lwo", square_object());
+        dir.write("Proj/Images/wood.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
+    }
+
+    ChildRun run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {tool};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return child_run(all, environment, dir.path(), dir.path());
+    }
+
+    // The middle pixel of dir/name, or {-1, -1, -1} when it is not a 160 x 120 picture.
+    Rgb middle(const std::string& name) {
+        int width = 0, height = 0, channels = 0;
+        uint8_t* pixels = stbi_load(dir.at(name).c_str(), &width, &height, &channels, 3);
+        Rgb rgb = {-1, -1, -1};
+        if (pixels != nullptr && width == 160 && height == 120) {
+            for (int i = 0; i < 3; i++) rgb[i] = pixels[(height / 2 * width + width / 2) * 3 + i];
+        }
+        stbi_image_free(pixels);
+        return rgb;
+    }
+};
+
+// The same scene drawn from its path, from a copy named by digits given with a folder, and from
+// a show archive by its slot: digits alone name a slot, anything else a path.
+TEST_F(ShowframeToolTest, DrawsASceneByItsPathOrASlotOfAnArchive) {
+    dir.write("show/Demo/scns/3.lws", square_scene());
+    dir.write("show/Objects/square.lwo", square_object());
+    dir.write("show/Images/wood.tga", tga_writer_encode(tga_picture_filled(4, 4, 200, 100, 50, 255), {}));
+    pack_show();
+    ChildRun packed = child_run({pack, "create", dir.at("proj.tvx"), dir.at("Proj")}, {}, "", dir.path());
+    ASSERT_EQ(packed.exit_code, 0) << packed.err;
+    dir.write("Proj/Scenes/3", square_scene());
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* out;
+    } cases[] = {
+        {{"Proj/Scenes/square.lws", "0.5", "path.png"}, "path.png"},
+        {{dir.at("Proj/Scenes/square.lws"), "0", "absolute.png"}, "absolute.png"},
+        {{"Proj", "0", "folder.png"}, "folder.png"},
+        {{"./Proj/Scenes/3", "0", "digits.png"}, "digits.png"},
+        {{"proj.tvx", "0", "archive.png"}, "archive.png"},
+        {{"--archive", dir.at("Moonrise.TVX"), "3", "1", "slot.png"}, "slot.png"},
+        {{"--archive", dir.at("Moonrise.TVX"), "--look", "classic", "03", "1", "slot03.png"}, "slot03.png"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--size", "160x120", "--look", "classic"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SCOPED_TRACE(c.arguments[0] + " ... " + c.out);
+        ChildRun result = run(arguments);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_EQ(middle(c.out), WOOD);
+    }
+}
+
+// Own content is drawn with the LightWave look unless --look says otherwise, as the player draws
+// it: the lit square is not the picture's flat colour, but it is there.
+TEST_F(ShowframeToolTest, AScenePathIsDrawnWithTheLightWaveLookByDefault) {
+    ChildRun result = run({"--size", "160x120", "Proj/Scenes/square.lws", "0", "look.png"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    Rgb rgb = middle("look.png");
+    EXPECT_NE(rgb, WOOD);
+    EXPECT_GT(rgb[0], rgb[2]) << "the wood picture's red outweighs its blue, lit or not";
+}
+
+TEST_F(ShowframeToolTest, WrongCommandLinesAndMissingContentAreSaid) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* on_stderr;
+    } cases[] = {
+        {{}, 2, "Usage: tavrix-showframe [OPTION]... SCENE SECONDS OUT.png"},
+        {{"8", "1", "x.png"}, 2, "the show has no slot 8 (0 to 7); a file named so is ./8"},
+        {{"123", "1", "x.png"}, 2, "no slot 123"},
+        {{"--overlay", "2", "Proj/Scenes/square.lws", "1", "x.png"}, 2, "--overlay draws the bundled show's title over a SLOT"},
+        {{"--look", "pastel", "3", "1", "x.png"}, 2, "Usage:"},
+        {{"--size", "0x5", "3", "1", "x.png"}, 2, "Usage:"},
+        {{"--frobnicate", "3", "1", "x.png"}, 2, "Usage:"},
+        {{"nowhere.lws", "1", "x.png"}, 1, "nowhere.lws"},
+        // Digits alone are a slot even when a file has that name: it is read from the archive.
+        {{"--archive", dir.at("missing.tvx"), "3", "1", "x.png"}, 1, "missing.tvx"},
+    };
+    dir.write("3", square_scene());
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.arguments) line += a + " ";
+        SCOPED_TRACE(line);
+        ChildRun result = run(c.arguments);
+        EXPECT_EQ(result.exit_code, c.status);
+        EXPECT_NE(result.err.find(c.on_stderr), std::string::npos) << result.err;
+        EXPECT_FALSE(file_exists(dir.at("x.png")));
+    }
+}
+
+TEST_F(ShowframeToolTest, HelpAndVersion) {
+    ChildRun help = run({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tavrix-showframe", 0), 0u) << help.out;
+    for (const char* option : {"--archive", "--content", "--size", "--overlay", "--look", "SCENE", "SLOT"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    ChildRun version = run({"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "tavrix " TAVRIX_VERSION "\n");
+}
