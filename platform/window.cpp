@@ -47,6 +47,8 @@ static struct {
     int core; // an OpenGL 3.3 core context
     int fullscreen_desktop; // full screen without a display-mode change
     int vsync;              // swaps asked to wait for the display
+    int32_t timer_ms;       // > 0: no vsync to be had, frames are paced this far apart by the clock
+    Uint64 next_frame;      // timer pacing: the performance counter the next frame waits for
     int interval;           // the swap interval the driver took
     int font_ready; // the metrics below are the font's (with lists, or with the atlas in core)
     WindowFontAtlas atlas; // core contexts: the glyphs as a picture
@@ -397,18 +399,54 @@ static int window_create_with_depth(int depth, int x, int y, Uint32 flags) {
     return -1;
 }
 
-// Adaptive vsync first (-1), every refresh (1) where the driver has no adaptive swaps, else none.
+// Where a display cannot wait for its refresh (an X server without it, a remote desktop), frames
+// are paced by the clock at the display's rate instead, so that a still scene does not take every
+// core; the offscreen and dummy drivers, which show nothing, are not paced at all.
+constexpr int WINDOW_TIMER_RATE = 60; // frames a second when the display does not say its rate
+
+static int32_t window_timer_ms(void) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) return 0;
+    SDL_DisplayMode mode = {};
+    int rate = WINDOW_TIMER_RATE;
+    if (SDL_GetWindowDisplayMode(window_state.window, &mode) == 0 && mode.refresh_rate > 0) rate = mode.refresh_rate;
+    return 1000 / rate > 0 ? 1000 / rate : 1;
+}
+
+// Adaptive vsync first (-1), every refresh (1) where the driver has no adaptive swaps, else the
+// clock.
 static void window_pace(void) {
     window_state.interval = 0;
+    window_state.timer_ms = 0;
+    window_state.next_frame = 0;
     if (window_state.vsync) {
-        if (SDL_GL_SetSwapInterval(-1) == 0)
+        if (SDL_GL_SetSwapInterval(-1) == 0) {
             window_state.interval = -1;
-        else if (SDL_GL_SetSwapInterval(1) == 0)
+        } else if (SDL_GL_SetSwapInterval(1) == 0) {
             window_state.interval = 1;
-        else
-            log_message("Vsync is not available here (%s): frames are not paced", SDL_GetError());
+        } else {
+            window_state.timer_ms = window_timer_ms();
+            if (window_state.timer_ms > 0)
+                log_message("Vsync is not available here (%s): frames are paced %d ms apart by the clock",
+                            SDL_GetError(), static_cast<int>(window_state.timer_ms));
+        }
     }
     if (window_state.interval == 0) SDL_GL_SetSwapInterval(0);
+}
+
+// Timer pacing: waits for the next frame's time, which moves on from the last one (or from now,
+// after a frame that took longer than the interval, so that late frames do not pile up).
+static void window_wait_frame(void) {
+    if (window_state.timer_ms <= 0) return;
+    Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 interval = frequency * static_cast<Uint64>(window_state.timer_ms) / 1000;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (window_state.next_frame > now) {
+        SDL_Delay(static_cast<Uint32>((window_state.next_frame - now) * 1000 / frequency));
+        window_state.next_frame += interval;
+    } else {
+        window_state.next_frame = now + interval;
+    }
 }
 
 static int window_open(void) {
@@ -691,6 +729,7 @@ static void window_loop(void) {
         window_state.frame();
         if (window_state.capture != nullptr) window_state.capture();
         SDL_GL_SwapWindow(window_state.window);
+        window_wait_frame();
     }
 }
 
