@@ -6,6 +6,7 @@
 #include "app/reload.h"
 #include "app/show_clock.h"
 #include "app/transport.h"
+#include "app/viewer_camera.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/status.h"
@@ -245,6 +246,7 @@ static void on_window_created(void) {
     run.state.shown_fps = 0;
     run.state.key_list = 0;
     notice_reset();
+    viewer_camera_reset();
     music_start();
     reload_start();
     log_message("");
@@ -397,6 +399,7 @@ static void run_draw_scene(Scene* scene, int index) {
     int32_t tick = clock_ticks();
     SceneView view = run_view();
     run_time_scene(scene, index, tick, &view);
+    viewer_camera_view(&view, tick);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_SCENE, index);
     const Scene* overlay = show_clock_overlay_due(&run.clock, tick) ? run_draw_overlay(tick) : nullptr;
     if (run.skip_drawing) return;
@@ -469,7 +472,7 @@ static void run_apply(TransportCommand command) {
             show_clock_step_target(&run.clock, playlist_get(), playlist_current_index(), command.amount));
         break;
     case TRANSPORT_HOME:
-        run_seek(0);
+        if (!viewer_camera_home()) run_seek(0);
         break;
     case TRANSPORT_RELOAD:
         run_reload();
@@ -479,6 +482,9 @@ static void run_apply(TransportCommand command) {
         break;
     case TRANSPORT_KEY_LIST:
         run.state.key_list = run.state.key_list ? 0 : 1;
+        break;
+    case TRANSPORT_NEXT_CAMERA:
+        viewer_camera_next(tick);
         break;
     case TRANSPORT_NONE:
         break;
@@ -494,9 +500,9 @@ static void on_key(unsigned int virtual_key) {
         run_apply(transport_command(virtual_key));
 }
 
-// The mouse over the show's window: the viewer's timeline and camera take it (nothing yet).
+// The mouse over the show's window: the viewer's timeline and camera take it.
 static void on_pointer(const WindowPointer* pointer) {
-    (void)pointer;
+    viewer_camera_pointer(pointer);
 }
 
 static void run_release_scenes(void) {

@@ -7,7 +7,9 @@ const TransportKey TRANSPORT_KEYS[] = {
     {"Space", "pause and resume (the music with the picture)"},
     {"Left, Right", "5 seconds back, on"},
     {"Page Up/Down", "the previous, the next scene"},
-    {"Home", "back to the start"},
+    {"Home", "back to the start; with the free camera: frame the scene"},
+    {"C", "the next camera of the scene, then the free camera"},
+    {"Mouse", "free camera: left drag turns, middle or Shift drag pans, wheel nears"},
     {"R", "load the playing scene again from disk"},
     {"F", "full screen on and off"},
     {"L", "outlines on and off"},
@@ -37,6 +39,8 @@ TransportCommand transport_command(unsigned int virtual_key) {
         return {TRANSPORT_FULL_SCREEN, 0};
     case TRANSPORT_KEY_F1:
         return {TRANSPORT_KEY_LIST, 0};
+    case TRANSPORT_KEY_C:
+        return {TRANSPORT_NEXT_CAMERA, 0};
     default:
         return {TRANSPORT_NONE, 0};
     }

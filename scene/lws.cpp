@@ -168,6 +168,13 @@ static int lws_on_frame_size(LwsRead* read) {
     return 0;
 }
 
+// CurrentCamera is written after every item, so its number is only looked up when a frame needs
+// the camera (scene_start_camera).
+static int lws_on_current_camera(LwsRead* read) {
+    read->scene->current_camera = lws_parse_int(lws_word(read, 1));
+    return 0;
+}
+
 static int lws_on_light_type(LwsRead* read) {
     SceneLight* light = lws_read_light(read, "LightType");
     if (light != nullptr) lws_light_type(lws_word(read, 1), &light->type);
@@ -401,6 +408,7 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "MorphTarget", lws_on_morph_target},
     {0, "ParentItem", lws_on_parent_item},
     {0, "Channel", lws_on_channel},
+    {0, "CurrentCamera", lws_on_current_camera},
 };
 
 const char* lws_keyword_name(int32_t index) {

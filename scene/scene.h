@@ -117,6 +117,9 @@ struct Scene {
     float zoom_factor;
     int32_t frame_width;
     int32_t frame_height;
+    // The camera the scene starts with: CurrentCamera's number (from 0, among the cameras in the
+    // order they were added), 0 without the line; one beyond the cameras names the first.
+    int32_t current_camera;
     // 1: a scene made in memory for one object given alone (no scene file names it): the viewer
     // shows it on the free camera, turning slowly until the mouse moves it.
     int32_t object_alone;
@@ -158,6 +161,13 @@ void scene_report_dropped(const Scene* scene);
 // The item's parent (entry parent_index - 1 of item_table), or null when it has none or the
 // index names no item.
 SceneItem* scene_item_parent(const Scene* scene, const SceneItem* item);
+
+// The scene's cameras: how many camera items it holds, the n-th of them (from 0, in the order
+// they were added; null beyond them) and the one it starts with (current_camera's, else the
+// first; null without cameras).
+int32_t scene_camera_count(const Scene* scene);
+SceneItem* scene_camera(const Scene* scene, int32_t n);
+SceneItem* scene_start_camera(const Scene* scene);
 
 // The object the item blends towards (entry morph_target - 1 of object_table), or null when it
 // has none or the index is beyond object_count.
