@@ -5,6 +5,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "scene/object_alone.h"
 #include "storage/archive.h"
 #include "storage/file.h"
 #include "storage/path.h"
@@ -30,10 +31,12 @@ enum ContentKind : int32_t {
     CONTENT_OBJECT = 5, // an LWO2, LWO3 or LWOB object, found by its IFF header
 };
 
-// FORM, its size, then the form's type: the objects the player reads, whatever their name.
-static int content_is_object(const char head[12], size_t got) {
-    if (got < 12 || memcmp(head, "FORM", 4) != 0) return 0;
-    return memcmp(head + 8, "LWO2", 4) == 0 || memcmp(head + 8, "LWO3", 4) == 0 || memcmp(head + 8, "LWOB", 4) == 0;
+// An object by its first 12 bytes (FORM, its size, the form's type), as the scene loader knows one.
+static int content_is_object(char head[12], size_t got) {
+    FileBuffer file = {};
+    file.data = reinterpret_cast<uint8_t*>(head);
+    file.size = static_cast<uint32_t>(got);
+    return object_alone_is(&file);
 }
 
 // What a path on disk holds, from its first bytes (a show file by its name).

@@ -81,7 +81,7 @@ static void viewer_place(const SceneView* view) {
     Frame* frame = frame_create();
     FreeCamera* free = &viewer.free;
     if (frame == nullptr) {
-        *free = FreeCamera{{0.0f, 0.0f, 0.0f}, 10.0f, 0.0f, VIEWER_START_PITCH};
+        *free = FreeCamera{{0.0f, 0.0f, 0.0f}, 10.0f, VIEWER_START_HEADING, VIEWER_START_PITCH};
         viewer.place = VIEWER_PLACED;
         return;
     }
@@ -96,7 +96,8 @@ static void viewer_place(const SceneView* view) {
     if (viewer.place == VIEWER_FROM_CAMERA && camera->item >= 0) {
         free_camera_from_view(free, camera->view, &box, camera->half_width, camera->half_height);
     } else {
-        if (viewer.place != VIEWER_FRAME) *free = FreeCamera{{0.0f, 0.0f, 0.0f}, 10.0f, 0.0f, VIEWER_START_PITCH};
+        if (viewer.place != VIEWER_FRAME)
+            *free = FreeCamera{{0.0f, 0.0f, 0.0f}, 10.0f, VIEWER_START_HEADING, VIEWER_START_PITCH};
         free_camera_frame(free, &box, camera->half_width, camera->half_height);
     }
     frame_destroy(frame);
@@ -130,7 +131,8 @@ void viewer_camera_next(int32_t tick) {
     int32_t count = scene_camera_count(scene);
     int32_t was = viewer.camera;
     viewer.chosen = 1;
-    viewer.camera = was == VIEWER_FREE ? (count > 0 ? 0 : VIEWER_FREE) : (was + 1 < count ? was + 1 : VIEWER_FREE);
+    viewer.camera =
+        was == VIEWER_FREE ? (count > 0 ? 0 : VIEWER_FREE) : (was + 1 < count ? was + 1 : VIEWER_FREE);
     if (viewer.camera == VIEWER_FREE) {
         if (was != VIEWER_FREE) {
             viewer.place = VIEWER_FROM_CAMERA;

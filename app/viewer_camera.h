@@ -26,7 +26,8 @@ struct WindowPointer;
 
 constexpr float VIEWER_ORBIT_DEGREES_PER_PIXEL = 0.4f; // a drag across 900 pixels turns it once round
 constexpr float VIEWER_DOLLY_PER_NOTCH = 0.85f;        // a notch away from the user: 15 % nearer
-constexpr float VIEWER_START_PITCH = 20.0f;            // a framed start looks a little down on the scene
+constexpr float VIEWER_START_HEADING = 30.0f;          // a framed start looks from the front, a little from
+constexpr float VIEWER_START_PITCH = 20.0f;            // the right and a little down on the scene
 
 // What a mouse event asks of the free camera.
 enum ViewerMoveKind : int32_t {

@@ -8,7 +8,9 @@ static constexpr float FREE_CAMERA_DEFAULT_DISTANCE = 10.0f;
 // A box of one point has no size: it is framed as a sphere of this radius.
 static constexpr float FREE_CAMERA_MIN_RADIUS = 1e-3f;
 
-static float free_camera_radians(float degrees) { return degrees / DEGREES_PER_RADIAN; }
+static float free_camera_radians(float degrees) {
+    return degrees / DEGREES_PER_RADIAN;
+}
 
 static float free_camera_clamp(float value, float low, float high) {
     return value < low ? low : (value > high ? high : value);
@@ -57,7 +59,8 @@ float free_camera_near(const FreeCamera* camera) {
 
 void free_camera_orbit(FreeCamera* camera, float heading, float pitch) {
     camera->heading = std::fmod(camera->heading + heading, 360.0f);
-    camera->pitch = free_camera_clamp(camera->pitch + pitch, -FREE_CAMERA_PITCH_LIMIT, FREE_CAMERA_PITCH_LIMIT);
+    camera->pitch =
+        free_camera_clamp(camera->pitch + pitch, -FREE_CAMERA_PITCH_LIMIT, FREE_CAMERA_PITCH_LIMIT);
 }
 
 void free_camera_pan(FreeCamera* camera, float right, float up) {
@@ -117,8 +120,8 @@ void free_camera_frame(FreeCamera* camera, const FreeCameraBox* box, float half_
 
 // The eye's +z in drawing axes (the view's third row, the direction from what it looks at
 // towards the eye) gives heading and pitch; the eye is where the view's inverse puts the origin.
-void free_camera_from_view(FreeCamera* camera, const Matrix4& view, const FreeCameraBox* box, float half_width,
-                           float half_height) {
+void free_camera_from_view(FreeCamera* camera, const Matrix4& view, const FreeCameraBox* box,
+                           float half_width, float half_height) {
     float back[3] = {view.m[2], view.m[6], view.m[10]};
     float length = std::sqrt(back[0] * back[0] + back[1] * back[1] + back[2] * back[2]);
     if (!(length > 0.0f)) {
@@ -138,7 +141,8 @@ void free_camera_from_view(FreeCamera* camera, const Matrix4& view, const FreeCa
     if (box->count > 0) {
         float depth = 0.0f;
         for (int i = 0; i < 3; i++) depth += ((box->min[i] + box->max[i]) * 0.5f - eye[i]) * -back[i];
-        distance = depth > FREE_CAMERA_MIN_DISTANCE ? depth : free_camera_framing(box, half_width, half_height);
+        distance =
+            depth > FREE_CAMERA_MIN_DISTANCE ? depth : free_camera_framing(box, half_width, half_height);
     }
     camera->distance = free_camera_clamp(distance, FREE_CAMERA_MIN_DISTANCE, FREE_CAMERA_MAX_DISTANCE);
     // The eye stays where the scene camera was: the target is put in front of it along the

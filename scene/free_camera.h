@@ -72,8 +72,8 @@ void free_camera_frame(FreeCamera* camera, const FreeCameraBox* box, float half_
 // The camera at the eye of view (drawing axes to the eye of a scene camera), looking where it
 // looks (its bank left out): the target on its line of sight, at the box centre's depth when that
 // is in front of the eye, else at the distance that frames the box, else 10 units away.
-void free_camera_from_view(FreeCamera* camera, const Matrix4& view, const FreeCameraBox* box, float half_width,
-                           float half_height);
+void free_camera_from_view(FreeCamera* camera, const Matrix4& view, const FreeCameraBox* box,
+                           float half_width, float half_height);
 
 // view looks through the camera (VIEW_CAMERA_FREE, its view matrix and near plane).
 void free_camera_apply(const FreeCamera* camera, SceneView* view);

@@ -18,15 +18,16 @@ static const char* const OBJECT_ALONE_BACKDROP = "0.16 0.17 0.2";
 static constexpr int32_t OBJECT_ALONE_POSITION_CHANNELS = 3;
 
 int object_alone_is(const FileBuffer* file) {
-    if (file == nullptr || file->data == nullptr || file->size < 12 || memcmp(file->data, "FORM", 4) != 0) return 0;
+    if (file == nullptr || file->data == nullptr || file->size < 12 || memcmp(file->data, "FORM", 4) != 0)
+        return 0;
     const uint8_t* form = file->data + 8;
     return memcmp(form, "LWO2", 4) == 0 || memcmp(form, "LWO3", 4) == 0 || memcmp(form, "LWOB", 4) == 0;
 }
 
 static void object_alone_channel(std::string* text, int n, const char* value) {
     char line[160];
-    snprintf(line, sizeof line, "Channel %d\n{ Envelope\n  1\n  Key %s 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n", n,
-             value);
+    snprintf(line, sizeof line, "Channel %d\n{ Envelope\n  1\n  Key %s 0 0 0 0 0 0 0 0\n  Behaviors 1 1\n}\n",
+             n, value);
     *text += line;
 }
 
@@ -42,9 +43,11 @@ static std::string object_alone_head(void) {
 }
 
 static void object_alone_light(std::string* text) {
-    *text += std::string("AmbientColor 1 1 1\nAmbientIntensity ") + OBJECT_ALONE_AMBIENT + "\nBackdropColor " +
-             OBJECT_ALONE_BACKDROP + "\n\nAddLight\nLightName Light\nLightMotion\nNumChannels 9\n";
-    const char* values[9] = {"0", "0", "0", OBJECT_ALONE_LIGHT_TURN, OBJECT_ALONE_LIGHT_TURN, "0", "1", "1", "1"};
+    *text += std::string("AmbientColor 1 1 1\nAmbientIntensity ") + OBJECT_ALONE_AMBIENT +
+             "\nBackdropColor " + OBJECT_ALONE_BACKDROP +
+             "\n\nAddLight\nLightName Light\nLightMotion\nNumChannels 9\n";
+    const char* values[9] = {"0", "0", "0", OBJECT_ALONE_LIGHT_TURN, OBJECT_ALONE_LIGHT_TURN, "0",
+                             "1", "1", "1"};
     for (int n = 0; n < 9; n++) object_alone_channel(text, n, values[n]);
     *text += "LightColor 1 1 1\nLightIntensity 1\nLightType 0\n";
 }
@@ -53,7 +56,8 @@ static std::string object_alone_text(const LayerList* list, const char* path) {
     std::string text = object_alone_head();
     for (int32_t i = 0; i < list->count; i++) {
         char line[32];
-        snprintf(line, sizeof line, "LoadObjectLayer %d ", static_cast<int>(layer_list_scene_number(list->numbers[i])));
+        snprintf(line, sizeof line, "LoadObjectLayer %d ",
+                 static_cast<int>(layer_list_scene_number(list->numbers[i])));
         text += std::string(line) + path + "\n";
     }
     text += "\n";

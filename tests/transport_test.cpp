@@ -22,6 +22,7 @@ TEST(TransportTest, EachKeyOfTheListTurnsIntoItsCommandAndOthersIntoNone) {
         {TRANSPORT_KEY_R, "R", TRANSPORT_RELOAD, 0},
         {TRANSPORT_KEY_F, "F", TRANSPORT_FULL_SCREEN, 0},
         {TRANSPORT_KEY_F1, "F1", TRANSPORT_KEY_LIST, 0},
+        {TRANSPORT_KEY_C, "C", TRANSPORT_NEXT_CAMERA, 0},
         // The run driver's own keys, Escape (the window's) and keys nobody uses.
         {0x4C, nullptr, TRANSPORT_NONE, 0}, // L
         {0x53, nullptr, TRANSPORT_NONE, 0}, // S
