@@ -22,7 +22,7 @@ static struct {
     int32_t chosen;     // 1: C was pressed for this scene (else the scene's own camera looks)
     FreeCamera free;
     int32_t place;        // ViewerPlace
-    int32_t place_camera; // VIEWER_FROM_CAMERA: the camera to start at
+    int32_t place_camera; // the camera the free camera started at, whose zoom it keeps
     int32_t turning;      // 1: the object alone turns
     int32_t turn_tick;    // when it began to turn, at turn_heading
     float turn_heading;
@@ -122,6 +122,7 @@ void viewer_camera_view(SceneView* view, int32_t tick) {
         viewer.free.heading =
             std::fmod(viewer.turn_heading + static_cast<float>(elapsed) * VIEWER_TURN_DEGREES_PER_MS, 360.0f);
     }
+    view->camera_item = scene_camera(view->scene, viewer.place_camera);
     free_camera_apply(&viewer.free, view);
 }
 

@@ -175,10 +175,10 @@ static float frame_aspect(const Scene* scene, const SceneView* view) {
     return FRAME_FALLBACK_ASPECT;
 }
 
-// The camera item the view asks for: its own item when that is one of the scene's cameras, else
-// the one the scene starts with.
+// The camera item the view asks for (the free camera's: the one whose zoom it takes): its own
+// item when that is one of the scene's cameras, else the one the scene starts with.
 static const SceneItem* frame_camera_item(const Scene* scene, const SceneView* view) {
-    if (view->camera_kind == VIEW_CAMERA_ITEM) {
+    if (view->camera_kind != VIEW_CAMERA_START) {
         for (const SceneItem* item = scene->cameras; item != nullptr; item = item->next) {
             if (item == view->camera_item) return item;
         }
@@ -204,7 +204,11 @@ static void frame_camera(const Scene* scene, const SceneView* view, float time, 
     FrameCamera* camera = &frame->camera;
     camera->free = view->camera_kind == VIEW_CAMERA_FREE ? 1 : 0;
     camera->near_plane = camera->free && view->camera_near > 0.0f ? view->camera_near : FRAME_NEAR_PLANE;
-    camera->zoom = frame_envelope_or(scene->zoom_envelope, scene->zoom_factor, time);
+    // The looking camera's own zoom where it has one (the free camera takes its camera_item's).
+    const SceneItem* item = frame_camera_item(scene, view);
+    const SceneCamera* own = item != nullptr && item->camera != nullptr && item->camera->has_zoom ? item->camera : nullptr;
+    camera->zoom = own != nullptr ? frame_envelope_or(own->zoom_envelope, own->zoom_factor, time)
+                                  : frame_envelope_or(scene->zoom_envelope, scene->zoom_factor, time);
     if (camera->zoom == 0.0f) camera->zoom = SCENE_DEFAULT_ZOOM;
     camera->aspect = frame_aspect(scene, view);
     camera->half_width = camera->aspect / camera->zoom;

@@ -75,7 +75,8 @@ struct SceneView {
     // Which camera looks. VIEW_CAMERA_START (zero, so that a view set up without it draws as
     // every view did): the scene's own, the one it starts with (scene_start_camera);
     // VIEW_CAMERA_ITEM: camera_item, one of the scene's camera items (the start camera when it is
-    // not one); VIEW_CAMERA_FREE: the viewer's free camera, camera_view and camera_near.
+    // not one); VIEW_CAMERA_FREE: the viewer's free camera, camera_view and camera_near, at the
+    // zoom of camera_item (of the start camera when it is not one of the scene's cameras).
     int32_t camera_kind;
     const SceneItem* camera_item;
     Matrix4 camera_view; // drawing axes to the eye, turns and a move only (scene/free_camera.h)

@@ -154,7 +154,6 @@ void free_camera_from_view(FreeCamera* camera, const Matrix4& view, const FreeCa
 
 void free_camera_apply(const FreeCamera* camera, SceneView* view) {
     view->camera_kind = VIEW_CAMERA_FREE;
-    view->camera_item = nullptr;
     view->camera_view = free_camera_view(camera);
     view->camera_near = free_camera_near(camera);
 }

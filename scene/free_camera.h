@@ -75,5 +75,6 @@ void free_camera_frame(FreeCamera* camera, const FreeCameraBox* box, float half_
 void free_camera_from_view(FreeCamera* camera, const Matrix4& view, const FreeCameraBox* box,
                            float half_width, float half_height);
 
-// view looks through the camera (VIEW_CAMERA_FREE, its view matrix and near plane).
+// view looks through the camera (VIEW_CAMERA_FREE, its view matrix and near plane); its
+// camera_item, the camera whose zoom it takes, is left as it was.
 void free_camera_apply(const FreeCamera* camera, SceneView* view);

@@ -305,8 +305,43 @@ static int lws_on_morf_form(LwsRead* read) {
     return lws_read_envelope(read, form->envelope);
 }
 
+// envelope's keys copied into *copy (made when null, emptied first). 0; STATUS_FAILED without
+// memory (said).
+static int lws_copy_envelope(LwsRead* read, const Envelope* envelope, Envelope** copy) {
+    if (*copy == nullptr) *copy = static_cast<Envelope*>(block_alloc(sizeof(Envelope)));
+    if (*copy == nullptr) return lws_read_no_memory(read);
+    envelope_release(*copy);
+    (*copy)->pre_behavior = envelope->pre_behavior;
+    (*copy)->post_behavior = envelope->post_behavior;
+    EnvelopeKey* previous = nullptr;
+    for (const EnvelopeKey* key = envelope->keys; key != nullptr; key = key->next) {
+        EnvelopeKey* made = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
+        if (made == nullptr) return lws_read_no_memory(read);
+        *made = *key;
+        made->next = nullptr;
+        made->prev = previous;
+        if (previous != nullptr) previous->next = made;
+        else (*copy)->keys = made;
+        previous = made;
+        (*copy)->key_count++;
+    }
+    return 0;
+}
+
+// A camera's ZoomFactor is its own, and the scene's as the last one read (a camera without the
+// line looks with that).
 static int lws_on_zoom_factor(LwsRead* read) {
-    return lws_value_or_envelope(read, &read->scene->zoom_factor, &read->scene->zoom_envelope);
+    Scene* scene = read->scene;
+    SceneItem* item = read->current.dropped ? nullptr : read->current.item;
+    SceneCamera* camera = item != nullptr ? item->camera : nullptr;
+    if (camera == nullptr) return lws_value_or_envelope(read, &scene->zoom_factor, &scene->zoom_envelope);
+    int enveloped = lws_word_is(&read->reader, 1, LWS_ENVELOPE_WORD);
+    int status = lws_value_or_envelope(read, &camera->zoom_factor, &camera->zoom_envelope);
+    if (status != 0) return status;
+    camera->has_zoom = 1;
+    if (enveloped) return lws_copy_envelope(read, camera->zoom_envelope, &scene->zoom_envelope);
+    scene->zoom_factor = camera->zoom_factor;
+    return 0;
 }
 
 static int lws_on_morph_target(LwsRead* read) {

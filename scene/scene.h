@@ -73,6 +73,12 @@ struct SceneLight {
 
 struct SceneCamera {
     char name[TEXT_SIZE];
+    // The camera's own ZoomFactor (LightWave keeps one per camera): has_zoom 1 once its line was
+    // read, the envelope a block the camera owns. The scene's zoom_factor and zoom_envelope keep
+    // the last one read, whichever camera it was of.
+    int32_t has_zoom;
+    float zoom_factor;
+    Envelope* zoom_envelope;
 };
 
 struct SceneItem {

@@ -226,6 +226,7 @@ static void scene_release_item(SceneItem* item) {
         scene_free_envelopes(&item->morf_forms[f].envelope, 1);
     if (item->light != nullptr) scene_free_envelopes(&item->light->intensity_envelope, 1);
     block_free(item->light);
+    if (item->camera != nullptr) scene_free_envelopes(&item->camera->zoom_envelope, 1);
     block_free(item->camera);
     if (item->object != nullptr) object_release(item->object);
     block_free(item->object);

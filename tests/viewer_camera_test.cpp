@@ -69,14 +69,20 @@ class ViewerCameraTest : public SceneFixture {
         write_object("card", flat_quad(-1, -1, 1, 1, 1, 1, 1));
     }
 
-    // Two cameras, "Camera" at the origin and "Camera (2)" at file x 5, and a card in front.
-    Scene* two_camera_scene(int current_camera = -1) {
+    // Two cameras, "Camera" at the origin with a zoom of 3.2 and "Camera (2)" at file x 5 with a
+    // zoom of 6.4 (an envelope through 6.4 when asked), each its own line, and a card in front.
+    Scene* two_camera_scene(int current_camera = -1, bool zoom_envelope = false) {
         LwsWriter w;
         scene_start(&w);
         scene_object(&w, "card", placed_at(0, 0, 6));
         scene_camera(&w, placed_at(0, 0, 0));
+        lws_value(&w, "ZoomFactor", 3.2f);
         lws_camera(&w, "Camera (2)");
         scene_place(&w, "CameraMotion", placed_at(5, 0, 0));
+        if (zoom_envelope)
+            lws_enveloped(&w, "ZoomFactor", lws_constant(6.4f));
+        else
+            lws_value(&w, "ZoomFactor", 6.4f);
         if (current_camera >= 0) lws_line(&w, "CurrentCamera " + std::to_string(current_camera));
         return load_scene(&w);
     }
@@ -108,15 +114,18 @@ TEST_F(ViewerCameraTest, CTakesTheScenesCamerasInTurnThenTheFreeCamera) {
     ASSERT_NE(scene, nullptr);
     look(scene, 100);
     EXPECT_FLOAT_EQ(frame_record->camera.position[0], 0);
+    EXPECT_FLOAT_EQ(frame_record->camera.zoom, 3.2f);
+    // Each camera looks with its own zoom; the free camera keeps the one it started at.
     struct Step {
         const char* notice;
         int32_t looking;
         float eye_x;
         int32_t free;
+        float zoom;
     } steps[] = {
-        {"Camera 2 of 2: Camera (2)", 1, 10, 0},
-        {"Free camera", -1, 10, 1},
-        {"Camera 1 of 2: Camera", 0, 0, 0},
+        {"Camera 2 of 2: Camera (2)", 1, 10, 0, 6.4f},
+        {"Free camera", -1, 10, 1, 6.4f},
+        {"Camera 1 of 2: Camera", 0, 0, 0, 3.2f},
     };
     int32_t tick = 200;
     for (const Step& step : steps) {
@@ -126,6 +135,7 @@ TEST_F(ViewerCameraTest, CTakesTheScenesCamerasInTurnThenTheFreeCamera) {
         EXPECT_EQ(viewer_camera_looking(), step.looking);
         EXPECT_EQ(frame_record->camera.free, step.free);
         EXPECT_NEAR(frame_record->camera.position[0], step.eye_x, 1e-3f);
+        EXPECT_FLOAT_EQ(frame_record->camera.zoom, step.zoom);
         tick += 100;
     }
 }
@@ -144,6 +154,28 @@ TEST_F(ViewerCameraTest, CurrentCameraNamesTheCameraTheSceneStartsWith) {
         look(scene, 100);
         EXPECT_NEAR(frame_record->camera.position[0], eye, 1e-4f);
         EXPECT_EQ(press_c(200), current == 1 ? "Free camera" : "Camera 2 of 2: Camera (2)");
+    }
+}
+
+// A camera's ZoomFactor is its own; the scene's stays the last one read, as a constant or as an
+// envelope of its own.
+TEST_F(ViewerCameraTest, EachCameraKeepsItsOwnZoom) {
+    for (bool enveloped : {false, true}) {
+        SCOPED_TRACE(enveloped);
+        Scene* scene = two_camera_scene(1, enveloped);
+        ASSERT_NE(scene, nullptr);
+        const SceneCamera* second = scene->cameras->next->camera;
+        EXPECT_EQ(scene->cameras->camera->has_zoom, 1);
+        EXPECT_EQ(second->has_zoom, 1);
+        ASSERT_EQ(evaluate(scene), 0);
+        EXPECT_FLOAT_EQ(frame_record->camera.zoom, 6.4f);
+        EXPECT_FLOAT_EQ(scene->zoom_factor, enveloped ? 3.2f : 6.4f);
+        ASSERT_EQ(scene->zoom_envelope != nullptr, enveloped);
+        if (!enveloped) continue;
+        ASSERT_NE(second->zoom_envelope, scene->zoom_envelope);
+        ASSERT_EQ(scene->zoom_envelope->key_count, 1);
+        EXPECT_FLOAT_EQ(scene->zoom_envelope->keys->value, 6.4f);
+        EXPECT_FLOAT_EQ(second->zoom_envelope->keys->value, 6.4f);
     }
 }
 
