@@ -12,8 +12,8 @@ void projection_setup(const Frame* frame) {
     // The near rectangle is at distance 1 (half_width, half_height): at the near plane it is that
     // much smaller or larger. Scene cameras have their plane at 1, so their frustum is as it was.
     double n = camera->near_plane > 0.0f ? camera->near_plane : FRAME_NEAR_PLANE;
-    glFrustum(-camera->half_width * n, camera->half_width * n, -camera->half_height * n, camera->half_height * n, n,
-              FRAME_FAR_PLANE);
+    glFrustum(-camera->half_width * n, camera->half_width * n, -camera->half_height * n,
+              camera->half_height * n, n, FRAME_FAR_PLANE);
 }
 
 int camera_view_apply(const ItemTransform* t) {

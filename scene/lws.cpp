@@ -320,8 +320,10 @@ static int lws_copy_envelope(LwsRead* read, const Envelope* envelope, Envelope**
         *made = *key;
         made->next = nullptr;
         made->prev = previous;
-        if (previous != nullptr) previous->next = made;
-        else (*copy)->keys = made;
+        if (previous != nullptr)
+            previous->next = made;
+        else
+            (*copy)->keys = made;
         previous = made;
         (*copy)->key_count++;
     }
