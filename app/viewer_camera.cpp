@@ -23,6 +23,7 @@ static struct {
     FreeCamera free;
     int32_t place;        // ViewerPlace
     int32_t place_camera; // the camera the free camera started at, whose zoom it keeps
+    int32_t free_made;    // 1: the free camera of this scene has been placed once
     int32_t turning;      // 1: the object alone turns
     int32_t turn_tick;    // when it began to turn, at turn_heading
     float turn_heading;
@@ -70,6 +71,7 @@ static void viewer_start(const Scene* scene, int32_t tick) {
     if (!scene->object_alone) return;
     viewer.camera = VIEWER_FREE;
     viewer.chosen = 1;
+    viewer.free_made = 1;
     viewer.place = VIEWER_FRAME_FROM_FRONT;
     viewer.turning = 1;
     viewer.turn_tick = tick;
@@ -135,10 +137,11 @@ void viewer_camera_next(int32_t tick) {
     viewer.camera =
         was == VIEWER_FREE ? (count > 0 ? 0 : VIEWER_FREE) : (was + 1 < count ? was + 1 : VIEWER_FREE);
     if (viewer.camera == VIEWER_FREE) {
-        if (was != VIEWER_FREE) {
+        // Only the first time: afterwards the free camera is where the user left it.
+        if (was != VIEWER_FREE && !viewer.free_made) {
+            viewer.free_made = 1;
             viewer.place = VIEWER_FROM_CAMERA;
             viewer.place_camera = was;
-            viewer.turning = 0;
         }
         notice_say(tick, count > 0 ? "Free camera" : "Free camera (the scene has no camera)");
         return;

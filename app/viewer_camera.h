@@ -3,8 +3,9 @@
 // A scene starts with its own camera (the one CurrentCamera names, else its first). C goes to
 // the next of its cameras, after the last one to the free camera, and from there to the first
 // again; a notice says which camera looks ("Camera 2 of 3: Camera (2)", "Free camera"). The free
-// camera starts where the camera that looked before it stood (framing the scene when the scene
-// has no camera); while it looks, a left drag turns it about its target, a middle drag (or Shift
+// camera, the first time it is chosen, starts where the camera that looked before it stood
+// (framing the scene when the scene has no camera), and is where the user left it the next
+// times; while it looks, a left drag turns it about its target, a middle drag (or Shift
 // and a left drag) moves target and eye in the view plane so that the picture follows the
 // pointer, the wheel brings it nearer or farther by VIEWER_DOLLY_PER_NOTCH a notch, and Home
 // frames what is drawn (with a scene camera Home stays the transport's: the start of the show).

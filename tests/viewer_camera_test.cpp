@@ -138,6 +138,19 @@ TEST_F(ViewerCameraTest, CTakesTheScenesCamerasInTurnThenTheFreeCamera) {
         EXPECT_FLOAT_EQ(frame_record->camera.zoom, step.zoom);
         tick += 100;
     }
+    // Chosen again, the free camera is where it was left, not back at the camera before it.
+    viewer_camera_next(tick);
+    viewer_camera_next(tick);
+    look(scene, tick);
+    ASSERT_NE(viewer_camera_free(), nullptr);
+    WindowPointer pan = drag(MIDDLE, 40, 0);
+    viewer_camera_pointer(&pan);
+    const FreeCamera left = *viewer_camera_free();
+    for (int i = 0; i < 3; i++) viewer_camera_next(tick);
+    look(scene, tick);
+    ASSERT_NE(viewer_camera_free(), nullptr);
+    EXPECT_EQ(viewer_camera_free()->target[0], left.target[0]);
+    EXPECT_EQ(viewer_camera_free()->heading, left.heading);
 }
 
 // CurrentCamera names the camera a scene starts with, for the viewer and for a view that asks
