@@ -90,6 +90,8 @@ int light_setup(const Frame* frame, const FrameLight* light) {
     const float* c = light->color;
     float i = light->intensity;
     glPushMatrix();
+    // An object alone's lights go with the free camera (scene/frame.h): placed about the eye.
+    if (frame->camera.free && frame->scene->object_alone) glLoadIdentity();
     if (type == LIGHT_DISTANT) {
         classic_distant_light(light, t, l);
     } else {
