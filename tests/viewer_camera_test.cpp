@@ -344,8 +344,19 @@ TEST_F(ViewerCameraTest, AnObjectAloneTurnsUntilTheMouseMovesIt) {
             EXPECT_LE(std::fabs(eye[1] / eye[2]), frame_record->camera.half_height);
         }
     }
+    // The light comes from the same side of the picture as the camera turns: from the upper left,
+    // shining right, down and into the picture.
+    ASSERT_EQ(frame_record->light_count, 1);
+    float shines[3];
+    matrix_transform_direction(frame_record->camera.view, frame_record->lights[0].world_direction, shines);
+    EXPECT_GT(shines[0], 0.3f);
+    EXPECT_LT(shines[1], -0.3f);
+    EXPECT_LT(shines[2], -0.3f);
     look(alone, 1000 + static_cast<int32_t>(OBJECT_ALONE_SECONDS * 250)); // a quarter of its play
     EXPECT_NEAR(viewer_camera_free()->heading, start + 90, 1e-2f);
+    float turned[3];
+    matrix_transform_direction(frame_record->camera.view, frame_record->lights[0].world_direction, turned);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(turned[i], shines[i], 1e-4f);
     WindowPointer turn = drag(LEFT, 10, 0);
     viewer_camera_pointer(&turn);
     look(alone, 1000 + static_cast<int32_t>(OBJECT_ALONE_SECONDS * 500));
