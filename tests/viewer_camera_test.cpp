@@ -364,3 +364,16 @@ TEST_F(ViewerCameraTest, AnObjectAloneTurnsUntilTheMouseMovesIt) {
     EXPECT_EQ(press_c(5000), "Free camera (the scene has no camera)");
     EXPECT_NE(viewer_camera_free(), nullptr);
 }
+
+// An object whose chunks run past its end is refused as its load would refuse it, naming it;
+// nothing of it is kept.
+TEST_F(ViewerCameraTest, ADamagedObjectAloneIsRefusedWithItsName) {
+    std::vector<uint8_t> bytes = two_layer_object();
+    bytes.resize(bytes.size() - 7);
+    std::string path = dir.write("Objects/cut.lwo", bytes);
+    Scene* alone = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    scenes.push_back(alone);
+    EXPECT_EQ(scene_load(alone, path.c_str(), nullptr), STATUS_FAILED);
+    EXPECT_TRUE(log.contains(path + " is damaged")) << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_EQ(alone->item_count, 0);
+}
