@@ -9,7 +9,7 @@ const TransportKey TRANSPORT_KEYS[] = {
     {"Page Up/Down", "the previous, the next scene"},
     {"Home", "back to the start; with the free camera: frame the scene"},
     {"C", "the next camera of the scene, then the free camera"},
-    {"Mouse", "free camera: left drag turns, middle or Shift drag pans, wheel nears"},
+    {"Mouse", "free camera: left drag turns, middle or Shift drag pans, wheel nearer, farther"},
     {"R", "load the playing scene again from disk"},
     {"F", "full screen on and off"},
     {"L", "outlines on and off"},
