@@ -399,7 +399,7 @@ static void run_draw_scene(Scene* scene, int index) {
     int32_t tick = clock_ticks();
     SceneView view = run_view();
     run_time_scene(scene, index, tick, &view);
-    viewer_camera_view(&view, tick);
+    viewer_camera_view(&view);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_SCENE, index);
     const Scene* overlay = show_clock_overlay_due(&run.clock, tick) ? run_draw_overlay(tick) : nullptr;
     if (run.skip_drawing) return;

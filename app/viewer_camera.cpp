@@ -14,7 +14,6 @@ enum ViewerPlace : int32_t {
     VIEWER_FRAME_FROM_FRONT // framing what is drawn, from the front and a little above
 };
 static constexpr int32_t VIEWER_FREE = -1;
-static constexpr float VIEWER_TURN_DEGREES_PER_MS = 360.0f / (OBJECT_ALONE_SECONDS * 1000.0f);
 
 static struct {
     const Scene* scene; // the scene of the last frame
@@ -25,10 +24,9 @@ static struct {
     int32_t place_camera; // the camera the free camera started at, whose zoom it keeps
     int32_t free_made;    // 1: the free camera of this scene has been placed once
     int32_t turning;      // 1: the object alone turns
-    int32_t turn_tick;    // when it began to turn, at turn_heading
-    float turn_heading;
-    float half_height; // of the last placement's frame, for the pan
-    int32_t height;    // of the last frame, pixels
+    float turn_heading;   // its heading at the start of its play
+    float half_height;    // of the last placement's frame, for the pan
+    int32_t height;       // of the last frame, pixels
 } viewer;
 
 ViewerMove viewer_camera_move(const WindowPointer* pointer, float half_height, int32_t view_height) {
@@ -64,7 +62,7 @@ static int32_t viewer_start_camera(const Scene* scene) {
     return scene->current_camera >= 0 && scene->current_camera < count ? scene->current_camera : 0;
 }
 
-static void viewer_start(const Scene* scene, int32_t tick) {
+static void viewer_start(const Scene* scene) {
     viewer_camera_reset();
     viewer.scene = scene;
     viewer.camera = viewer_start_camera(scene);
@@ -74,11 +72,10 @@ static void viewer_start(const Scene* scene, int32_t tick) {
     viewer.free_made = 1;
     viewer.place = VIEWER_FRAME_FROM_FRONT;
     viewer.turning = 1;
-    viewer.turn_tick = tick;
 }
 
 // The view of the scene camera the free camera starts at, evaluated on a frame of its own: the
-// drawn frame of this tick is not made yet.
+// drawn frame of this moment is not made yet.
 static void viewer_place(const SceneView* view) {
     Frame* frame = frame_create();
     FreeCamera* free = &viewer.free;
@@ -107,9 +104,9 @@ static void viewer_place(const SceneView* view) {
     viewer.turn_heading = free->heading;
 }
 
-void viewer_camera_view(SceneView* view, int32_t tick) {
+void viewer_camera_view(SceneView* view) {
     if (view == nullptr || view->scene == nullptr) return;
-    if (view->scene != viewer.scene) viewer_start(view->scene, tick);
+    if (view->scene != viewer.scene) viewer_start(view->scene);
     viewer.height = view->height;
     if (viewer.camera != VIEWER_FREE) {
         if (!viewer.chosen) return; // the scene's own camera, as every view without a choice
@@ -118,12 +115,10 @@ void viewer_camera_view(SceneView* view, int32_t tick) {
         return;
     }
     if (viewer.place != VIEWER_PLACED) viewer_place(view);
-    if (viewer.turning) {
-        // Unsigned difference: the tick counter may wrap while it turns.
-        uint32_t elapsed = static_cast<uint32_t>(tick) - static_cast<uint32_t>(viewer.turn_tick);
-        viewer.free.heading =
-            std::fmod(viewer.turn_heading + static_cast<float>(elapsed) * VIEWER_TURN_DEGREES_PER_MS, 360.0f);
-    }
+    // Once round in the scene's play, on the show's clock: it stands while the show is paused,
+    // follows a seek, and the end of one play meets the start of the next.
+    if (viewer.turning)
+        viewer.free.heading = std::fmod(viewer.turn_heading + view->time_fraction * 360.0f, 360.0f);
     view->camera_item = scene_camera(view->scene, viewer.place_camera);
     free_camera_apply(&viewer.free, view);
 }

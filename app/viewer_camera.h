@@ -10,8 +10,8 @@
 // pointer, the wheel brings it nearer or farther by VIEWER_DOLLY_PER_NOTCH a notch, and Home
 // frames what is drawn (with a scene camera Home stays the transport's: the start of the show).
 // A scene made for an object alone (Scene.object_alone) starts on the free camera, framed,
-// turning about the vertical axis once in OBJECT_ALONE_SECONDS until the mouse moves it; it then
-// stays where the user put it.
+// turning about the vertical axis once in its play (OBJECT_ALONE_SECONDS, on the show's clock:
+// a pause stops it) until the mouse moves it; it then stays where the user put it.
 //
 // Another scene (the next slot, a reload) starts afresh with its own camera. The choice reaches
 // the frame through the SceneView (scene/frame.h), so every backend and the capture show it.
@@ -51,10 +51,10 @@ ViewerMove viewer_camera_move(const WindowPointer* pointer, float half_height, i
 // A new show: the scene's own camera, no free camera yet.
 void viewer_camera_reset(void);
 
-// Sets the view's camera for the frame at tick (the view's scene and time fraction already set):
-// starts afresh when the scene is another than the last frame's, places the free camera where it
-// is asked to start, and turns the object alone's.
-void viewer_camera_view(SceneView* view, int32_t tick);
+// Sets the view's camera for a frame (the view's scene and time fraction already set): starts
+// afresh when the scene is another than the last frame's, places the free camera where it is
+// asked to start, and turns the object alone's by the share of its play that has passed.
+void viewer_camera_view(SceneView* view);
 
 // C: the next camera of the playing scene (the last frame's), said in a notice from tick.
 void viewer_camera_next(int32_t tick);

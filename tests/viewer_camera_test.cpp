@@ -87,13 +87,15 @@ class ViewerCameraTest : public SceneFixture {
         return load_scene(&w);
     }
 
-    // The view of scene at tick as the run driver makes it, evaluated into the frame record.
-    SceneView look(Scene* scene, int32_t tick) {
+    // The view of scene with a share of its play passed as the run driver makes it, evaluated into
+    // the frame record.
+    SceneView look(Scene* scene, float fraction = 0.0f) {
         SceneView view = {};
         view.scene = scene;
+        view.time_fraction = fraction;
         view.width = 160;
         view.height = 120;
-        viewer_camera_view(&view, tick);
+        viewer_camera_view(&view);
         EXPECT_EQ(scene_evaluate(scene, 0, &view, frame_record), 0);
         return view;
     }
@@ -112,7 +114,7 @@ class ViewerCameraTest : public SceneFixture {
 TEST_F(ViewerCameraTest, CTakesTheScenesCamerasInTurnThenTheFreeCamera) {
     Scene* scene = two_camera_scene();
     ASSERT_NE(scene, nullptr);
-    look(scene, 100);
+    look(scene);
     EXPECT_FLOAT_EQ(frame_record->camera.position[0], 0);
     EXPECT_FLOAT_EQ(frame_record->camera.zoom, 3.2f);
     // Each camera looks with its own zoom; the free camera keeps the one it started at.
@@ -131,7 +133,7 @@ TEST_F(ViewerCameraTest, CTakesTheScenesCamerasInTurnThenTheFreeCamera) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.notice);
         EXPECT_EQ(press_c(tick), step.notice);
-        look(scene, tick);
+        look(scene);
         EXPECT_EQ(viewer_camera_looking(), step.looking);
         EXPECT_EQ(frame_record->camera.free, step.free);
         EXPECT_NEAR(frame_record->camera.position[0], step.eye_x, 1e-3f);
@@ -141,13 +143,13 @@ TEST_F(ViewerCameraTest, CTakesTheScenesCamerasInTurnThenTheFreeCamera) {
     // Chosen again, the free camera is where it was left, not back at the camera before it.
     viewer_camera_next(tick);
     viewer_camera_next(tick);
-    look(scene, tick);
+    look(scene);
     ASSERT_NE(viewer_camera_free(), nullptr);
     WindowPointer pan = drag(MIDDLE, 40, 0);
     viewer_camera_pointer(&pan);
     const FreeCamera left = *viewer_camera_free();
     for (int i = 0; i < 3; i++) viewer_camera_next(tick);
-    look(scene, tick);
+    look(scene);
     ASSERT_NE(viewer_camera_free(), nullptr);
     EXPECT_EQ(viewer_camera_free()->target[0], left.target[0]);
     EXPECT_EQ(viewer_camera_free()->heading, left.heading);
@@ -164,7 +166,7 @@ TEST_F(ViewerCameraTest, CurrentCameraNamesTheCameraTheSceneStartsWith) {
         ASSERT_EQ(evaluate(scene), 0);
         float eye = current == 1 ? 10.0f : 0.0f;
         EXPECT_NEAR(frame_record->camera.position[0], eye, 1e-4f);
-        look(scene, 100);
+        look(scene);
         EXPECT_NEAR(frame_record->camera.position[0], eye, 1e-4f);
         EXPECT_EQ(press_c(200), current == 1 ? "Free camera" : "Camera 2 of 2: Camera (2)");
     }
@@ -227,7 +229,7 @@ TEST(ViewerCameraMove, DragsAndTheWheelBecomeMoves) {
 TEST_F(ViewerCameraTest, TheMouseAndHomeMoveOnlyTheFreeCamera) {
     Scene* scene = two_camera_scene();
     ASSERT_NE(scene, nullptr);
-    look(scene, 100);
+    look(scene);
     WindowPointer turn = drag(LEFT, 10, 0);
     EXPECT_EQ(viewer_camera_pointer(&turn), 0);
     EXPECT_EQ(viewer_camera_home(), 0);
@@ -235,7 +237,7 @@ TEST_F(ViewerCameraTest, TheMouseAndHomeMoveOnlyTheFreeCamera) {
 
     viewer_camera_next(200);
     viewer_camera_next(200);
-    look(scene, 200);
+    look(scene);
     ASSERT_NE(viewer_camera_free(), nullptr);
     const FreeCamera start = *viewer_camera_free();
     EXPECT_EQ(viewer_camera_pointer(&turn), 1);
@@ -250,7 +252,7 @@ TEST_F(ViewerCameraTest, TheMouseAndHomeMoveOnlyTheFreeCamera) {
 
     // Home frames the card again: its centre (drawing (0, 0, -12)) is the target.
     EXPECT_EQ(viewer_camera_home(), 1);
-    look(scene, 300);
+    look(scene);
     const float* target = viewer_camera_free()->target;
     EXPECT_NEAR(target[0], 0, 1e-4f);
     EXPECT_NEAR(target[1], 0, 1e-4f);
@@ -262,12 +264,12 @@ TEST_F(ViewerCameraTest, AnotherSceneStartsWithItsOwnCamera) {
     Scene* first = two_camera_scene();
     Scene* second = two_camera_scene();
     ASSERT_NE(second, nullptr);
-    look(first, 100);
+    look(first);
     viewer_camera_next(100);
     viewer_camera_next(100);
-    look(first, 200);
+    look(first);
     ASSERT_NE(viewer_camera_free(), nullptr);
-    look(second, 300);
+    look(second);
     EXPECT_EQ(viewer_camera_free(), nullptr);
     EXPECT_EQ(viewer_camera_looking(), 0);
 }
@@ -329,7 +331,7 @@ TEST_F(ViewerCameraTest, AnObjectAloneTurnsUntilTheMouseMovesIt) {
     Scene* alone = static_cast<Scene*>(block_alloc(sizeof(Scene)));
     scenes.push_back(alone);
     ASSERT_EQ(scene_load(alone, dir.at("Objects/pair.lwo").c_str(), nullptr), 0);
-    look(alone, 1000);
+    look(alone);
     ASSERT_NE(viewer_camera_free(), nullptr);
     EXPECT_EQ(frame_record->camera.free, 1);
     float start = viewer_camera_free()->heading;
@@ -352,14 +354,14 @@ TEST_F(ViewerCameraTest, AnObjectAloneTurnsUntilTheMouseMovesIt) {
     EXPECT_GT(shines[0], 0.3f);
     EXPECT_LT(shines[1], -0.3f);
     EXPECT_LT(shines[2], -0.3f);
-    look(alone, 1000 + static_cast<int32_t>(OBJECT_ALONE_SECONDS * 250)); // a quarter of its play
+    look(alone, 0.25f); // a quarter of its play
     EXPECT_NEAR(viewer_camera_free()->heading, start + 90, 1e-2f);
     float turned[3];
     matrix_transform_direction(frame_record->camera.view, frame_record->lights[0].world_direction, turned);
     for (int i = 0; i < 3; i++) EXPECT_NEAR(turned[i], shines[i], 1e-4f);
     WindowPointer turn = drag(LEFT, 10, 0);
     viewer_camera_pointer(&turn);
-    look(alone, 1000 + static_cast<int32_t>(OBJECT_ALONE_SECONDS * 500));
+    look(alone, 0.5f);
     EXPECT_NEAR(viewer_camera_free()->heading, start + 90 - 4, 1e-2f);
     EXPECT_EQ(press_c(5000), "Free camera (the scene has no camera)");
     EXPECT_NE(viewer_camera_free(), nullptr);
