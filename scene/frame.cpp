@@ -193,7 +193,7 @@ static void frame_item_view(const Scene* scene, const SceneView* view, Frame* fr
     const SceneItem* item = frame_camera_item(scene, view);
     camera->item = item != nullptr && item->camera != nullptr ? frame_entry_of(scene, item, frame->item_count) : -1;
     camera->view = matrix_identity();
-    if (camera->item < 0) return;
+    if (camera->item < 0) return; // seen from the origin
     int32_t chain[FRAME_ANCESTOR_CAPACITY];
     int32_t depth = frame_ancestors(frame, camera->item, chain);
     camera->view = frame_unplace(camera->view, &frame->items[camera->item].transform);
@@ -206,7 +206,8 @@ static void frame_camera(const Scene* scene, const SceneView* view, float time, 
     camera->near_plane = camera->free && view->camera_near > 0.0f ? view->camera_near : FRAME_NEAR_PLANE;
     // The looking camera's own zoom where it has one (the free camera takes its camera_item's).
     const SceneItem* item = frame_camera_item(scene, view);
-    const SceneCamera* own = item != nullptr && item->camera != nullptr && item->camera->has_zoom ? item->camera : nullptr;
+    const SceneCamera* own = item != nullptr ? item->camera : nullptr;
+    if (own != nullptr && !own->has_zoom) own = nullptr;
     camera->zoom = own != nullptr ? frame_envelope_or(own->zoom_envelope, own->zoom_factor, time)
                                   : frame_envelope_or(scene->zoom_envelope, scene->zoom_factor, time);
     if (camera->zoom == 0.0f) camera->zoom = SCENE_DEFAULT_ZOOM;
