@@ -1,10 +1,12 @@
 #include "app/viewer_camera.h"
 
 #include "app/notice.h"
+#include "core/text.h"
 #include "platform/window.h"
 #include "scene/object_alone.h"
 
 #include <cmath>
+#include <cstring>
 
 // How the free camera is to be placed at the next frame.
 enum ViewerPlace : int32_t {
@@ -16,9 +18,10 @@ enum ViewerPlace : int32_t {
 static constexpr int32_t VIEWER_FREE = -1;
 
 static struct {
-    const Scene* scene; // the scene of the last frame
-    int32_t camera;     // the scene camera that looks (from 0), or VIEWER_FREE
-    int32_t chosen;     // 1: C was pressed for this scene (else the scene's own camera looks)
+    const Scene* scene;   // the scene of the last frame
+    char path[TEXT_SIZE]; // its path: a scene loaded again from it keeps the camera
+    int32_t camera;       // the scene camera that looks (from 0), or VIEWER_FREE
+    int32_t chosen;       // 1: C was pressed for this scene (else the scene's own camera looks)
     FreeCamera free;
     int32_t place;        // ViewerPlace
     int32_t place_camera; // the camera the free camera started at, whose zoom it keeps
@@ -104,9 +107,25 @@ static void viewer_place(const SceneView* view) {
     viewer.turn_heading = free->heading;
 }
 
+// The same scene loaded again (R, or its files changed): the camera that looked goes on looking,
+// the free camera stays where it was, unless the scene has lost that camera.
+static void viewer_follow(const Scene* scene) {
+    viewer.scene = scene;
+    if (viewer.camera != VIEWER_FREE && viewer.camera >= scene_camera_count(scene)) {
+        viewer.camera = viewer_start_camera(scene);
+        viewer.chosen = 0;
+    }
+}
+
 void viewer_camera_view(SceneView* view) {
     if (view == nullptr || view->scene == nullptr) return;
-    if (view->scene != viewer.scene) viewer_start(view->scene);
+    if (view->scene != viewer.scene) {
+        if (viewer.scene != nullptr && strcmp(viewer.path, view->scene->path) == 0)
+            viewer_follow(view->scene);
+        else
+            viewer_start(view->scene);
+        text_copy(viewer.path, sizeof viewer.path, view->scene->path);
+    }
     viewer.height = view->height;
     if (viewer.camera != VIEWER_FREE) {
         if (!viewer.chosen) return; // the scene's own camera, as every view without a choice

@@ -13,7 +13,8 @@
 // turning about the vertical axis once in its play (OBJECT_ALONE_SECONDS, on the show's clock:
 // a pause stops it) until the mouse moves it; it then stays where the user put it.
 //
-// Another scene (the next slot, a reload) starts afresh with its own camera. The choice reaches
+// Another scene (the next slot) starts afresh with its own camera; the same scene loaded again
+// (R, or a change of its files) keeps the camera that looked, and the free camera where it was. The choice reaches
 // the frame through the SceneView (scene/frame.h), so every backend and the capture show it.
 //
 // This module draws nothing but notices, and moves no show time.

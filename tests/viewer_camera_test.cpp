@@ -274,6 +274,26 @@ TEST_F(ViewerCameraTest, AnotherSceneStartsWithItsOwnCamera) {
     EXPECT_EQ(viewer_camera_looking(), 0);
 }
 
+// The same scene loaded again from its file keeps the free camera where it was.
+TEST_F(ViewerCameraTest, TheSameSceneLoadedAgainKeepsTheCamera) {
+    Scene* first = two_camera_scene();
+    ASSERT_NE(first, nullptr);
+    look(first);
+    viewer_camera_next(100);
+    viewer_camera_next(100);
+    look(first);
+    WindowPointer pan = drag(MIDDLE, 40, 0);
+    viewer_camera_pointer(&pan);
+    const FreeCamera left = *viewer_camera_free();
+    Scene* again = static_cast<Scene*>(block_alloc(sizeof(Scene)));
+    scenes.push_back(again);
+    ASSERT_EQ(scene_load(again, first->path, nullptr), 0);
+    look(again);
+    ASSERT_NE(viewer_camera_free(), nullptr);
+    EXPECT_EQ(viewer_camera_free()->target[0], left.target[0]);
+    EXPECT_EQ(frame_record->camera.free, 1);
+}
+
 // An object alone (named .dat: it is found by its header) stands every layer where it was
 // modelled, with the pivots and parents a scene loading its layers gives them, lit by one distant
 // light and ambient light, without a camera.
