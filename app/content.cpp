@@ -6,6 +6,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "scene/object_alone.h"
 #include "storage/archive.h"
 #include "storage/file.h"
 #include "storage/path.h"
@@ -28,7 +29,16 @@ enum ContentKind : int32_t {
     CONTENT_SHOW_FILE = 2,
     CONTENT_FOLDER = 3,
     CONTENT_ARCHIVE = 4,
+    CONTENT_OBJECT = 5, // an LWO2, LWO3 or LWOB object, found by its IFF header
 };
+
+// An object by its first 12 bytes (FORM, its size, the form's type), as the scene loader knows one.
+static int content_is_object(char head[12], size_t got) {
+    FileBuffer file = {};
+    file.data = reinterpret_cast<uint8_t*>(head);
+    file.size = static_cast<uint32_t>(got);
+    return object_alone_is(&file);
+}
 
 // What a path on disk holds, from its first bytes (a show file by its name).
 static int32_t content_kind(const char* path) {
@@ -39,11 +49,12 @@ static int32_t content_kind(const char* path) {
         log_message("Error : %s cannot be opened (%s)", path, strerror(errno));
         return CONTENT_MISSING;
     }
-    char head[4] = {};
+    char head[12] = {};
     size_t got = fread(head, 1, sizeof head, file);
     fclose(file);
-    if (got == 4 && memcmp(head, "DAT1", 4) == 0) return CONTENT_ARCHIVE;
-    if (got == 4 && memcmp(head, "LWSC", 4) == 0) return CONTENT_SCENE;
+    if (got >= 4 && memcmp(head, "DAT1", 4) == 0) return CONTENT_ARCHIVE;
+    if (got >= 4 && memcmp(head, "LWSC", 4) == 0) return CONTENT_SCENE;
+    if (content_is_object(head, got)) return CONTENT_OBJECT;
     if (strcasecmp(fs::path(path).filename().c_str(), SHOWFILE_NAME) == 0) return CONTENT_SHOW_FILE;
     const char* dot = strrchr(path, '.');
     return dot != nullptr && strcasecmp(dot, ".show") == 0 ? CONTENT_SHOW_FILE : CONTENT_NONE;
@@ -72,6 +83,20 @@ static void content_infer_root(ContentPlan* plan, const char* scene) {
 static int content_add_scene(ContentPlan* plan, const char* path) {
     if (plan->archive[0] == '\0') content_infer_root(plan, path);
     return content_add(path);
+}
+
+// An object plays alone, in a scene the loader makes for it (scene/object_alone.h); its path is
+// made absolute, since the scene names it from wherever it is read. The content root is its
+// folder, or the folder above when that is an Objects folder, as LightWave content is laid out.
+static int content_add_object(ContentPlan* plan, const char* path) {
+    std::error_code error;
+    fs::path object = fs::absolute(path, error).lexically_normal();
+    if (plan->root[0] == '\0') {
+        fs::path folder = object.parent_path();
+        if (strcasecmp(folder.filename().c_str(), "Objects") == 0) folder = folder.parent_path();
+        text_copy(plan->root, sizeof plan->root, folder.c_str());
+    }
+    return content_add(error ? path : object.c_str());
 }
 
 // The scenes of a show file; its title, music, overlay and loop go into the plan (the first show
@@ -280,6 +305,8 @@ static int content_add_path(ContentPlan* plan, const char* path, int count) {
     switch (content_kind(path)) {
     case CONTENT_SCENE:
         return content_add_scene(plan, path);
+    case CONTENT_OBJECT:
+        return content_add_object(plan, path);
     case CONTENT_SHOW_FILE:
         return content_read_show(plan, path, content_folder_of(path).c_str());
     case CONTENT_FOLDER:

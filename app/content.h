@@ -1,11 +1,12 @@
 // The user's own content: what the paths on the command line name, made into a playlist.
 //
-// A path is a scene (a file that starts with "LWSC"), a show file (app/showfile.h), a folder (its
+// A path is a scene (a file that starts with "LWSC"), an object (FORM LWO2, LWO3 or LWOB, whatever
+// its name: it plays alone, scene/object_alone.h), a show file (app/showfile.h), a folder (its
 // show file when it has one, else its scenes, files named .lws, in byte order of their names,
 // else those of its Scenes folder) or an archive (a DAT1 file: its show file when it has one; the
 // bundled playlist when it is the bundled show's archive, which holds a scene of that playlist;
 // else its scenes as the folder it was packed from would give them).
-// Several scenes, folders and show files play one after another; an archive is played alone.
+// Several scenes, objects, folders and show files play one after another; an archive is played alone.
 //
 // The content root, against which scenes name objects and objects name pictures, is inferred the
 // way LightWave content is laid out: the folder of the first scene, or its parent when that folder

@@ -342,6 +342,7 @@ static void main_usage(FILE* out) {
                  "Each PATH is a scene (.lws), a show file (tavrix.show, or any name ending in .show), a\n"
                  "folder (its tavrix.show, else its scenes in name order, else those of its Scenes\n"
                  "folder) or an archive made by tavrix-pack (played as the folder it was packed from).\n"
+                 "An object (LWO2, LWO3 or LWOB, whatever its name) is shown alone on the free camera.\n"
                  "Several scenes, show files and folders play one after another. Your own content plays\n"
                  "at once, without the launcher; a picture or an object that cannot be used is left out\n"
                  "with a warning instead of failing its scene. Scenes name objects, and objects name\n"

@@ -10,6 +10,7 @@
 #include "app/show_clock.h"
 #include "app/timeline.h"
 #include "app/transport.h"
+#include "app/viewer_camera.h"
 #include "core/block.h"
 #include "core/log.h"
 #include "core/status.h"
@@ -248,6 +249,7 @@ static void run_begin_playlist(void) {
     run.state.shown_fps = 0;
     run.state.key_list = 0;
     timeline_reset(run.plan.timeline);
+    viewer_camera_reset();
     music_start();
     reload_start();
     log_message("");
@@ -450,6 +452,7 @@ static void run_draw_scene(Scene* scene, int index) {
     int32_t tick = clock_ticks();
     SceneView view = run_view();
     run_time_scene(scene, index, tick, &view);
+    viewer_camera_view(&view);
     if (!run.skip_drawing) run_draw_view(&view, RUN_FRAME_SCENE, index);
     const Scene* overlay = show_clock_overlay_due(&run.clock, tick) ? run_draw_overlay(tick) : nullptr;
     if (run.skip_drawing) return;
@@ -530,7 +533,7 @@ static void run_apply(TransportCommand command) {
             show_clock_step_target(&run.clock, playlist_get(), playlist_current_index(), command.amount));
         break;
     case TRANSPORT_HOME:
-        run_seek(0);
+        if (!viewer_camera_home()) run_seek(0);
         break;
     case TRANSPORT_RELOAD:
         run_reload();
@@ -546,6 +549,8 @@ static void run_apply(TransportCommand command) {
         break;
     case TRANSPORT_TIMELINE:
         timeline_toggle();
+    case TRANSPORT_NEXT_CAMERA:
+        viewer_camera_next(tick);
         break;
     case TRANSPORT_NONE:
         break;
@@ -565,6 +570,7 @@ static void on_key(unsigned int virtual_key) {
 // the others.
 static void on_pointer(const WindowPointer* pointer) {
     if (timeline_pointer(pointer)) return;
+    viewer_camera_pointer(pointer);
 }
 
 static void run_release_scenes(void) {

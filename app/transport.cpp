@@ -7,7 +7,9 @@ const TransportKey TRANSPORT_KEYS[] = {
     {"Space", "pause and resume (the music with the picture)"},
     {"Left, Right", "5 seconds back, on"},
     {"Page Up/Down", "the previous, the next scene"},
-    {"Home", "back to the start"},
+    {"Home", "back to the start; with the free camera: frame the scene"},
+    {"C", "the next camera of the scene, then the free camera"},
+    {"Mouse", "free camera: left drag turns, middle or Shift drag pans, wheel nearer, farther"},
     {"R", "load the playing scene again from disk"},
     {"F", "full screen on and off (own content: on the desktop as it is)"},
     {", and .", "one frame back, on (the play pauses there)"},
@@ -45,6 +47,8 @@ TransportCommand transport_command(unsigned int virtual_key) {
         return {TRANSPORT_STEP_FRAME, 1};
     case TRANSPORT_KEY_T:
         return {TRANSPORT_TIMELINE, 0};
+    case TRANSPORT_KEY_C:
+        return {TRANSPORT_NEXT_CAMERA, 0};
     default:
         return {TRANSPORT_NONE, 0};
     }

@@ -1,8 +1,9 @@
 // Transport: the keys that move the show while it plays, turned into commands.
 //
 // Space pauses and resumes (the music with it), Left and Right move the show 5 s back and on,
-// Page Up and Page Down go to the previous and the next scene, Home to the start, R loads the
-// playing scene again from disk, F switches full screen on and off, F1 shows the list of keys,
+// Page Up and Page Down go to the previous and the next scene, Home to the start (or, while the
+// free camera looks, frames the scene: app/viewer_camera.h), R loads the playing scene again from
+// disk, F switches full screen on and off, C goes to the next camera, F1 shows the list of keys,
 // `,` and `.` step one frame back and on (pausing the play), T shows and hides the timeline.
 // transport_command says what a key asks for; the run driver applies it to its show clock, and
 // hands reloading and full screen to the modules that do them.
@@ -20,6 +21,7 @@ constexpr unsigned int TRANSPORT_KEY_PAGE_DOWN = 0x22;
 constexpr unsigned int TRANSPORT_KEY_HOME = 0x24;
 constexpr unsigned int TRANSPORT_KEY_LEFT = 0x25;
 constexpr unsigned int TRANSPORT_KEY_RIGHT = 0x27;
+constexpr unsigned int TRANSPORT_KEY_C = 0x43;
 constexpr unsigned int TRANSPORT_KEY_F = 0x46;
 constexpr unsigned int TRANSPORT_KEY_R = 0x52;
 constexpr unsigned int TRANSPORT_KEY_F1 = 0x70;
@@ -47,6 +49,7 @@ enum TransportAction : int32_t {
     TRANSPORT_KEY_LIST,    // the list of keys on, or off again
     TRANSPORT_STEP_FRAME,  // pause on the frame amount frames on from the one shown (-1: back)
     TRANSPORT_TIMELINE,    // the timeline on, or off again
+    TRANSPORT_NEXT_CAMERA, // the scene's next camera, after its last the free camera (app/viewer_camera.h)
 };
 
 struct TransportCommand {

@@ -236,7 +236,8 @@ static std::string bench_scene_text(void) {
 // Our frame as the show draws it (render_view: the evaluation, the clear, the depth test,
 // scene_render), or the evaluation and scene_render alone, and the wait for the last pixel.
 static void bench_render(int clear) {
-    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0, BENCH_WIDTH, BENCH_HEIGHT, 0};
+    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0, BENCH_WIDTH, BENCH_HEIGHT, 0,
+                      VIEW_CAMERA_START, nullptr, {}, 0.0f};
     if (clear) {
         render_view(&view, bench.frame);
     } else {
@@ -259,7 +260,8 @@ static void bench_look_leave(void) {
 
 // The look's frame: the same evaluation, drawn by the look, and the wait for the last pixel.
 static void bench_look_render(void) {
-    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0, BENCH_WIDTH, BENCH_HEIGHT, 0};
+    SceneView view = {bench.scene, BENCH_TIME_FRACTION, 0.0f, 0, 0, BENCH_WIDTH, BENCH_HEIGHT, 0,
+                      VIEW_CAMERA_START, nullptr, {}, 0.0f};
     scene_evaluate(bench.scene, frame_scene_time(bench.scene, BENCH_TIME_FRACTION), &view, bench.frame);
     look_backend()->draw_frame(bench.frame);
     glFinish();

@@ -9,8 +9,11 @@ void projection_setup(const Frame* frame) {
     const FrameCamera* camera = &frame->camera;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-camera->half_width, camera->half_width, -camera->half_height, camera->half_height,
-              FRAME_NEAR_PLANE, FRAME_FAR_PLANE);
+    // The near rectangle is at distance 1 (half_width, half_height): at the near plane it is that
+    // much smaller or larger. Scene cameras have their plane at 1, so their frustum is as it was.
+    double n = camera->near_plane > 0.0f ? camera->near_plane : FRAME_NEAR_PLANE;
+    glFrustum(-camera->half_width * n, camera->half_width * n, -camera->half_height * n,
+              camera->half_height * n, n, FRAME_FAR_PLANE);
 }
 
 int camera_view_apply(const ItemTransform* t) {
@@ -26,7 +29,13 @@ int camera_view_apply(const ItemTransform* t) {
 // hierarchy sees what an object placed at its spot in the same hierarchy would face. Ancestors'
 // scale and pivot do not move the camera.
 void classic_camera_apply(const Frame* frame) {
-    if (frame == nullptr || frame->camera.item < 0) return; // seen from the origin
+    if (frame == nullptr) return;
+    // The free camera has no item to turn by: its view is one matrix.
+    if (frame->camera.free) {
+        glMultMatrixf(frame->camera.view.m);
+        return;
+    }
+    if (frame->camera.item < 0) return; // seen from the origin
     int32_t chain[FRAME_ANCESTOR_CAPACITY];
     int32_t depth = frame_ancestors(frame, frame->camera.item, chain);
     camera_view_apply(&frame->items[frame->camera.item].transform);
@@ -81,6 +90,8 @@ int light_setup(const Frame* frame, const FrameLight* light) {
     const float* c = light->color;
     float i = light->intensity;
     glPushMatrix();
+    // An object alone's lights go with the free camera (scene/frame.h): placed about the eye.
+    if (frame->camera.free && frame->scene->object_alone) glLoadIdentity();
     if (type == LIGHT_DISTANT) {
         classic_distant_light(light, t, l);
     } else {

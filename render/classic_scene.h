@@ -36,7 +36,8 @@ void projection_setup(const Frame* frame);
 // pitch, heading, then the position. 0; -2 when transform is null.
 int camera_view_apply(const ItemTransform* transform);
 
-// The frame's camera: its own inverse placement, then its ancestors' from the nearest out.
+// The frame's camera: its own inverse placement, then its ancestors' from the nearest out; the
+// free camera's view matrix as it is.
 void classic_camera_apply(const Frame* frame);
 
 // The global ambient light: the frame's ambient colour x intensity.

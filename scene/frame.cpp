@@ -176,25 +176,53 @@ static float frame_aspect(const Scene* scene, const SceneView* view) {
     return FRAME_FALLBACK_ASPECT;
 }
 
+// The camera item the view asks for (the free camera's: the one whose zoom it takes): its own
+// item when that is one of the scene's cameras, else the one the scene starts with.
+static const SceneItem* frame_camera_item(const Scene* scene, const SceneView* view) {
+    if (view->camera_kind != VIEW_CAMERA_START) {
+        for (const SceneItem* item = scene->cameras; item != nullptr; item = item->next) {
+            if (item == view->camera_item) return item;
+        }
+    }
+    return scene_start_camera(scene);
+}
+
+// The camera's own turn and move undone first, then its ancestors' from the nearest out, so that
+// a camera in a hierarchy sees what an object placed at its spot would face.
+static void frame_item_view(const Scene* scene, const SceneView* view, Frame* frame) {
+    FrameCamera* camera = &frame->camera;
+    const SceneItem* item = frame_camera_item(scene, view);
+    camera->item = item != nullptr && item->camera != nullptr ? frame_entry_of(scene, item, frame->item_count) : -1;
+    camera->view = matrix_identity();
+    if (camera->item < 0) return; // seen from the origin
+    int32_t chain[FRAME_ANCESTOR_CAPACITY];
+    int32_t depth = frame_ancestors(frame, camera->item, chain);
+    camera->view = frame_unplace(camera->view, &frame->items[camera->item].transform);
+    for (int32_t d = 0; d < depth; d++) camera->view = frame_unplace(camera->view, &frame->items[chain[d]].transform);
+}
+
 static void frame_camera(const Scene* scene, const SceneView* view, float time, Frame* frame) {
     FrameCamera* camera = &frame->camera;
-    camera->zoom = frame_envelope_or(scene->zoom_envelope, scene->zoom_factor, time);
+    camera->free = view->camera_kind == VIEW_CAMERA_FREE ? 1 : 0;
+    camera->near_plane = camera->free && view->camera_near > 0.0f ? view->camera_near : FRAME_NEAR_PLANE;
+    // The looking camera's own zoom where it has one (the free camera takes its camera_item's).
+    const SceneItem* item = frame_camera_item(scene, view);
+    const SceneCamera* own = item != nullptr ? item->camera : nullptr;
+    if (own != nullptr && !own->has_zoom) own = nullptr;
+    camera->zoom = own != nullptr ? frame_envelope_or(own->zoom_envelope, own->zoom_factor, time)
+                                  : frame_envelope_or(scene->zoom_envelope, scene->zoom_factor, time);
     if (camera->zoom == 0.0f) camera->zoom = SCENE_DEFAULT_ZOOM;
     camera->aspect = frame_aspect(scene, view);
     camera->half_width = camera->aspect / camera->zoom;
     camera->half_height = 1.0f / camera->zoom;
-    camera->projection = matrix_frustum(-camera->half_width, camera->half_width, -camera->half_height,
-                                        camera->half_height, FRAME_NEAR_PLANE, static_cast<float>(FRAME_FAR_PLANE));
-    const SceneItem* item = scene->cameras;
-    camera->item = item != nullptr && item->camera != nullptr ? frame_entry_of(scene, item, frame->item_count) : -1;
-    camera->view = matrix_identity();
-    // The camera's own turn and move undone first, then its ancestors' from the nearest out, so
-    // that a camera in a hierarchy sees what an object placed at its spot would face.
-    if (camera->item >= 0) {
-        int32_t chain[FRAME_ANCESTOR_CAPACITY];
-        int32_t depth = frame_ancestors(frame, camera->item, chain);
-        camera->view = frame_unplace(camera->view, &frame->items[camera->item].transform);
-        for (int32_t d = 0; d < depth; d++) camera->view = frame_unplace(camera->view, &frame->items[chain[d]].transform);
+    float n = camera->near_plane;
+    camera->projection = matrix_frustum(-camera->half_width * n, camera->half_width * n, -camera->half_height * n,
+                                        camera->half_height * n, n, static_cast<float>(FRAME_FAR_PLANE));
+    if (camera->free) {
+        camera->item = -1;
+        camera->view = view->camera_view;
+    } else {
+        frame_item_view(scene, view, frame);
     }
     Matrix4 eye = matrix_identity();
     const float origin[3] = {0.0f, 0.0f, 0.0f};
@@ -233,6 +261,24 @@ static void frame_lights(const Scene* scene, float time, Frame* frame) {
         matrix_transform_point(world, origin, light->world_position);
         matrix_transform_direction(world, forward, light->world_direction);
         frame_normalise(light->world_direction);
+    }
+}
+
+// An object shown alone is lit from the upper left of whatever way the user turns it: its lights
+// are placed as if the eye stood at the origin looking down -z, and go with the free camera.
+static void frame_lights_follow_eye(Frame* frame) {
+    Matrix4 eye = matrix_identity();
+    matrix_affine_inverse(frame->camera.view, &eye);
+    for (int32_t n = 0; n < frame->light_count; n++) {
+        FrameLight* light = &frame->lights[n];
+        float position[3];
+        float direction[3];
+        matrix_transform_point(eye, light->world_position, position);
+        matrix_transform_direction(eye, light->world_direction, direction);
+        for (int i = 0; i < 3; i++) {
+            light->world_position[i] = position[i];
+            light->world_direction[i] = direction[i];
+        }
     }
 }
 
@@ -337,5 +383,6 @@ int scene_evaluate(const Scene* scene, float time, const SceneView* view, Frame*
     frame_items(scene, time, frame);
     frame_camera(scene, view, time, frame);
     frame_lights(scene, time, frame);
+    if (scene->object_alone && frame->camera.free) frame_lights_follow_eye(frame);
     return frame_objects(scene, time, frame);
 }

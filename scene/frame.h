@@ -6,8 +6,10 @@
 // outline mode, and whether it is drawn over another picture), the record holds:
 // - every item's placement (its motion channels as an ItemTransform) and world matrix, with the
 //   parent chain resolved: loops ignored, at most FRAME_ANCESTOR_CAPACITY ancestors;
-// - the camera's view and projection (zoom, frame size and aspect);
-// - every light's colour, intensity, world position and direction;
+// - the camera's view and projection (zoom, frame size and aspect): a camera item of the scene,
+//   or the viewer's free camera (the view's own matrix, at the scene's zoom);
+// - every light's colour, intensity, world position and direction (those of a scene made for
+//   an object alone, seen on the free camera, placed about the eye: they turn with it);
 // - every object to draw, in the scene's order: its model matrix, opacity (1 - dissolve,
 //   clamped), endomorph weights and morph-target amount, and the shape to draw: the object's
 //   own rest arrays, or the frame's morphed copy of them.
@@ -20,6 +22,8 @@
 //
 // Answers for scenes that do not say everything:
 // - no camera item: the scene is seen from the origin, looking down -z, unrotated;
+// - several camera items: the view's camera_item, else the one CurrentCamera names, else the
+//   first;
 // - a channel the item does not have (beyond NumChannels, or without keys) reads 0 for position
 //   and rotation and 1 for scale;
 // - a parent chain that loops is ignored (the item is placed as if it had no parent, as one whose
@@ -70,6 +74,21 @@ struct SceneView {
     int32_t height;
     int32_t held;        // 1: the play stands still (paused): a scene that plays a range shows the
                          // whole frame nearest, not every FrameStep-th (scene/view.h)
+    // Which camera looks. VIEW_CAMERA_START (zero, so that a view set up without it draws as
+    // every view did): the scene's own, the one it starts with (scene_start_camera);
+    // VIEW_CAMERA_ITEM: camera_item, one of the scene's camera items (the start camera when it is
+    // not one); VIEW_CAMERA_FREE: the viewer's free camera, camera_view and camera_near, at the
+    // zoom of camera_item (of the start camera when it is not one of the scene's cameras).
+    int32_t camera_kind;
+    const SceneItem* camera_item;
+    Matrix4 camera_view; // drawing axes to the eye, turns and a move only (scene/free_camera.h)
+    float camera_near;   // the near plane's distance; 0 or less: FRAME_NEAR_PLANE
+};
+
+enum SceneViewCamera : int32_t {
+    VIEW_CAMERA_START = 0,
+    VIEW_CAMERA_ITEM = 1,
+    VIEW_CAMERA_FREE = 2,
 };
 
 struct FrameItem {
@@ -80,14 +99,16 @@ struct FrameItem {
 };
 
 struct FrameCamera {
-    int32_t item;       // entry of items; -1 without a camera item
+    int32_t item;       // entry of items; -1 without a camera item, or for the free camera
+    int32_t free;       // 1: the view's free camera looks (view is the SceneView's camera_view)
+    float near_plane;   // FRAME_NEAR_PLANE, or the free camera's: the projection's near plane
     float zoom;         // after SCENE_DEFAULT_ZOOM for 0
     float aspect;       // frame width / height
     float half_width;   // aspect / zoom: the near rectangle is (+-half_width, +-half_height) at 1
     float half_height;  // 1 / zoom
     Matrix4 view;       // drawing axes to the eye: the inverse of the camera's chain of turns and
                         // moves (scale and pivot do not move a camera)
-    Matrix4 projection; // the perspective of the near rectangle, FRAME_NEAR_PLANE, FRAME_FAR_PLANE
+    Matrix4 projection; // the perspective of the near rectangle, near_plane, FRAME_FAR_PLANE
     float position[3];  // where the eye is, in drawing axes
 };
 

@@ -180,6 +180,13 @@ static int lws_on_pixel_aspect(LwsRead* read) {
     return 0;
 }
 
+// CurrentCamera is written after every item, so its number is only looked up when a frame needs
+// the camera (scene_start_camera).
+static int lws_on_current_camera(LwsRead* read) {
+    read->scene->current_camera = lws_parse_int(lws_word(read, 1));
+    return 0;
+}
+
 static int lws_on_light_type(LwsRead* read) {
     SceneLight* light = lws_read_light(read, "LightType");
     if (light != nullptr) lws_light_type(lws_word(read, 1), &light->type);
@@ -310,8 +317,45 @@ static int lws_on_morf_form(LwsRead* read) {
     return lws_read_envelope(read, form->envelope);
 }
 
+// envelope's keys copied into *copy (made when null, emptied first). 0; STATUS_FAILED without
+// memory (said).
+static int lws_copy_envelope(LwsRead* read, const Envelope* envelope, Envelope** copy) {
+    if (*copy == nullptr) *copy = static_cast<Envelope*>(block_alloc(sizeof(Envelope)));
+    if (*copy == nullptr) return lws_read_no_memory(read);
+    envelope_release(*copy);
+    (*copy)->pre_behavior = envelope->pre_behavior;
+    (*copy)->post_behavior = envelope->post_behavior;
+    EnvelopeKey* previous = nullptr;
+    for (const EnvelopeKey* key = envelope->keys; key != nullptr; key = key->next) {
+        EnvelopeKey* made = static_cast<EnvelopeKey*>(block_alloc(sizeof(EnvelopeKey)));
+        if (made == nullptr) return lws_read_no_memory(read);
+        *made = *key;
+        made->next = nullptr;
+        made->prev = previous;
+        if (previous != nullptr)
+            previous->next = made;
+        else
+            (*copy)->keys = made;
+        previous = made;
+        (*copy)->key_count++;
+    }
+    return 0;
+}
+
+// A camera's ZoomFactor is its own, and the scene's as the last one read (a camera without the
+// line looks with that).
 static int lws_on_zoom_factor(LwsRead* read) {
-    return lws_value_or_envelope(read, &read->scene->zoom_factor, &read->scene->zoom_envelope);
+    Scene* scene = read->scene;
+    SceneItem* item = read->current.dropped ? nullptr : read->current.item;
+    SceneCamera* camera = item != nullptr ? item->camera : nullptr;
+    if (camera == nullptr) return lws_value_or_envelope(read, &scene->zoom_factor, &scene->zoom_envelope);
+    int enveloped = lws_word_is(&read->reader, 1, LWS_ENVELOPE_WORD);
+    int status = lws_value_or_envelope(read, &camera->zoom_factor, &camera->zoom_envelope);
+    if (status != 0) return status;
+    camera->has_zoom = 1;
+    if (enveloped) return lws_copy_envelope(read, camera->zoom_envelope, &scene->zoom_envelope);
+    scene->zoom_factor = camera->zoom_factor;
+    return 0;
 }
 
 static int lws_on_morph_target(LwsRead* read) {
@@ -414,6 +458,7 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "MorphTarget", lws_on_morph_target},
     {0, "ParentItem", lws_on_parent_item},
     {0, "Channel", lws_on_channel},
+    {0, "CurrentCamera", lws_on_current_camera},
 };
 
 const char* lws_keyword_name(int32_t index) {

@@ -225,6 +225,18 @@ SceneCamera* lws_read_camera(LwsRead* read, const char* keyword) {
     return item->camera;
 }
 
+// The rest of the line after its keyword, without the spaces around it: LightWave numbers the
+// cameras it adds in their names ("Camera (2)"), which the viewer says when one looks.
+static void lws_read_name(const LwsRead* read, char out[TEXT_SIZE]) {
+    const char* at = read->reader.line;
+    while (*at == ' ') at++;
+    while (*at != '\0' && *at != ' ') at++;
+    while (*at == ' ') at++;
+    text_copy(out, TEXT_SIZE, at);
+    size_t length = strlen(out);
+    while (length > 0 && (out[length - 1] == ' ' || out[length - 1] == '\r')) out[--length] = '\0';
+}
+
 int lws_read_light_name(LwsRead* read) {
     SceneLight* light = lws_read_light(read, "LightName");
     if (light != nullptr) text_copy(light->name, sizeof light->name, read->reader.words[1]);
@@ -233,7 +245,7 @@ int lws_read_light_name(LwsRead* read) {
 
 int lws_read_camera_name(LwsRead* read) {
     SceneCamera* camera = lws_read_camera(read, "CameraName");
-    if (camera != nullptr) text_copy(camera->name, sizeof camera->name, read->reader.words[1]);
+    if (camera != nullptr) lws_read_name(read, camera->name);
     return 0;
 }
 

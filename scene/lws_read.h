@@ -172,8 +172,8 @@ SceneItem* lws_read_item(LwsRead* read, const char* keyword);
 SceneLight* lws_read_light(LwsRead* read, const char* keyword);
 SceneCamera* lws_read_camera(LwsRead* read, const char* keyword);
 
-// LightName and CameraName: word 1 names the current light or camera (warned and ignored for an
-// item of another kind). 0.
+// LightName and CameraName: word 1 names the current light, the rest of the line (spaces and
+// all, "Camera (2)") the current camera (warned and ignored for an item of another kind). 0.
 int lws_read_light_name(LwsRead* read);
 int lws_read_camera_name(LwsRead* read);
 

@@ -85,3 +85,22 @@ void scene_free_envelopes(Envelope** envelopes, int32_t count) {
     block_free(*envelopes);
     *envelopes = nullptr;
 }
+
+int32_t scene_camera_count(const Scene* scene) {
+    int32_t count = 0;
+    if (scene == nullptr) return 0;
+    for (const SceneItem* item = scene->cameras; item != nullptr; item = item->next) count++;
+    return count;
+}
+
+SceneItem* scene_camera(const Scene* scene, int32_t n) {
+    if (scene == nullptr || n < 0) return nullptr;
+    SceneItem* item = scene->cameras;
+    for (int32_t i = 0; i < n && item != nullptr; i++) item = item->next;
+    return item;
+}
+
+SceneItem* scene_start_camera(const Scene* scene) {
+    SceneItem* item = scene_camera(scene, scene != nullptr ? scene->current_camera : 0);
+    return item != nullptr ? item : (scene != nullptr ? scene->cameras : nullptr);
+}

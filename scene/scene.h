@@ -77,6 +77,12 @@ struct SceneLight {
 
 struct SceneCamera {
     char name[TEXT_SIZE];
+    // The camera's own ZoomFactor (LightWave keeps one per camera): has_zoom 1 once its line was
+    // read, the envelope a block the camera owns. The scene's zoom_factor and zoom_envelope keep
+    // the last one read, whichever camera it was of.
+    int32_t has_zoom;
+    float zoom_factor;
+    Envelope* zoom_envelope;
 };
 
 struct SceneItem {
@@ -151,6 +157,9 @@ struct Scene {
     // preset or CustomPixelRatio), SCENE_PIXEL_ASPECT_MIN to MAX; 0 when the file does not say
     // (and -1 for LightWave 5's custom preset without its ratio): square pixels.
     float pixel_aspect;
+    // The camera the scene starts with: CurrentCamera's number (from 0, among the cameras in the
+    // order they were added), 0 without the line; one beyond the cameras names the first.
+    int32_t current_camera;
     // 1: a scene made in memory for one object given alone (no scene file names it): the viewer
     // shows it on the free camera, turning slowly until the mouse moves it.
     int32_t object_alone;
@@ -192,6 +201,13 @@ void scene_report_dropped(const Scene* scene);
 // The item's parent (entry parent_index - 1 of item_table), or null when it has none or the
 // index names no item.
 SceneItem* scene_item_parent(const Scene* scene, const SceneItem* item);
+
+// The scene's cameras: how many camera items it holds, the n-th of them (from 0, in the order
+// they were added; null beyond them) and the one it starts with (current_camera's, else the
+// first; null without cameras).
+int32_t scene_camera_count(const Scene* scene);
+SceneItem* scene_camera(const Scene* scene, int32_t n);
+SceneItem* scene_start_camera(const Scene* scene);
 
 // The object the item blends towards (entry morph_target - 1 of object_table), or null when it
 // has none or the index is beyond object_count.

@@ -6,6 +6,7 @@
 #include "object/object_load.h"
 #include "scene/lws.h"
 #include "scene/lws5.h"
+#include "scene/object_alone.h"
 #include "scene/object_files.h"
 #include "storage/file.h"
 #include "storage/missing.h"
@@ -34,6 +35,8 @@ static void scene_set_defaults(Scene* scene) {
     scene->item_count = 0;
     scene->object_count = 0;
     scene->zoom_factor = SCENE_DEFAULT_ZOOM;
+    scene->current_camera = 0;
+    scene->object_alone = 0;
     scene->dropped_items = 0;
     scene->dropped_objects = 0;
 }
@@ -162,6 +165,12 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
     text_copy(scene->path, sizeof scene->path, path);
     int status = scene_open(scene, path);
     if (status != 0) return status;
+    // An object named where a scene could be plays alone, in a scene made for it.
+    int alone = object_alone_is(&scene_load_state.file);
+    if (alone && object_alone_scene_text(&scene_load_state.file) != 0) {
+        file_release(&scene_load_state.file);
+        return STATUS_FAILED;
+    }
     scene_set_defaults(scene);
     // A failure below has been said where it was found (an object, an image, memory); these lines
     // come only when nothing was.
@@ -176,7 +185,7 @@ static int scene_load_text(Scene* scene, const char* path, const SceneLoadReques
         if (log_count() == said) log_message("Error : there is a parsing problem with %s !", scene->path);
         return STATUS_FAILED;
     }
-    if (scene_init(scene) != 0) {
+    if (scene_init(scene) != 0 || (alone && object_alone_place(scene) != 0)) {
         file_release(&scene_load_state.file);
         if (log_count() == said)
             log_message("Error : there is an initialization problem with %s !", scene->path);
@@ -242,6 +251,7 @@ static void scene_release_item(SceneItem* item) {
         scene_free_envelopes(&item->morf_forms[f].envelope, 1);
     if (item->light != nullptr) scene_free_envelopes(&item->light->intensity_envelope, 1);
     block_free(item->light);
+    if (item->camera != nullptr) scene_free_envelopes(&item->camera->zoom_envelope, 1);
     block_free(item->camera);
     if (item->object != nullptr) object_release(item->object);
     block_free(item->object);

@@ -53,7 +53,8 @@ LwsObjectLoader scene_object_loader(SceneObjectRules* rules);
 // STATUS_MISSING_ARGUMENT when read is null.
 int scene_read(LwsRead* read);
 
-// Loads path into scene (zero-filled by its owner) as request says and logs the load time as
+// Loads path into scene (zero-filled by its owner) as request says; a path that holds an object
+// (FORM LWO2, LWO3 or LWOB) gives the scene of that object alone (scene/object_alone.h) and logs the load time as
 // "%f seconds" (a timing line, log_timing). 0; STATUS_MISSING_ARGUMENT (scene or path missing); STATUS_SCENE_NOT_OPENED (the
 // file cannot be opened, or its path is longer than 191 characters: "Error : %s can not be
 // opened !"); STATUS_FAILED (the reader failed: "Error : there is a parsing problem with %s !",

@@ -2,6 +2,7 @@
 
 #include "core/block.h"
 #include "core/log.h"
+#include "core/status.h"
 #include "core/text.h"
 #include "storage/archive.h"
 #include "storage/host_path.h"
@@ -105,10 +106,13 @@ static int file_from_archive(FileBuffer* buffer, const char* rewritten, const ch
     void* block = nullptr;
     uint32_t length = 0;
     int32_t said = log_count();
-    if (archive_extract(&block, name, &length) != 0) {
+    int status = archive_extract(&block, name, &length);
+    if (status != 0) {
         file_empty(buffer);
         if (log_count() == said) log_message("Error while getting %s from archive file !", rewritten);
-        return -6;
+        // Memory that ran out is no missing member: a caller that lists missing files must not
+        // take the one for the other.
+        return status == STATUS_NO_MEMORY ? STATUS_NO_MEMORY : STATUS_NOT_IN_ARCHIVE;
     }
     buffer->data = static_cast<uint8_t*>(block);
     buffer->size = length;

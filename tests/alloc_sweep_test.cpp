@@ -175,8 +175,10 @@ TEST_F(AllocSweepTest, AnObjectThroughObjectLoad) {
         [&] { object_release(object.get()); });
 }
 
+// The layered object given alone is the scene made for it (scene/object_alone.h).
 TEST_F(AllocSweepTest, OneSceneOfEachVersion) {
-    for (const char* path : {"Scenes\\main.lws", "Scenes\\nine.lws", "Scenes\\lw5a.lws", "Scenes\\lw5b.lws"}) {
+    for (const char* path :
+         {"Scenes\\main.lws", "Scenes\\nine.lws", "Scenes\\lw5a.lws", "Scenes\\lw5b.lws", "Objects\\layers.lwo"}) {
         SCOPED_TRACE(path);
         Scene* scene = nullptr;
         sweep_in_show(

@@ -70,6 +70,9 @@ TEST_F(ContentTest, ScenesAndFoldersInALightWaveLayout) {
     // An editor's backup and an exporter's temporary file hold scene text but are no scenes of it.
     dir.write("Proj/Scenes/a_first.lws~", scene_text());
     dir.write("Proj/Scenes/.b_second.lws.part", scene_text());
+    // Objects are found by their header, whatever their name; each plays alone in its slot.
+    std::string ship = dir.write("Proj/Objects/ship.lwo", std::string("FORM\0\0\0\4LWO2", 12));
+    std::string rock = dir.write("Loose/rock.bin", std::string("FORM\0\0\0\4LWOB", 12));
     struct Case {
         std::vector<std::string> paths;
         std::vector<std::string> playlist;
@@ -82,6 +85,9 @@ TEST_F(ContentTest, ScenesAndFoldersInALightWaveLayout) {
         // A folder: its scenes in name order; a project folder: those of its Scenes folder.
         {{dir.at("Proj/Scenes")}, {b, a}, dir.at("Proj")},
         {{dir.at("Proj")}, {b, a}, dir.at("Proj")},
+        // An object in an Objects folder: the project above it; elsewhere its own folder.
+        {{ship, rock, a}, {ship, rock, a}, dir.at("Proj")},
+        {{rock}, {rock}, dir.at("Loose")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.paths[0]);

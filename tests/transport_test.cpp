@@ -25,6 +25,7 @@ TEST(TransportTest, EachKeyOfTheListTurnsIntoItsCommandAndOthersIntoNone) {
         {TRANSPORT_KEY_COMMA, ", and .", TRANSPORT_STEP_FRAME, -1},
         {TRANSPORT_KEY_PERIOD, ", and .", TRANSPORT_STEP_FRAME, 1},
         {TRANSPORT_KEY_T, "T", TRANSPORT_TIMELINE, 0},
+        {TRANSPORT_KEY_C, "C", TRANSPORT_NEXT_CAMERA, 0},
         // The run driver's own keys, Escape (the window's) and keys nobody uses.
         {0x4C, nullptr, TRANSPORT_NONE, 0}, // L
         {0x53, nullptr, TRANSPORT_NONE, 0}, // S

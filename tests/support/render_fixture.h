@@ -56,7 +56,7 @@ class RenderFixture : public SceneFixture {
     static SceneView view_of(Scene* scene, float time_fraction = 0.0f, float scroll_offset = 0.0f,
                              int lines_mode = 0, int over = 0) {
         return SceneView{scene, time_fraction, scroll_offset, lines_mode, over, RENDER_TEST_WIDTH,
-                         RENDER_TEST_HEIGHT, 0};
+                         RENDER_TEST_HEIGHT, 0, VIEW_CAMERA_START, nullptr, {}, 0.0f};
     }
 
     // One frame of the scene alone, drawn as the show draws it (render_view).
