@@ -20,6 +20,8 @@ PACKAGES=(
   nlohmann-json3-dev
   # music rendering and video capture
   lame ffmpeg
+  # the viewer driven on a real X display in the tests
+  xvfb xdotool
   # the Debian package: manual pages from --help, the icon's PNG sizes, the MIME file's check,
   # the package's library dependencies (dpkg-shlibdeps, which CPack finds the programs for by file)
   help2man librsvg2-bin shared-mime-info dpkg-dev file

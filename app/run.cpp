@@ -549,6 +549,7 @@ static void run_apply(TransportCommand command) {
         break;
     case TRANSPORT_TIMELINE:
         timeline_toggle();
+        break;
     case TRANSPORT_NEXT_CAMERA:
         viewer_camera_next(tick);
         break;
