@@ -365,7 +365,7 @@ static void main_usage(FILE* out) {
     for (const TransportKey* key = TRANSPORT_KEYS; key->key != nullptr; key++)
         fprintf(out, "  %-13s %s\n", key->key, key->does);
     fprintf(out,
-            "A scene whose files change on disk is loaded again by itself, at the same moment; when\n"
+            "\nA scene whose files change on disk is loaded again by itself, at the same moment; when\n"
             "the new version cannot be loaded (it is no scene, it is empty or cut short) the one that\n"
             "played stays, and the screen says why for a few seconds.\n"
             "Your own content plays in a resizable window; every frame keeps the scene's shape\n"
