@@ -25,7 +25,7 @@
 namespace {
 
 constexpr int32_t START = 500000;
-const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0}, 0};
+const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0, {PLAY_RANGE_SHOW, 0.0f, 0.0f}, 0}, 0};
 
 struct Seen {
     int32_t kind;          // the view's camera_kind
