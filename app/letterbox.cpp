@@ -10,9 +10,15 @@ static struct {
     int area; // 1: a frame area narrower or lower than the window is set
 } letterbox;
 
+// An object shown alone has no frame of its own (no scene file names a FrameSize for it): it fills
+// the window, as a modeller's view does.
+static double letterbox_aspect(const Scene* scene) {
+    return scene != nullptr && scene->object_alone ? 0.0 : aspect_of_scene(scene);
+}
+
 void letterbox_begin(SceneView* view, int clear_bars) {
     const DisplaySettings* display = window_display_settings();
-    AspectRect rect = aspect_fit(aspect_of_scene(view->scene), display->width, display->height);
+    AspectRect rect = aspect_fit(letterbox_aspect(view->scene), display->width, display->height);
     view->width = rect.width;
     view->height = rect.height;
     letterbox.area = !aspect_fills(&rect, display->width, display->height);

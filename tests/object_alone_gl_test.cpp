@@ -56,17 +56,18 @@ Picture read_png(const std::string& path) {
 
 class ObjectAloneTest : public PlayerTest {};
 
-// The picture is not black: the backdrop fills the corners, the red ball is in the lower half and
+// The picture is not black: the backdrop fills the corners (an object alone has no frame of its
+// own, so a wide window is filled, without bars), the red ball is in the lower half and
 // the green one above it, both well inside the frame, and the light makes each brighter on one
 // side than on the other.
 TEST_F(ObjectAloneTest, AnObjectAloneIsFramedAndLit) {
     dir.write("Objects/balls.obj", two_balls());
     ChildRun run = play({"--capture-frames", "out", "--fps", "2", "--duration", "1", "--resolution",
-                         "160x120", dir.at("Objects/balls.obj")},
+                         "240x120", dir.at("Objects/balls.obj")},
                         {"SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     Picture picture = read_png(dir.at("out/frame-000000.png"));
-    ASSERT_EQ(picture.width, 160) << run.err;
+    ASSERT_EQ(picture.width, 240) << run.err;
     const uint8_t* corner = picture.at(0, 0);
     EXPECT_GT(corner[0] + corner[1] + corner[2], 60) << "the backdrop is not black";
     int red = 0, green = 0, red_rows = 0, green_rows = 0, edge = 0, darkest = 255, brightest = 0;
