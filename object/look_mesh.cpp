@@ -392,14 +392,15 @@ static void look_corner_uvs(LookBuild* build) {
     }
 }
 
-// Every corner's colour from its surface's map (per point, then per polygon over it); white where
-// the surface has no map or the map does not list the point.
+// Every corner's colour from its surface's map (per point, then per polygon over it); where the
+// surface has no map or the map does not list the point, white of weight 0: the surface colour.
 static void look_corner_colors(LookBuild* build) {
     const ObjectRecord* object = build->object;
     const LookMesh* mesh = build->mesh;
     for (int32_t k = 0; k < mesh->corner_count; k++) {
         float* rgba = &build->corner_colors[4 * k];
-        rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;
+        rgba[0] = rgba[1] = rgba[2] = 1.0f;
+        rgba[3] = 0.0f;
         int32_t map = build->surface_colors[object->polygons[mesh->corner_polygons[k]].surface];
         if (map < 0) continue;
         const ColorMapSlot* slot = &object->color_maps[map];

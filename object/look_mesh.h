@@ -11,12 +11,13 @@
 //
 // Positions and normals are in drawing axes (z negated) like the object's points; texture
 // projections are computed by the backend from these positions, UVs are kept per UV map that a
-// surface's layers name, vertex colours (RGB or RGBA maps, per point or per polygon) multiply
-// the surface colour. Indices are 32-bit. All arrays are memory blocks owned by the mesh
+// surface's layers name, vertex colours (RGB or RGBA maps, per point or per polygon) are laid
+// over the surface colour by their alpha (ColorMapSlot), the surface's VCOL intensity scaling it
+// when drawn. Indices are 32-bit. All arrays are memory blocks owned by the mesh
 // (look_mesh_release); they grow with the object's corners, never with a product of counts.
 //
 // It does not read the normals an object may store (NORM vertex maps, as Modo writes them), nor
-// smooth across surfaces; points SubPatch refinement added are white in a colour map, which is
+// smooth across surfaces; points SubPatch refinement added keep the surface colour in a colour map, which is
 // not refined with them.
 //
 // One- and two-point polygons, which LightWave renders as dots and lines one pixel wide (star
@@ -42,7 +43,7 @@ struct LookMesh {
     float* positions;      // vertex_count triples
     float* normals;        // vertex_count triples, length 1
     int32_t* vertex_points; // vertex_count: the object point each vertex stands for
-    float* colors;         // vertex_count (r, g, b, a) from the colour map, or null without one
+    float* colors;         // vertex_count (r, g, b, weight) from the colour map, or null without one
     int32_t uv_count;      // UV maps kept: their names (the UvMapSlot names) and per-vertex pairs
     char uv_names[LOOK_UV_CAPACITY][TEXT_SIZE];
     float* uvs[LOOK_UV_CAPACITY]; // vertex_count (u, v) pairs each

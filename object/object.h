@@ -73,9 +73,10 @@ struct PolygonColor {
 };
 
 // A vertex colour map (VMAP and VMAD of type RGB or RGBA, LightWave's vertex paint): colours of
-// 0..1 per point, and per polygon where a corner differs. A point the map does not list, or a
-// point SubPatch refinement added after it (at or past point_count), is white (1, 1, 1, 1), so
-// that it leaves the colour it multiplies as it is; RGB maps have alpha 1.
+// 0..1 per point, and per polygon where a corner differs. The alpha is the colour's weight over
+// the surface colour, as LightWave draws vertex paint (RGB maps have alpha 1): a point the map
+// does not list, or a point SubPatch refinement added after it (at or past point_count), has no
+// value there and keeps the surface colour: (1, 1, 1, 0).
 struct ColorMapSlot {
     char name[TEXT_SIZE];
     int32_t dimension;    // 3 (RGB) or 4 (RGBA), as the map's type says

@@ -199,10 +199,12 @@ struct SurfaceShading {
     // The VX indices of the envelopes (ENVL) of the base channels, by ShadingChannel; 0: none.
     uint32_t envelopes[CHANNEL_COUNT];
     TextureRecord* reflection_texture; // RIMG: a spherical environment of the reflection
-    // VCOL: the vertex colour map (RGB or RGBA) that multiplies the colour, by name, and its
-    // intensity; "" for none.
+    // VCOL: the vertex colour map (RGB or RGBA), by name, laid over the colour by its alpha
+    // times the intensity (1: the map's colours where their alpha is 1); "" for none. The map is
+    // found by name alone: LightWave writes the type RGB for RGBA maps too.
     char vertex_color_map[TEXT_SIZE];
     float vertex_color_intensity;
+    uint32_t vertex_color_envelope; // the VX index of the intensity's envelope; 0: none
     int32_t layer_count;
     // layer_count, in LightWave's evaluation order (LWO2 blocks sorted by ordinal, equal ordinals
     // in file order; LWOB layers in file order); a block released by shading_release.

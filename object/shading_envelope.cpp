@@ -189,6 +189,8 @@ void shading_envelope_apply(const ObjectRecord* object, SurfaceShading* shading,
         const ObjectEnvelope* found = shading_envelope_find(object, shading->envelopes[c]);
         if (found != nullptr) *shading_envelope_value(shading, c) = envelope_evaluate(&found->envelope, time);
     }
+    const ObjectEnvelope* vertex_color = shading_envelope_find(object, shading->vertex_color_envelope);
+    if (vertex_color != nullptr) shading->vertex_color_intensity = envelope_evaluate(&vertex_color->envelope, time);
 }
 
 int shading_envelope_animates(const ObjectRecord* object, const SurfaceShading* shading, int32_t channel) {

@@ -32,7 +32,8 @@ int shading_envelope_read(LwoReader* reader);
 const ObjectEnvelope* shading_envelope_find(const ObjectRecord* object, uint32_t index);
 
 // The surface's base channels at time (seconds): each channel whose envelope the object holds
-// takes its value at that time, the colour's components theirs; other channels keep theirs.
+// takes its value at that time, the colour's components theirs, and so does the VCOL intensity;
+// other channels keep theirs.
 void shading_envelope_apply(const ObjectRecord* object, SurfaceShading* shading, float time);
 
 // 1 when the surface names an envelope for channel (ShadingChannel) that the object holds.

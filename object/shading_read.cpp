@@ -104,12 +104,13 @@ static void shading_read_channel(Cursor* data, SurfaceShading* shading, int32_t 
 // VCOL: intensity (FP4), envelope (VX), the map's type (RGB or RGBA, ID4) and name (S0).
 static void shading_read_vertex_colors(Cursor* data, SurfaceShading* shading) {
     float intensity = iff_f32(data);
-    lwo_vx(data);
+    uint32_t envelope = lwo_vx(data);
     iff_u32(data);
     char name[TEXT_SIZE];
     iff_text(data, name);
     if (data->failed) return;
     shading->vertex_color_intensity = intensity;
+    shading->vertex_color_envelope = envelope;
     text_copy(shading->vertex_color_map, sizeof shading->vertex_color_map, name);
 }
 

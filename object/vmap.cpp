@@ -116,13 +116,15 @@ static int vmap_color_dimension_fits(const LwoReader* reader, uint32_t type, uin
 }
 
 // Read a colour entry's values into rgba (alpha 1 for RGB maps): colours as 0..1, no axis flip.
+// The alpha is how much of the colour LightWave lays over the surface colour, not an opacity.
 static void vmap_color_values(Cursor* chunk, uint32_t dimension, float* rgba) {
     rgba[3] = 1.0f;
     for (uint32_t i = 0; i < dimension; i++) rgba[i] = iff_f32(chunk);
 }
 
-// Per-point colours, every point white until an entry names it; a second VMAP of the same name
-// replaces the first's colours.
+// Per-point colours; a point no entry names has no value in the map, which LightWave draws in the
+// surface colour: white with alpha 0, weighing nothing. A second VMAP of the same name replaces
+// the first's colours.
 static int vmap_read_color(LwoReader* reader, const char* name, uint32_t type, uint32_t dimension) {
     if (!vmap_color_dimension_fits(reader, type, dimension, name)) return 0;
     ColorMapSlot* slot = vmap_color_slot(reader, name, type);
@@ -132,7 +134,7 @@ static int vmap_read_color(LwoReader* reader, const char* name, uint32_t type, u
     float* colors =
         static_cast<float*>(object_alloc(point_count, 4 * sizeof(float), reader->file->path, &failed));
     if (failed) return STATUS_FAILED;
-    for (uint32_t i = 0; i < 4 * point_count; i++) colors[i] = 1.0f;
+    for (uint32_t i = 0; i < 4 * point_count; i++) colors[i] = i % 4 == 3 ? 0.0f : 1.0f;
     Cursor* chunk = &reader->chunk.data;
     while (iff_left(chunk) > 0 && !chunk->failed) {
         uint32_t point = lwo_vx(chunk);

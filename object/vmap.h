@@ -7,7 +7,8 @@
 // counted in the polygon chunk the VMAD refers to (lwo_polygon_group). Maps
 // take slots in file order; the 65th morph map and the 33rd UV map on are ignored (with a
 // warning). RGB and RGBA maps (vertex colours, VMAP per point and VMAD per polygon, the latter
-// with or without a VMAP of its name) fill the colour-map slots, 9th on ignored (warned).
+// with or without a VMAP of its name) fill the colour-map slots, 9th on ignored (warned); a
+// point a VMAP does not list gets alpha 0, the weight of no value (object.h, ColorMapSlot).
 // Entries that name a point or polygon the object does not have are skipped, and a map that
 // comes before the PNTS chunk is ignored, since its arrays are sized by the points.
 //

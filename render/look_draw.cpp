@@ -38,8 +38,8 @@ struct LookDraw {
 
 static LookDraw look_draw;
 
-static int look_surface_blended(const FrameObject* drawn, const SurfaceShading* shading, const LookGpuMesh* gpu) {
-    if (shading->transparency > 0.0f || drawn->opacity < 1.0f || gpu->see_through) return 1;
+static int look_surface_blended(const FrameObject* drawn, const SurfaceShading* shading) {
+    if (shading->transparency > 0.0f || drawn->opacity < 1.0f) return 1;
     for (int32_t l = 0; l < shading->layer_count; l++)
         if (shading->layers[l].enabled && shading->layers[l].channel == CHANNEL_TRANSPARENCY) return 1;
     return 0;
@@ -80,6 +80,7 @@ static void look_surface_uniforms(const FrameObject* drawn, const SurfaceShading
     glUniform4f(p->channels2, s->reflection, s->transparency, s->translucency, s->bump);
     glUniform4f(p->highlights, s->color_highlights, s->color_filter, drawn->opacity,
                 look_draw.frame->lines_mode ? 1.0f : 0.0f);
+    glUniform1f(p->vertex_color, s->vertex_color_map[0] != '\0' ? s->vertex_color_intensity : 0.0f);
     GLuint reflection = s->reflection_texture != nullptr ? look_texture_name(s->reflection_texture->picture) : 0;
     glActiveTexture(GL_TEXTURE0 + LOOK_UNIT_REFLECTION);
     glBindTexture(GL_TEXTURE_2D, reflection);
@@ -211,7 +212,7 @@ static void look_object_opaque(int32_t n) {
     for (int32_t s = 0; s < drawn->object->surface_count; s++) {
         if (!look_surface_has_range(gpu, s)) continue;
         SurfaceShading animated;
-        if (!look_surface_blended(drawn, look_surface_shading(drawn, s, &animated), gpu)) {
+        if (!look_surface_blended(drawn, look_surface_shading(drawn, s, &animated))) {
             look_surface_draw(n, s);
         } else if (look_draw.blended_count < LOOK_BLENDED_CAPACITY) {
             look_draw.blended[look_draw.blended_count++] = {n, s, depth};

@@ -116,12 +116,12 @@ static int look_mesh_edges(LookGpuMesh* gpu) {
     return STATUS_OK;
 }
 
-// Colours default to white, so that a mesh without a colour map multiplies by 1.
+// A mesh without a colour map is drawn by programs that read no colour; white keeps the
+// attribute defined all the same. A colour's alpha is its weight over the surface colour, never
+// an opacity: vertex paint does not make a surface see-through.
 static void look_mesh_colors(LookGpuMesh* gpu) {
     const LookMesh* mesh = &gpu->mesh;
     if (mesh->colors != nullptr) {
-        for (int32_t v = 0; v < mesh->vertex_count && !gpu->see_through; v++)
-            gpu->see_through = mesh->colors[4 * v + 3] < 1.0f;
         look_mesh_buffer(gpu->buffers[2], GL_ARRAY_BUFFER, look_mesh_bytes(mesh->vertex_count, 16), mesh->colors,
                          GL_STATIC_DRAW);
         look_mesh_attribute(gpu->buffers[2], LOOK_ATTRIBUTE_COLOR, 4);

@@ -41,7 +41,6 @@ struct LookGpuMesh {
     int32_t line_count;    // indices in line_buffer
     LookSurfaceRange* line_ranges; // per surface: its edges in line_buffer, a memory block
     const float* shaped;   // the frame shape last written into the buffers (null: rest)
-    int32_t see_through;   // 1: some vertex colour has an alpha below 1 (its surfaces are blended)
     // Per surface: the uv map index (into mesh.uvs) bound to each slot, -1 for none.
     int32_t* slot_maps;    // surface_count x LOOK_UV_SLOTS, a memory block
 };

@@ -70,6 +70,7 @@ uniform vec3 u_color;
 uniform vec4 u_channels;
 uniform vec4 u_channels2;
 uniform vec4 u_highlights;
+uniform float u_vertex_color; // the VCOL intensity: how much of the vertex colours' weight counts
 uniform ivec2 u_flags;
 uniform sampler2D u_reflection_image;
 uniform vec3 u_backdrop;
@@ -78,7 +79,9 @@ out vec4 o_color;
 LookSurface look_base(vec3 normal) {
     LookSurface s;
 #if LOOK_VERTEX_COLOR
-    s.color = u_color * v_color.rgb;
+    // LightWave lays vertex paint over the surface colour by its alpha (a point without a value
+    // in the map weighs 0), scaled by the surface's VCOL intensity.
+    s.color = mix(u_color, v_color.rgb, clamp(v_color.a * u_vertex_color, 0.0, 1.0));
 #else
     s.color = u_color;
 #endif
@@ -126,9 +129,6 @@ void main() {
     look_layers_apply(s, f);
 #endif
     float opacity = clamp(1.0 - s.transparency, 0.0, 1.0) * u_highlights.z;
-#if LOOK_VERTEX_COLOR
-    opacity *= v_color.a;
-#endif
 #if LOOK_OUTLINE
     o_color = vec4(s.color * u_highlights.z, u_highlights.z);
 #else
@@ -214,6 +214,7 @@ static void look_program_locate(LookProgram* p) {
     p->channels = glGetUniformLocation(g, "u_channels");
     p->channels2 = glGetUniformLocation(g, "u_channels2");
     p->highlights = glGetUniformLocation(g, "u_highlights");
+    p->vertex_color = glGetUniformLocation(g, "u_vertex_color");
     p->flags = glGetUniformLocation(g, "u_flags");
     p->reflection_image = glGetUniformLocation(g, "u_reflection_image");
     p->backdrop = glGetUniformLocation(g, "u_backdrop");

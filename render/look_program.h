@@ -19,7 +19,7 @@ enum LookVariant : int32_t {
     LOOK_VARIANT_REFLECTION = 2,   // the backdrop or the spherical environment
     LOOK_VARIANT_TRANSLUCENCY = 4, // light from behind
     LOOK_VARIANT_OUTLINE = 8,      // polygon edges in the surface's colour, unlit
-    LOOK_VARIANT_VERTEX_COLOR = 16, // the mesh's vertex colours multiply the colour and opacity
+    LOOK_VARIANT_VERTEX_COLOR = 16, // the mesh's vertex colours laid over the colour by their weight
     // Texture layers (render/look_layers.h), and within them the code of each kind a surface
     // has: a surface without layers runs none of it.
     LOOK_VARIANT_LAYERS = 32,
@@ -72,6 +72,7 @@ struct LookProgram {
     int32_t channels;      // vec4: diffuse, luminosity, specular, glossiness
     int32_t channels2;     // vec4: reflection, transparency, translucency, bump
     int32_t highlights;    // vec4: colour highlights, colour filter, opacity (dissolve), unlit (1: outline)
+    int32_t vertex_color;  // float: the VCOL intensity (variants with vertex colours)
     int32_t flags;         // ivec2: double sided, reflection image bound
     int32_t reflection_image;
     int32_t backdrop;      // vec3: what a reflection shows without an image

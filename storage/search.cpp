@@ -262,6 +262,23 @@ static int search_folder_up(const char* folder, char separator, char* out) {
     return strcmp(out, folder) != 0;
 }
 
+// The separator a path found above the naming file is written with throughout: the slash of a
+// host path, as the files named on the command line are; a backslash for a DOS path (a drive
+// letter or volume, or backslashes alone), as content names them. The name's own backslashes, the
+// authoring machine's, would otherwise reach the messages and the paths handed on
+// ("/home/me/models/Images\y.png").
+static char search_separator_of(const char* folder) {
+    if (path_volume_length(folder) > 0) return '\\';
+    return strchr(folder, '/') == nullptr && strchr(folder, '\\') != nullptr ? '\\' : '/';
+}
+
+// Every separator after the volume made separator.
+static void search_use_separator(char* path, char separator) {
+    for (char* c = path + path_volume_length(path); *c != '\0'; c++) {
+        if (*c == '\\' || *c == '/') *c = separator;
+    }
+}
+
 // The name under the nearest folder that holds it, from near's folder up SEARCH_ROOT_LEVELS
 // folders at most: the content root it was written against, when none was given that holds it.
 // Not with an archive open, whose members are its only content.
@@ -269,9 +286,14 @@ static int search_above(const char* name, const char* near, const SearchKind* ki
     if (archive_is_open() || !search_names_under_root(name)) return 0;
     char folder[TEXT_SIZE];
     char up[TEXT_SIZE];
-    char separator = path_folder(near, folder);
+    path_folder(near, folder);
+    char separator = search_separator_of(folder);
+    search_use_separator(folder, separator);
     for (int32_t level = 0; level < SEARCH_ROOT_LEVELS; level++) {
-        if (path_join(probe, folder, "", name) && file_find_any(probe, kind->extensions) == 0) return 1;
+        if (path_join(probe, folder, "", name)) {
+            search_use_separator(probe, separator);
+            if (file_find_any(probe, kind->extensions) == 0) return 1;
+        }
         if (!search_folder_up(folder, separator, up)) return 0;
         text_copy(folder, sizeof folder, up);
     }

@@ -68,7 +68,8 @@ int search_once(const char* what);
 
 // Looks for name (a TEXT_SIZE buffer), named by the file at near. 0: found as it stands (name
 // unchanged, or given the extension it was found with, or put after the folder above near that
-// holds it, without a message); 1: found elsewhere, name replaced by the path found, and two warnings say so
+// holds it, without a message, in one separator throughout: a host path's slashes, a DOS path's
+// backslashes); 1: found elsewhere, name replaced by the path found, and two warnings say so
 // ("%s names the %s %s, which is not there", "%s is used in its place"), once a load for the
 // same name from the same folder; -3 (-6 with an archive open): found nowhere, name unchanged,
 // no message; -2: an argument missing.

@@ -714,3 +714,65 @@ TEST_F(LookTest, AnEnvelopeOnTheLuminosityLightsTheSurfaceByTheFramesTime) {
     // The record keeps the file's value: the envelope's is the frame's alone.
     EXPECT_FLOAT_EQ(shading_of(scene, "Glow")->luminosity, 0.3f);
 }
+
+TEST_F(LookTest, VertexPaintIsLaidOverTheSurfaceColourByItsAlphaAndTheIntensity) {
+    // A grey wall that only its luminosity lights, every corner painted alike, so the middle
+    // pixel is the blend: LightWave lays a vertex colour over the surface colour by its alpha
+    // (an RGB map's is 1) times the VCOL intensity; a point without a value keeps the surface
+    // colour, and the alpha never makes the surface see-through.
+    struct Case {
+        const char* name;
+        const char* map_type;  // the VMAP's
+        const char* vcol_type; // what VCOL says, which LightWave does not keep to the map's
+        std::vector<float> paint; // per corner; empty: a map that lists no point
+        float intensity;
+        bool animated;            // the intensity's envelope: 0 at 0 s to 1 at 1 s, drawn at 0.5 s
+        const char* vcol_map;     // the map VCOL names
+        float expected[3];        // the middle pixel, 0..255
+    } cases[] = {
+        {"alpha 0 keeps the surface colour", "RGBA", "RGBA", {1, 0, 0, 0}, 1, false, "paint", {127.5f, 127.5f, 127.5f}},
+        {"alpha 1 is the map's colour", "RGBA", "RGBA", {1, 0, 0, 1}, 1, false, "paint", {255, 0, 0}},
+        {"half alpha is half way", "RGBA", "RGBA", {1, 0, 0, 0.5f}, 1, false, "paint", {191.25f, 63.75f, 63.75f}},
+        {"an RGB map at half intensity", "RGB ", "RGB ", {0, 0, 1}, 0.5f, false, "paint", {63.75f, 63.75f, 191.25f}},
+        {"VCOL typed RGB names an RGBA map", "RGBA", "RGB ", {0, 1, 0, 1}, 1, false, "paint", {0, 255, 0}},
+        {"a map that lists no point", "RGB ", "RGB ", {}, 1, false, "paint", {127.5f, 127.5f, 127.5f}},
+        {"a map the object does not have", "RGB ", "RGB ", {1, 0, 0}, 1, false, "other", {127.5f, 127.5f, 127.5f}},
+        {"an envelope on the intensity", "RGB ", "RGB ", {1, 0, 0}, 0, true, "paint", {191.25f, 63.75f, 63.75f}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint16_t dimension = std::string(c.map_type) == "RGBA" ? 4 : 3;
+        Lwo2Writer o;
+        std::vector<Lwo2Point> corners = {{-2, -2, 0}, {-2, 2, 0}, {2, 2, 0}, {2, -2, 0}};
+        o.tags({"Paint"}).layer().points(corners).bbox(corners);
+        o.begin_chunk("VMAP").id4(c.map_type).u2(dimension).s0("paint");
+        for (uint32_t k = 0; !c.paint.empty() && k < 4; k++) {
+            o.vx(k);
+            for (float value : c.paint) o.f4(value);
+        }
+        o.end_chunk().polygons({{0, 1, 2, 3}}).polygon_tags({0});
+        if (c.animated) {
+            o.begin_chunk("ENVL").vx(1).begin_sub("KEY ").f4(0).f4(0).end_sub().begin_sub("KEY ").f4(1).f4(1).end_sub();
+            o.begin_sub("SPAN").id4("LINE").end_sub().end_chunk();
+        }
+        o.begin_chunk("SURF").s0("Paint").s0("");
+        o.begin_sub("COLR").f4(0.5f).f4(0.5f).f4(0.5f).vx(0).end_sub().begin_sub("DIFF").f4(0).vx(0).end_sub();
+        o.begin_sub("LUMI").f4(1).vx(0).end_sub();
+        o.begin_sub("VCOL").f4(c.intensity).vx(c.animated ? 1 : 0).id4(c.vcol_type).s0(c.vcol_map).end_sub();
+        o.end_chunk();
+        std::string object = "paint" + std::to_string(n++);
+        dir.write("Objects/" + object + ".lwo", o.finish());
+        LwsWriter w;
+        scene_start(&w);
+        lws_value(&w, "AmbientIntensity", 0.0f);
+        scene_object(&w, object.c_str(), placed_at(0, 0, 3));
+        scene_camera(&w);
+        Scene* scene = load(&w);
+        ASSERT_NE(scene, nullptr);
+        draw_edited(scene, [&c](Frame* f) { f->time = c.animated ? 0.5f : 0.0f; });
+        std::vector<uint8_t> rgb = frame();
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(pixel(rgb, 80, 60)[k], c.expected[k], 1.5f) << k;
+        expect_no_gl_error();
+    }
+}

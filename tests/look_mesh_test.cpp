@@ -434,7 +434,7 @@ TEST_F(LookMeshTest, PerPolygonUvsSplitTheirCornersVertex) {
 }
 
 // RGB and RGBA maps per point and per polygon: read into the object's colour maps, and given to
-// the vertices of the surfaces that name them (white elsewhere).
+// the vertices of the surfaces that name them (elsewhere white of weight 0: the surface colour).
 TEST_F(LookMeshTest, VertexColourMapsAreReadAndSplitVertices) {
     std::vector<Lwo2Point> points = lwo2_square_points(2);
     points[4] = {2, 0, 0};
@@ -453,7 +453,8 @@ TEST_F(LookMeshTest, VertexColourMapsAreReadAndSplitVertices) {
     EXPECT_STREQ(object.color_maps[0].name, "paint");
     EXPECT_EQ(object.color_maps[0].dimension, 3);
     EXPECT_EQ(triple(object.color_maps[0].point_colors, 0), (std::vector<float>{1, 0, 0})); // 4 a point
-    EXPECT_EQ(object.color_maps[0].point_colors[4 * 2], 1.0f);                              // unlisted: white
+    const float* unlisted = &object.color_maps[0].point_colors[4 * 2];
+    EXPECT_EQ(std::vector<float>(unlisted, unlisted + 4), (std::vector<float>{1, 1, 1, 0})); // no value
     EXPECT_STREQ(object.color_maps[1].name, "glaze");
     EXPECT_EQ(object.color_maps[1].point_colors, nullptr);
     ASSERT_EQ(object.color_maps[1].polygon_color_count, 1);
@@ -474,11 +475,11 @@ TEST_F(LookMeshTest, VertexColourMapsAreReadAndSplitVertices) {
         int32_t point = mesh.vertex_points[v];
         if (mesh.vertex_polygons[v] == 1)
             EXPECT_EQ(rgba,
-                      point == 1 ? (std::vector<float>{0, 0, 1, 0.5f}) : (std::vector<float>{1, 1, 1, 1}));
+                      point == 1 ? (std::vector<float>{0, 0, 1, 0.5f}) : (std::vector<float>{1, 1, 1, 0}));
         else if (point < 2)
             EXPECT_EQ(rgba, point == 0 ? (std::vector<float>{1, 0, 0, 1}) : (std::vector<float>{0, 1, 0, 1}));
         else
-            EXPECT_EQ(rgba, (std::vector<float>{1, 1, 1, 1}));
+            EXPECT_EQ(rgba, (std::vector<float>{1, 1, 1, 0}));
     }
 }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -131,7 +132,8 @@ TEST_F(SearchTest, ANameFoundAsItStandsOrNowhereIsLeftAsItIs) {
 
 // A relative name with a folder is tried under the naming file's folder and the folders above
 // it, the nearest first, before any other place, silently: it names a file of the content tree
-// that was copied, not another machine's.
+// that was copied, not another machine's. The path found is a host path throughout, slashes
+// only, whatever separators the name and the naming file's path were written with.
 TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
     const std::string eight = "a/b/c/d/e/f/g/h/"; // the naming file's folder and seven above it
     struct Case {
@@ -150,7 +152,7 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
          "Images\\y.png",
          &SEARCH_IMAGES,
          0,
-         "models/Images\\y.png",
+         "models/Images/y.png",
          nullptr},
         {"the nearest folder that holds it",
          {"models/Images/y.png", "Images/y.png"},
@@ -158,7 +160,7 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
          "Images\\y.png",
          &SEARCH_IMAGES,
          0,
-         "models/Images\\y.png",
+         "models/Images/y.png",
          nullptr},
         {"a scene's object above two folders of scenes",
          {"proj/Objects/Cars/car.lwo"},
@@ -166,7 +168,23 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
          "Objects\\Cars\\car.lwo",
          &SEARCH_OBJECTS,
          0,
-         "proj/Objects\\Cars\\car.lwo",
+         "proj/Objects/Cars/car.lwo",
+         nullptr},
+        {"a naming file's path written with backslashes",
+         {"models/Images/y.png"},
+         "models\\Objects\\LWO3\\x.lwo",
+         "Images\\y.png",
+         &SEARCH_IMAGES,
+         0,
+         "models/Images/y.png",
+         nullptr},
+        {"a name written with slashes and backslashes",
+         {"proj/Objects/Cars/Fast/car.lwo"},
+         "proj/Scenes/s.lws",
+         "Objects/Cars\\Fast\\car.lwo",
+         &SEARCH_OBJECTS,
+         0,
+         "proj/Objects/Cars/Fast/car.lwo",
          nullptr},
         {"a name without extension, as LightWave 5 writes it",
          {"proj/Objects/Ship.lwo"},
@@ -174,7 +192,7 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
          "Objects\\Ship",
          &SEARCH_OBJECTS,
          0,
-         "proj/Objects\\Ship.lwo",
+         "proj/Objects/Ship.lwo",
          nullptr},
         {"the eighth folder is the last",
          {"a/Images/y.png"},
@@ -182,7 +200,7 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
          "Images\\y.png",
          &SEARCH_IMAGES,
          0,
-         "a/Images\\y.png",
+         "a/Images/y.png",
          nullptr},
         {"the ninth is not looked into",
          {"Images/y.png"},
@@ -198,7 +216,7 @@ TEST_F(SearchTest, ARelativeNameIsTriedUnderTheFoldersAboveTheFileThatNamesIt) {
          "Images\\y.png",
          &SEARCH_IMAGES,
          0,
-         "../../Images\\y.png",
+         "../../Images/y.png",
          "deep/er"},
         {"a bare name is not looked for above",
          {"models/y.png"},
@@ -482,6 +500,11 @@ TEST_F(AuthorsSceneTest, LoadsWithoutARootFromTheFolderAboveThatHoldsWhatItNames
     ASSERT_EQ(x->surfaces[0].texture, &x->textures[0]);
     EXPECT_EQ(x->textures[0].width, 3);
     EXPECT_FALSE(log.contains("is used in its place"));
+    // The picture's path handed on, which later messages name, is the host's: slashes only (the
+    // registry keeps its paths in lower case).
+    std::string picture = dir.at("models/Images/y.png");
+    std::transform(picture.begin(), picture.end(), picture.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(std::string(x->textures[0].path), picture);
 }
 
 TEST_F(AuthorsSceneTest, LoadsFromAnArchiveOfThatFolder) {
