@@ -51,6 +51,10 @@ TEST(MissingTest, ALoadSaysEachMissingNameOnceGroupedWithOneHint) {
           "  Work:Images/Sky, named by C:\\Dev\\cube.lwo", content_hint,
           "  and TAVRIX_DRIVE_C=DIR the folder that stands for C: (unset: the root folder)",
           "  and TAVRIX_DRIVE_WORK=DIR the folder that stands for Work: (now /mnt/amiga)"}},
+        {"named by a host path that the loader keeps with backslashes",
+         {{MISSING_IMAGE, "Images\\sky.tga", "/home/me\\Objects\\ship.lwo"}},
+         {"Warning : a.lws: 1 image is not there (its surfaces are drawn without it):",
+          "  Images\\sky.tga, named by /home/me/Objects/ship.lwo", content_hint}},
         {"nothing missing", {}, {}},
     };
     ScopedEnv c_drive("TAVRIX_DRIVE_C", "");
