@@ -63,26 +63,18 @@ int missing_add(int32_t kind, const char* name, const char* by) {
     return 1;
 }
 
-// The file that named a missing one, as the user finds it: a host path ("/home/...") that the
-// loader wrote with backslashes, as content paths are kept, is said with slashes.
-static void missing_shown_path(const char* path, char* out) {
-    text_copy(out, TEXT_SIZE, path);
-    if (out[0] != '/') return;
-    for (char* c = out; *c != '\0'; c++) *c = *c == '\\' ? '/' : *c;
-}
-
 static void missing_report_kind(int32_t kind, const char* named_by) {
     int32_t count = missing_state.count[kind];
     if (count == 0) return;
     int plural = count == 1 ? 0 : 1;
     char shown[TEXT_SIZE];
-    missing_shown_path(named_by, shown);
+    path_shown(named_by, shown);
     log_message("Warning : %s: %d %s %s not there (%s):", shown, count, MISSING_NOUNS[kind][plural],
                 plural ? "are" : "is", MISSING_STAND_INS[kind][plural]);
     int32_t kept = count < MISSING_CAPACITY ? count : MISSING_CAPACITY;
     for (int32_t i = 0; i < kept; i++) {
         const char* by = missing_state.named_by[kind][i];
-        missing_shown_path(by, shown);
+        path_shown(by, shown);
         log_message("  %s%s%s", missing_state.names[kind][i], by[0] != '\0' ? ", named by " : "", shown);
     }
     if (count > kept) log_message("  (and %d more)", count - kept);

@@ -117,3 +117,9 @@ int path_join(char* out, const char* a, const char* b, const char* c) {
     text_copy(out, TEXT_SIZE, a);
     return text_append(out, TEXT_SIZE, b) && text_append(out, TEXT_SIZE, c);
 }
+
+void path_shown(const char* path, char out[TEXT_SIZE]) {
+    text_copy(out, TEXT_SIZE, path != nullptr ? path : "");
+    if (out[0] != '/') return;
+    for (char* c = out; *c != '\0'; c++) *c = *c == '\\' ? '/' : *c;
+}

@@ -45,3 +45,7 @@ void path_parent(const char* folder, char separator, char* out);
 // a, b and c one after the other into out. 1; 0 when the result does not fit (out then holds
 // what fitted).
 int path_join(char* out, const char* a, const char* b, const char* c);
+
+// path as a message shows it to the user: a host path ("/home/...") that the loader keeps with
+// backslashes, as it keeps every content path, with slashes again; any other path as it is.
+void path_shown(const char* path, char out[TEXT_SIZE]);

@@ -340,7 +340,9 @@ static int search_look(char* name, const char* near, const SearchKind* kind, con
     if (status < 0) return status;
     if (status == 1) {
         // Two lines: three paths would not fit in one message.
-        log_message("Warning : %s names the %s %s, which is not there", near, kind->noun, name);
+        char shown[TEXT_SIZE];
+        path_shown(near, shown);
+        log_message("Warning : %s names the %s %s, which is not there", shown, kind->noun, name);
         log_message("Warning : %s is used in its place", probe);
     }
     text_copy(name, TEXT_SIZE, probe);

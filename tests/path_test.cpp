@@ -78,3 +78,22 @@ TEST(PathTest, BaseNamesAndJoins) {
     EXPECT_EQ(path_join(out, half.c_str(), half.c_str(), "x"), 0); // does not fit: refused, not cut silently
     EXPECT_LT(strlen(out), static_cast<size_t>(TEXT_SIZE));
 }
+
+// Messages show a host path as the user wrote it; content paths of other machines stay as named.
+TEST(PathTest, PathsAsMessagesShowThem) {
+    const struct {
+        const char* path;
+        const char* shown;
+    } cases[] = {
+        {"/work\\shared\\corpus\\box.lwo", "/work/shared/corpus/box.lwo"},
+        {"/home/me/scene.lws", "/home/me/scene.lws"},
+        {"C:\\Users\\bob\\wood.tga", "C:\\Users\\bob\\wood.tga"},
+        {"Objects\\ship.lwo", "Objects\\ship.lwo"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char shown[TEXT_SIZE];
+        path_shown(c.path, shown);
+        EXPECT_STREQ(shown, c.shown) << c.path;
+    }
+}
