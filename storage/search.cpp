@@ -343,7 +343,8 @@ static int search_look(char* name, const char* near, const SearchKind* kind, con
         char shown[TEXT_SIZE];
         path_shown(near, shown);
         log_message("Warning : %s names the %s %s, which is not there", shown, kind->noun, name);
-        log_message("Warning : %s is used in its place", probe);
+        path_shown(probe, shown);
+        log_message("Warning : %s is used in its place", shown);
     }
     text_copy(name, TEXT_SIZE, probe);
     return status;
