@@ -23,6 +23,7 @@
 #include "build_info.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/display.h"
 #include "platform/launcher_ui.h"
 #include "platform/window.h"
 #include "render/render.h"
@@ -664,8 +665,7 @@ static int main_run_capture(const MainOptions* options) {
     window_set_vsync(0);
     window_set_drop_callback(nullptr);
     // No display is needed: the window is an offscreen one unless the caller chose a driver.
-    const char* driver = getenv("SDL_VIDEODRIVER");
-    if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    display_choose_offscreen();
     run_set_stats(options->stats);
     return capture_show(&settings, main_show) == 0 ? main_outcome(0) : MAIN_EXIT_FAILED;
 }

@@ -114,6 +114,37 @@ TEST_F(ShowframeToolTest, AScenePathIsDrawnWithTheLightWaveLookByDefault) {
     EXPECT_GT(rgb[0], rgb[2]) << "the wood picture's red outweighs its blue, lit or not";
 }
 
+// A picture needs no display: without SDL_VIDEODRIVER the tool takes SDL's offscreen driver, so
+// that SDL probes no window system (its Wayland driver would complain where XDG_RUNTIME_DIR is
+// unset); a driver the user names is used, one that cannot start included.
+TEST_F(ShowframeToolTest, ItDrawsWithoutADisplayUnlessADriverIsNamed) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        int status;
+    } cases[] = {
+        {"no driver named, no display", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, 0},
+        {"an empty driver name", {"SDL_VIDEODRIVER=", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, 0},
+        {"a driver that cannot start", {"SDL_VIDEODRIVER=no-such-driver"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> all = environment;
+        all.insert(all.end(), c.environment.begin(), c.environment.end());
+        ChildRun result = child_run({tool, "--size", "160x120", "--look", "classic", "Proj/Scenes/square.lws", "0",
+                                     "quiet.png"},
+                                    all, dir.path(), dir.path());
+        EXPECT_EQ(result.exit_code, c.status) << result.err;
+        if (c.status == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(middle("quiet.png"), WOOD);
+        } else {
+            EXPECT_NE(result.err.find("no-such-driver"), std::string::npos) << result.err;
+        }
+        std::remove(dir.at("quiet.png").c_str());
+    }
+}
+
 TEST_F(ShowframeToolTest, WrongCommandLinesAndMissingContentAreSaid) {
     struct Case {
         std::vector<std::string> arguments;

@@ -21,6 +21,7 @@
 #include "app/show.h"
 #include "build_info.h"
 #include "image/texture.h"
+#include "platform/display.h"
 #include "platform/gl_offscreen.h"
 #include "render/render.h"
 #include "scene/scene_load.h"
@@ -45,9 +46,10 @@ static const char USAGE[] =
     "  or:  tavrix-showframe --help | --version\n";
 
 static const char HELP[] =
-    "Renders one frame of a scene offscreen (OpenGL through SDL; with SDL_VIDEODRIVER=offscreen\n"
-    "no display is needed) and writes it as a PNG file: a LightWave scene of your own as the\n"
-    "player draws it, or a scene of the bundled show Moonrise by its slot.\n"
+    "Renders one frame of a scene offscreen (OpenGL through SDL's offscreen driver unless\n"
+    "SDL_VIDEODRIVER names another: no display is needed) and writes it as a PNG file: a\n"
+    "LightWave scene of your own as the player draws it, or a scene of the bundled show Moonrise\n"
+    "by its slot.\n"
     "\n"
     "  SCENE             a scene file (.lws), or a folder, show file or archive as the player\n"
     "                    takes them, whose first scene is drawn; read as the player reads your\n"
@@ -286,5 +288,7 @@ int main(int argc, char** argv) {
         fputs(USAGE, stderr);
         return 2;
     }
+    // A picture needs no display, as a capture needs none.
+    display_choose_offscreen();
     return frame_run(request);
 }
