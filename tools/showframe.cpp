@@ -10,15 +10,19 @@
 // else is a SCENE path (a file named by digits alone is given as ./3). A SCENE is read as the player
 // reads content a user names (forgiving, the content root inferred, the LightWave look unless
 // --look says otherwise); it may also be a folder, a show file or an archive, whose first scene is
-// drawn. The scene is drawn as the run driver draws it, SECONDS into its play time; --overlay draws
-// slot 0 over a slot at that point of the overlay's own time.
+// drawn. The scene is drawn as the run driver draws it, keeping its shape between black bars: a
+// SCENE at scene time SECONDS (from frame 0, LightWave's time), a SLOT SECONDS into its play by
+// the show's timing; --overlay draws slot 0 over a slot at that point of the overlay's own time.
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
 #include "core/block.h"
 #include "core/log.h"
 #include "app/content.h"
 #include "app/data.h"
+#include "app/letterbox.h"
+#include "app/play_range.h"
 #include "app/playlist.h"
 #include "app/show.h"
+#include "app/viewer_camera.h"
 #include "build_info.h"
 #include "image/texture.h"
 #include "platform/display.h"
@@ -56,7 +60,10 @@ static const char HELP[] =
     "                    own content (a missing object or picture is left out with a warning)\n"
     "  SLOT              an argument of digits alone: the bundled show's scene\n"
     "                    c:\\Demo\\scns\\SLOT.lws, 0 to 7 (a file named so is given as ./3)\n"
-    "  SECONDS           how far into the scene's play time (its own time, from 0)\n"
+    "  SECONDS           a SCENE's scene time, LightWave's: counted from frame 0, not from\n"
+    "                    the first frame of the range the player plays (the frame drawn is\n"
+    "                    SECONDS x FramesPerSecond, the time the player's timeline gives it);\n"
+    "                    a SLOT's time into its play, by the bundled show's timing\n"
     "  OUT.png           the file to write\n"
     "\n"
     "Options:\n"
@@ -67,7 +74,9 @@ static const char HELP[] =
     "                    folder); with a SCENE, an archive whose member SCENE names\n"
     "  --content DIR     the content root of a SCENE (default: the scene's folder, or its\n"
     "                    parent when that folder is called Scenes)\n"
-    "  --size WxH        the frame's size (default: 640x480)\n"
+    "  --size WxH        the picture's size (default: 640x480); the scene keeps its shape\n"
+    "                    (FrameSize) between black bars where the picture's differs, as in\n"
+    "                    the player's window, and an object given alone fills it\n"
     "  --overlay SECONDS\n"
     "                    also draw the title overlay (slot 0) over a SLOT, SECONDS into its time\n"
     "  --look classic|lightwave  the renderer: the classic one the bundled show was made for\n"
@@ -202,16 +211,36 @@ static Scene* frame_load(const char* path, int32_t forgiving) {
     return scene;
 }
 
-// The scene `seconds` into its play time as the show draws it; its textures scroll as if the
-// show's clock had started with the scene.
-static void frame_draw(Scene* scene, const FrameRequest& r, float seconds, int over, Frame* frame) {
+// Own content is drawn at scene time `seconds`, LightWave's time from frame 0 (the frame seconds
+// x the scene's rate), as Layout and the player's timeline give it, whichever range the player
+// plays: the play range is pinned on that one frame. The clock's length stays the render
+// range's, so that an object shown alone has turned as far as the player turns it.
+static int32_t frame_pin_scene_time(Scene* scene, float seconds) {
+    const PlayRange render = {PLAY_RANGE_RENDER, 0.0f, 0.0f};
+    play_range_apply(&render, scene);
+    int32_t length = scene_clock_length(scene);
+    float at = seconds * scene->range_fps;
+    scene->play_range = SceneRange{at, at, 1.0f};
+    return length;
+}
+
+// The scene as the player draws it: own content at scene time `seconds`, the bundled show
+// `seconds` into its play time by its own timing; its textures scroll as if the show's clock had
+// started with the scene. The frame keeps the scene's shape between black bars where the
+// picture's differs, and an object shown alone is framed by the free camera, as in the player.
+static void frame_draw(Scene* scene, const FrameRequest& r, float seconds, int32_t own, int over,
+                       Frame* frame) {
     int32_t ms = static_cast<int32_t>(std::lround(seconds * 1000.0f));
-    SceneClock clock = {ms, scene_play_length(scene), ms, 0, over, 0};
+    int32_t length = own ? frame_pin_scene_time(scene, seconds) : scene_play_length(scene);
+    SceneClock clock = {ms, length, ms, 0, over, 0};
     SceneView view = {};
     view.width = r.width;
     view.height = r.height;
     scene_view_compute(&view, scene, &clock);
+    if (!over) viewer_camera_view(&view);
+    letterbox_begin_in(&view, !over, r.width, r.height);
     render_view(&view, frame);
+    letterbox_end();
 }
 
 static int frame_save(const FrameRequest& r) {
@@ -254,8 +283,8 @@ static int frame_run(const FrameRequest& r) {
         (r.overlay < 0.0f || (overlay = frame_load("c:\\Demo\\scns\\0.lws", 0)) != nullptr)) {
         render_upload_textures();
         render_viewport(r.width, r.height);
-        frame_draw(scene, r, r.seconds, 0, frame);
-        if (overlay != nullptr) frame_draw(overlay, r, r.overlay, 1, frame);
+        frame_draw(scene, r, r.seconds, source.forgiving, 0, frame);
+        if (overlay != nullptr) frame_draw(overlay, r, r.overlay, 0, 1, frame);
         render_finish();
         status = frame_save(r);
     }
