@@ -9,6 +9,7 @@
 #include "app/data.h"
 #include "app/drop.h"
 #include "app/launcher.h"
+#include "app/misuse.h"
 #include "app/no_display.h"
 #include "app/play_range.h"
 #include "app/playlist.h"
@@ -427,12 +428,7 @@ static const MainOption* main_find(const char* name, size_t length) {
     return nullptr;
 }
 
-// One line that names what is wrong and where the help is: the whole help would bury the line.
-static int main_misuse(const char* format, const char* text) {
-    fprintf(stderr, format, text);
-    fprintf(stderr, "Try 'tavrix --help'.\n");
-    return MAIN_MISUSE;
-}
+static_assert(MISUSE_EXIT == MAIN_MISUSE, "a wrong command line exits as in the tools");
 
 // A PATH: the user's own content.
 static int main_path(MainOptions* options, const char* path) {
@@ -452,13 +448,13 @@ static int main_parse_one(int argc, char** argv, int* index, MainOptions* option
     const char* equals = strchr(argument, '=');
     size_t length = equals != nullptr ? static_cast<size_t>(equals - argument) : strlen(argument);
     const MainOption* option = main_find(argument, length);
-    if (option == nullptr) return main_misuse("tavrix: unknown option '%s'\n", argument);
+    if (option == nullptr) return misuse_say("tavrix", "unknown option '%s'", argument);
     if (option->value == nullptr) {
-        if (equals != nullptr) return main_misuse("tavrix: option '%s' takes no value\n", option->name);
+        if (equals != nullptr) return misuse_say("tavrix", "option '%s' takes no value", option->name);
         return option->apply(options, nullptr);
     }
     if (equals != nullptr) return option->apply(options, equals + 1);
-    if (*index + 1 >= argc) return main_misuse("tavrix: option '%s' needs a value\n", option->name);
+    if (*index + 1 >= argc) return misuse_say("tavrix", "option '%s' needs a value", option->name);
     *index += 1;
     return option->apply(options, argv[*index]);
 }

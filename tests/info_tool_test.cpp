@@ -284,10 +284,11 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
               std::string::npos)
         << text.err;
     // Preview lines alone: the render range the player plays is Layout's new scene's.
-    EXPECT_NE(text.out.find("version 3, 25 frames per second, items: 5\n"
-                            "  render range: frames 1 to 60, step 1 (the player plays it by default)\n"
-                            "  preview range: frames 5 to 90, step 1 (the player plays it with --range preview)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.out.find("version 3, 25 frames per second, items: 5\n"
+                      "  render range: frames 1 to 60, step 1 (the player plays it by default)\n"
+                      "  preview range: frames 5 to 90, step 1 (the player plays it with --range preview)\n"),
+        std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("file Objects\\gone.lwo, layer 2, not found, not loaded"), std::string::npos)
         << text.out;
@@ -341,9 +342,18 @@ TEST_F(InfoToolTest, ScenesGiveTheirRenderAndPreviewRangesAndTheRate) {
         const char* preview;
         double fps;
     } cases[] = {
-        {"render lines alone", 3, {"FirstFrame 1", "LastFrame 60", "FrameStep 1"}, "[1, 60, 1]", "[0, 60, 1]", 30},
-        {"a render range past the preview default", 3, {"FirstFrame 20", "LastFrame 240"}, "[20, 240, 1]",
-         "[0, 240, 1]", 30},
+        {"render lines alone",
+         3,
+         {"FirstFrame 1", "LastFrame 60", "FrameStep 1"},
+         "[1, 60, 1]",
+         "[0, 60, 1]",
+         30},
+        {"a render range past the preview default",
+         3,
+         {"FirstFrame 20", "LastFrame 240"},
+         "[20, 240, 1]",
+         "[0, 240, 1]",
+         30},
         {"both ranges with steps",
          3,
          {"FirstFrame 10", "LastFrame 200", "FrameStep 2", "PreviewFirstFrame 0", "PreviewLastFrame 90",
@@ -381,8 +391,8 @@ TEST_F(InfoToolTest, ScenesGiveTheirRenderAndPreviewRangesAndTheRate) {
         ChildRun text = run({path});
         EXPECT_EQ(text.exit_code, 0) << text.err;
         auto line_of = [](const char* name, const json& frames, const char* note) {
-            return std::string("  ") + name + " range: frames " + frames[0].dump() + " to " + frames[1].dump() +
-                   ", step " + frames[2].dump() + " (the player plays it " + note + ")\n";
+            return std::string("  ") + name + " range: frames " + frames[0].dump() + " to " +
+                   frames[1].dump() + ", step " + frames[2].dump() + " (the player plays it " + note + ")\n";
         };
         EXPECT_NE(text.out.find(line_of("render", render, "by default") +
                                 line_of("preview", preview, "with --range preview")),
@@ -1025,7 +1035,7 @@ TEST_F(InfoToolTest, FailuresSayWhatIsWrongWithTheirExitCode) {
         {{"a.lws", "b.lws"}, 2, "Usage:"},
         {{"--at", "soon", "a.lws"}, 2, "--at takes a number of seconds, not 'soon'"},
         {{"--at", "1e99", "a.lws"}, 2, "--at takes a number of seconds"},
-        {{"--verbose", "a.lws"}, 2, "Usage:"},
+        {{"--verbose", "a.lws"}, 2, "tavrix-info: unknown option '--verbose'\nTry 'tavrix-info --help'.\n"},
         {{"a.lws", "--at"}, 2, "Usage:"},
     };
     for (const Case& c : cases) {

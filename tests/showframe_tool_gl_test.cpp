@@ -72,7 +72,8 @@ class ShowframeToolTest : public PlayerTest {
         Picture out;
         int channels = 0;
         uint8_t* pixels = stbi_load(dir.at(name).c_str(), &out.width, &out.height, &channels, 3);
-        if (pixels != nullptr) out.rgb.assign(pixels, pixels + static_cast<size_t>(out.width) * out.height * 3);
+        if (pixels != nullptr)
+            out.rgb.assign(pixels, pixels + static_cast<size_t>(out.width) * out.height * 3);
         stbi_image_free(pixels);
         return out;
     }
@@ -141,7 +142,9 @@ TEST_F(ShowframeToolTest, ItDrawsWithoutADisplayUnlessADriverIsNamed) {
         std::vector<std::string> environment;
         int status;
     } cases[] = {
-        {"no driver named, no display", {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, 0},
+        {"no driver named, no display",
+         {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+         0},
         {"an empty driver name", {"SDL_VIDEODRIVER=", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, 0},
         {"a driver that cannot start", {"SDL_VIDEODRIVER=no-such-driver"}, 1},
     };
@@ -149,9 +152,9 @@ TEST_F(ShowframeToolTest, ItDrawsWithoutADisplayUnlessADriverIsNamed) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> all = environment;
         all.insert(all.end(), c.environment.begin(), c.environment.end());
-        ChildRun result = child_run({tool, "--size", "160x120", "--look", "classic", "Proj/Scenes/square.lws", "0",
-                                     "quiet.png"},
-                                    all, dir.path(), dir.path());
+        ChildRun result = child_run(
+            {tool, "--size", "160x120", "--look", "classic", "Proj/Scenes/square.lws", "0", "quiet.png"}, all,
+            dir.path(), dir.path());
         EXPECT_EQ(result.exit_code, c.status) << result.err;
         if (c.status == 0) {
             EXPECT_EQ(result.err, "");
@@ -179,7 +182,8 @@ TEST_F(ShowframeToolTest, TheFrameKeepsTheScenesShapeBetweenBlackBars) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        ChildRun result = run({"--size", c.size, "--look", "classic", "Proj/Scenes/square.lws", "0", "bars.png"});
+        ChildRun result =
+            run({"--size", c.size, "--look", "classic", "Proj/Scenes/square.lws", "0", "bars.png"});
         ASSERT_EQ(result.exit_code, 0) << result.err;
         Picture shot = picture("bars.png");
         ASSERT_FALSE(shot.rgb.empty());
@@ -194,7 +198,8 @@ TEST_F(ShowframeToolTest, TheFrameKeepsTheScenesShapeBetweenBlackBars) {
         EXPECT_EQ(wrong, 0);
     }
 
-    ChildRun alone = run({"--size", "320x120", "--look", "classic", "Proj/Objects/square.lwo", "0", "alone.png"});
+    ChildRun alone =
+        run({"--size", "320x120", "--look", "classic", "Proj/Objects/square.lwo", "0", "alone.png"});
     ASSERT_EQ(alone.exit_code, 0) << alone.err;
     Picture shot = picture("alone.png");
     ASSERT_EQ(shot.width, 320);
@@ -250,10 +255,15 @@ TEST_F(ShowframeToolTest, WrongCommandLinesAndMissingContentAreSaid) {
         {{}, 2, "Usage: tavrix-showframe [OPTION]... SCENE SECONDS OUT.png"},
         {{"8", "1", "x.png"}, 2, "the show has no slot 8 (0 to 7); a file named so is ./8"},
         {{"123", "1", "x.png"}, 2, "no slot 123"},
-        {{"--overlay", "2", "Proj/Scenes/square.lws", "1", "x.png"}, 2, "--overlay draws the bundled show's title over a SLOT"},
+        {{"--overlay", "2", "Proj/Scenes/square.lws", "1", "x.png"},
+         2,
+         "--overlay draws the bundled show's title over a SLOT"},
         {{"--look", "pastel", "3", "1", "x.png"}, 2, "Usage:"},
         {{"--size", "0x5", "3", "1", "x.png"}, 2, "Usage:"},
-        {{"--frobnicate", "3", "1", "x.png"}, 2, "Usage:"},
+        {{"--frobnicate", "3", "1", "x.png"},
+         2,
+         "tavrix-showframe: unknown option '--frobnicate'\nTry 'tavrix-showframe --help'.\n"},
+        {{"--size", "160x120", "Proj/Scenes/square.lws", "-1", "x.png", "-q"}, 2, "unknown option '-q'\n"},
         {{"nowhere.lws", "1", "x.png"}, 1, "nowhere.lws"},
         // Digits alone are a slot even when a file has that name: it is read from the archive.
         {{"--archive", dir.at("missing.tvx"), "3", "1", "x.png"}, 1, "missing.tvx"},

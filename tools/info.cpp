@@ -9,6 +9,7 @@
 // missing object or image is reported (its warning on the standard error stream) instead of
 // failing the whole file.
 // Exit codes: 0 the file was read, 1 the file itself cannot be read, 2 wrong command line.
+#include "app/misuse.h"
 #include "build_info.h"
 #include "core/block.h"
 #include "core/log.h"
@@ -17,9 +18,9 @@
 #include "object/layer_list.h"
 #include "object/look_mesh.h"
 #include "object/object_load.h"
+#include "scene/frame.h"
 #include "scene/lws_text.h"
 #include "scene/object_files.h"
-#include "scene/frame.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
 #include "storage/path.h"
@@ -944,7 +945,21 @@ static bool info_seconds(const char* text, float* seconds) {
     return true;
 }
 
-static bool info_parse(int argc, char** argv, InfoRequest* request) {
+// What info_parse made of the command line.
+enum InfoParsed : int {
+    INFO_PARSED = 0, // a request to run
+    INFO_WRONG = 1,  // wrong: the usage says what is right
+    INFO_SAID = 2,   // wrong, and said already
+};
+
+static bool info_is_option(const char* argument) {
+    for (const char* option : {"--json", "--at", "--content"}) {
+        if (strcmp(argument, option) == 0) return true;
+    }
+    return false;
+}
+
+static int info_parse(int argc, char** argv, InfoRequest* request) {
     for (int i = 1; i < argc; i++) {
         bool has_value = i + 1 < argc;
         if (strcmp(argv[i], "--json") == 0) {
@@ -953,18 +968,21 @@ static bool info_parse(int argc, char** argv, InfoRequest* request) {
             float seconds = 0.0f;
             if (!info_seconds(argv[++i], &seconds)) {
                 fprintf(stderr, "tavrix-info: --at takes a number of seconds, not '%s'\n", argv[i]);
-                return false;
+                return INFO_WRONG;
             }
             request->times.push_back(seconds);
         } else if (strcmp(argv[i], "--content") == 0 && has_value) {
             request->content = argv[++i];
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0' && !info_is_option(argv[i])) {
+            misuse_say("tavrix-info", "unknown option '%s'", argv[i]);
+            return INFO_SAID;
         } else if (argv[i][0] == '-' || request->file != nullptr) {
-            return false;
+            return INFO_WRONG;
         } else {
             request->file = argv[i];
         }
     }
-    return request->file != nullptr;
+    return request->file != nullptr ? INFO_PARSED : INFO_WRONG;
 }
 
 int main(int argc, char** argv) {
@@ -979,8 +997,9 @@ int main(int argc, char** argv) {
         }
     }
     InfoRequest request;
-    if (!info_parse(argc, argv, &request)) {
-        fputs(USAGE, stderr);
+    int parsed = info_parse(argc, argv, &request);
+    if (parsed != INFO_PARSED) {
+        if (parsed == INFO_WRONG) fputs(USAGE, stderr);
         return INFO_USAGE;
     }
     return info_run(request);

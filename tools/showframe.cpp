@@ -14,16 +14,17 @@
 // SCENE at scene time SECONDS (from frame 0, LightWave's time), a SLOT SECONDS into its play by
 // the show's timing; --overlay draws slot 0 over a slot at that point of the overlay's own time.
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
-#include "core/block.h"
-#include "core/log.h"
 #include "app/content.h"
 #include "app/data.h"
 #include "app/letterbox.h"
+#include "app/misuse.h"
 #include "app/play_range.h"
 #include "app/playlist.h"
 #include "app/show.h"
 #include "app/viewer_camera.h"
 #include "build_info.h"
+#include "core/block.h"
+#include "core/log.h"
 #include "image/texture.h"
 #include "platform/display.h"
 #include "platform/gl_offscreen.h"
@@ -131,29 +132,57 @@ static bool frame_parse_free(const std::vector<const char*>& free, FrameRequest*
     return true;
 }
 
-static bool frame_parse(int argc, char** argv, FrameRequest* r) {
+// What frame_parse made of the command line.
+enum FrameParsed : int {
+    FRAME_PARSED = 0, // a request to run
+    FRAME_WRONG = 1,  // wrong: the usage says what is right
+    FRAME_SAID = 2,   // wrong, and said already
+};
+
+static bool frame_is_option(const char* argument) {
+    for (const char* option : {"--archive", "--content", "--size", "--look", "--overlay"}) {
+        if (strcmp(argument, option) == 0) return true;
+    }
+    return false;
+}
+
+// An option's value, one in the list of free arguments, or what is wrong.
+static int frame_parse_one(int argc, char** argv, int* index, FrameRequest* r,
+                           std::vector<const char*>* free) {
+    const char* argument = argv[*index];
+    bool has_value = *index + 1 < argc;
+    const char* value = has_value ? argv[*index + 1] : nullptr;
+    if (frame_is_option(argument) && !has_value) return FRAME_WRONG;
+    if (frame_is_option(argument)) *index += 1;
+    if (strcmp(argument, "--archive") == 0) {
+        r->archive = value;
+    } else if (strcmp(argument, "--content") == 0) {
+        r->content = value;
+    } else if (strcmp(argument, "--size") == 0) {
+        if (sscanf(value, "%dx%d", &r->width, &r->height) != 2 || r->width < 1 || r->height < 1)
+            return FRAME_WRONG;
+    } else if (strcmp(argument, "--look") == 0) {
+        r->look = render_kind_of_name(value);
+        if (r->look < 0) return FRAME_WRONG;
+    } else if (strcmp(argument, "--overlay") == 0) {
+        r->overlay = static_cast<float>(atof(value));
+    } else if (argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9')) {
+        // A dash and a digit is a number of SECONDS before the scene's frame 0.
+        misuse_say("tavrix-showframe", "unknown option '%s'", argument);
+        return FRAME_SAID;
+    } else {
+        free->push_back(argument);
+    }
+    return FRAME_PARSED;
+}
+
+static int frame_parse(int argc, char** argv, FrameRequest* r) {
     std::vector<const char*> free;
     for (int i = 1; i < argc; i++) {
-        bool has_value = i + 1 < argc;
-        if (strcmp(argv[i], "--archive") == 0 && has_value) {
-            r->archive = argv[++i];
-        } else if (strcmp(argv[i], "--content") == 0 && has_value) {
-            r->content = argv[++i];
-        } else if (strcmp(argv[i], "--size") == 0 && has_value) {
-            if (sscanf(argv[++i], "%dx%d", &r->width, &r->height) != 2 || r->width < 1 || r->height < 1)
-                return false;
-        } else if (strcmp(argv[i], "--look") == 0 && has_value) {
-            r->look = render_kind_of_name(argv[++i]);
-            if (r->look < 0) return false;
-        } else if (strcmp(argv[i], "--overlay") == 0 && has_value) {
-            r->overlay = static_cast<float>(atof(argv[++i]));
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
-            return false;
-        } else {
-            free.push_back(argv[i]);
-        }
+        int parsed = frame_parse_one(argc, argv, &i, r, &free);
+        if (parsed != FRAME_PARSED) return parsed;
     }
-    return frame_parse_free(free, r);
+    return frame_parse_free(free, r) ? FRAME_PARSED : FRAME_WRONG;
 }
 
 // What to draw and where from: the scene's path, the archive to open (null: none) and whether it
@@ -313,9 +342,10 @@ int main(int argc, char** argv) {
     // A tool's output is its picture and its messages; how long a load took is the player's log.
     log_set_timings(0);
     FrameRequest request;
-    if (!frame_parse(argc, argv, &request)) {
-        fputs(USAGE, stderr);
-        return 2;
+    int parsed = frame_parse(argc, argv, &request);
+    if (parsed != FRAME_PARSED) {
+        if (parsed == FRAME_WRONG) fputs(USAGE, stderr);
+        return MISUSE_EXIT;
     }
     // A picture needs no display, as a capture needs none.
     display_choose_offscreen();
