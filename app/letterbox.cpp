@@ -8,6 +8,7 @@ static const float LETTERBOX_BLACK[3] = {0.0f, 0.0f, 0.0f};
 
 static struct {
     int area; // 1: a frame area narrower or lower than the window is set
+    int32_t width, height; // the window's, given back at the end
 } letterbox;
 
 // An object shown alone has no frame of its own (no scene file names a FrameSize for it): it fills
@@ -18,10 +19,16 @@ static double letterbox_aspect(const Scene* scene) {
 
 void letterbox_begin(SceneView* view, int clear_bars) {
     const DisplaySettings* display = window_display_settings();
-    AspectRect rect = aspect_fit(letterbox_aspect(view->scene), display->width, display->height);
+    letterbox_begin_in(view, clear_bars, display->width, display->height);
+}
+
+void letterbox_begin_in(SceneView* view, int clear_bars, int32_t width, int32_t height) {
+    AspectRect rect = aspect_fit(letterbox_aspect(view->scene), width, height);
     view->width = rect.width;
     view->height = rect.height;
-    letterbox.area = !aspect_fills(&rect, display->width, display->height);
+    letterbox.area = !aspect_fills(&rect, width, height);
+    letterbox.width = width;
+    letterbox.height = height;
     if (!letterbox.area) return;
     if (clear_bars) render_clear(LETTERBOX_BLACK);
     render_frame_area(rect.x, rect.y, rect.width, rect.height);
@@ -30,6 +37,5 @@ void letterbox_begin(SceneView* view, int clear_bars) {
 void letterbox_end(void) {
     if (!letterbox.area) return;
     letterbox.area = 0;
-    const DisplaySettings* display = window_display_settings();
-    render_frame_area_end(display->width, display->height);
+    render_frame_area_end(letterbox.width, letterbox.height);
 }

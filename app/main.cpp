@@ -9,6 +9,7 @@
 #include "app/data.h"
 #include "app/drop.h"
 #include "app/launcher.h"
+#include "app/misuse.h"
 #include "app/no_display.h"
 #include "app/play_range.h"
 #include "app/playlist.h"
@@ -23,6 +24,7 @@
 #include "build_info.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "platform/display.h"
 #include "platform/launcher_ui.h"
 #include "platform/window.h"
 #include "render/render.h"
@@ -426,12 +428,7 @@ static const MainOption* main_find(const char* name, size_t length) {
     return nullptr;
 }
 
-// One line that names what is wrong and where the help is: the whole help would bury the line.
-static int main_misuse(const char* format, const char* text) {
-    fprintf(stderr, format, text);
-    fprintf(stderr, "Try 'tavrix --help'.\n");
-    return MAIN_MISUSE;
-}
+static_assert(MISUSE_EXIT == MAIN_MISUSE, "a wrong command line exits as in the tools");
 
 // A PATH: the user's own content.
 static int main_path(MainOptions* options, const char* path) {
@@ -451,13 +448,13 @@ static int main_parse_one(int argc, char** argv, int* index, MainOptions* option
     const char* equals = strchr(argument, '=');
     size_t length = equals != nullptr ? static_cast<size_t>(equals - argument) : strlen(argument);
     const MainOption* option = main_find(argument, length);
-    if (option == nullptr) return main_misuse("tavrix: unknown option '%s'\n", argument);
+    if (option == nullptr) return misuse_say("tavrix", "unknown option '%s'", argument);
     if (option->value == nullptr) {
-        if (equals != nullptr) return main_misuse("tavrix: option '%s' takes no value\n", option->name);
+        if (equals != nullptr) return misuse_say("tavrix", "option '%s' takes no value", option->name);
         return option->apply(options, nullptr);
     }
     if (equals != nullptr) return option->apply(options, equals + 1);
-    if (*index + 1 >= argc) return main_misuse("tavrix: option '%s' needs a value\n", option->name);
+    if (*index + 1 >= argc) return misuse_say("tavrix", "option '%s' needs a value", option->name);
     *index += 1;
     return option->apply(options, argv[*index]);
 }
@@ -664,8 +661,7 @@ static int main_run_capture(const MainOptions* options) {
     window_set_vsync(0);
     window_set_drop_callback(nullptr);
     // No display is needed: the window is an offscreen one unless the caller chose a driver.
-    const char* driver = getenv("SDL_VIDEODRIVER");
-    if (driver == nullptr || driver[0] == '\0') setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    display_choose_offscreen();
     run_set_stats(options->stats);
     return capture_show(&settings, main_show) == 0 ? main_outcome(0) : MAIN_EXIT_FAILED;
 }

@@ -69,3 +69,7 @@ DisplayVerdict display_probe(void) {
     facts.error = error;
     return display_judge(&facts);
 }
+
+void display_choose_offscreen(void) {
+    if (!display_set(getenv("SDL_VIDEODRIVER"))) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}

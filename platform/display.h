@@ -38,3 +38,9 @@ DisplayVerdict display_judge(const DisplayFacts* facts);
 
 // The facts of this machine (SDL's video system started and stopped again), judged.
 DisplayVerdict display_probe(void);
+
+// For a program that shows nothing (a capture, a tool that draws into a picture): SDL_VIDEODRIVER
+// becomes "offscreen" unless it names a driver already (the user's choice stands), so that SDL
+// needs no display and probes none (its Wayland driver complains on the terminal where
+// XDG_RUNTIME_DIR is unset). Before SDL's video starts.
+void display_choose_offscreen(void);

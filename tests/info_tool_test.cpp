@@ -283,7 +283,12 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     EXPECT_NE(text.err.find("1 object is not there (a null item stands in for it):\n  Objects\\gone.lwo\n"),
               std::string::npos)
         << text.err;
-    EXPECT_NE(text.out.find("version 3, frames 5 to 90, 25 frames per second, items: 5"), std::string::npos)
+    // Preview lines alone: the render range the player plays is Layout's new scene's.
+    EXPECT_NE(
+        text.out.find("version 3, 25 frames per second, items: 5\n"
+                      "  render range: frames 1 to 60, step 1 (the player plays it by default)\n"
+                      "  preview range: frames 5 to 90, step 1 (the player plays it with --range preview)\n"),
+        std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("file Objects\\gone.lwo, layer 2, not found, not loaded"), std::string::npos)
         << text.out;
@@ -292,8 +297,9 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
 
     json document = run_json({"--at", "1", scene_path});
     EXPECT_EQ(document["version"], 3);
-    EXPECT_EQ(document["first_frame"], 5);
-    EXPECT_EQ(document["last_frame"], 90);
+    EXPECT_EQ(document["first_frame"], 1);
+    EXPECT_EQ(document["last_frame"], 60);
+    EXPECT_EQ(document["preview_range"], json::parse(R"({"first": 5, "last": 90, "step": 1})"));
     EXPECT_EQ(document["fps"], 25);
     const json& items = document["items"];
     ASSERT_EQ(items.size(), 5u);
@@ -322,6 +328,90 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     EXPECT_EQ(items[4]["name"], "Eye");
     EXPECT_EQ(items[4]["parent"], 3);
     EXPECT_EQ(items[4]["at"], json::parse(R"([{"time": 1, "channels": [0, 0, 0, 0, 0, 0, 1, 1, 1]}])"));
+}
+
+// LightWave keeps a render range and a preview range; the player plays the render range, so a
+// scene's frames are both ranges, each line the file lacks taking Layout's value for a new scene
+// (a missing PreviewLastFrame the render range's last frame).
+TEST_F(InfoToolTest, ScenesGiveTheirRenderAndPreviewRangesAndTheRate) {
+    struct Case {
+        const char* name;
+        int version;
+        std::vector<std::string> lines;
+        const char* render; // JSON {first, last, step}
+        const char* preview;
+        double fps;
+    } cases[] = {
+        {"render lines alone",
+         3,
+         {"FirstFrame 1", "LastFrame 60", "FrameStep 1"},
+         "[1, 60, 1]",
+         "[0, 60, 1]",
+         30},
+        {"a render range past the preview default",
+         3,
+         {"FirstFrame 20", "LastFrame 240"},
+         "[20, 240, 1]",
+         "[0, 240, 1]",
+         30},
+        {"both ranges with steps",
+         3,
+         {"FirstFrame 10", "LastFrame 200", "FrameStep 2", "PreviewFirstFrame 0", "PreviewLastFrame 90",
+          "PreviewFrameStep 3", "FramesPerSecond 25"},
+         "[10, 200, 2]",
+         "[0, 90, 3]",
+         25},
+        {"no range lines", 3, {}, "[1, 60, 1]", "[0, 60, 1]", 30},
+        {"LightWave 5",
+         1,
+         {"FirstFrame 0", "LastFrame 1000", "FrameStep 1", "PreviewFirstFrame 1", "PreviewLastFrame 300",
+          "PreviewFrameStep 1", "FramesPerSecond 30.000000"},
+         "[0, 1000, 1]",
+         "[1, 300, 1]",
+         30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LwsWriter w;
+        lws_begin(&w, c.version);
+        for (const std::string& line : c.lines) lws_line(&w, line);
+        std::string path = dir.write("range.lws", lws_finish(&w));
+        json render = json::parse(c.render), preview = json::parse(c.preview);
+        auto range_of = [](const json& frames) {
+            return json{{"first", frames[0]}, {"last", frames[1]}, {"step", frames[2]}};
+        };
+        json document = run_json({path});
+        EXPECT_EQ(document["render_range"], range_of(render));
+        EXPECT_EQ(document["preview_range"], range_of(preview));
+        EXPECT_EQ(document["first_frame"], render[0]) << "the frames the player plays";
+        EXPECT_EQ(document["last_frame"], render[1]);
+        EXPECT_EQ(document["default_range"], "render");
+        EXPECT_EQ(document["fps"].get<double>(), c.fps);
+
+        ChildRun text = run({path});
+        EXPECT_EQ(text.exit_code, 0) << text.err;
+        auto line_of = [](const char* name, const json& frames, const char* note) {
+            return std::string("  ") + name + " range: frames " + frames[0].dump() + " to " +
+                   frames[1].dump() + ", step " + frames[2].dump() + " (the player plays it " + note + ")\n";
+        };
+        EXPECT_NE(text.out.find(line_of("render", render, "by default") +
+                                line_of("preview", preview, "with --range preview")),
+                  std::string::npos)
+            << text.out;
+    }
+}
+
+// A LightWave 5 scene of the corpus whose ranges differ: the player plays frames 0 to 1000, not
+// the preview's 1 to 300.
+TEST_F(InfoToolTest, ACorpusSceneGivesTheRenderRangeThePlayerPlays) {
+    std::string root = corpus_locate_dir();
+    if (root.empty() || !file_exists(root + "/LWS5/UFO.lws")) GTEST_SKIP() << "no UFO.lws in the corpus";
+    json document = run_json({root + "/LWS5/UFO.lws"});
+    EXPECT_EQ(document["first_frame"], 0);
+    EXPECT_EQ(document["last_frame"], 1000);
+    EXPECT_EQ(document["render_range"], json::parse(R"({"first": 0, "last": 1000, "step": 1})"));
+    EXPECT_EQ(document["preview_range"], json::parse(R"({"first": 1, "last": 300, "step": 1})"));
+    EXPECT_EQ(document["fps"], 30);
 }
 
 // --content replaces the folder above Scenes: the box is looked for there, and is not found.
@@ -945,7 +1035,7 @@ TEST_F(InfoToolTest, FailuresSayWhatIsWrongWithTheirExitCode) {
         {{"a.lws", "b.lws"}, 2, "Usage:"},
         {{"--at", "soon", "a.lws"}, 2, "--at takes a number of seconds, not 'soon'"},
         {{"--at", "1e99", "a.lws"}, 2, "--at takes a number of seconds"},
-        {{"--verbose", "a.lws"}, 2, "Usage:"},
+        {{"--verbose", "a.lws"}, 2, "tavrix-info: unknown option '--verbose'\nTry 'tavrix-info --help'.\n"},
         {{"a.lws", "--at"}, 2, "Usage:"},
     };
     for (const Case& c : cases) {

@@ -188,6 +188,7 @@ TEST_F(PackToolTest, WrongUseAndFailuresSayWhatIsWrong) {
         {{}, 2, "Usage: tavrix-pack create ARCHIVE DIR"},
         {{"pack", "a", "b"}, 2, "Usage:"},
         {{"list"}, 2, "Usage:"},
+        {{"list", "--all", "x.tvx"}, 2, "tavrix-pack: unknown option '--all'\nTry 'tavrix-pack --help'.\n"},
         {{"--help"}, 0, "Exit codes: 0 done, 1 failed, 2 wrong command line."},
         {{"create", dir.at("x.tvx"), dir.at("nowhere")}, 1, "nowhere is not a folder"},
         {{"create", dir.at("no/folder/x.tvx"), show}, 1, "Cannot write archive file"},

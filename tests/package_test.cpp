@@ -102,6 +102,21 @@ TEST_F(PackageTest, EveryInstalledProgramHasHelpVersionAndAManualPageNamingItsOp
     }
 }
 
+// An option a program does not know is said in one line that names it, with where the help is,
+// as GNU's programs say it: the whole usage text would bury the line.
+TEST_F(PackageTest, EveryInstalledProgramSaysAnUnknownOptionInOneLine) {
+    for (const std::string& program : installed_programs()) {
+        for (const char* option : {"--bogus", "-x"}) {
+            SCOPED_TRACE(program + " " + option);
+            ChildRun result = run({child_build_path(program), option});
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_EQ(result.err,
+                      program + ": unknown option '" + option + "'\nTry '" + program + " --help'.\n");
+            EXPECT_EQ(result.out, "");
+        }
+    }
+}
+
 // The MIME types the desktop entry opens are the ones the MIME file describes, and
 // shared-mime-info's own compiler takes that file and makes its name and content rules.
 TEST_F(PackageTest, TheMimeTypesCompileAndTheDesktopEntryOpensThem) {

@@ -59,6 +59,25 @@ class ShowframeToolTest : public PlayerTest {
         return child_run(all, environment, dir.path(), dir.path());
     }
 
+    // The picture dir/name as RGB rows from the top; no pixels when it cannot be read.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgb;
+        Rgb at(int x, int y) const {
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            return {p[0], p[1], p[2]};
+        }
+    };
+    Picture picture(const std::string& name) {
+        Picture out;
+        int channels = 0;
+        uint8_t* pixels = stbi_load(dir.at(name).c_str(), &out.width, &out.height, &channels, 3);
+        if (pixels != nullptr)
+            out.rgb.assign(pixels, pixels + static_cast<size_t>(out.width) * out.height * 3);
+        stbi_image_free(pixels);
+        return out;
+    }
+
     // The middle pixel of dir/name, or {-1, -1, -1} when it is not a 160 x 120 picture.
     Rgb middle(const std::string& name) {
         int width = 0, height = 0, channels = 0;
@@ -114,6 +133,119 @@ TEST_F(ShowframeToolTest, AScenePathIsDrawnWithTheLightWaveLookByDefault) {
     EXPECT_GT(rgb[0], rgb[2]) << "the wood picture's red outweighs its blue, lit or not";
 }
 
+// A picture needs no display: without SDL_VIDEODRIVER the tool takes SDL's offscreen driver, so
+// that SDL probes no window system (its Wayland driver would complain where XDG_RUNTIME_DIR is
+// unset); a driver the user names is used, one that cannot start included.
+TEST_F(ShowframeToolTest, ItDrawsWithoutADisplayUnlessADriverIsNamed) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        int status;
+    } cases[] = {
+        {"no driver named, no display",
+         {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"},
+         0},
+        {"an empty driver name", {"SDL_VIDEODRIVER=", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}, 0},
+        {"a driver that cannot start", {"SDL_VIDEODRIVER=no-such-driver"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> all = environment;
+        all.insert(all.end(), c.environment.begin(), c.environment.end());
+        ChildRun result = child_run(
+            {tool, "--size", "160x120", "--look", "classic", "Proj/Scenes/square.lws", "0", "quiet.png"}, all,
+            dir.path(), dir.path());
+        EXPECT_EQ(result.exit_code, c.status) << result.err;
+        if (c.status == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(middle("quiet.png"), WOOD);
+        } else {
+            EXPECT_NE(result.err.find("no-such-driver"), std::string::npos) << result.err;
+        }
+        std::remove(dir.at("quiet.png").c_str());
+    }
+}
+
+// The frame keeps the scene's shape (its FrameSize, 4:3) in a picture of any size, between black
+// bars as the player's window and its captures show it; the wood square covers the whole frame.
+// An object given alone has no frame of its own: it fills the picture, framed by the free camera.
+TEST_F(ShowframeToolTest, TheFrameKeepsTheScenesShapeBetweenBlackBars) {
+    const Rgb BLACK = {0, 0, 0};
+    struct Case {
+        const char* size;
+        int x, y, width, height; // the frame in the picture, from its top left
+    } cases[] = {
+        {"160x120", 0, 0, 160, 120},
+        {"320x120", 80, 0, 160, 120},
+        {"160x240", 0, 60, 160, 120},
+        {"100x120", 0, 23, 100, 75}, // an odd bar leaves the extra row at the top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        ChildRun result =
+            run({"--size", c.size, "--look", "classic", "Proj/Scenes/square.lws", "0", "bars.png"});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        Picture shot = picture("bars.png");
+        ASSERT_FALSE(shot.rgb.empty());
+        int wrong = 0;
+        for (int y = 0; y < shot.height; y++) {
+            for (int x = 0; x < shot.width; x++) {
+                bool inside = x >= c.x && x < c.x + c.width && y >= c.y && y < c.y + c.height;
+                if (shot.at(x, y) != (inside ? WOOD : BLACK) && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    ChildRun alone =
+        run({"--size", "320x120", "--look", "classic", "Proj/Objects/square.lwo", "0", "alone.png"});
+    ASSERT_EQ(alone.exit_code, 0) << alone.err;
+    Picture shot = picture("alone.png");
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 120);
+    Rgb backdrop = shot.at(0, 0);
+    EXPECT_NE(backdrop, BLACK) << "the object's backdrop reaches the picture's edges: no bars";
+    EXPECT_EQ(shot.at(319, 119), backdrop);
+    EXPECT_EQ(shot.at(319, 0), backdrop);
+    EXPECT_EQ(shot.at(160, 60), WOOD) << "the free camera frames the object";
+}
+
+// SECONDS is scene time, LightWave's from frame 0, as the timeline shows it: neither time into
+// the render range the player plays nor the bundled show's timing of the preview range (both
+// here from frame 30, one second in). The square passes the middle at 1 s alone.
+TEST_F(ShowframeToolTest, OwnContentIsDrawnAtSceneTimeFromFrameZero) {
+    LwsWriter w;
+    scene_start(&w);
+    for (const char* line : {"FirstFrame 30", "LastFrame 90", "PreviewFirstFrame 30", "PreviewLastFrame 90"})
+        lws_line(&w, line);
+    lws_object(&w, "Objects/square.lwo");
+    LwsEnvelopeText x;
+    x.keys = {{100.0f, 0.0f}, {0.0f, 1.0f}, {100.0f, 2.0f}};
+    lws_motion(&w, "ObjectMotion",
+               {x, lws_constant(0), lws_constant(1), lws_constant(0), lws_constant(0), lws_constant(0),
+                lws_constant(1), lws_constant(1), lws_constant(1)});
+    scene_camera(&w);
+    dir.write("Proj/Scenes/moving.lws", lws_finish(&w));
+    struct Case {
+        const char* seconds;
+        bool wood;
+    } cases[] = {{"0", false}, {"1", true}, {"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ChildRun result =
+            run({"--size", "160x120", "--look", "classic", "Proj/Scenes/moving.lws", c.seconds, "time.png"});
+        ASSERT_EQ(result.exit_code, 0) << result.err;
+        Rgb rgb = middle("time.png");
+        if (c.wood) {
+            EXPECT_EQ(rgb, WOOD);
+        } else {
+            EXPECT_NE(rgb, WOOD);
+            EXPECT_EQ(rgb, picture("time.png").at(0, 0)) << "the backdrop alone";
+        }
+    }
+}
+
 TEST_F(ShowframeToolTest, WrongCommandLinesAndMissingContentAreSaid) {
     struct Case {
         std::vector<std::string> arguments;
@@ -123,10 +255,15 @@ TEST_F(ShowframeToolTest, WrongCommandLinesAndMissingContentAreSaid) {
         {{}, 2, "Usage: tavrix-showframe [OPTION]... SCENE SECONDS OUT.png"},
         {{"8", "1", "x.png"}, 2, "the show has no slot 8 (0 to 7); a file named so is ./8"},
         {{"123", "1", "x.png"}, 2, "no slot 123"},
-        {{"--overlay", "2", "Proj/Scenes/square.lws", "1", "x.png"}, 2, "--overlay draws the bundled show's title over a SLOT"},
+        {{"--overlay", "2", "Proj/Scenes/square.lws", "1", "x.png"},
+         2,
+         "--overlay draws the bundled show's title over a SLOT"},
         {{"--look", "pastel", "3", "1", "x.png"}, 2, "Usage:"},
         {{"--size", "0x5", "3", "1", "x.png"}, 2, "Usage:"},
-        {{"--frobnicate", "3", "1", "x.png"}, 2, "Usage:"},
+        {{"--frobnicate", "3", "1", "x.png"},
+         2,
+         "tavrix-showframe: unknown option '--frobnicate'\nTry 'tavrix-showframe --help'.\n"},
+        {{"--size", "160x120", "Proj/Scenes/square.lws", "-1", "x.png", "-q"}, 2, "unknown option '-q'\n"},
         {{"nowhere.lws", "1", "x.png"}, 1, "nowhere.lws"},
         // Digits alone are a slot even when a file has that name: it is read from the archive.
         {{"--archive", dir.at("missing.tvx"), "3", "1", "x.png"}, 1, "missing.tvx"},

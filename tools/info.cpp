@@ -9,6 +9,7 @@
 // missing object or image is reported (its warning on the standard error stream) instead of
 // failing the whole file.
 // Exit codes: 0 the file was read, 1 the file itself cannot be read, 2 wrong command line.
+#include "app/misuse.h"
 #include "build_info.h"
 #include "core/block.h"
 #include "core/log.h"
@@ -17,9 +18,9 @@
 #include "object/layer_list.h"
 #include "object/look_mesh.h"
 #include "object/object_load.h"
+#include "scene/frame.h"
 #include "scene/lws_text.h"
 #include "scene/object_files.h"
-#include "scene/frame.h"
 #include "scene/scene_load.h"
 #include "storage/file.h"
 #include "storage/path.h"
@@ -58,12 +59,17 @@ static const char HELP[] =
     "                  looked for after the current folder (default: the file's folder, or its\n"
     "                  parent when that folder is named Scenes or Objects)\n"
     "\n"
-    "A scene: its version, first and last frame, frames per second and its items in file order,\n"
-    "each with its type (object, null, light, camera), name, the object file and layer it loads,\n"
-    "where that file was found and whether it loaded, its parent's item index (-1: none), the key\n"
-    "count of motion channels 0 to 8 (position x y z; heading, pitch, bank in radians; scale x y\n"
-    "z) and their values at each --at time as the player evaluates them: local to the parent,\n"
-    "before the unit scale, a channel the item does not have reading 0 (1 for scale).\n"
+    "A scene: its version, the frames per second it plays at (FramesPerSecond), its render range\n"
+    "(FirstFrame to LastFrame, every FrameStep-th frame: what the player plays unless --range\n"
+    "says otherwise) and its preview range (PreviewFirstFrame to PreviewLastFrame, every\n"
+    "PreviewFrameStep-th frame), a line the file lacks taking the value of Layout's new scene\n"
+    "(render frames 1 to 60, preview from 0 to LastFrame, 30 frames per second), and its items\n"
+    "in file order, each with its type (object, null, light, camera), name, the object file and\n"
+    "layer it loads, where that file was found and whether it loaded, its parent's item index\n"
+    "(-1: none), the key count of motion channels 0 to 8 (position x y z; heading, pitch, bank in\n"
+    "radians; scale x y z) and their values at each --at time as the player evaluates them: local\n"
+    "to the parent, before the unit scale, a channel the item does not have reading 0 (1 for\n"
+    "scale).\n"
     "An object: its form and, per layer, its number as a scene's LoadObjectLayer gives it (from 1)\n"
     "with the LAYR chunk's number beside (from 0), pivot, parent layer, the points and polygons the\n"
     "file holds, and what the player draws: the points after SubPatch refinement and the triangles\n"
@@ -75,7 +81,9 @@ static const char HELP[] =
     "from top to bottom, so that two pictures can be checked to decode alike.\n"
     "\n"
     "JSON (null where a value does not apply or was not found):\n"
-    "  scene:   {\"file\", \"version\", \"first_frame\", \"last_frame\", \"fps\", \"items\": [{\"type\",\n"
+    "  scene:   {\"file\", \"version\", \"first_frame\", \"last_frame\" (the render range's), \"fps\",\n"
+    "            \"render_range\": {\"first\", \"last\", \"step\"}, \"preview_range\" (the same),\n"
+    "            \"default_range\" (\"render\": the one the player plays), \"items\": [{\"type\",\n"
     "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"keys\": [9 counts],\n"
     "            \"at\": [{\"time\", \"channels\": [9 values]}]}]}\n"
     "  object:  {\"file\", \"form\", \"layers\": [{\"layer\" (as scenes count), \"number\" (LAYR),\n"
@@ -121,9 +129,12 @@ struct InfoItem {
     std::vector<std::array<float, FRAME_MOTION_CHANNELS>> at;
 };
 
+// LightWave's two frame ranges and the rate they play at; the player plays the render range
+// unless --range says otherwise (app/play_range.h).
 struct InfoScene {
     int version = 0;
-    float first_frame = 0, last_frame = 0, fps = 0;
+    SceneRange render = {}, preview = {};
+    float fps = 0;
     std::vector<InfoItem> items;
 };
 
@@ -345,13 +356,18 @@ static int info_scene_read(const InfoRequest& request, const FileBuffer* file, I
         fprintf(stderr, "tavrix-info: %s cannot be read as a scene\n", request.file);
         return INFO_FAILED;
     }
-    info->first_frame = scene->first_frame;
-    info->last_frame = scene->last_frame;
-    info->fps = scene->frames_per_second;
+    info->render = scene->render_range;
+    info->preview = scene->preview_range;
+    info->fps = scene->range_fps;
     for (int32_t i = 0; i < scene->item_count; i++)
         info->items.push_back(info_item(scene, scene->item_table[i], request.times));
     scene_release(scene);
     return INFO_READ;
+}
+
+static std::string info_range_json(const SceneRange& range) {
+    return "{\"first\": " + info_number(range.first) + ", \"last\": " + info_number(range.last) +
+           ", \"step\": " + info_number(range.step) + "}";
 }
 
 static std::string info_scene_json(const InfoRequest& request, const InfoScene& scene) {
@@ -359,9 +375,12 @@ static std::string info_scene_json(const InfoRequest& request, const InfoScene& 
     info_json_key(&out, "file");
     info_json_string(&out, request.file);
     out += ", \"version\": " + std::to_string(scene.version);
-    out += ", \"first_frame\": " + info_number(scene.first_frame);
-    out += ", \"last_frame\": " + info_number(scene.last_frame);
-    out += ", \"fps\": " + info_number(scene.fps) + ",\n \"items\": [";
+    // first_frame and last_frame: the frames the player plays by default, its render range's.
+    out += ", \"first_frame\": " + info_number(scene.render.first);
+    out += ", \"last_frame\": " + info_number(scene.render.last);
+    out += ", \"fps\": " + info_number(scene.fps) + ",\n \"render_range\": " + info_range_json(scene.render);
+    out += ", \"preview_range\": " + info_range_json(scene.preview);
+    out += ", \"default_range\": \"render\",\n \"items\": [";
     for (size_t i = 0; i < scene.items.size(); i++) {
         const InfoItem& item = scene.items[i];
         out += i > 0 ? ",\n  {" : "\n  {";
@@ -388,11 +407,22 @@ static std::string info_scene_json(const InfoRequest& request, const InfoScene& 
     return out + "\n ]}\n";
 }
 
+// "  render range: frames 0 to 1000, step 1 (...)": the step as the file gives it (the player
+// plays a step below 1 as every frame).
+static std::string info_range_text(const char* name, const SceneRange& range, const char* note) {
+    char line[256];
+    snprintf(line, sizeof line, "  %s range: frames %g to %g, step %g%s\n", name, range.first, range.last,
+             range.step, note);
+    return line;
+}
+
 static std::string info_scene_text(const InfoRequest& request, const InfoScene& scene) {
     char line[512];
-    snprintf(line, sizeof line, "scene %s\n  version %d, frames %g to %g, %g frames per second, items: %zu\n",
-             request.file, scene.version, scene.first_frame, scene.last_frame, scene.fps, scene.items.size());
+    snprintf(line, sizeof line, "scene %s\n  version %d, %g frames per second, items: %zu\n", request.file,
+             scene.version, scene.fps, scene.items.size());
     std::string out = line;
+    out += info_range_text("render", scene.render, " (the player plays it by default)");
+    out += info_range_text("preview", scene.preview, " (the player plays it with --range preview)");
     for (size_t i = 0; i < scene.items.size(); i++) {
         const InfoItem& item = scene.items[i];
         snprintf(line, sizeof line, "  %zu %s \"%s\", parent %d\n", i, item.type.c_str(), item.name.c_str(),
@@ -915,7 +945,21 @@ static bool info_seconds(const char* text, float* seconds) {
     return true;
 }
 
-static bool info_parse(int argc, char** argv, InfoRequest* request) {
+// What info_parse made of the command line.
+enum InfoParsed : int {
+    INFO_PARSED = 0, // a request to run
+    INFO_WRONG = 1,  // wrong: the usage says what is right
+    INFO_SAID = 2,   // wrong, and said already
+};
+
+static bool info_is_option(const char* argument) {
+    for (const char* option : {"--json", "--at", "--content"}) {
+        if (strcmp(argument, option) == 0) return true;
+    }
+    return false;
+}
+
+static int info_parse(int argc, char** argv, InfoRequest* request) {
     for (int i = 1; i < argc; i++) {
         bool has_value = i + 1 < argc;
         if (strcmp(argv[i], "--json") == 0) {
@@ -924,18 +968,21 @@ static bool info_parse(int argc, char** argv, InfoRequest* request) {
             float seconds = 0.0f;
             if (!info_seconds(argv[++i], &seconds)) {
                 fprintf(stderr, "tavrix-info: --at takes a number of seconds, not '%s'\n", argv[i]);
-                return false;
+                return INFO_WRONG;
             }
             request->times.push_back(seconds);
         } else if (strcmp(argv[i], "--content") == 0 && has_value) {
             request->content = argv[++i];
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0' && !info_is_option(argv[i])) {
+            misuse_say("tavrix-info", "unknown option '%s'", argv[i]);
+            return INFO_SAID;
         } else if (argv[i][0] == '-' || request->file != nullptr) {
-            return false;
+            return INFO_WRONG;
         } else {
             request->file = argv[i];
         }
     }
-    return request->file != nullptr;
+    return request->file != nullptr ? INFO_PARSED : INFO_WRONG;
 }
 
 int main(int argc, char** argv) {
@@ -950,8 +997,9 @@ int main(int argc, char** argv) {
         }
     }
     InfoRequest request;
-    if (!info_parse(argc, argv, &request)) {
-        fputs(USAGE, stderr);
+    int parsed = info_parse(argc, argv, &request);
+    if (parsed != INFO_PARSED) {
+        if (parsed == INFO_WRONG) fputs(USAGE, stderr);
         return INFO_USAGE;
     }
     return info_run(request);

@@ -10,6 +10,7 @@
 //
 // Exit codes: 0 done (for verify: every member intact), 1 failed, 2 wrong command line.
 #include "app/content.h"
+#include "app/misuse.h"
 #include "app/showfile.h"
 #include "build_info.h"
 #include "core/block.h"
@@ -264,6 +265,11 @@ int main(int argc, char** argv) {
             fputs(TAVRIX_VERSION_LINE, stdout);
             return 0;
         }
+    }
+    // Members and files are named without a leading dash; a lone "-" is no option.
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return misuse_say("tavrix-pack", "unknown option '%s'", argv[i]);
     }
     std::string command = argc > 1 ? argv[1] : "";
     int status = -1;

@@ -10,17 +10,23 @@
 // else is a SCENE path (a file named by digits alone is given as ./3). A SCENE is read as the player
 // reads content a user names (forgiving, the content root inferred, the LightWave look unless
 // --look says otherwise); it may also be a folder, a show file or an archive, whose first scene is
-// drawn. The scene is drawn as the run driver draws it, SECONDS into its play time; --overlay draws
-// slot 0 over a slot at that point of the overlay's own time.
+// drawn. The scene is drawn as the run driver draws it, keeping its shape between black bars: a
+// SCENE at scene time SECONDS (from frame 0, LightWave's time), a SLOT SECONDS into its play by
+// the show's timing; --overlay draws slot 0 over a slot at that point of the overlay's own time.
 // Exit codes: 0 done, 1 failed, 2 wrong command line.
-#include "core/block.h"
-#include "core/log.h"
 #include "app/content.h"
 #include "app/data.h"
+#include "app/letterbox.h"
+#include "app/misuse.h"
+#include "app/play_range.h"
 #include "app/playlist.h"
 #include "app/show.h"
+#include "app/viewer_camera.h"
 #include "build_info.h"
+#include "core/block.h"
+#include "core/log.h"
 #include "image/texture.h"
+#include "platform/display.h"
 #include "platform/gl_offscreen.h"
 #include "render/render.h"
 #include "scene/scene_load.h"
@@ -45,16 +51,20 @@ static const char USAGE[] =
     "  or:  tavrix-showframe --help | --version\n";
 
 static const char HELP[] =
-    "Renders one frame of a scene offscreen (OpenGL through SDL; with SDL_VIDEODRIVER=offscreen\n"
-    "no display is needed) and writes it as a PNG file: a LightWave scene of your own as the\n"
-    "player draws it, or a scene of the bundled show Moonrise by its slot.\n"
+    "Renders one frame of a scene offscreen (OpenGL through SDL's offscreen driver unless\n"
+    "SDL_VIDEODRIVER names another: no display is needed) and writes it as a PNG file: a\n"
+    "LightWave scene of your own as the player draws it, or a scene of the bundled show Moonrise\n"
+    "by its slot.\n"
     "\n"
     "  SCENE             a scene file (.lws), or a folder, show file or archive as the player\n"
     "                    takes them, whose first scene is drawn; read as the player reads your\n"
     "                    own content (a missing object or picture is left out with a warning)\n"
     "  SLOT              an argument of digits alone: the bundled show's scene\n"
     "                    c:\\Demo\\scns\\SLOT.lws, 0 to 7 (a file named so is given as ./3)\n"
-    "  SECONDS           how far into the scene's play time (its own time, from 0)\n"
+    "  SECONDS           a SCENE's scene time, LightWave's: counted from frame 0, not from\n"
+    "                    the first frame of the range the player plays (the frame drawn is\n"
+    "                    SECONDS x FramesPerSecond, the time the player's timeline gives it);\n"
+    "                    a SLOT's time into its play, by the bundled show's timing\n"
     "  OUT.png           the file to write\n"
     "\n"
     "Options:\n"
@@ -65,7 +75,9 @@ static const char HELP[] =
     "                    folder); with a SCENE, an archive whose member SCENE names\n"
     "  --content DIR     the content root of a SCENE (default: the scene's folder, or its\n"
     "                    parent when that folder is called Scenes)\n"
-    "  --size WxH        the frame's size (default: 640x480)\n"
+    "  --size WxH        the picture's size (default: 640x480); the scene keeps its shape\n"
+    "                    (FrameSize) between black bars where the picture's differs, as in\n"
+    "                    the player's window, and an object given alone fills it\n"
     "  --overlay SECONDS\n"
     "                    also draw the title overlay (slot 0) over a SLOT, SECONDS into its time\n"
     "  --look classic|lightwave  the renderer: the classic one the bundled show was made for\n"
@@ -120,29 +132,57 @@ static bool frame_parse_free(const std::vector<const char*>& free, FrameRequest*
     return true;
 }
 
-static bool frame_parse(int argc, char** argv, FrameRequest* r) {
+// What frame_parse made of the command line.
+enum FrameParsed : int {
+    FRAME_PARSED = 0, // a request to run
+    FRAME_WRONG = 1,  // wrong: the usage says what is right
+    FRAME_SAID = 2,   // wrong, and said already
+};
+
+static bool frame_is_option(const char* argument) {
+    for (const char* option : {"--archive", "--content", "--size", "--look", "--overlay"}) {
+        if (strcmp(argument, option) == 0) return true;
+    }
+    return false;
+}
+
+// An option's value, one in the list of free arguments, or what is wrong.
+static int frame_parse_one(int argc, char** argv, int* index, FrameRequest* r,
+                           std::vector<const char*>* free) {
+    const char* argument = argv[*index];
+    bool has_value = *index + 1 < argc;
+    const char* value = has_value ? argv[*index + 1] : nullptr;
+    if (frame_is_option(argument) && !has_value) return FRAME_WRONG;
+    if (frame_is_option(argument)) *index += 1;
+    if (strcmp(argument, "--archive") == 0) {
+        r->archive = value;
+    } else if (strcmp(argument, "--content") == 0) {
+        r->content = value;
+    } else if (strcmp(argument, "--size") == 0) {
+        if (sscanf(value, "%dx%d", &r->width, &r->height) != 2 || r->width < 1 || r->height < 1)
+            return FRAME_WRONG;
+    } else if (strcmp(argument, "--look") == 0) {
+        r->look = render_kind_of_name(value);
+        if (r->look < 0) return FRAME_WRONG;
+    } else if (strcmp(argument, "--overlay") == 0) {
+        r->overlay = static_cast<float>(atof(value));
+    } else if (argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9')) {
+        // A dash and a digit is a number of SECONDS before the scene's frame 0.
+        misuse_say("tavrix-showframe", "unknown option '%s'", argument);
+        return FRAME_SAID;
+    } else {
+        free->push_back(argument);
+    }
+    return FRAME_PARSED;
+}
+
+static int frame_parse(int argc, char** argv, FrameRequest* r) {
     std::vector<const char*> free;
     for (int i = 1; i < argc; i++) {
-        bool has_value = i + 1 < argc;
-        if (strcmp(argv[i], "--archive") == 0 && has_value) {
-            r->archive = argv[++i];
-        } else if (strcmp(argv[i], "--content") == 0 && has_value) {
-            r->content = argv[++i];
-        } else if (strcmp(argv[i], "--size") == 0 && has_value) {
-            if (sscanf(argv[++i], "%dx%d", &r->width, &r->height) != 2 || r->width < 1 || r->height < 1)
-                return false;
-        } else if (strcmp(argv[i], "--look") == 0 && has_value) {
-            r->look = render_kind_of_name(argv[++i]);
-            if (r->look < 0) return false;
-        } else if (strcmp(argv[i], "--overlay") == 0 && has_value) {
-            r->overlay = static_cast<float>(atof(argv[++i]));
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0' && !(argv[i][1] >= '0' && argv[i][1] <= '9')) {
-            return false;
-        } else {
-            free.push_back(argv[i]);
-        }
+        int parsed = frame_parse_one(argc, argv, &i, r, &free);
+        if (parsed != FRAME_PARSED) return parsed;
     }
-    return frame_parse_free(free, r);
+    return frame_parse_free(free, r) ? FRAME_PARSED : FRAME_WRONG;
 }
 
 // What to draw and where from: the scene's path, the archive to open (null: none) and whether it
@@ -200,16 +240,36 @@ static Scene* frame_load(const char* path, int32_t forgiving) {
     return scene;
 }
 
-// The scene `seconds` into its play time as the show draws it; its textures scroll as if the
-// show's clock had started with the scene.
-static void frame_draw(Scene* scene, const FrameRequest& r, float seconds, int over, Frame* frame) {
+// Own content is drawn at scene time `seconds`, LightWave's time from frame 0 (the frame seconds
+// x the scene's rate), as Layout and the player's timeline give it, whichever range the player
+// plays: the play range is pinned on that one frame. The clock's length stays the render
+// range's, so that an object shown alone has turned as far as the player turns it.
+static int32_t frame_pin_scene_time(Scene* scene, float seconds) {
+    const PlayRange render = {PLAY_RANGE_RENDER, 0.0f, 0.0f};
+    play_range_apply(&render, scene);
+    int32_t length = scene_clock_length(scene);
+    float at = seconds * scene->range_fps;
+    scene->play_range = SceneRange{at, at, 1.0f};
+    return length;
+}
+
+// The scene as the player draws it: own content at scene time `seconds`, the bundled show
+// `seconds` into its play time by its own timing; its textures scroll as if the show's clock had
+// started with the scene. The frame keeps the scene's shape between black bars where the
+// picture's differs, and an object shown alone is framed by the free camera, as in the player.
+static void frame_draw(Scene* scene, const FrameRequest& r, float seconds, int32_t own, int over,
+                       Frame* frame) {
     int32_t ms = static_cast<int32_t>(std::lround(seconds * 1000.0f));
-    SceneClock clock = {ms, scene_play_length(scene), ms, 0, over, 0};
+    int32_t length = own ? frame_pin_scene_time(scene, seconds) : scene_play_length(scene);
+    SceneClock clock = {ms, length, ms, 0, over, 0};
     SceneView view = {};
     view.width = r.width;
     view.height = r.height;
     scene_view_compute(&view, scene, &clock);
+    if (!over) viewer_camera_view(&view);
+    letterbox_begin_in(&view, !over, r.width, r.height);
     render_view(&view, frame);
+    letterbox_end();
 }
 
 static int frame_save(const FrameRequest& r) {
@@ -252,8 +312,8 @@ static int frame_run(const FrameRequest& r) {
         (r.overlay < 0.0f || (overlay = frame_load("c:\\Demo\\scns\\0.lws", 0)) != nullptr)) {
         render_upload_textures();
         render_viewport(r.width, r.height);
-        frame_draw(scene, r, r.seconds, 0, frame);
-        if (overlay != nullptr) frame_draw(overlay, r, r.overlay, 1, frame);
+        frame_draw(scene, r, r.seconds, source.forgiving, 0, frame);
+        if (overlay != nullptr) frame_draw(overlay, r, r.overlay, 0, 1, frame);
         render_finish();
         status = frame_save(r);
     }
@@ -282,9 +342,12 @@ int main(int argc, char** argv) {
     // A tool's output is its picture and its messages; how long a load took is the player's log.
     log_set_timings(0);
     FrameRequest request;
-    if (!frame_parse(argc, argv, &request)) {
-        fputs(USAGE, stderr);
-        return 2;
+    int parsed = frame_parse(argc, argv, &request);
+    if (parsed != FRAME_PARSED) {
+        if (parsed == FRAME_WRONG) fputs(USAGE, stderr);
+        return MISUSE_EXIT;
     }
+    // A picture needs no display, as a capture needs none.
+    display_choose_offscreen();
     return frame_run(request);
 }
