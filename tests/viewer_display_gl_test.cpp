@@ -144,6 +144,13 @@ class ViewerDisplayTest : public PlayerTest {
         close(fds[0]);
         ASSERT_GT(got, 0) << "Xvfb did not start: " << read_text(dir.at("xvfb.log"));
         display = ":" + std::string(number, strcspn(number, "\n"));
+        // The number comes once the server listens; a client is still let in only when it answers.
+        bool answers = false;
+        for (int i = 0; i < 100 && !answers; i++) {
+            answers = xdotool({"getdisplaygeometry"}).exit_code == 0;
+            if (!answers) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(answers) << "Xvfb on " << display << " does not answer: " << read_text(dir.at("xvfb.log"));
         dir.write("Objects/cube.lwo", lwo2_cube_file());
         dir.write("still.lws", still_scene());
     }
@@ -194,7 +201,8 @@ TEST_F(ViewerDisplayTest, KeysAndDragsDriveTheWindow) {
     player = spawn({tavrix, "--no-vsync", dir.at("still.lws")},
                    {"DISPLAY=" + display, "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy", environment[0]}, dir.path(), dir.at("player.log"));
     std::string window = find_window();
-    ASSERT_FALSE(window.empty()) << read_text(dir.at("player.log"));
+    ASSERT_FALSE(window.empty()) << read_text(dir.at("player.log")) << "\nXvfb on " << display << ": "
+                                 << read_text(dir.at("xvfb.log"));
     ChildRun geometry = xdotool({"getwindowgeometry", window});
     EXPECT_NE(geometry.out.find("1280x720"), std::string::npos) << geometry.out;
     xdotool({"windowfocus", "--sync", window});
