@@ -314,6 +314,17 @@ static int32_t lws_read_key_count(LwsReader* reader) {
     return count < 1 ? 1 : count;
 }
 
+// LightWave closes every envelope with a line "}" after its Behaviors line. A file that ends
+// before it was cut short inside the block (by a copy or a save still going on), also when its
+// last key line is whole or its last line was cut in the middle: the keys it has may be cut too.
+// The line number said is that of the file's last line, which a read past the end does not move.
+static void lws_read_envelope_close(LwsRead* read, int32_t last_line) {
+    LwsReader* reader = &read->reader;
+    if (cursor_left(&reader->cursor) > 0 || read->cut_line != 0) return;
+    lws_warn(reader, "envelope ends with the file before its closing line");
+    read->cut_line = last_line;
+}
+
 int lws_read_envelope(LwsRead* read, Envelope* envelope) {
     if (read == nullptr || envelope == nullptr) return STATUS_MISSING_ARGUMENT;
     LwsReader* reader = &read->reader;
@@ -343,9 +354,11 @@ int lws_read_envelope(LwsRead* read, Envelope* envelope) {
         envelope->key_count++;
     }
     if (unordered) lws_warn(reader, "envelope keys out of time order, kept as given");
-    lws_read_line(reader);
+    int32_t last_line = reader->line_number;
+    if (lws_read_line(reader)) last_line = reader->line_number;
     lws_split_words(reader->line, reader->words);
     envelope->pre_behavior = lws_parse_int(reader->words[1]);
     envelope->post_behavior = lws_parse_int(reader->words[2]);
+    lws_read_envelope_close(read, last_line);
     return 0;
 }

@@ -154,7 +154,7 @@ static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
     read.loader = scene_object_loader(&rules);
     int status = scene_read(&read);
     if (status != 0 || !request->forgiving || read.cut_line == 0) return status;
-    log_message("Error : %s is cut short: it ends inside the block at line %d, before all of its keys",
+    log_message("Error : %s is cut short: it ends inside the block at line %d, before the block's end",
                 file->path, read.cut_line);
     return STATUS_FAILED;
 }

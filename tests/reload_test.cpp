@@ -116,6 +116,14 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
     size_t key = good.find("Key ", good.find("{ Envelope"));
     ASSERT_NE(key, std::string::npos);
     std::string inside_envelope = good.substr(0, good.rfind('\n', key) + 1);
+    // The same block with all of its keys read: a file that ends before its closing line is cut
+    // short too, whether its last line is whole or not.
+    size_t behaviors = good.find("Behaviors", key);
+    ASSERT_NE(behaviors, std::string::npos);
+    size_t last_key_end = good.rfind('\n', behaviors);
+    std::string in_last_key = good.substr(0, last_key_end - 3);
+    std::string after_last_key = good.substr(0, last_key_end + 1);
+    std::string before_close = good.substr(0, good.find('\n', behaviors) + 1);
     struct Case {
         const char* name;
         std::string text;
@@ -129,6 +137,10 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
         {"a second line that is no version", "LWSC\nfoo\n",
          "is not a LightWave scene: its second line, 'foo', is no format version"},
         {"cut inside an envelope", inside_envelope, "is cut short: it ends inside the block at line"},
+        {"cut in the middle of the last key line of a block", in_last_key,
+         "is cut short: it ends inside the block at line"},
+        {"cut after the last key line of a block", after_last_key, "is cut short: it ends inside the block at line"},
+        {"cut before the closing line of a block", before_close, "is cut short: it ends inside the block at line"},
         {"emptied", "", "is empty: there is no scene in it"},
     };
     ScopedCwd cwd(dir.path());
