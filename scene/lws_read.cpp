@@ -19,6 +19,7 @@ void lws_read_start(LwsRead* read) {
     read->current = LwsCurrent{};
     read->objects = LwsProgress{read->progress, 0, 0};
     read->cut_line = 0;
+    read->nameless_last_line = 0;
     read->view_zoom = 0.0f;
     read->zoom_given = 0;
     read->grid_given = 0;
@@ -261,8 +262,25 @@ void lws_read_progress(LwsRead* read) {
     progress->report(static_cast<int>(percent));
 }
 
+// An object line that names no file ("LoadObjectLayer 1 " and the end of the line) is a fault of
+// the text, most often a save or a copy cut short in that line: there is nothing to load or to
+// look for, so its item is left out and the item's lines after it go quietly, as those of an item
+// that did not fit do. The line is said; at the end of the file it is also kept as the place the
+// text was cut short.
+static int lws_read_nameless_object(LwsRead* read) {
+    LwsReader* reader = &read->reader;
+    read->current.item = nullptr;
+    read->current.dropped = 1;
+    lws_warn(reader, "an object line that names no file, its item left out");
+    if (cursor_left(&reader->cursor) == 0 && read->nameless_last_line == 0)
+        read->nameless_last_line = reader->line_number;
+    lws_read_progress(read);
+    return 0;
+}
+
 int lws_read_object(LwsRead* read, const LwsObjectLine* line, ObjectRecord** object) {
     *object = nullptr;
+    if (line->path[0] == '\0' && read->nameless_left_out) return lws_read_nameless_object(read);
     const LwsObjectLoader* loader = &read->loader;
     SceneItem* item = lws_read_add(read, ITEM_OBJECT);
     if (item == nullptr) {

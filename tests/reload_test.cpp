@@ -128,6 +128,9 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
         const char* name;
         std::string text;
         const char* said;
+        // The strict rules read it; not an object line that names no file, which they load as
+        // any other and fail to open.
+        bool strict_reads = true;
     } cases[] = {
         {"garbage", std::string("\x89\x01\x02garbage\xff\x00\x10 bytes", 18),
          "is not a LightWave scene: it starts with bytes that are not text"},
@@ -141,6 +144,8 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
          "is cut short: it ends inside the block at line"},
         {"cut after the last key line of a block", after_last_key, "is cut short: it ends inside the block at line"},
         {"cut before the closing line of a block", before_close, "is cut short: it ends inside the block at line"},
+        {"cut in its last object line", "LWSC\n3\n\nFirstFrame 1\nLastFrame 60\nLoadObjectLayer 1 ",
+         "is cut short: its last line, line 6, is an object line that names no file", false},
         {"emptied", "", "is empty: there is no scene in it"},
     };
     ScopedCwd cwd(dir.path());
@@ -160,8 +165,8 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
             << (log.lines.empty() ? "" : log.lines[0]);
         scene_release(first);
         block_free(first);
-        EXPECT_EQ(scene_load(first = static_cast<Scene*>(block_alloc(sizeof(Scene))), "scene.lws", nullptr),
-                  0);
+        EXPECT_EQ(scene_load(first = static_cast<Scene*>(block_alloc(sizeof(Scene))), "scene.lws", nullptr) == 0,
+                  c.strict_reads);
         scene_release(first);
         block_free(first);
         ASSERT_EQ(reload_scene(1), -1);
