@@ -187,7 +187,7 @@ TEST_F(OwnContentTest, ExitCodesSayWhatPlayed) {
         {dir.at("none"), 4, "1 of 1 scenes did not load:"},
         {dir.at("cut.lws"), 4,
          "1 of 1 scenes did not load:\n  " + dir.at("cut.lws") + ": Error : " + dir.at("cut.lws") + " is cut short"},
-        {dir.at("notes.txt"), 2, "is not a scene, a show file, a folder or an archive"},
+        {dir.at("notes.txt"), 2, "is not a scene, an object, a show file, a folder or an archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
