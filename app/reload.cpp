@@ -1,5 +1,6 @@
 #include "app/reload.h"
 
+#include "app/load_reason.h"
 #include "app/playlist.h"
 #include "core/block.h"
 #include "core/log.h"
@@ -107,11 +108,7 @@ static void reload_retire(const Scene* scene, int retired) {
 static void reload_show_failure(int32_t first) {
     memset(reload.message, 0, sizeof reload.message);
     text_copy(reload.message[0], TEXT_SIZE, "The scene could not be loaded again; it plays as it was:");
-    int kept = 1;
-    for (int32_t n = first; n < log_count() && kept < RELOAD_MESSAGE_LINES; n++) {
-        const char* line = log_recent(n);
-        if (line != nullptr && line[0] != '\0') text_copy(reload.message[kept++], TEXT_SIZE, line);
-    }
+    load_reason_lines(first, reload.message + 1, RELOAD_MESSAGE_LINES - 1);
     // 0 means no message: a deadline that comes out as 0 is taken a millisecond later.
     reload.message_until = clock_tick_add(clock_ticks(), RELOAD_MESSAGE_MS);
     if (reload.message_until == 0) reload.message_until = 1;

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/letterbox.h"
+#include "app/load_reason.h"
 #include "app/music.h"
 #include "app/notice.h"
 #include "app/play_range.h"
@@ -108,13 +109,9 @@ static void on_key(unsigned int virtual_key);
 static void on_pointer(const WindowPointer* pointer);
 static void advance_scene(void);
 
-// The first lines logged since message number first that are not blank.
+// Why the load failed, from the lines logged since message number first: its errors first.
 static void run_keep_errors(int index, int32_t first) {
-    int kept = 0;
-    for (int32_t n = first; n < log_count() && kept < RUN_ERROR_LINES; n++) {
-        const char* line = log_recent(n);
-        if (line != nullptr && line[0] != '\0') text_copy(run.errors[index][kept++], TEXT_SIZE, line);
-    }
+    load_reason_lines(first, run.errors[index], RUN_ERROR_LINES);
 }
 
 static void run_load_slot(PlaylistSlot* slot, int index) {
@@ -598,7 +595,7 @@ static void run_forget_scenes(void) {
 }
 
 // After the show, where it is read last (the terminal, or the launcher that comes back): which
-// scenes did not load, and the first line that said why.
+// scenes did not load, and the line that said why (its error before the warnings of the load).
 static void run_report_failures(void) {
     if (run.failed == 0) return;
     log_message("%d of %d scenes did not load:", run.failed, run.state.scene_count);

@@ -6,6 +6,9 @@
 #include "core/text.h"
 #include "image/texture.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include <sys/stat.h>
 
 // The names of ImageKind from IMAGE_TGA on, as tavrix-info names them.
@@ -36,6 +39,17 @@ static int unplayable_picture(const char* path, const char** kind, int32_t* widt
     return picture;
 }
 
+// 1 when path starts as Modo's objects do: an IFF FORM of type LXOB. Modo saves its objects as
+// .lxo, and some exports as .lwo, yet they are not LightWave objects.
+static int unplayable_is_modo(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) return 0;
+    char head[12] = {};
+    size_t got = fread(head, 1, sizeof head, file);
+    fclose(file);
+    return got == sizeof head && memcmp(head, "FORM", 4) == 0 && memcmp(head + 8, "LXOB", 4) == 0;
+}
+
 int unplayable_say(const char* path) {
     struct stat info = {};
     const char* kind = nullptr;
@@ -43,6 +57,10 @@ int unplayable_say(const char* path) {
     int32_t height = 0;
     if (path != nullptr && stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         log_message("Error : %s is empty: there is nothing in it to play", path);
+    } else if (path != nullptr && unplayable_is_modo(path)) {
+        log_message("Error : %s is a Modo object (LXOB), which the player does not read: it plays LightWave "
+                    "objects (LWO2, LWO3, LWOB)",
+                    path);
     } else if (path != nullptr && unplayable_picture(path, &kind, &width, &height)) {
         log_message(
             "Error : %s is a picture (%s, %d x %d pixels), not a scene: the player shows pictures on the "
@@ -50,8 +68,9 @@ int unplayable_say(const char* path) {
             path, kind, width, height);
         log_message("'tavrix-info %s' says what it holds", path);
     } else {
-        log_message("Error : %s is not a scene, a show file, a folder or an archive the player reads",
-                    path != nullptr ? path : "");
+        log_message(
+            "Error : %s is not a scene, an object, a show file, a folder or an archive the player reads",
+            path != nullptr ? path : "");
     }
     return STATUS_FAILED;
 }

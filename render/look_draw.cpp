@@ -100,7 +100,7 @@ static void look_surface_layers(LookGpuMesh* gpu, int32_t surface, const Surface
     const Frame* frame = look_draw.frame;
     float fps = frame->scene != nullptr ? frame->scene->frames_per_second : 0.0f;
     LookLayerContext context = {look_texture_name, look_uv_slot, nullptr, frame->time, frame->time * fps,
-                                LOOK_UNIT_LAYERS, frame, &drawn->model};
+                                LOOK_UNIT_LAYERS, frame, &drawn->model, drawn->object, surface};
     look_layers_bind(look_draw.program->program, s, &context);
 }
 

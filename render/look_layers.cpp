@@ -674,10 +674,17 @@ constexpr int LOOK_SAMPLER_COUNT = 32;
 // Surfaces whose left-out layers were said already (one message per surface, not per frame).
 constexpr int LOOK_WARNED_CAPACITY = 64;
 
+// A surface whose left-out layers were said: its object's record and index, or its shading
+// record (surface -1) when the caller names no object.
+struct LookWarned {
+    const void* owner;
+    int32_t surface;
+};
+
 struct LookLayersState {
     GLuint buffer;
     GLuint samplers[LOOK_SAMPLER_COUNT];
-    const SurfaceShading* warned[LOOK_WARNED_CAPACITY];
+    LookWarned warned[LOOK_WARNED_CAPACITY];
     int32_t warned_count;
     LookLayerBlock block;
 };
@@ -937,32 +944,75 @@ static int32_t look_layers_drawn(const TextureLayer* layer, const LookLayerConte
 
 // 1 the first time a surface is seen with layers left out: its reasons are said once. Past
 // LOOK_WARNED_CAPACITY surfaces nothing more is said rather than a line every frame.
-static int look_layers_first_warning(const SurfaceShading* shading) {
+// The surface is keyed by its object's record, not by the shading drawn: a surface with
+// envelopes is drawn from a copy made afresh each frame.
+static int look_layers_first_warning(const SurfaceShading* shading, const LookLayerContext* ctx) {
     LookLayersState* st = &look_layers_state;
+    LookWarned key = {ctx->object != nullptr ? static_cast<const void*>(ctx->object) : shading,
+                      ctx->object != nullptr ? ctx->surface : -1};
     for (int32_t k = 0; k < st->warned_count; ++k)
-        if (st->warned[k] == shading) return 0;
+        if (st->warned[k].owner == key.owner && st->warned[k].surface == key.surface) return 0;
     if (st->warned_count == LOOK_WARNED_CAPACITY) return 0;
-    st->warned[st->warned_count++] = shading;
+    st->warned[st->warned_count++] = key;
     return 1;
 }
 
+void look_layers_forget(const ObjectRecord* object) {
+    LookLayersState* st = &look_layers_state;
+    for (int32_t k = 0; k < st->warned_count;) {
+        if (st->warned[k].owner == object && st->warned[k].surface >= 0)
+            st->warned[k] = st->warned[--st->warned_count];
+        else
+            ++k;
+    }
+}
+
 // said: 0 not asked yet for this bind, 1 saying, -1 said before.
-static int look_layers_saying(const SurfaceShading* shading, int* said) {
-    if (*said == 0) *said = look_layers_first_warning(shading) ? 1 : -1;
+static int look_layers_saying(const SurfaceShading* shading, const LookLayerContext* ctx, int* said) {
+    if (*said == 0) *said = look_layers_first_warning(shading, ctx) ? 1 : -1;
     return *said > 0;
 }
 
-static void look_layers_warn(const TextureLayer* layer, int32_t why) {
-    static const char* const missing[] = {"", "", "channel", "", "", "layer kind", "projection", "image", ""};
-    if (why == LOOK_LEFT_PROCEDURAL)
-        log_message("look: procedural texture \"%s\" is not drawn (the look does not know it)", layer->procedural);
-    else if (why == LOOK_LEFT_GRADIENT)
-        log_message("look: a gradient on \"%s\" is not drawn (an input the look does not know)", layer->gradient_name);
-    else if (why == LOOK_LEFT_UV_MAP)
-        log_message("look: UV map \"%s\" of a layer is not among the object's maps: the layer is not drawn",
-                    layer->uv_map_name);
+// "look: Objects/ship.lwo, surface "Hull": " for the lines of a named object's surface, else
+// "look: ".
+static void look_layers_where(const LookLayerContext* ctx, char* out, size_t size) {
+    const ObjectRecord* object = ctx->object;
+    if (object == nullptr) {
+        std::snprintf(out, size, "look: ");
+        return;
+    }
+    int known = ctx->surface >= 0 && ctx->surface < object->surface_count && object->surfaces != nullptr;
+    std::snprintf(out, size, "look: %s, surface \"%s\": ", object->path, known ? object->surfaces[ctx->surface].name : "");
+}
+
+// The image of a layer left out for want of one it can show: the layer names none, or the one it
+// names did not load (or has no texture on the card).
+static void look_layers_warn_image(const char* where, const TextureLayer* layer, const LookLayerContext* ctx) {
+    const TextureRecord* texture = shading_layer_texture(layer, ctx->frame);
+    const char* kind = shading_layer_kind_name(layer->kind);
+    const char* channel = shading_channel_name(layer->channel);
+    if (texture == nullptr || texture->path[0] == '\0')
+        log_message("%sa texture layer (%s, on %s) is not drawn: the layer names no image", where, kind, channel);
     else
-        log_message("look: a texture layer (%s, on %s) is not drawn: no %s it can show",
+        log_message("%sa texture layer (%s, on %s) is not drawn: its image %s cannot be shown", where, kind, channel,
+                    texture->path);
+}
+
+static void look_layers_warn(const TextureLayer* layer, int32_t why, const LookLayerContext* ctx) {
+    static const char* const missing[] = {"", "", "channel", "", "", "layer kind", "projection", "image", ""};
+    char where[2 * TEXT_SIZE + 32];
+    look_layers_where(ctx, where, sizeof where);
+    if (why == LOOK_LEFT_PROCEDURAL)
+        log_message("%sprocedural texture \"%s\" is not drawn (the look does not know it)", where, layer->procedural);
+    else if (why == LOOK_LEFT_GRADIENT)
+        log_message("%sa gradient on \"%s\" is not drawn (an input the look does not know)", where, layer->gradient_name);
+    else if (why == LOOK_LEFT_UV_MAP)
+        log_message("%sUV map \"%s\" of a layer is not among the object's maps: the layer is not drawn", where,
+                    layer->uv_map_name);
+    else if (why == LOOK_LEFT_IMAGE)
+        look_layers_warn_image(where, layer, ctx);
+    else
+        log_message("%sa texture layer (%s, on %s) is not drawn: no %s it can show", where,
                     shading_layer_kind_name(layer->kind), shading_channel_name(layer->channel), missing[why]);
 }
 
@@ -996,11 +1046,11 @@ int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const 
         int32_t why = look_layers_drawn(layer, ctx, &uv_slot, &name);
         if (why == LOOK_LEFT_SILENT) continue;
         if (why != LOOK_DRAWN) {
-            if (look_layers_saying(shading, &said)) look_layers_warn(layer, why);
+            if (look_layers_saying(shading, ctx, &said)) look_layers_warn(layer, why, ctx);
             continue;
         }
         if (count == LOOK_LAYER_CAPACITY) {
-            if (look_layers_saying(shading, &said))
+            if (look_layers_saying(shading, ctx, &said))
                 log_message("look: a surface has more than %d texture layers to draw: the rest are left out",
                             LOOK_LAYER_CAPACITY);
             break;
@@ -1008,7 +1058,7 @@ int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const 
         look_layers_pack(layer, uv_slot, &block->layers[count]);
         int32_t placed = look_layers_reference(layer, ctx, &block->layers[count]);
         if (placed != LOOK_REFERENCE_PLACED && layer->world_coordinates) look_layers_world_units(ctx, &block->layers[count]);
-        if (placed == LOOK_REFERENCE_MISSING && look_layers_saying(shading, &said))
+        if (placed == LOOK_REFERENCE_MISSING && look_layers_saying(shading, ctx, &said))
             log_message("look: the reference object \"%s\" of a texture layer is no item of the scene: "
                         "the layer keeps its own placement",
                         layer->reference_object);

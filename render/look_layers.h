@@ -16,6 +16,7 @@
 
 struct Frame;
 struct Matrix4;
+struct ObjectRecord;
 
 // Layers one draw evaluates; a surface with more has the rest left out (said once per surface).
 // Each has a texture unit of its own, first_unit + its slot, whether it shows an image or not:
@@ -51,6 +52,11 @@ struct LookLayerContext {
     // stands at the origin, unturned.
     const Frame* scene_frame;
     const Matrix4* model;
+    // The object and its surface (an index into its surfaces) whose layers these are: a line
+    // that says a layer is left out names both, and comes once per surface of each object load
+    // (look_layers_forget). Null object: the shading record stands for the surface, unnamed.
+    const ObjectRecord* object;
+    int32_t surface;
 };
 
 // Once per program after linking: finds the block and samplers. 0; -1 (not found: the program
@@ -63,5 +69,8 @@ int look_layers_program(uint32_t program);
 // layer whose reference object names no item of ctx->scene_frame keeps its own placement (said
 // with the rest).
 int32_t look_layers_bind(uint32_t program, const SurfaceShading* shading, const LookLayerContext* ctx);
+// The object's record goes (released, or another load at its address): its surfaces' left-out
+// layers are said again when a new load of it is drawn.
+void look_layers_forget(const ObjectRecord* object);
 // Frees what look_layers_program made (its uniform buffer).
 void look_layers_close(void);

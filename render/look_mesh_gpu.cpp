@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "render/look_gl.h"
+#include "render/look_layers.h"
 #include "render/look_glsl.h"
 #include "scene/scene.h"
 
@@ -270,6 +271,7 @@ static void look_mesh_free(LookGpuMesh* gpu) {
 }
 
 void look_mesh_gpu_release(const ObjectRecord* object) {
+    look_layers_forget(object); // a new load of the object says its left-out layers again
     for (int32_t i = 0; i < look_meshes.count; i++) {
         if (look_meshes.meshes[i].object != object) continue;
         look_mesh_free(&look_meshes.meshes[i]);

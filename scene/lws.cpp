@@ -507,7 +507,9 @@ static void lws_pre_pass(LwsRead* read) {
             read->objects.total++;
             char path[TEXT_SIZE];
             lws_load_path(read, path);
-            if (read->loader.expect != nullptr) read->loader.expect(read->loader.context, path);
+            // A line that names no file that the main pass leaves out: nothing to expect.
+            int left_out = path[0] == '\0' && read->nameless_left_out;
+            if (read->loader.expect != nullptr && !left_out) read->loader.expect(read->loader.context, path);
         } else {
             lws_read_unit_scale(read);
         }

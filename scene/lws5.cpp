@@ -175,8 +175,14 @@ static int lws5_read_frame_keys(LwsRead* read, Envelope* channels, int32_t kept,
     }
     lws5_report_order(read, unordered);
     int32_t behavior = BEHAVIOR_CONSTANT;
-    if (lws5_take_line(read, "EndBehavior"))
+    if (lws5_take_line(read, "EndBehavior")) {
         behavior = lws5_end_behavior(read, lws_parse_int(lws5_word(read, 1)));
+    } else if (cursor_left(&read->reader.cursor) == 0 && read->cut_line == 0) {
+        // LightWave 5 ends every motion with its EndBehavior line: a file that ends before it
+        // was cut short in the block, however whole its last key line looks.
+        lws_warn(&read->reader, "a motion block ends with the file before its EndBehavior line");
+        read->cut_line = read->reader.line_number;
+    }
     for (int32_t c = 0; c < kept; c++) {
         channels[c].pre_behavior = BEHAVIOR_CONSTANT;
         channels[c].post_behavior = behavior;

@@ -19,6 +19,7 @@ void lws_read_start(LwsRead* read) {
     read->current = LwsCurrent{};
     read->objects = LwsProgress{read->progress, 0, 0};
     read->cut_line = 0;
+    read->nameless_last_line = 0;
     read->view_zoom = 0.0f;
     read->zoom_given = 0;
     read->grid_given = 0;
@@ -261,8 +262,25 @@ void lws_read_progress(LwsRead* read) {
     progress->report(static_cast<int>(percent));
 }
 
+// An object line that names no file ("LoadObjectLayer 1 " and the end of the line) is a fault of
+// the text, most often a save or a copy cut short in that line: there is nothing to load or to
+// look for, so its item is left out and the item's lines after it go quietly, as those of an item
+// that did not fit do. The line is said; at the end of the file it is also kept as the place the
+// text was cut short.
+static int lws_read_nameless_object(LwsRead* read) {
+    LwsReader* reader = &read->reader;
+    read->current.item = nullptr;
+    read->current.dropped = 1;
+    lws_warn(reader, "an object line that names no file, its item left out");
+    if (cursor_left(&reader->cursor) == 0 && read->nameless_last_line == 0)
+        read->nameless_last_line = reader->line_number;
+    lws_read_progress(read);
+    return 0;
+}
+
 int lws_read_object(LwsRead* read, const LwsObjectLine* line, ObjectRecord** object) {
     *object = nullptr;
+    if (line->path[0] == '\0' && read->nameless_left_out) return lws_read_nameless_object(read);
     const LwsObjectLoader* loader = &read->loader;
     SceneItem* item = lws_read_add(read, ITEM_OBJECT);
     if (item == nullptr) {
@@ -314,6 +332,17 @@ static int32_t lws_read_key_count(LwsReader* reader) {
     return count < 1 ? 1 : count;
 }
 
+// LightWave closes every envelope with a line "}" after its Behaviors line. A file that ends
+// before it was cut short inside the block (by a copy or a save still going on), also when its
+// last key line is whole or its last line was cut in the middle: the keys it has may be cut too.
+// The line number said is that of the file's last line, which a read past the end does not move.
+static void lws_read_envelope_close(LwsRead* read, int32_t last_line) {
+    LwsReader* reader = &read->reader;
+    if (cursor_left(&reader->cursor) > 0 || read->cut_line != 0) return;
+    lws_warn(reader, "envelope ends with the file before its closing line");
+    read->cut_line = last_line;
+}
+
 int lws_read_envelope(LwsRead* read, Envelope* envelope) {
     if (read == nullptr || envelope == nullptr) return STATUS_MISSING_ARGUMENT;
     LwsReader* reader = &read->reader;
@@ -343,9 +372,11 @@ int lws_read_envelope(LwsRead* read, Envelope* envelope) {
         envelope->key_count++;
     }
     if (unordered) lws_warn(reader, "envelope keys out of time order, kept as given");
-    lws_read_line(reader);
+    int32_t last_line = reader->line_number;
+    if (lws_read_line(reader)) last_line = reader->line_number;
     lws_split_words(reader->line, reader->words);
     envelope->pre_behavior = lws_parse_int(reader->words[1]);
     envelope->post_behavior = lws_parse_int(reader->words[2]);
+    lws_read_envelope_close(read, last_line);
     return 0;
 }

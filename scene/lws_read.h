@@ -60,7 +60,7 @@ struct LwsProgress {
     int32_t done;
 };
 
-// One read of a scene text. The caller fills the first five fields; the reader sets the others
+// One read of a scene text. The caller fills the first six fields; the reader sets the others
 // afresh when it starts, so one record may serve several reads in turn.
 struct LwsRead {
     Scene* scene;           // the scene to fill (zero-filled or released, its defaults set)
@@ -68,6 +68,10 @@ struct LwsRead {
     int32_t version;        // lws_text_version of the text
     SceneProgress progress; // the share of object lines loaded, in percent; may be null
     LwsObjectLoader loader; // loads the object of each object line
+    // 1: an object line that names no file leaves its item out, with a warning (the user's
+    // content, whose loader must not look for a file of no name); 0: it goes to the loader as any
+    // other line does, and fails there (the bundled show's rules).
+    int nameless_left_out;
 
     LwsReader reader; // the lines
     LwsCurrent current;
@@ -76,6 +80,9 @@ struct LwsRead {
     // before its keys did: the text was cut short there, by a copy or a save still going on;
     // 0 when none did.
     int32_t cut_line;
+    // The file's last line when it is an object line that names no file (the text was cut short
+    // in it) and nameless_left_out is 1; 0 otherwise.
+    int32_t nameless_last_line;
     float view_zoom; // last ViewZoomFactor of the pre-pass
     int zoom_given;  // 1 once the pre-pass met a ViewZoomFactor line
     int grid_given;  // 1 once the pre-pass met a GridSize line

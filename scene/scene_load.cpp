@@ -152,11 +152,20 @@ static int scene_load_read(Scene* scene, const SceneLoadRequest* request) {
     read.version = lws_text_version(file);
     read.progress = request->progress;
     read.loader = scene_object_loader(&rules);
+    read.nameless_left_out = request->forgiving;
     int status = scene_read(&read);
-    if (status != 0 || !request->forgiving || read.cut_line == 0) return status;
-    log_message("Error : %s is cut short: it ends inside the block at line %d, before all of its keys",
-                file->path, read.cut_line);
-    return STATUS_FAILED;
+    if (status != 0 || !request->forgiving) return status;
+    if (read.cut_line != 0) {
+        log_message("Error : %s is cut short: it ends inside the block at line %d, before the block's end",
+                    file->path, read.cut_line);
+        return STATUS_FAILED;
+    }
+    if (read.nameless_last_line != 0) {
+        log_message("Error : %s is cut short: its last line, line %d, is an object line that names no file",
+                    file->path, read.nameless_last_line);
+        return STATUS_FAILED;
+    }
+    return 0;
 }
 
 static int scene_load_text(Scene* scene, const char* path, const SceneLoadRequest* request) {

@@ -196,7 +196,7 @@ TEST_F(ContentTest, PathsThatNameNothingToPlayAreRefusedWithTheirReason) {
         std::string line;
         std::string reason = ""; // said before the line, or ""
     } cases[] = {
-        {{text}, "Error : " + text + " is not a scene, a show file, a folder or an archive the player reads"},
+        {{text}, "Error : " + text + " is not a scene, an object, a show file, a folder or an archive the player reads"},
         {{dir.at("nowhere.lws")},
          "Error : " + dir.at("nowhere.lws") + " cannot be opened (No such file or directory)"},
         {{cut},

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,63 @@ TEST_F(ForgivingTest, EveryKindOfFailureIsLeftOutWithItsReason) {
         scene_release(scene);
         texture_delete_all();
         std::remove(dir.at(c.file).c_str());
+    }
+    *scene = Scene{};
+}
+
+// An object line that names no file is a fault of the scene text, not an object to look for:
+// there is no missing entry or watch for it. In the middle of the text its item is left out (its
+// motion goes with it) with one warning on its line; as the last line of the user's scene it
+// means the file was cut short in it, and the scene is refused.
+TEST_F(ForgivingTest, AnObjectLineThatNamesNoFileIsLeftOut) {
+    LwsWriter w;
+    scene_start(&w);
+    lws_null_object(&w, "Before");
+    std::string start = w.text;
+    lws_line(&w, "LoadObjectLayer 1 ");
+    std::string to_nameless = w.text;
+    scene_place(&w, "ObjectMotion", placed_at(5, 0, 3));
+    lws_null_object(&w, "After");
+    std::string middle = lws_finish(&w);
+    std::string last = to_nameless.substr(0, to_nameless.size() - w.line_end.size());
+    int line = 1 + static_cast<int>(std::count(start.begin(), start.end(), '\n'));
+    std::string warning = "Warning : scene.lws line " + std::to_string(line) +
+                          ": an object line that names no file, its item left out";
+    std::string refused = "Error : scene.lws is cut short: its last line, line " + std::to_string(line) +
+                          ", is an object line that names no file";
+    struct Case {
+        const char* name;
+        std::string text;
+        int loads;
+        std::vector<std::string> said;
+        std::vector<const char*> items;
+    } cases[] = {
+        {"in the middle", middle, 1, {warning}, {"Before", "After"}},
+        {"the last line, cut short", last, 0, {warning, refused}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("scene.lws", c.text);
+        log.clear();
+        *scene = Scene{};
+        int status = scene_load(scene, "scene.lws", &FORGIVING);
+        EXPECT_EQ(status == 0, c.loads == 1);
+        std::vector<std::string> said;
+        for (const std::string& l : log.lines)
+            if (l.rfind("Warning", 0) == 0 || l.rfind("Error", 0) == 0) said.push_back(l);
+        EXPECT_EQ(said, c.said);
+        if (status == 0) {
+            std::vector<std::string> items;
+            for (int32_t i = 0; i < scene->object_count; i++) items.push_back(scene->object_table[i]->path);
+            EXPECT_EQ(items, std::vector<std::string>(c.items.begin(), c.items.end()));
+            // The left-out item's motion goes with it, not to the item before it.
+            for (int32_t i = 0; i < scene->item_count; i++) {
+                const SceneItem* item = scene->item_table[i];
+                if (item->object == nullptr) continue;
+                EXPECT_EQ(item->channel_count, 0) << item->object->path;
+            }
+        }
+        scene_release(scene);
     }
     *scene = Scene{};
 }

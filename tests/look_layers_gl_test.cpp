@@ -248,7 +248,8 @@ class LookLayersGlTest : public ::testing::Test {
         shading.layers = layers.data();
         shading.layer_count = static_cast<int32_t>(layers.size());
         LookLayerContext ctx = {harness_texture_name, harness_uv_slot, nullptr, frame_number / 30.0f,
-                                frame_number,         4,               nullptr, nullptr};
+                                frame_number,         4,               nullptr, nullptr,
+                                nullptr,              -1};
         glUseProgram(program_);
         EXPECT_EQ(look_layers_bind(program_, &shading, &ctx), LOOK_LAYER_CAPACITY);
         set_inputs(shape, output);

@@ -142,6 +142,41 @@ class LookLayersSceneTest : public LookRenderFixture {
     }
 };
 
+// An image layer the look cannot show is said once per surface of each load of its object (not
+// every frame), naming the object, the surface and the image, or saying the layer names none.
+TEST_F(LookLayersSceneTest, AnImageLayerLeftOutNamesTheObjectTheSurfaceAndTheImage) {
+    ObjectSpec spec;
+    spec.mesh = mesh_quad(-1.0f, -0.75f, 1.0f, 0.75f);
+    spec.surfaces = {surface_named("Card", 0.5f, 0.5f, 0.5f)};
+    write_object("card", spec);
+    TextureRecord unloaded;
+    std::memset(&unloaded, 0, sizeof(unloaded));
+    std::snprintf(unloaded.path, sizeof(unloaded.path), "Images/wood.tga"); // never loaded: picture 0
+    TextureLayer none = layer_of(LAYER_IMAGE, CHANNEL_DIFFUSE);
+    none.projection = PROJECTION_PLANAR;
+    TextureLayer named = none;
+    named.channel = CHANNEL_COLOR;
+    named.texture = &unloaded;
+    const std::string where = "look: Objects\\card.lwo, surface \"Card\": ";
+    const std::vector<std::string> said = {
+        where + "a texture layer (image, on diffuse) is not drawn: the layer names no image",
+        where + "a texture layer (image, on colour) is not drawn: its image Images/wood.tga cannot be shown"};
+    for (int load = 0; load < 2; load++) {
+        SCOPED_TRACE(load == 0 ? "the first load" : "a second load");
+        Scene* scene = scene_of("card", 3.0f);
+        ASSERT_NE(scene, nullptr);
+        SurfaceShading* shading = shading_of(scene, "Card");
+        ASSERT_NE(shading, nullptr);
+        give_layers(shading, {none, named});
+        log.clear();
+        for (int frame = 0; frame < 3; frame++) draw(scene, frame / 3.0f);
+        std::vector<std::string> lines;
+        for (const std::string& line : log.lines)
+            if (line.rfind("look:", 0) == 0) lines.push_back(line);
+        EXPECT_EQ(lines, said);
+    }
+}
+
 // earth_uv_cylindrical_y.lwo is earth_cylindrical_y.lwo with the UV map Make UVs wrote for its
 // cylindrical placement: drawn with the look, the two agree but for a few pixels (the map's
 // polygons interpolate between points where the projection is exact).

@@ -34,6 +34,11 @@ std::string scene5(const std::vector<std::string>& lines, int version = 1) {
     return text + "\r\n";
 }
 
+// The text without its closing blank line: a file that ends with the last line of a block.
+std::string without_last_line(const std::string& text) {
+    return text.substr(0, text.size() - 2);
+}
+
 // The lines of a version 1 motion block: channel count, key count, then per key its channel
 // values and "frame linear tension continuity bias".
 std::vector<std::string> motion5(const std::string& keyword, const std::vector<std::string>& keys,
@@ -517,6 +522,10 @@ TEST_F(Lws5Test, DamagedBlocks) {
          scene5({"AddNullObject N", "ObjectMotion (unnamed)", "  9", "  40", "  1 2 3 4 5 6 7 8 9",
                  "  0 0 0 0 0"}),
          9, 1, "a motion block ends after 1 of its 40 keys"},
+        {"keys whole, the file ends before EndBehavior",
+         without_last_line(scene5({"AddNullObject N", "ObjectMotion (unnamed)", "  9", "  1",
+                                   "  1 2 3 4 5 6 7 8 9", "  0 0 0 0 0"})),
+         9, 1, "a motion block ends with the file before its EndBehavior line"},
         {"a negative key count",
          scene5({"AddNullObject N", "ObjectMotion (unnamed)", "  9", "  -3", "AddLight"}), 9, 0,
          "key count -3, read as 0"},

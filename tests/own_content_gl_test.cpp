@@ -173,6 +173,9 @@ TEST_F(OwnContentTest, ExitCodesSayWhatPlayed) {
     dir.write("some/tavrix.show", "../Proj/Scenes/square.lws\nmissing.lws\n");
     dir.write("none/tavrix.show", "missing.lws\n");
     dir.write("notes.txt", "not a scene");
+    // Its read warns of the missing keys before the error that fails the load: the summary after
+    // the show gives the error.
+    dir.write("cut.lws", "LWSC\n3\n\nFirstFrame 1\nLastFrame 60\nAddNullObject N\nNumChannels 9\nChannel 0\n{ Envelope\n  3\n");
     struct Case {
         std::string path;
         int exit_code;
@@ -182,7 +185,9 @@ TEST_F(OwnContentTest, ExitCodesSayWhatPlayed) {
         {dir.at("Proj/Scenes/square.lws"), 0, "Frames and music written to out"},
         {dir.at("some"), 3, "1 of 2 scenes did not load:"},
         {dir.at("none"), 4, "1 of 1 scenes did not load:"},
-        {dir.at("notes.txt"), 2, "is not a scene, a show file, a folder or an archive"},
+        {dir.at("cut.lws"), 4,
+         "1 of 1 scenes did not load:\n  " + dir.at("cut.lws") + ": Error : " + dir.at("cut.lws") + " is cut short"},
+        {dir.at("notes.txt"), 2, "is not a scene, an object, a show file, a folder or an archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -116,10 +116,21 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
     size_t key = good.find("Key ", good.find("{ Envelope"));
     ASSERT_NE(key, std::string::npos);
     std::string inside_envelope = good.substr(0, good.rfind('\n', key) + 1);
+    // The same block with all of its keys read: a file that ends before its closing line is cut
+    // short too, whether its last line is whole or not.
+    size_t behaviors = good.find("Behaviors", key);
+    ASSERT_NE(behaviors, std::string::npos);
+    size_t last_key_end = good.rfind('\n', behaviors);
+    std::string in_last_key = good.substr(0, last_key_end - 3);
+    std::string after_last_key = good.substr(0, last_key_end + 1);
+    std::string before_close = good.substr(0, good.find('\n', behaviors) + 1);
     struct Case {
         const char* name;
         std::string text;
         const char* said;
+        // The strict rules read it; not an object line that names no file, which they load as
+        // any other and fail to open.
+        bool strict_reads = true;
     } cases[] = {
         {"garbage", std::string("\x89\x01\x02garbage\xff\x00\x10 bytes", 18),
          "is not a LightWave scene: it starts with bytes that are not text"},
@@ -129,6 +140,12 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
         {"a second line that is no version", "LWSC\nfoo\n",
          "is not a LightWave scene: its second line, 'foo', is no format version"},
         {"cut inside an envelope", inside_envelope, "is cut short: it ends inside the block at line"},
+        {"cut in the middle of the last key line of a block", in_last_key,
+         "is cut short: it ends inside the block at line"},
+        {"cut after the last key line of a block", after_last_key, "is cut short: it ends inside the block at line"},
+        {"cut before the closing line of a block", before_close, "is cut short: it ends inside the block at line"},
+        {"cut in its last object line", "LWSC\n3\n\nFirstFrame 1\nLastFrame 60\nLoadObjectLayer 1 ",
+         "is cut short: its last line, line 6, is an object line that names no file", false},
         {"emptied", "", "is empty: there is no scene in it"},
     };
     ScopedCwd cwd(dir.path());
@@ -148,8 +165,8 @@ TEST_F(ReloadTest, AFileThatIsNoWholeSceneFailsItsLoadAndItsReloadKeepsThePlayin
             << (log.lines.empty() ? "" : log.lines[0]);
         scene_release(first);
         block_free(first);
-        EXPECT_EQ(scene_load(first = static_cast<Scene*>(block_alloc(sizeof(Scene))), "scene.lws", nullptr),
-                  0);
+        EXPECT_EQ(scene_load(first = static_cast<Scene*>(block_alloc(sizeof(Scene))), "scene.lws", nullptr) == 0,
+                  c.strict_reads);
         scene_release(first);
         block_free(first);
         ASSERT_EQ(reload_scene(1), -1);

@@ -1,7 +1,7 @@
 // A PATH that names nothing the player plays, as a user gives it: the tavrix program of this
-// build run as a child process. A picture says its kind and size and points to tavrix-info, an
-// empty file says it is empty, anything else says what a PATH may be; all of them exit 2 before
-// any window opens.
+// build run as a child process. A picture says its kind and size and points to tavrix-info, a
+// Modo object says it is one, an empty file says it is empty, anything else says what a PATH may
+// be; all of them exit 2 before any window opens.
 #include "content/writer/ilbm_writer.h"
 #include "content/writer/jpeg_writer.h"
 #include "content/writer/png_writer.h"
@@ -40,14 +40,22 @@ std::vector<uint8_t> ilbm_of(int width, int height) {
 class UnplayableTest : public PlayerTest {};
 
 TEST_F(UnplayableTest, APathThatPlaysNothingSaysWhatItIs) {
-    const std::string not_playable = "is not a scene, a show file, a folder or an archive the player reads";
+    const std::string not_playable =
+        "is not a scene, an object, a show file, a folder or an archive the player reads";
     std::vector<uint8_t> cut = png_of(64, 32);
     cut.resize(40);
+    // Modo's objects are IFF forms of type LXOB; some exports name them .lwo.
+    const std::vector<uint8_t> modo = {'F', 'O', 'R', 'M', 0,   0,   0, 12, 'L', 'X',
+                                       'O', 'B', 'V', 'R', 'S', 'N', 0, 0,  0,   0};
+    const std::string modo_said = "is a Modo object (LXOB), which the player does not read: it plays "
+                                  "LightWave objects (LWO2, LWO3, LWOB)";
     struct Case {
         std::string name;
         std::vector<uint8_t> bytes;
         std::string said;
     } cases[] = {
+        {"ship.lxo", modo, modo_said},
+        {"ship.lwo", modo, modo_said},
         {"photo.png", png_of(64, 32), "is a picture (PNG, 64 x 32 pixels), not a scene"},
         {"wood.tga", tga_writer_encode(tga_picture_filled(12, 10, 200, 100, 50, 255), {}),
          "is a picture (TGA, 12 x 10 pixels), not a scene"},

@@ -436,7 +436,7 @@ TEST_F(ViewerTest, ADropThatCannotBePlayedLeavesTheShowAsItWas) {
         std::string said;
     } cases[] = {
         {dir.at("notes.txt"),
-         "Not played: " + dir.at("notes.txt") + " is not a scene, a show file, a folder or an archive"},
+         "Not played: " + dir.at("notes.txt") + " is not a scene, an object, a show file, a folder or an archive"},
         {dir.at("missing.lws"),
          "Not played: " + dir.at("missing.lws") + " cannot be opened (No such file or directory)"},
         {dir.at("empty"), "Not played: " + dir.at("empty") + " holds no show file"},
