@@ -2,6 +2,7 @@
 
 #include "core/block.h"
 #include "core/log.h"
+#include "render/frame_area.h"
 #include "platform/window.h"
 #include "render/classic_scene.h"
 
@@ -118,15 +119,6 @@ static void classic_viewport(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
-static void classic_frame_area(int x, int y, int width, int height, int clip) {
-    glViewport(x, y, width, height);
-    glScissor(x, y, width, height);
-    if (clip)
-        glEnable(GL_SCISSOR_TEST);
-    else
-        glDisable(GL_SCISSOR_TEST);
-}
-
 static void classic_flush(void) {
     glFlush();
 }
@@ -190,7 +182,7 @@ static const RenderBackend CLASSIC_BACKEND = {
     "classic",          classic_open,         classic_close,         classic_texture_create,
     classic_texture_destroy, classic_mesh_upload, classic_mesh_release, classic_draw_frame,
     classic_clear,      classic_text_begin,   classic_draw_text,     classic_viewport,
-    classic_flush,      classic_finish,       classic_read_pixels,   classic_frame_area, classic_fill_rect,
+    classic_flush,      classic_finish,       classic_read_pixels,   frame_area_set, classic_fill_rect,
 };
 
 const RenderBackend* classic_backend(void) {

@@ -2,6 +2,7 @@
 
 #include "core/block.h"
 #include "core/log.h"
+#include "render/frame_area.h"
 #include "render/look_draw.h"
 #include "render/look_gl.h"
 #include "render/look_layers.h"
@@ -164,15 +165,6 @@ static void look_viewport(int width, int height) {
     glViewport(0, 0, width, height);
 }
 
-static void look_frame_area(int x, int y, int width, int height, int clip) {
-    glViewport(x, y, width, height);
-    glScissor(x, y, width, height);
-    if (clip)
-        glEnable(GL_SCISSOR_TEST);
-    else
-        glDisable(GL_SCISSOR_TEST);
-}
-
 static void look_flush(void) {
     glFlush();
 }
@@ -223,7 +215,7 @@ static const RenderBackend LOOK_BACKEND = {
     "LightWave look",  look_open,          look_close,          look_texture_create,   look_texture_destroy,
     look_mesh_upload,  look_mesh_release,  look_frame,     look_clear,            look_text_begin_state,
     look_draw_text_line, look_viewport,    look_flush,          look_finish,           look_read_pixels,
-    look_frame_area, look_text_fill,
+    frame_area_set, look_text_fill,
 };
 
 const RenderBackend* look_backend(void) {

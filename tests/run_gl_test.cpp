@@ -25,6 +25,7 @@
 #include "scene/scene.h"
 #include "scene/view.h"
 #include "tests/support/test_support.h"
+#include "tests/support/show_run.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -42,7 +43,7 @@
 namespace {
 
 const RunHooks SHOW_HOOKS = {SHOW_TITLE, nullptr, RUN_PLAN_SHOW, 0};
-constexpr int32_t START = 500000; // the virtual clock at window creation
+constexpr int32_t START = SHOW_RUN_START; // the virtual clock at window creation
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
 constexpr int LINE_PIXELS = 19; // one overlay text line of the window's font
@@ -108,15 +109,6 @@ void record_frame() {
     if (static_cast<int>(probe.frames.size()) >= probe.limit) window_request_quit();
 }
 
-void push_key(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
 struct Timing {
     int first, last, step, fps;
 };
@@ -160,29 +152,12 @@ class RunTest : public ::testing::Test {
     LogCapture log;
 
     void SetUp() override {
-        file_set_root("");
-        playlist_clear();
-        music_set_path("");
-        clock_set_virtual(START);
-        run_set_frame_ms(100);
-        run_set_stats(0);
-        DisplaySettings* display = window_display_settings();
-        display->width = WIDTH;
-        display->height = HEIGHT;
-        display->fullscreen = 0;
+        show_run_begin(WIDTH, HEIGHT, record_frame);
         probe.frames.clear();
         probe.on_frame = nullptr;
         probe.limit = 3000;
-        window_set_capture_callback(record_frame);
     }
-    void TearDown() override {
-        window_set_capture_callback(nullptr);
-        run_set_frame_ms(0);
-        run_set_stats(0);
-        clock_set_real();
-        playlist_clear();
-        block_free_all();
-    }
+    void TearDown() override { show_run_end(); }
 
     // Adds a slot playing a scene with this timing (or a missing file when timing is null).
     std::string add_scene(int slot, const Timing* timing) {
@@ -333,7 +308,7 @@ TEST_F(RunTest, ASceneWithoutMemoryForItsRecordIsReportedAndPlaysAsUnloaded) {
 
 TEST_F(RunTest, AnEmptyPlaylistShowsRedUntilEscapeAndTheShutdownStillRuns) {
     probe.on_frame = [](const ShownFrame&) {
-        if (probe.frames.size() == 30) push_key(SDLK_ESCAPE);
+        if (probe.frames.size() == 30) show_push_key(SDLK_ESCAPE);
     };
     ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
     ASSERT_EQ(probe.frames.size(), 30u);
@@ -355,8 +330,8 @@ TEST_F(RunTest, LKeyTogglesLinesModeAndSKeySavesTheNextFrameOverThePreviousFile)
     std::vector<std::vector<uint8_t>> shots;
     probe.on_frame = [&](const ShownFrame&) {
         size_t n = probe.frames.size();
-        if (n == 3 || n == 6) push_key(SDLK_l);
-        if (n == 8 || n == 25) push_key(SDLK_s);
+        if (n == 3 || n == 6) show_push_key(SDLK_l);
+        if (n == 8 || n == 25) show_push_key(SDLK_s);
         if (n == 9 || n == 26) shots.push_back(read_file_bytes(dir.at("Tavrix.tga")));
     };
     ASSERT_EQ(run_show(&SHOW_HOOKS), 0);
@@ -595,7 +570,7 @@ TEST_F(RunTest, TransportKeysPauseSeekAndStepThroughTheShow) {
         paused.push_back(run_show_clock()->paused);
         fullscreen.push_back(window_display_settings()->fullscreen);
         for (const Press& press : presses) {
-            if (probe.frames.size() == press.after) push_key(press.key);
+            if (probe.frames.size() == press.after) show_push_key(press.key);
         }
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
@@ -642,7 +617,7 @@ TEST_F(RunTest, TransportKeysMoveTheShowTheSameWayWhileTheTickCounterWraps) {
                 {13, SDLK_LEFT}, {16, SDLK_PAGEDOWN}, {20, SDLK_HOME},
             };
             for (const auto& press : presses) {
-                if (probe.frames.size() == press.first) push_key(press.second);
+                if (probe.frames.size() == press.first) show_push_key(press.second);
             }
         };
         EXPECT_EQ(run_show(&OWN_HOOKS), 0);
@@ -665,7 +640,7 @@ TEST_F(RunTest, AChangedFileReloadsThePlayingSceneAndAFailedReloadKeepsIt) {
         size_t n = probe.frames.size();
         if (n == 4) dir.write("1.lws", scene_text(ten, 3)); // now slot 3's backdrop
         if (n == 8) std::remove(path.c_str());
-        if (n == 10) push_key(SDLK_r);
+        if (n == 10) show_push_key(SDLK_r);
         if (n == 14) dir.write("1.lws", scene_text(ten, 5));
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);

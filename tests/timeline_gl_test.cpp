@@ -22,6 +22,7 @@
 #include "storage/file.h"
 #include "tests/support/player_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/show_run.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@
 
 namespace {
 
-constexpr int32_t START = 500000;
+constexpr int32_t START = SHOW_RUN_START;
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
 
@@ -76,15 +77,6 @@ void record_frame() {
 
 Uint32 window_id() {
     return SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-}
-
-void push_key(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = window_id();
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
 }
 
 void push_button(Uint32 type, int x, int y) {
@@ -144,31 +136,16 @@ class TimelineShowTest : public ::testing::Test {
     LogCapture log;
 
     void SetUp() override {
-        file_set_root("");
-        playlist_clear();
-        music_set_path("");
-        clock_set_virtual(START);
-        run_set_frame_ms(100);
-        run_set_stats(0);
+        show_run_begin(WIDTH, HEIGHT, record_frame);
         render_select(RENDER_CLASSIC);
-        DisplaySettings* display = window_display_settings();
-        display->width = WIDTH;
-        display->height = HEIGHT;
-        display->fullscreen = 0;
         probe.frames.clear();
         probe.on_frame = nullptr;
         probe.limit = 200;
-        window_set_capture_callback(record_frame);
     }
     void TearDown() override {
-        window_set_capture_callback(nullptr);
-        run_set_frame_ms(0);
-        run_set_stats(0);
+        show_run_end();
         render_set_text_backing(1);
         render_select(RENDER_CLASSIC);
-        clock_set_real();
-        playlist_clear();
-        block_free_all();
     }
     void add_scene(int slot, const std::vector<std::string>& timing) {
         std::string path = dir.write(std::to_string(slot) + ".lws", scene_text(timing, slot));
@@ -218,9 +195,9 @@ TEST_F(TimelineShowTest, CommaAndPeriodStepOneFrameAndPause) {
     probe.limit = 30;
     probe.on_frame = [&]() {
         for (const auto& press : presses)
-            if (frames() == press.first) push_key(press.second);
+            if (frames() == press.first) show_push_key(press.second);
         // Far along, in steps to the last frame and one past it.
-        if (frames() >= 14 && frames() < 24) push_key(SDLK_PERIOD);
+        if (frames() >= 14 && frames() < 24) show_push_key(SDLK_PERIOD);
     };
     RunHooks hooks = own_hooks(1, 0);
     ASSERT_EQ(run_show(&hooks), 0);
@@ -271,10 +248,10 @@ TEST_F(TimelineShowTest, TheTimelineShowsScrubsAndHides) {
             push_button(SDL_MOUSEBUTTONUP, 8, 110);
             break;
         case 14:
-            push_key(SDLK_t);
+            show_push_key(SDLK_t);
             break;
         case 18:
-            push_key(SDLK_t);
+            show_push_key(SDLK_t);
             break;
         }
     };
@@ -306,7 +283,7 @@ TEST_F(TimelineShowTest, AReloadedScenePlaysItsRangeOn) {
     add_scene(0, {"FirstFrame 0", "LastFrame 300", "FramesPerSecond 30"}); // no preview lines
     probe.limit = 10;
     probe.on_frame = [&]() {
-        if (frames() == 3) push_key(SDLK_r);
+        if (frames() == 3) show_push_key(SDLK_r);
     };
     RunHooks hooks = own_hooks(0, 0);
     ASSERT_EQ(run_show(&hooks), 0);
@@ -320,7 +297,7 @@ TEST_F(TimelineShowTest, TheBundledShowsTimingHasNoStripUntilT) {
     add_scene(0, {"PreviewFirstFrame 0", "PreviewLastFrame 300", "PreviewFrameStep 1", "FramesPerSecond 30"});
     probe.limit = 6;
     probe.on_frame = [&]() {
-        if (frames() == 3) push_key(SDLK_t);
+        if (frames() == 3) show_push_key(SDLK_t);
     };
     RunHooks hooks = own_hooks(0, 0, PlayRange{PLAY_RANGE_SHOW, 0, 0});
     ASSERT_EQ(run_show(&hooks), 0);
@@ -419,7 +396,7 @@ TEST_F(TimelineShowTest, APictureOfTheTimeline) {
     out = &rgb;
     count = &drawn;
     window_set_capture_callback([] {
-        if (++*count == 2) push_key(SDLK_F1);
+        if (++*count == 2) show_push_key(SDLK_F1);
         if (*count == 12) {
             render_read_pixels(W, H, RENDER_PIXELS_RGB, out->data());
             window_request_quit();

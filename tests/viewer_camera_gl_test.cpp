@@ -14,6 +14,7 @@
 #include "scene/frame.h"
 #include "storage/file.h"
 #include "tests/support/test_support.h"
+#include "tests/support/show_run.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int32_t START = 500000;
+constexpr int32_t START = SHOW_RUN_START;
 const RunHooks OWN_HOOKS = {"Own", nullptr, {0, 0, 0, 0, {PLAY_RANGE_SHOW, 0.0f, 0.0f}, 0}, 0};
 
 struct Seen {
@@ -48,15 +49,6 @@ void record_frame() {
     if (probe.frames.size() >= 16) window_request_quit();
 }
 
-void push_key(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
 void push_wheel(int notches) {
     SDL_Event event{};
     event.type = SDL_MOUSEWHEEL;
@@ -73,26 +65,11 @@ class ViewerCameraRunTest : public ::testing::Test {
     LogCapture log;
 
     void SetUp() override {
-        file_set_root("");
-        playlist_clear();
-        music_set_path("");
-        clock_set_virtual(START);
-        run_set_frame_ms(100);
-        DisplaySettings* display = window_display_settings();
-        display->width = 160;
-        display->height = 120;
-        display->fullscreen = 0;
+        show_run_begin(160, 120, record_frame);
         probe.frames.clear();
         probe.on_frame = nullptr;
-        window_set_capture_callback(record_frame);
     }
-    void TearDown() override {
-        window_set_capture_callback(nullptr);
-        run_set_frame_ms(0);
-        clock_set_real();
-        playlist_clear();
-        block_free_all();
-    }
+    void TearDown() override { show_run_end(); }
 };
 
 TEST_F(ViewerCameraRunTest, KeysAndTheWheelReachTheCamerasOfTheFrames) {
@@ -107,9 +84,9 @@ TEST_F(ViewerCameraRunTest, KeysAndTheWheelReachTheCamerasOfTheFrames) {
     ASSERT_EQ(playlist_add(path.c_str()), 0);
     ScopedCwd cwd(dir.path());
     probe.on_frame = [](size_t n) {
-        if (n == 2 || n == 4 || n == 10) push_key(SDLK_c);
+        if (n == 2 || n == 4 || n == 10) show_push_key(SDLK_c);
         if (n == 6) push_wheel(1);
-        if (n == 8 || n == 12) push_key(SDLK_HOME);
+        if (n == 8 || n == 12) show_push_key(SDLK_HOME);
     };
     ASSERT_EQ(run_show(&OWN_HOOKS), 0);
     ASSERT_EQ(probe.frames.size(), 16u);

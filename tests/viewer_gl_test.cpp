@@ -21,6 +21,7 @@
 #include "storage/archive_write.h"
 #include "tests/support/launcher_script.h"
 #include "tests/support/test_support.h"
+#include "tests/support/show_run.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -160,15 +161,6 @@ void look_from_show() {
     if (seen.at_frame) seen.at_frame(seen.frames);
 }
 
-void push_key(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
 } // namespace
 
 class ViewerTest : public ::testing::Test {
@@ -266,7 +258,7 @@ TEST_F(ViewerTest, TheWindowKeepsTheShapeAfterResizingAndInFullScreen) {
         SCOPED_TRACE(by_key ? "F" : "--fullscreen");
         seen = {};
         seen.at_frame = [by_key](int frame) {
-            if (by_key && frame == 1) push_key(SDLK_f);
+            if (by_key && frame == 1) show_push_key(SDLK_f);
         };
         std::vector<std::string> arguments = {"--resolution", "1024x768", dir.at("wide.lws")};
         if (!by_key) arguments.insert(arguments.begin(), "--fullscreen");
@@ -347,7 +339,7 @@ TEST_F(ViewerTest, ScreenshotsAreNumberedPngFilesThatNeverOverwrite) {
     dir.write("a.lws", scene_text(GREEN, "400 240"));
     dir.write("tavrix-0001.png", "someone else's");
     seen.at_frame = [](int frame) {
-        if (frame == 1 || frame == 2) push_key(SDLK_s);
+        if (frame == 1 || frame == 2) show_push_key(SDLK_s);
     };
     LogCapture log;
     ASSERT_EQ(run_main({"--resolution", "320x240", dir.at("a.lws")}), 0);
@@ -373,7 +365,7 @@ TEST_F(ViewerTest, ScreenshotsAreNumberedPngFilesThatNeverOverwrite) {
     fs::remove_all(gone);
     seen = {};
     seen.at_frame = [](int frame) {
-        if (frame == 1) push_key(SDLK_s);
+        if (frame == 1) show_push_key(SDLK_s);
         if (frame == 3) {
             EXPECT_STREQ(notice_text(clock_ticks(), 0), "Screenshot not saved: No such file or directory");
         }
@@ -490,7 +482,7 @@ TEST_F(ViewerTest, ADropOnTheBundledShowWithoutItsLauncherPlaysInItsPlace) {
     blue = dir.at("blue.lws");
     seen.at_frame = [](int frame) {
         if (frame == 1) window_drop_callback()(blue.c_str());
-        if (frame == 2) push_key(SDLK_s);
+        if (frame == 2) show_push_key(SDLK_s);
     };
     int32_t drops = drop_count();
     EXPECT_EQ(run_main({"--no-launcher", "--windowed", "--resolution", "640x480"}), 0);
