@@ -141,6 +141,106 @@ static Matrix4 frame_chain_matrix(const Frame* frame, int32_t item, float factor
     return matrix_multiply(m, frame_placement(&frame->items[item].transform, factor));
 }
 
+// Where an item's own origin (its pivot, where its position channels put it) is in drawing axes:
+// its ancestors' placements applied to its position.
+static void frame_origin(const Frame* frame, int32_t item, float out[3]) {
+    int32_t chain[FRAME_ANCESTOR_CAPACITY];
+    int32_t depth = frame_ancestors(frame, item, chain);
+    Matrix4 m = matrix_identity();
+    for (int32_t d = depth - 1; d >= 0; d--) m = matrix_multiply(m, frame_placement(&frame->items[chain[d]].transform, 1.0f));
+    matrix_transform_point(m, frame->items[item].transform.position, out);
+}
+
+// Heading and pitch (degrees) that turn +z towards d, a direction in LightWave's axes: heading
+// about y from +z towards +x, then pitch about x, positive towards -y; straight up or down, the
+// heading stays as it is (any heading points there). 0 when d has no length.
+static int frame_angles_towards(const float d[3], float* heading, float* pitch) {
+    double flat = std::sqrt(static_cast<double>(d[0]) * d[0] + static_cast<double>(d[2]) * d[2]);
+    if (flat == 0.0 && d[1] == 0.0f) return 0;
+    if (flat > 0.0)
+        *heading = static_cast<float>(std::atan2(static_cast<double>(d[0]), static_cast<double>(d[2])) * DEGREES_PER_RADIAN);
+    *pitch = static_cast<float>(std::atan2(-static_cast<double>(d[1]), flat) * DEGREES_PER_RADIAN);
+    return 1;
+}
+
+// The target's origin seen from the item's parent (drawing axes turned to LightWave's): the
+// direction its heading and pitch turn towards.
+static void frame_aim_at_target(Frame* frame, int32_t item, int32_t target) {
+    float from[3];
+    float to[3];
+    frame_origin(frame, item, from);
+    frame_origin(frame, target, to);
+    float world[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    float local[3] = {world[0], world[1], world[2]};
+    int32_t parent = frame->items[item].depth > 0 ? frame->items[item].parent : -1;
+    if (parent >= 0) {
+        Matrix4 inverse = matrix_identity();
+        if (matrix_affine_inverse(frame_chain_matrix(frame, parent, 1.0f), &inverse) == 0)
+            matrix_transform_direction(inverse, world, local);
+    }
+    const float d[3] = {local[0], local[1], -local[2]};
+    ItemTransform* t = &frame->items[item].transform;
+    frame_angles_towards(d, &t->heading, &t->pitch);
+}
+
+// The tangent of the item's own path: from its position at the time to a look-ahead later, looked
+// further (up to its look steps) while the item stands still; where it never moves, its own
+// heading and pitch stay.
+static void frame_align_to_path(const Scene* scene, const SceneItem* source, float time, ItemTransform* t) {
+    float ahead = source->path_look_ahead;
+    if (!(ahead > 0.0f)) ahead = 1.0f / (scene->range_fps > 0.0f ? scene->range_fps : SCENE_DEFAULT_FPS);
+    int32_t steps = source->path_look_steps > 0 ? source->path_look_steps : 1;
+    float at[3];
+    for (int i = 0; i < 3; i++) at[i] = frame_channel_value(source, i, time);
+    for (int32_t k = 1; k <= steps; k++) {
+        float d[3];
+        for (int i = 0; i < 3; i++) d[i] = frame_channel_value(source, i, time + ahead * static_cast<float>(k)) - at[i];
+        if (frame_angles_towards(d, &t->heading, &t->pitch)) return;
+    }
+}
+
+// 1 when entry item's ancestors are all settled (done).
+static int frame_chain_done(const Frame* frame, int32_t item, const uint8_t* done) {
+    int32_t chain[FRAME_ANCESTOR_CAPACITY];
+    int32_t depth = frame_ancestors(frame, item, chain);
+    for (int32_t d = 0; d < depth; d++) {
+        if (!done[chain[d]]) return 0;
+    }
+    return 1;
+}
+
+// Items with a target or aligned to their path turn once everything their turn depends on has
+// its final placement: their ancestors, the target and the target's ancestors. An item left over
+// (a loop the load did not catch) keeps its own channels. Then every world matrix again.
+static void frame_aim(const Scene* scene, float time, Frame* frame) {
+    uint8_t done[SCENE_ITEM_CAPACITY];
+    int any = 0;
+    for (int32_t i = 0; i < frame->item_count; i++) {
+        const SceneItem* item = scene->item_table[i];
+        int turns = item != nullptr && (item->target_index > 0 || item->align_to_path);
+        done[i] = turns ? 0 : 1;
+        any |= turns;
+    }
+    if (!any) return;
+    for (int progress = 1; progress;) {
+        progress = 0;
+        for (int32_t i = 0; i < frame->item_count; i++) {
+            if (done[i] || !frame_chain_done(frame, i, done)) continue;
+            const SceneItem* item = scene->item_table[i];
+            int32_t target = item->target_index - 1;
+            if (target >= 0 && target < frame->item_count && target != i) {
+                if (!frame_chain_done(frame, target, done)) continue;
+                frame_aim_at_target(frame, i, target);
+            } else if (item->align_to_path) {
+                frame_align_to_path(scene, item, time, &frame->items[i].transform);
+            }
+            done[i] = 1;
+            progress = 1;
+        }
+    }
+    for (int32_t i = 0; i < frame->item_count; i++) frame->items[i].world = frame_chain_matrix(frame, i, 1.0f);
+}
+
 static void frame_items(const Scene* scene, float time, Frame* frame) {
     int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
     frame->item_count = count > 0 ? count : 0;
@@ -157,6 +257,7 @@ static void frame_items(const Scene* scene, float time, Frame* frame) {
         frame->items[i].depth = ancestors[i] < FRAME_ANCESTOR_CAPACITY ? ancestors[i] : FRAME_ANCESTOR_CAPACITY;
     }
     for (int32_t i = 0; i < frame->item_count; i++) frame->items[i].world = frame_chain_matrix(frame, i, 1.0f);
+    frame_aim(scene, time, frame);
 }
 
 // The entry of item_table an item has (items are found in their table, never by counting).

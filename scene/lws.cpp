@@ -398,6 +398,52 @@ static int lws_on_parent_item(LwsRead* read) {
     return 0;
 }
 
+// TargetItem names its target in ParentItem's item-number form; a light or camera is looked up
+// once every item is read, an object at once.
+static int lws_on_target_item(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "TargetItem");
+    if (item == nullptr) return 0;
+    const char* number = lws_word(read, 1);
+    int32_t at = read->current.index;
+    item->target_index = 0;
+    read->target_kind[at] = 0;
+    if (strlen(number) < 8) {
+        lws_warn(&read->reader, "TargetItem %s is not an eight-digit item number, ignored", number);
+        return 0;
+    }
+    int32_t index = 0;
+    for (int i = 1; i < 8; i++) index = index * 16 + lws_hex_digit(number[i]);
+    if (number[0] == '2' || number[0] == '3') {
+        read->target_kind[at] = number[0] == '2' ? ITEM_LIGHT : ITEM_CAMERA;
+        read->target_number[at] = index;
+    } else if (index >= SCENE_ITEM_CAPACITY) {
+        lws_warn(&read->reader, "TargetItem %s names no item, ignored", number);
+    } else {
+        item->target_index = index + 1;
+    }
+    return 0;
+}
+
+// HController and PController: 2 is LightWave's "align to path" controller (0 keys, 1 target,
+// 3 inverse kinematics).
+static int lws_on_controller(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, lws_word(read, 0));
+    if (item != nullptr && lws_parse_int(lws_word(read, 1)) == 2) item->align_to_path = 1;
+    return 0;
+}
+
+static int lws_on_path_look_ahead(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "PathAlignLookAhead");
+    if (item != nullptr) item->path_look_ahead = lws_parse_float(lws_word(read, 1));
+    return 0;
+}
+
+static int lws_on_path_look_steps(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "PathAlignMaxLookSteps");
+    if (item != nullptr) item->path_look_steps = lws_parse_int(lws_word(read, 1));
+    return 0;
+}
+
 static int lws_on_channel(LwsRead* read) {
     SceneItem* item = lws_read_item(read, "Channel");
     if (item == nullptr) return 0;
@@ -457,6 +503,11 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "ZoomFactor", lws_on_zoom_factor},
     {0, "MorphTarget", lws_on_morph_target},
     {0, "ParentItem", lws_on_parent_item},
+    {0, "TargetItem", lws_on_target_item},
+    {0, "HController", lws_on_controller},
+    {0, "PController", lws_on_controller},
+    {0, "PathAlignLookAhead", lws_on_path_look_ahead},
+    {0, "PathAlignMaxLookSteps", lws_on_path_look_steps},
     {0, "Channel", lws_on_channel},
     {0, "CurrentCamera", lws_on_current_camera},
 };
@@ -541,6 +592,23 @@ static void lws_resolve_parents(LwsRead* read) {
     }
 }
 
+static void lws_resolve_targets(LwsRead* read) {
+    Scene* scene = read->scene;
+    for (int32_t i = 0; i < scene->item_count; i++) {
+        int32_t kind = read->target_kind[i];
+        if (kind == 0) continue;
+        SceneItem* target = lws_nth_of_kind(scene, kind, read->target_number[i]);
+        for (int32_t j = 0; target != nullptr && j < scene->item_count; j++) {
+            if (scene->item_table[j] == target) scene->item_table[i]->target_index = j + 1;
+        }
+        if (target == nullptr) {
+            log_message("Warning : %s: item %d targets %s %d of the scene, which does not exist, ignored",
+                        lws_file_name(&read->reader), i + 1, kind == ITEM_LIGHT ? "light" : "camera",
+                        read->target_number[i] + 1);
+        }
+    }
+}
+
 // The item of the scene that holds layer number of the object file path, or -1.
 static int32_t lws_layer_item(const Scene* scene, const char* path, int32_t number) {
     for (int32_t i = 0; i < scene->item_count; i++) {
@@ -574,6 +642,7 @@ int lws_read(LwsRead* read) {
     lws_read_ranges_end(read);
     if (status != 0) return status;
     lws_resolve_parents(read);
+    lws_resolve_targets(read);
     lws_resolve_layer_parents(read);
     return 0;
 }

@@ -372,6 +372,19 @@ static int lws5_on_parent_object(LwsRead* read) {
     return 0;
 }
 
+// TargetObject: the object the item points at, by its number from 1 (0: none).
+static int lws5_on_target_object(LwsRead* read) {
+    SceneItem* item = lws_read_item(read, "TargetObject");
+    if (item == nullptr) return 0;
+    int32_t number = lws_parse_int(lws5_word(read, 1));
+    if (number < 0) {
+        lws_warn(&read->reader, "TargetObject %d names no object, ignored", number);
+        number = 0;
+    }
+    read->target_number[read->current.index] = number;
+    return 0;
+}
+
 static int lws5_on_pivot_point(LwsRead* read) {
     SceneItem* item = lws_read_item(read, "PivotPoint");
     if (item != nullptr) lws_read_triple(read, item->pivot, read->scene->unit_scale);
@@ -547,6 +560,7 @@ static const Lws5Keyword LWS5_KEYWORDS[] = {
     {"LightMotion", lws5_on_light_motion},
     {"CameraMotion", lws5_on_camera_motion},
     {"ParentObject", lws5_on_parent_object},
+    {"TargetObject", lws5_on_target_object},
     {"PivotPoint", lws5_on_pivot_point},
     {"ZoomFactor", lws5_on_zoom_factor},
     {"ObjDissolve", lws5_on_object_dissolve},
@@ -639,6 +653,21 @@ static void lws5_resolve_parents(const LwsRead* read) {
     }
 }
 
+static void lws5_resolve_targets(const LwsRead* read) {
+    Scene* scene = read->scene;
+    for (int32_t i = 0; i < scene->item_count; i++) {
+        int32_t number = read->target_number[i];
+        if (number == 0) continue;
+        int32_t target = lws5_object_item(scene, number);
+        if (target >= 0) {
+            scene->item_table[i]->target_index = target + 1;
+            continue;
+        }
+        log_message("Warning : %s: item %d targets object %d of the scene, which does not exist, ignored",
+                    lws_file_name(&read->reader), i + 1, number);
+    }
+}
+
 int lws5_read(LwsRead* read) {
     if (lws_read_check(read) != 0) return STATUS_MISSING_ARGUMENT;
     lws_read_start(read);
@@ -647,5 +676,6 @@ int lws5_read(LwsRead* read) {
     lws_read_ranges_end(read);
     if (status != 0) return status;
     lws5_resolve_parents(read);
+    lws5_resolve_targets(read);
     return 0;
 }

@@ -27,6 +27,8 @@ void lws_read_start(LwsRead* read) {
     read->group[0] = '\0';
     memset(read->parent_kind, 0, sizeof read->parent_kind);
     memset(read->parent_given, 0, sizeof read->parent_given);
+    memset(read->target_kind, 0, sizeof read->target_kind);
+    memset(read->target_number, 0, sizeof read->target_number);
     read->frames_per_second = 0.0f;
     read->preview_first = 0;
     read->preview_last = 0;

@@ -94,6 +94,10 @@ struct LwsRead {
     char group[TEXT_SIZE];                     // current morph group
     int32_t parent_kind[SCENE_ITEM_CAPACITY];  // ITEM_LIGHT, ITEM_CAMERA or 0
     int32_t parent_given[SCENE_ITEM_CAPACITY]; // 1: a ParentItem line; the layer's parent does not apply
+    // A TargetItem naming a light or camera: its kind and number among its kind, looked up after
+    // the main pass as parents are; LightWave 5's TargetObject: the object's number, from 1.
+    int32_t target_kind[SCENE_ITEM_CAPACITY];
+    int32_t target_number[SCENE_ITEM_CAPACITY];
     // LightWave 5.
     float frames_per_second; // turns key frames into seconds
     int preview_first;       // 1 once a preview range line was read: it wins over the render range

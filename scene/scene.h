@@ -101,6 +101,18 @@ struct SceneItem {
     int32_t channel_count;
     Envelope* channels;    // channel_count embedded records
     float pivot[3];        // x unit scale, file axes
+    // Targeting (TargetItem, LightWave 5's TargetObject): 1-based into item_table, 0 = none. The
+    // item's heading and pitch point at the target's world position every frame, in place of its
+    // own heading and pitch channels; bank stays its own. scene_init drops a target that names no
+    // item, the item itself, or one whose placement depends on the item's (a loop).
+    int32_t target_index;
+    // Align to path (LightWave 6's HController or PController 2): without a target, heading and
+    // pitch follow the tangent of the item's own position path, from its position at the time to
+    // the one path_look_ahead seconds later (PathAlignLookAhead; 0 or less: one frame), looking up
+    // to path_look_steps look-aheads further (PathAlignMaxLookSteps) where it stands still.
+    int32_t align_to_path;
+    float path_look_ahead;
+    int32_t path_look_steps;
     SceneItem* next;       // next item of the same kind
 };
 

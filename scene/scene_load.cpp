@@ -238,6 +238,45 @@ static void scene_check_parent(Scene* scene, SceneItem* item, int32_t index) {
     item->parent_index = 0;
 }
 
+// 1 when the placement of entry at depends on entry item's: through at's parents and targets.
+static int scene_depends_on(const Scene* scene, int32_t at, int32_t item, int32_t count, uint8_t* seen) {
+    int32_t stack[SCENE_ITEM_CAPACITY];
+    int32_t size = 0;
+    stack[size++] = at;
+    while (size > 0) {
+        int32_t n = stack[--size];
+        if (n == item) return 1;
+        if (n < 0 || n >= count || seen[n]) continue;
+        seen[n] = 1;
+        const SceneItem* entry = scene->item_table[n];
+        if (entry == nullptr) continue;
+        if (entry->parent_index > 0 && entry->parent_index <= count && size < SCENE_ITEM_CAPACITY)
+            stack[size++] = entry->parent_index - 1;
+        if (entry->target_index > 0 && entry->target_index <= count && size < SCENE_ITEM_CAPACITY)
+            stack[size++] = entry->target_index - 1;
+    }
+    return 0;
+}
+
+// A target must be another item whose place does not hang on this one's turn: the item itself,
+// or a chain of parents and targets that comes back to it, has no answer.
+static void scene_check_target(Scene* scene, SceneItem* item, int32_t index, int32_t count) {
+    int32_t t = item->target_index;
+    if (t <= 0) return;
+    const char* why = nullptr;
+    if (t > count || scene->item_table[t - 1] == nullptr) {
+        why = "which the scene does not have";
+    } else if (t - 1 == index) {
+        why = "itself";
+    } else {
+        uint8_t seen[SCENE_ITEM_CAPACITY] = {};
+        if (scene_depends_on(scene, t - 1, index, count, seen)) why = "whose place depends on its own (a loop)";
+    }
+    if (why == nullptr) return;
+    log_message("Warning : %s: item %d targets item %d, %s, ignored", scene->path, index + 1, t, why);
+    item->target_index = 0;
+}
+
 int scene_init(Scene* scene) {
     if (scene == nullptr) return STATUS_MISSING_ARGUMENT;
     for (SceneItem* item = scene->objects; item != nullptr; item = item->next)
@@ -245,6 +284,9 @@ int scene_init(Scene* scene) {
     int32_t count = scene->item_count < SCENE_ITEM_CAPACITY ? scene->item_count : SCENE_ITEM_CAPACITY;
     for (int32_t i = 0; i < count; i++) {
         if (scene->item_table[i] != nullptr) scene_check_parent(scene, scene->item_table[i], i);
+    }
+    for (int32_t i = 0; i < count; i++) {
+        if (scene->item_table[i] != nullptr) scene_check_target(scene, scene->item_table[i], i, count);
     }
     return 0;
 }

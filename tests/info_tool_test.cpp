@@ -269,10 +269,14 @@ class InfoSceneTest : public InfoToolTest {
         x.keys = {{1.0f, 0.0f}, {3.0f, 2.0f}};
         lws_motion(&w, "ObjectMotion", {x, lws_constant(-2.0f), lws_constant(0.5f)});
         lws_parent(&w, 1, 0);
+        lws_line(&w, "PathAlignLookAhead 0.5");
+        lws_line(&w, "PathAlignMaxLookSteps 4");
+        lws_line(&w, "HController 2");
         lws_light(&w, "Sun");
         lws_parent(&w, 1, 2);
         lws_camera(&w, "Eye");
         lws_parent(&w, 2, 0);
+        lws_line(&w, "TargetItem 10000000");
         scene_path = dir.write("show/Scenes/a.lws", lws_finish(&w));
     }
 };
@@ -291,6 +295,10 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
         std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("file Objects\\gone.lwo, layer 2, not found, not loaded"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  4 camera \"Eye\", parent 3\n      target 0\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(", parent 0\n      aligned to its path, looking 0.5 s ahead (0: a frame), 4 look steps\n"),
+              std::string::npos)
         << text.out;
     // The load time would make the report differ from run to run.
     EXPECT_EQ(text.err.find(" seconds"), std::string::npos) << text.err;
@@ -320,6 +328,9 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     EXPECT_EQ(items[2]["file"], nullptr);
     EXPECT_EQ(items[2]["parent"], 0);
     EXPECT_EQ(items[2]["keys"], json::parse("[2, 1, 1, 0, 0, 0, 0, 0, 0]"));
+    EXPECT_EQ(items[2]["target"], -1);
+    EXPECT_EQ(items[2]["align_to_path"], json::parse(R"({"look_ahead": 0.5, "look_steps": 4})"));
+    EXPECT_EQ(items[0]["align_to_path"], nullptr);
     EXPECT_EQ(items[2]["at"], json::parse(R"([{"time": 1, "channels": [2, -2, 0.5, 0, 0, 0, 1, 1, 1]}])"));
     EXPECT_EQ(items[3]["type"], "light");
     EXPECT_EQ(items[3]["name"], "Sun");
@@ -327,6 +338,8 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     EXPECT_EQ(items[4]["type"], "camera");
     EXPECT_EQ(items[4]["name"], "Eye");
     EXPECT_EQ(items[4]["parent"], 3);
+    EXPECT_EQ(items[4]["target"], 0);
+    EXPECT_EQ(items[4]["align_to_path"], nullptr);
     EXPECT_EQ(items[4]["at"], json::parse(R"([{"time": 1, "channels": [0, 0, 0, 0, 0, 0, 1, 1, 1]}])"));
 }
 

@@ -66,7 +66,8 @@ static const char HELP[] =
     "(render frames 1 to 60, preview from 0 to LastFrame, 30 frames per second), and its items\n"
     "in file order, each with its type (object, null, light, camera), name, the object file and\n"
     "layer it loads, where that file was found and whether it loaded, its parent's item index\n"
-    "(-1: none), the key count of motion channels 0 to 8 (position x y z; heading, pitch, bank in\n"
+    "(-1: none), its target's (TargetItem, TargetObject) or its alignment to its path (with the\n"
+    "look-ahead), the key count of motion channels 0 to 8 (position x y z; heading, pitch, bank in\n"
     "radians; scale x y z) and their values at each --at time as the player evaluates them: local\n"
     "to the parent, before the unit scale, a channel the item does not have reading 0 (1 for\n"
     "scale).\n"
@@ -84,7 +85,9 @@ static const char HELP[] =
     "  scene:   {\"file\", \"version\", \"first_frame\", \"last_frame\" (the render range's), \"fps\",\n"
     "            \"render_range\": {\"first\", \"last\", \"step\"}, \"preview_range\" (the same),\n"
     "            \"default_range\" (\"render\": the one the player plays), \"items\": [{\"type\",\n"
-    "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"keys\": [9 counts],\n"
+    "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"target\" (-1:\n"
+    "            none), \"align_to_path\" (null, or {\"look_ahead\" (seconds, 0: a frame),\n"
+    "            \"look_steps\"}), \"keys\": [9 counts],\n"
     "            \"at\": [{\"time\", \"channels\": [9 values]}]}]}\n"
     "  object:  {\"file\", \"form\", \"layers\": [{\"layer\" (as scenes count), \"number\" (LAYR),\n"
     "            \"pivot\": [x, y, z], \"parent\" (LAYR, -1: none), \"parent_layer\", \"points\",\n"
@@ -125,6 +128,10 @@ struct InfoItem {
     InfoText found;
     std::optional<bool> loaded;
     int parent = -1;
+    int target = -1;       // the item its heading and pitch point at, -1: none
+    bool aligned = false;  // heading and pitch follow its path (when it has no target)
+    float look_ahead = 0;  // seconds; 0: a frame
+    int look_steps = 0;
     std::array<int32_t, FRAME_MOTION_CHANNELS> keys = {};
     std::vector<std::array<float, FRAME_MOTION_CHANNELS>> at;
 };
@@ -338,6 +345,10 @@ static InfoItem info_item(const Scene* scene, const SceneItem* item, const std::
     info_item_kind(item, &info);
     const SceneItem* parent = scene_item_parent(scene, item);
     info.parent = parent != nullptr ? item->parent_index - 1 : -1;
+    info.target = item->target_index > 0 ? item->target_index - 1 : -1;
+    info.aligned = item->align_to_path != 0 && info.target < 0;
+    info.look_ahead = item->path_look_ahead > 0.0f ? item->path_look_ahead : 0.0f;
+    info.look_steps = item->path_look_steps;
     for (int32_t n = 0; n < FRAME_MOTION_CHANNELS; n++) info.keys[n] = frame_channel_keys(item, n);
     for (float time : times) {
         std::array<float, FRAME_MOTION_CHANNELS> values;
@@ -397,6 +408,10 @@ static std::string info_scene_json(const InfoRequest& request, const InfoScene& 
         info_json_text(&out, item.found);
         out += std::string(", \"loaded\": ") + (item.loaded ? (*item.loaded ? "true" : "false") : "null");
         out += ", \"parent\": " + std::to_string(item.parent);
+        out += ", \"target\": " + std::to_string(item.target) + ", \"align_to_path\": ";
+        out += item.aligned ? "{\"look_ahead\": " + info_number(item.look_ahead) +
+                                  ", \"look_steps\": " + std::to_string(item.look_steps) + "}"
+                            : std::string("null");
         out += ", \"keys\": " + info_json_list(item.keys.data(), item.keys.size()) + ", \"at\": [";
         for (size_t t = 0; t < item.at.size(); t++) {
             out += (t > 0 ? ", {\"time\": " : "{\"time\": ") + info_number(request.times[t]);
@@ -428,6 +443,12 @@ static std::string info_scene_text(const InfoRequest& request, const InfoScene& 
         snprintf(line, sizeof line, "  %zu %s \"%s\", parent %d\n", i, item.type.c_str(), item.name.c_str(),
                  item.parent);
         out += line;
+        if (item.target >= 0) out += "      target " + std::to_string(item.target) + "\n";
+        if (item.aligned) {
+            snprintf(line, sizeof line, "      aligned to its path, looking %g s ahead (0: a frame), %d look steps\n",
+                     static_cast<double>(item.look_ahead), item.look_steps);
+            out += line;
+        }
         if (item.file) {
             out += "      file " + *item.file + ", layer " + std::to_string(*item.layer) + ", ";
             out += (item.found ? "found at " + *item.found : std::string("not found")) +
