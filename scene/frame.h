@@ -5,7 +5,11 @@
 // For a scene at a time (seconds of scene time) and a view (the frame's size, scroll offset,
 // outline mode, and whether it is drawn over another picture), the record holds:
 // - every item's placement (its motion channels as an ItemTransform) and world matrix, with the
-//   parent chain resolved: loops ignored, at most FRAME_ANCESTOR_CAPACITY ancestors;
+//   parent chain resolved: loops ignored, at most FRAME_ANCESTOR_CAPACITY ancestors; an item with
+//   a target takes the heading and pitch that point its +z at the target's origin (both through
+//   their parents), one aligned to its path those along its own path from the time to a
+//   look-ahead later, in place of its own heading and pitch channels (its bank stays), so that
+//   the camera, lights and objects of every backend, the capture and the tools turn alike;
 // - the camera's view and projection (zoom, frame size and aspect): a camera item of the scene,
 //   or the viewer's free camera (the view's own matrix, at the scene's zoom);
 // - every light's colour, intensity, world position and direction (those of a scene made for
@@ -192,7 +196,8 @@ int32_t frame_channel_keys(const SceneItem* item, int32_t n);
 // (channels 6 to 8). 0 for a null item.
 float frame_channel_value(const SceneItem* item, int32_t n, float time);
 
-// Fills transform from the item's channels at time: position channels 0, 1, 2 x scale with z
+// Fills transform from the item's own channels at time (a target or path alignment is not
+// applied here: scene_evaluate applies it, once every item is placed): position channels 0, 1, 2 x scale with z
 // negated, heading, pitch and bank in degrees, scale channels 6, 7, 8, and the pivot (already x
 // unit scale) moved to drawing axes and negated. Null transform or item: nothing.
 void frame_item_transform(ItemTransform* transform, const SceneItem* item, float scale, float time);
