@@ -23,9 +23,20 @@ void look_world_gradient(const FrameWorld* world, const float dir[3], float out[
 // The fog's amount (0..1) at distance from the camera (drawing units); 0 with the fog off.
 float look_world_fog_amount(const FrameWorld* world, float distance);
 
-// GLSL of both (after look_glsl's prelude): vec3 look_world_gradient(vec3 dir) and
-// float look_world_fog(float distance), from the uniforms it declares (look_world_uniforms).
+// GLSL of both (after look_glsl's prelude): vec3 look_world_gradient(vec3 dir),
+// float look_world_fog(float distance) and vec3 look_world_fog_color(vec3 dir), from the
+// uniforms it declares (look_world_uniforms sets them).
 extern const char* const LOOK_WORLD_GLSL;
 
-// Sets the uniforms of LOOK_WORLD_GLSL in the program in use (program: its GL name) from world.
-void look_world_uniforms(uint32_t program, const FrameWorld* world);
+// Sets the uniforms of LOOK_WORLD_GLSL in the program in use (program: its GL name) from the
+// frame's world and backdrop colour.
+void look_world_uniforms(uint32_t program, const Frame* frame);
+
+// The backdrop pass's program, built with the look's context (es as look_glsl_prelude's);
+// without it (a message said why) frames keep the solid backdrop. Release with look_world_close.
+void look_world_open(int es);
+void look_world_close(void);
+
+// Draws the gradient over the frame area (the viewport and scissor set), before the surfaces:
+// no depth written. Nothing for a frame with the solid backdrop.
+void look_world_backdrop(const Frame* frame);
