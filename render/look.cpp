@@ -10,6 +10,7 @@
 #include "render/look_mesh_gpu.h"
 #include "render/look_program.h"
 #include "render/look_text.h"
+#include "render/look_world.h"
 
 #include <cstdio>
 #include <cstring>
@@ -97,9 +98,9 @@ static int32_t look_program_find(int32_t variant) {
 }
 
 static const LookProgram* look_program_of(int32_t variant) {
-    if (variant < 0 || variant >= LOOK_VARIANT_COUNT) return nullptr;
+    if (variant < 0 || (variant & ~LOOK_VARIANT_FOG) >= LOOK_VARIANT_COUNT) return nullptr;
     int32_t found = look_program_find(variant);
-    const int32_t any_lights = variant & ((1 << LOOK_VARIANT_LIGHTS_SHIFT) - 1);
+    const int32_t any_lights = variant & (((1 << LOOK_VARIANT_LIGHTS_SHIFT) - 1) | LOOK_VARIANT_FOG);
     if (found < 0 && any_lights != variant && look.program_count >= LOOK_SHAPED_PROGRAMS) {
         variant = any_lights;
         found = look_program_find(variant);
@@ -132,6 +133,7 @@ static int look_open(void) {
         return STATUS_FAILED;
     }
     look_text_open(look.es);
+    look_world_open(look.es);
     return STATUS_OK;
 }
 
@@ -140,6 +142,7 @@ static void look_close(void) {
     for (int32_t picture = 1; picture < look.texture_capacity; picture++) look_texture_destroy(picture);
     block_free(look.textures);
     look_text_close();
+    look_world_close();
     look_layers_close();
     look_lights_close();
     for (LookProgram& program : look.programs) look_program_release(&program);

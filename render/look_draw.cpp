@@ -6,6 +6,7 @@
 #include "render/look_layers.h"
 #include "render/look_lights.h"
 #include "render/look_mesh_gpu.h"
+#include "render/look_world.h"
 
 #include <algorithm>
 
@@ -60,6 +61,7 @@ static void look_camera(const Frame* frame, const LookProgram* p, int width, int
     glUniform4f(p->viewport, static_cast<float>(corner[0]), static_cast<float>(corner[1]),
                 static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1));
     glUniform3fv(p->backdrop, 1, frame->backdrop);
+    if (frame->world.fog_type != FOG_OFF) look_world_uniforms(p->program, frame);
 }
 
 // The inverse transpose of the model's 3 x 3 part turns normals under any scale; a singular
@@ -122,6 +124,7 @@ static void look_blend(const FrameObject* drawn, const SurfaceShading* s) {
 static int look_surface_program(const FrameObject* drawn, const SurfaceShading* s, const LookGpuMesh* gpu) {
     int32_t variant = look_program_variant(s, look_draw.frame->lines_mode, gpu->mesh.colors != nullptr) |
                       look_lights_frame_shape() << LOOK_VARIANT_LIGHTS_SHIFT;
+    if (look_draw.frame->world.fog_type != FOG_OFF) variant |= LOOK_VARIANT_FOG;
     const LookProgram* program = look_draw.program_of(variant);
     if (program == nullptr) return 0;
     if (program != look_draw.program) glUseProgram(program->program);
@@ -251,6 +254,7 @@ static void look_frame_begin(const Frame* frame) {
         glClearColor(frame->backdrop[0], frame->backdrop[1], frame->backdrop[2], 0.0f);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        look_world_backdrop(frame);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

@@ -1,4 +1,5 @@
 #include "render/look_program.h"
+#include "render/look_world.h"
 
 #include "core/log.h"
 #include "render/look_gl.h"
@@ -147,6 +148,12 @@ void main() {
     o_color = vec4(body * opacity, opacity);
 #endif
 #endif
+#if LOOK_FOG
+    // Premultiplied: what the surface covers fades to the fog by the amount at its distance.
+    vec3 to_fragment = v_world_position - u_eye;
+    float fog = look_world_fog(length(to_fragment));
+    o_color.rgb = o_color.rgb * (1.0 - fog) + look_world_fog_color(to_fragment) * (fog * o_color.a);
+#endif
 }
 )";
 
@@ -243,7 +250,8 @@ static std::string look_program_defines(int variant) {
     int vertex_coords = (variant & LOOK_VARIANT_IMAGES) != 0 && (variant & per_fragment) == 0;
     text += "#define LOOK_VERTEX_COORDS " + std::to_string(vertex_coords) + "\n";
     text += "#define LOOK_LAYER_SLOTS " + std::to_string(1 + ((variant >> LOOK_VARIANT_SLOTS_SHIFT) & 7)) + "\n";
-    text += look_lights_defines(variant >> LOOK_VARIANT_LIGHTS_SHIFT);
+    text += look_lights_defines((variant & ~LOOK_VARIANT_FOG) >> LOOK_VARIANT_LIGHTS_SHIFT);
+    text += std::string("#define LOOK_FOG ") + ((variant & LOOK_VARIANT_FOG) != 0 ? "1" : "0") + "\n";
     return text;
 }
 
@@ -298,7 +306,10 @@ int look_program_create(LookProgram* program, int es, int32_t variant) {
     *program = LookProgram{};
     std::string head = std::string(look_glsl_prelude(es)) + look_program_defines(variant) + LOOK_GLSL_TYPES;
     program->program = look_program_build(head + LOOK_LAYERS_VERTEX_GLSL + LOOK_VERTEX,
-                                          head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL + LOOK_FRAGMENT, "surface");
+                                          head + LOOK_LIGHTS_GLSL + LOOK_LAYERS_GLSL +
+                                              ((variant & LOOK_VARIANT_FOG) != 0 ? LOOK_WORLD_GLSL : "") +
+                                              LOOK_FRAGMENT,
+                                          "surface");
     if (program->program == 0) return STATUS_FAILED;
     look_program_locate(program);
     look_lights_program(program->program);

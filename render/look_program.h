@@ -44,6 +44,9 @@ enum LookVariant : int32_t {
     // above: a program built for it holds no code for lights the frame lacks. 0: any lights.
     LOOK_VARIANT_LIGHTS_SHIFT = 21,
     LOOK_VARIANT_COUNT = 1 << 30,
+    // Fog (render/look_world.h): in the last bit, above LOOK_VARIANT_COUNT's range of the others,
+    // so that frames without fog keep their variants' numbers.
+    LOOK_VARIANT_FOG = 1 << 30,
 };
 
 // Variants a backend keeps built at once: a scene's surfaces use a few of them.

@@ -468,6 +468,27 @@ static int frame_objects(const Scene* scene, float time, Frame* frame) {
     return status;
 }
 
+static void frame_world(const Scene* scene, float time, FrameWorld* out) {
+    const SceneWorld* w = &scene->world;
+    out->gradient = w->gradient;
+    for (int i = 0; i < 3; i++) {
+        out->zenith[i] = w->zenith_color[i];
+        out->sky[i] = w->sky_color[i];
+        out->ground[i] = w->ground_color[i];
+        out->nadir[i] = w->nadir_color[i];
+        out->fog_color[i] = w->fog_color[i];
+    }
+    out->sky_squeeze = w->sky_squeeze;
+    out->ground_squeeze = w->ground_squeeze;
+    out->fog_type = w->fog_type;
+    float scale = scene->unit_scale;
+    out->fog_min_distance = frame_envelope_or(w->fog_min_distance_envelope, w->fog_min_distance, time) * scale;
+    out->fog_max_distance = frame_envelope_or(w->fog_max_distance_envelope, w->fog_max_distance, time) * scale;
+    out->fog_min_amount = frame_envelope_or(w->fog_min_amount_envelope, w->fog_min_amount, time);
+    out->fog_max_amount = frame_envelope_or(w->fog_max_amount_envelope, w->fog_max_amount, time);
+    out->backdrop_fog = w->backdrop_fog;
+}
+
 int scene_evaluate(const Scene* scene, float time, const SceneView* view, Frame* frame) {
     if (scene == nullptr || view == nullptr || frame == nullptr) return STATUS_MISSING_ARGUMENT;
     frame->scene = scene;
@@ -481,6 +502,7 @@ int scene_evaluate(const Scene* scene, float time, const SceneView* view, Frame*
         frame->backdrop[i] = scene->backdrop_color[i];
         frame->ambient[i] = scene->ambient_color[i] * scene->ambient_intensity;
     }
+    frame_world(scene, time, &frame->world);
     frame_items(scene, time, frame);
     frame_camera(scene, view, time, frame);
     frame_lights(scene, time, frame);

@@ -151,6 +151,25 @@ struct FrameShape {
     int32_t capacity; // points (and normals) the arrays hold
 };
 
+// The backdrop and fog at the frame's time: the scene's SceneWorld with the fog's envelopes
+// evaluated and its distances x the unit scale (the drawing axes' units, as positions are).
+struct FrameWorld {
+    int32_t gradient; // 1: the gradient backdrop; 0: the solid backdrop colour
+    float zenith[3];
+    float sky[3];
+    float ground[3];
+    float nadir[3];
+    float sky_squeeze;
+    float ground_squeeze;
+    int32_t fog_type; // SceneFogType; FOG_OFF: no fog
+    float fog_min_distance;
+    float fog_max_distance;
+    float fog_min_amount;
+    float fog_max_amount;
+    float fog_color[3];
+    int32_t backdrop_fog;
+};
+
 struct Frame {
     const Scene* scene;
     float time; // seconds of scene time
@@ -161,6 +180,7 @@ struct Frame {
     int32_t height;
     float backdrop[3];
     float ambient[3]; // colour x intensity
+    FrameWorld world;
     FrameCamera camera;
     int32_t item_count; // = the scene's item_count
     FrameItem items[SCENE_ITEM_CAPACITY];

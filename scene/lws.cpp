@@ -214,6 +214,83 @@ static int lws_on_ambient_intensity(LwsRead* read) {
     return 0;
 }
 
+// The backdrop's and fog's lines (LightWave's Effects panel). A colour line sets its triple; the
+// four fog values may each be an envelope.
+static int lws_on_solid_backdrop(LwsRead* read) {
+    read->scene->world.gradient = lws_parse_int(lws_word(read, 1)) == 0 ? 1 : 0;
+    return 0;
+}
+
+static int lws_on_zenith_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.zenith_color, 1.0f);
+    return 0;
+}
+
+static int lws_on_sky_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.sky_color, 1.0f);
+    return 0;
+}
+
+static int lws_on_ground_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.ground_color, 1.0f);
+    return 0;
+}
+
+static int lws_on_nadir_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.nadir_color, 1.0f);
+    return 0;
+}
+
+static int lws_on_sky_squeeze(LwsRead* read) {
+    read->scene->world.sky_squeeze = lws_parse_float(lws_word(read, 1));
+    return 0;
+}
+
+static int lws_on_ground_squeeze(LwsRead* read) {
+    read->scene->world.ground_squeeze = lws_parse_float(lws_word(read, 1));
+    return 0;
+}
+
+static int lws_on_fog_type(LwsRead* read) {
+    int32_t type = lws_parse_int(lws_word(read, 1));
+    if (type < FOG_OFF || type > FOG_NONLINEAR2) {
+        lws_warn(&read->reader, "FogType %d is not one of 0 to 3, read as 0 (no fog)", type);
+        type = FOG_OFF;
+    }
+    read->scene->world.fog_type = type;
+    return 0;
+}
+
+static int lws_on_fog_min_distance(LwsRead* read) {
+    SceneWorld* w = &read->scene->world;
+    return lws_value_or_envelope(read, &w->fog_min_distance, &w->fog_min_distance_envelope);
+}
+
+static int lws_on_fog_max_distance(LwsRead* read) {
+    SceneWorld* w = &read->scene->world;
+    return lws_value_or_envelope(read, &w->fog_max_distance, &w->fog_max_distance_envelope);
+}
+
+static int lws_on_fog_min_amount(LwsRead* read) {
+    SceneWorld* w = &read->scene->world;
+    return lws_value_or_envelope(read, &w->fog_min_amount, &w->fog_min_amount_envelope);
+}
+
+static int lws_on_fog_max_amount(LwsRead* read) {
+    SceneWorld* w = &read->scene->world;
+    return lws_value_or_envelope(read, &w->fog_max_amount, &w->fog_max_amount_envelope);
+}
+
+static int lws_on_fog_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.fog_color, 1.0f);
+    return 0;
+}
+
+static int lws_on_backdrop_fog(LwsRead* read) {
+    read->scene->world.backdrop_fog = lws_parse_int(lws_word(read, 1)) != 0 ? 1 : 0;
+    return 0;
+}
+
 static int lws_on_light_color(LwsRead* read) {
     SceneLight* light = lws_read_light(read, "LightColor");
     if (light != nullptr) lws_read_triple(read, light->color, 1.0f);
@@ -492,6 +569,20 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "LightRange", lws_on_light_range},
     {0, "PivotPosition", lws_on_pivot_position},
     {0, "BackdropColor", lws_on_backdrop_color},
+    {0, "SolidBackdrop", lws_on_solid_backdrop},
+    {0, "ZenithColor", lws_on_zenith_color},
+    {0, "SkyColor", lws_on_sky_color},
+    {0, "GroundColor", lws_on_ground_color},
+    {0, "NadirColor", lws_on_nadir_color},
+    {0, "SkySqueezeAmount", lws_on_sky_squeeze},
+    {0, "GroundSqueezeAmount", lws_on_ground_squeeze},
+    {0, "FogType", lws_on_fog_type},
+    {0, "FogMinDistance", lws_on_fog_min_distance},
+    {0, "FogMaxDistance", lws_on_fog_max_distance},
+    {0, "FogMinAmount", lws_on_fog_min_amount},
+    {0, "FogMaxAmount", lws_on_fog_max_amount},
+    {0, "FogColor", lws_on_fog_color},
+    {0, "BackdropFog", lws_on_backdrop_fog},
     {0, "AmbientColor", lws_on_ambient_color},
     {0, "AmbientIntensity", lws_on_ambient_intensity},
     {0, "LightColor", lws_on_light_color},

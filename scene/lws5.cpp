@@ -466,6 +466,47 @@ static int lws5_on_ambient_intensity(LwsRead* read) {
     return 0;
 }
 
+// LightWave 5's gradient and fog lines: the same words as later scenes, colours of 0..255.
+static int lws5_on_solid_backdrop(LwsRead* read) {
+    read->scene->world.gradient = lws_parse_int(lws5_word(read, 1)) == 0 ? 1 : 0;
+    return 0;
+}
+
+static int lws5_on_zenith_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.zenith_color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
+static int lws5_on_sky_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.sky_color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
+static int lws5_on_ground_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.ground_color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
+static int lws5_on_nadir_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.nadir_color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
+static int lws5_on_fog_type(LwsRead* read) {
+    int32_t type = lws_parse_int(lws5_word(read, 1));
+    if (type < FOG_OFF || type > FOG_NONLINEAR2) {
+        lws_warn(&read->reader, "FogType %d is not one of 0 to 3, read as 0 (no fog)", type);
+        type = FOG_OFF;
+    }
+    read->scene->world.fog_type = type;
+    return 0;
+}
+
+static int lws5_on_fog_color(LwsRead* read) {
+    lws_read_triple(read, read->scene->world.fog_color, LWS5_COLOR_SCALE);
+    return 0;
+}
+
 static int lws5_on_backdrop_color(LwsRead* read) {
     lws_read_triple(read, read->scene->backdrop_color, LWS5_COLOR_SCALE);
     return 0;
@@ -573,6 +614,13 @@ static const Lws5Keyword LWS5_KEYWORDS[] = {
     {"PixelAspectRatio", lws5_on_pixel_aspect_ratio},
     {"CustomPixelRatio", lws5_on_custom_pixel_ratio},
     {"BackdropColor", lws5_on_backdrop_color},
+    {"SolidBackdrop", lws5_on_solid_backdrop},
+    {"ZenithColor", lws5_on_zenith_color},
+    {"SkyColor", lws5_on_sky_color},
+    {"GroundColor", lws5_on_ground_color},
+    {"NadirColor", lws5_on_nadir_color},
+    {"FogType", lws5_on_fog_type},
+    {"FogColor", lws5_on_fog_color},
     {"LightColor", lws5_on_light_color},
     {"LightType", lws5_on_light_type},
     {"ConeAngle", lws5_on_cone_angle},

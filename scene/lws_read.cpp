@@ -37,6 +37,7 @@ void lws_read_start(LwsRead* read) {
     read->scene->render_range = SCENE_DEFAULT_RENDER_RANGE;
     read->scene->preview_range = SCENE_DEFAULT_PREVIEW_RANGE;
     read->scene->range_fps = 0.0f;
+    scene_world_defaults(&read->scene->world);
 }
 
 // The range keywords and the field of the scene each sets.

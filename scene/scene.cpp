@@ -104,3 +104,24 @@ SceneItem* scene_start_camera(const Scene* scene) {
     SceneItem* item = scene_camera(scene, scene != nullptr ? scene->current_camera : 0);
     return item != nullptr ? item : (scene != nullptr ? scene->cameras : nullptr);
 }
+
+static void scene_color(float out[3], float r, float g, float b) {
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+}
+
+void scene_world_defaults(SceneWorld* world) {
+    if (world == nullptr) return;
+    *world = SceneWorld{};
+    // Layout's new-scene colours: 0 40 80, 120 180 240, 50 40 30 and 100 80 60 of 255.
+    scene_color(world->zenith_color, 0.0f, 0.1569f, 0.3137f);
+    scene_color(world->sky_color, 0.4706f, 0.7059f, 0.9412f);
+    scene_color(world->ground_color, 0.1961f, 0.1569f, 0.1176f);
+    scene_color(world->nadir_color, 0.3922f, 0.3137f, 0.2353f);
+    world->sky_squeeze = 2.0f;
+    world->ground_squeeze = 2.0f;
+    world->fog_max_distance = 1.0f;
+    world->fog_max_amount = 1.0f;
+    scene_color(world->fog_color, 0.5098f, 0.5098f, 0.549f);
+}

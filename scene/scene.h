@@ -130,6 +130,38 @@ constexpr SceneRange SCENE_DEFAULT_RENDER_RANGE = {1.0f, 60.0f, 1.0f};
 constexpr SceneRange SCENE_DEFAULT_PREVIEW_RANGE = {0.0f, 60.0f, 1.0f};
 constexpr float SCENE_DEFAULT_FPS = 30.0f;
 
+// LightWave's gradient backdrop and fog, as the scene's lines give them. Colours 0..1 (a
+// LightWave 5 scene's 0..255 scaled); distances in the file's metres (not yet x unit scale).
+struct SceneWorld {
+    int32_t gradient;       // 1: SolidBackdrop 0, the gradient below; 0: BackdropColor alone
+    float zenith_color[3];  // straight up
+    float sky_color[3];     // at the horizon, above it
+    float ground_color[3];  // at the horizon, below it
+    float nadir_color[3];   // straight down
+    float sky_squeeze;      // SkySqueezeAmount, GroundSqueezeAmount: how the two blends are shaped
+    float ground_squeeze;
+    int32_t fog_type;       // SceneFogType
+    float fog_min_distance; // FogMinDistance .. FogMaxDistance: where the fog goes from its min
+    float fog_max_distance; // amount to its max amount
+    float fog_min_amount;
+    float fog_max_amount;
+    float fog_color[3];
+    int32_t backdrop_fog;   // BackdropFog 1: the fog takes the backdrop behind, not fog_color
+    // The envelopes of the four fog values where the scene gives them (else null): release with
+    // scene_release.
+    Envelope* fog_min_distance_envelope;
+    Envelope* fog_max_distance_envelope;
+    Envelope* fog_min_amount_envelope;
+    Envelope* fog_max_amount_envelope;
+};
+
+// FogType as LightWave names them.
+enum SceneFogType { FOG_OFF = 0, FOG_LINEAR = 1, FOG_NONLINEAR1 = 2, FOG_NONLINEAR2 = 3 };
+
+// What Layout gives a new scene: its gradient colours and squeezes of 2, fog off from 0 to 1 metre
+// at amounts 0 to 1 in grey (the values LightWave 6+ writes; a scene without the lines has them).
+void scene_world_defaults(SceneWorld* world);
+
 struct Scene {
     char path[TEXT_SIZE];
     int32_t load_time_ms;
@@ -154,6 +186,9 @@ struct Scene {
     float backdrop_color[3];
     float ambient_intensity;
     float ambient_color[3];
+    // The world around the objects (LightWave's Effects panel): SceneWorld, read from the
+    // backdrop and fog lines (scene_world_defaults without them: a solid backdrop, no fog).
+    SceneWorld world;
     SceneItem* objects;
     SceneItem* lights;
     SceneItem* cameras;

@@ -317,6 +317,10 @@ int scene_release(Scene* scene) {
         scene->item_table[i] = nullptr;
     }
     scene_free_envelopes(&scene->zoom_envelope, 1);
+    scene_free_envelopes(&scene->world.fog_min_distance_envelope, 1);
+    scene_free_envelopes(&scene->world.fog_max_distance_envelope, 1);
+    scene_free_envelopes(&scene->world.fog_min_amount_envelope, 1);
+    scene_free_envelopes(&scene->world.fog_max_amount_envelope, 1);
     scene->item_count = 0;
     scene->object_count = 0;
     memset(scene->object_table, 0, sizeof scene->object_table);

@@ -1175,3 +1175,50 @@ TEST_F(InfoToolTest, FileWhereNamesTheFileTheLoaderWouldRead) {
 }
 
 } // namespace
+
+TEST_F(InfoToolTest, TheBackdropAndFogOfAScene) {
+    LwsEnvelopeText ramp;
+    ramp.keys = {{10.0f, 0.0f}, {30.0f, 2.0f}};
+    LwsWriter fogged;
+    lws_begin(&fogged);
+    lws_line(&fogged, "BackdropColor 0.1 0.2 0.3");
+    lws_line(&fogged, "SolidBackdrop 0");
+    lws_line(&fogged, "ZenithColor 0 0 1");
+    lws_line(&fogged, "SkySqueezeAmount 4");
+    lws_line(&fogged, "FogType 3");
+    lws_line(&fogged, "FogMinDistance 2");
+    lws_enveloped(&fogged, "FogMaxDistance", ramp);
+    lws_line(&fogged, "BackdropFog 1");
+    LwsWriter plain;
+    lws_begin(&plain);
+    lws_line(&plain, "BackdropColor 0.5 0.25 1");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* backdrop_line;
+        const char* fog_line;
+        bool gradient;
+        int fog_type;
+        const char* enveloped;
+    } cases[] = {
+        {"gradient and fog", lws_finish(&fogged), "  backdrop: gradient, zenith 0 0 1, sky 0.4706 0.7059 0.9412,",
+         "  fog: nonlinear 2, distance 2 to 10, amount 0 to 1, colour 0.5098 0.5098 0.549, fading to the "
+         "backdrop, enveloped (their values at 0 s): max_distance\n",
+         true, 3, R"(["max_distance"])"},
+        {"solid, no fog", lws_finish(&plain), "  backdrop: solid 0.5 0.25 1\n", "  fog: off\n", false, 0, "[]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.write(std::string("world_") + (c.gradient ? "a" : "b") + ".lws", c.text);
+        ChildRun text = run({path});
+        EXPECT_EQ(text.exit_code, 0) << text.err;
+        EXPECT_NE(text.out.find(c.backdrop_line), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find(c.fog_line), std::string::npos) << text.out;
+        json document = run_json({path});
+        EXPECT_EQ(document["backdrop"]["gradient"], c.gradient);
+        EXPECT_EQ(document["fog"]["type"], c.fog_type);
+        EXPECT_EQ(document["fog"]["enveloped"], json::parse(c.enveloped));
+        EXPECT_EQ(document["fog"]["backdrop_fog"], c.gradient);
+        EXPECT_EQ(document["backdrop"]["sky_squeeze"], c.gradient ? 4 : 2);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "render/look.h"
 #include "render/look_program.h"
+#include "render/look_world.h"
 
 #include <algorithm>
 
@@ -579,12 +580,18 @@ TEST(LookShaderTest, EveryVariantBuildsAsGlsl330CoreAndAsGlslEs300) {
         // their meeting, at a cost that does not grow with the number of combinations.
         std::vector<int32_t> variants = {0, LOOK_VARIANT_COUNT - 1};
         for (int32_t flag = 1; flag < LOOK_VARIANT_COUNT; flag <<= 1) variants.push_back(flag);
+        // Fog, in the bit above the others, alone and with all of them.
+        variants.push_back(LOOK_VARIANT_FOG);
+        variants.push_back((LOOK_VARIANT_COUNT - 1) | LOOK_VARIANT_FOG);
         for (int32_t variant : variants) {
             SCOPED_TRACE(variant);
             LookProgram program;
             EXPECT_EQ(look_program_create(&program, c.es, variant), 0);
             look_program_release(&program);
         }
+        // The gradient backdrop's own program (a failure is said in the log).
+        look_world_open(c.es);
+        look_world_close();
         for (const std::string& line : log.lines) ADD_FAILURE() << line;
         gl_offscreen_close();
     }

@@ -63,7 +63,9 @@ static const char HELP[] =
     "(FirstFrame to LastFrame, every FrameStep-th frame: what the player plays unless --range\n"
     "says otherwise) and its preview range (PreviewFirstFrame to PreviewLastFrame, every\n"
     "PreviewFrameStep-th frame), a line the file lacks taking the value of Layout's new scene\n"
-    "(render frames 1 to 60, preview from 0 to LastFrame, 30 frames per second), and its items\n"
+    "(render frames 1 to 60, preview from 0 to LastFrame, 30 frames per second), its backdrop\n"
+    "(solid or LightWave's gradient) and fog (FogType and its values, the enveloped ones named),\n"
+    "and its items\n"
     "in file order, each with its type (object, null, light, camera), name, the object file and\n"
     "layer it loads, where that file was found and whether it loaded, its parent's item index\n"
     "(-1: none), its target's (TargetItem, TargetObject) or its alignment to its path (with the\n"
@@ -84,6 +86,10 @@ static const char HELP[] =
     "JSON (null where a value does not apply or was not found):\n"
     "  scene:   {\"file\", \"version\", \"first_frame\", \"last_frame\" (the render range's), \"fps\",\n"
     "            \"render_range\": {\"first\", \"last\", \"step\"}, \"preview_range\" (the same),\n"
+    "            \"backdrop\": {\"gradient\", \"color\", \"zenith\", \"sky\", \"ground\", \"nadir\",\n"
+    "            \"sky_squeeze\", \"ground_squeeze\"}, \"fog\": {\"type\" (FogType), \"kind\",\n"
+    "            \"min_distance\", \"max_distance\", \"min_amount\", \"max_amount\", \"enveloped\":\n"
+    "            [names; their values at 0 s], \"color\", \"backdrop_fog\"},\n"
     "            \"default_range\" (\"render\": the one the player plays), \"items\": [{\"type\",\n"
     "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"target\" (-1:\n"
     "            none), \"align_to_path\" (null, or {\"look_ahead\" (seconds, 0: a frame),\n"
@@ -143,6 +149,11 @@ struct InfoScene {
     SceneRange render = {}, preview = {};
     float fps = 0;
     std::vector<InfoItem> items;
+    // The backdrop and fog as the scene gives them; the envelopes' pointers are not kept, the
+    // names of the fog values given as envelopes instead.
+    float backdrop[3] = {0, 0, 0};
+    SceneWorld world = {};
+    std::vector<std::string> enveloped;
 };
 
 // A layer as its file holds it and as the player draws it.
@@ -358,6 +369,38 @@ static InfoItem info_item(const Scene* scene, const SceneItem* item, const std::
     return info;
 }
 
+static void info_strings_json(std::string* out, const std::vector<std::string>& texts);
+
+static void info_world_read(const Scene* scene, InfoScene* info) {
+    for (int i = 0; i < 3; i++) info->backdrop[i] = scene->backdrop_color[i];
+    info->world = scene->world;
+    const SceneWorld& w = scene->world;
+    // An enveloped value is given at time 0, as the scene starts.
+    const struct {
+        const char* name;
+        const Envelope* envelope;
+        float* value;
+    } values[] = {{"min_distance", w.fog_min_distance_envelope, &info->world.fog_min_distance},
+                  {"max_distance", w.fog_max_distance_envelope, &info->world.fog_max_distance},
+                  {"min_amount", w.fog_min_amount_envelope, &info->world.fog_min_amount},
+                  {"max_amount", w.fog_max_amount_envelope, &info->world.fog_max_amount}};
+    for (const auto& value : values)
+        if (value.envelope != nullptr) {
+            info->enveloped.push_back(value.name);
+            *value.value = envelope_evaluate(value.envelope, 0.0f);
+        }
+    info->world.fog_min_distance_envelope = nullptr;
+    info->world.fog_max_distance_envelope = nullptr;
+    info->world.fog_min_amount_envelope = nullptr;
+    info->world.fog_max_amount_envelope = nullptr;
+}
+
+// FogType by LightWave's names.
+static const char* info_fog_kind(int32_t type) {
+    static const char* const KINDS[] = {"off", "linear", "nonlinear 1", "nonlinear 2"};
+    return type >= FOG_OFF && type <= FOG_NONLINEAR2 ? KINDS[type] : "off";
+}
+
 static int info_scene_read(const InfoRequest& request, const FileBuffer* file, InfoScene* info) {
     info->version = info_scene_version(file);
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
@@ -370,6 +413,7 @@ static int info_scene_read(const InfoRequest& request, const FileBuffer* file, I
     info->render = scene->render_range;
     info->preview = scene->preview_range;
     info->fps = scene->range_fps;
+    info_world_read(scene, info);
     for (int32_t i = 0; i < scene->item_count; i++)
         info->items.push_back(info_item(scene, scene->item_table[i], request.times));
     scene_release(scene);
@@ -379,6 +423,52 @@ static int info_scene_read(const InfoRequest& request, const FileBuffer* file, I
 static std::string info_range_json(const SceneRange& range) {
     return "{\"first\": " + info_number(range.first) + ", \"last\": " + info_number(range.last) +
            ", \"step\": " + info_number(range.step) + "}";
+}
+
+static std::string info_world_json(const InfoScene& scene) {
+    const SceneWorld& w = scene.world;
+    std::string out = ",\n \"backdrop\": {\"gradient\": ";
+    out += w.gradient ? "true" : "false";
+    out += ", \"color\": " + info_json_list(scene.backdrop, 3) + ", \"zenith\": " + info_json_list(w.zenith_color, 3);
+    out += ", \"sky\": " + info_json_list(w.sky_color, 3) + ", \"ground\": " + info_json_list(w.ground_color, 3);
+    out += ", \"nadir\": " + info_json_list(w.nadir_color, 3) + ", \"sky_squeeze\": " + info_number(w.sky_squeeze);
+    out += ", \"ground_squeeze\": " + info_number(w.ground_squeeze) + "},\n \"fog\": {\"type\": ";
+    out += std::to_string(w.fog_type) + ", ";
+    info_json_key(&out, "kind");
+    info_json_string(&out, info_fog_kind(w.fog_type));
+    out += ", \"min_distance\": " + info_number(w.fog_min_distance) +
+           ", \"max_distance\": " + info_number(w.fog_max_distance);
+    out += ", \"min_amount\": " + info_number(w.fog_min_amount) + ", \"max_amount\": " + info_number(w.fog_max_amount);
+    out += ", ";
+    info_json_key(&out, "enveloped");
+    info_strings_json(&out, scene.enveloped);
+    out += ", \"color\": " + info_json_list(w.fog_color, 3);
+    out += std::string(", \"backdrop_fog\": ") + (w.backdrop_fog ? "true" : "false") + "}";
+    return out;
+}
+
+static std::string info_world_text(const InfoScene& scene) {
+    const SceneWorld& w = scene.world;
+    char line[512];
+    if (w.gradient)
+        snprintf(line, sizeof line,
+                 "  backdrop: gradient, zenith %g %g %g, sky %g %g %g, ground %g %g %g, nadir %g %g %g, "
+                 "sky squeeze %g, ground squeeze %g\n",
+                 w.zenith_color[0], w.zenith_color[1], w.zenith_color[2], w.sky_color[0], w.sky_color[1],
+                 w.sky_color[2], w.ground_color[0], w.ground_color[1], w.ground_color[2], w.nadir_color[0],
+                 w.nadir_color[1], w.nadir_color[2], w.sky_squeeze, w.ground_squeeze);
+    else
+        snprintf(line, sizeof line, "  backdrop: solid %g %g %g\n", scene.backdrop[0], scene.backdrop[1],
+                 scene.backdrop[2]);
+    std::string out = line;
+    if (w.fog_type == FOG_OFF) return out + "  fog: off\n";
+    snprintf(line, sizeof line, "  fog: %s, distance %g to %g, amount %g to %g, colour %g %g %g%s",
+             info_fog_kind(w.fog_type), w.fog_min_distance, w.fog_max_distance, w.fog_min_amount, w.fog_max_amount,
+             w.fog_color[0], w.fog_color[1], w.fog_color[2], w.backdrop_fog ? ", fading to the backdrop" : "");
+    out += line;
+    for (size_t i = 0; i < scene.enveloped.size(); i++)
+        out += (i == 0 ? ", enveloped (their values at 0 s): " : ", ") + scene.enveloped[i];
+    return out + "\n";
 }
 
 static std::string info_scene_json(const InfoRequest& request, const InfoScene& scene) {
@@ -391,6 +481,7 @@ static std::string info_scene_json(const InfoRequest& request, const InfoScene& 
     out += ", \"last_frame\": " + info_number(scene.render.last);
     out += ", \"fps\": " + info_number(scene.fps) + ",\n \"render_range\": " + info_range_json(scene.render);
     out += ", \"preview_range\": " + info_range_json(scene.preview);
+    out += info_world_json(scene);
     out += ", \"default_range\": \"render\",\n \"items\": [";
     for (size_t i = 0; i < scene.items.size(); i++) {
         const InfoItem& item = scene.items[i];
@@ -438,6 +529,7 @@ static std::string info_scene_text(const InfoRequest& request, const InfoScene& 
     std::string out = line;
     out += info_range_text("render", scene.render, " (the player plays it by default)");
     out += info_range_text("preview", scene.preview, " (the player plays it with --range preview)");
+    out += info_world_text(scene);
     for (size_t i = 0; i < scene.items.size(); i++) {
         const InfoItem& item = scene.items[i];
         snprintf(line, sizeof line, "  %zu %s \"%s\", parent %d\n", i, item.type.c_str(), item.name.c_str(),
