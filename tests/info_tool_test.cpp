@@ -542,19 +542,19 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
     EXPECT_EQ(document["form"], "LWO2");
     EXPECT_EQ(document["layers"], json::parse(R"([
         {"layer": 1, "number": 0, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 4,
-         "polygons": 1, "triangles": 2, "subpatch_level": 0, "drawn_points": 4, "drawn_triangles": 2,
+         "polygons": 1, "triangles": 2, "subpatch_level": 0, "drawn_points": 4, "drawn_triangles": 2, "weight_maps": [],
          "loaded": true},
         {"layer": 3, "number": 2, "pivot": [1, 2, 3], "parent": 0, "parent_layer": 1, "points": 5,
-         "polygons": 2, "triangles": 4, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 4,
+         "polygons": 2, "triangles": 4, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 4, "weight_maps": [],
          "loaded": true},
         {"layer": 2, "number": 1, "pivot": [-0.5, 0, 0.25], "parent": 2, "parent_layer": 3, "points": 8,
-         "polygons": 6, "triangles": 12, "subpatch_level": 0, "drawn_points": 8, "drawn_triangles": 12,
+         "polygons": 6, "triangles": 12, "subpatch_level": 0, "drawn_points": 8, "drawn_triangles": 12, "weight_maps": [],
          "loaded": true},
         {"layer": 6, "number": 5, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 5,
-         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 0,
+         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 0, "weight_maps": [],
          "loaded": true},
         {"layer": 7, "number": 6, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 0,
-         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 0, "drawn_triangles": 0,
+         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 0, "drawn_triangles": 0, "weight_maps": [],
          "loaded": false}
     ])"));
     const json& surfaces = document["surfaces"];
@@ -613,7 +613,7 @@ TEST_F(InfoToolTest, LWO3AndLWOBObjectsGiveTheirLayerAndImages) {
     EXPECT_EQ(document["form"], "LWO3");
     EXPECT_EQ(document["layers"], json::parse(R"([{"layer": 4, "number": 3, "pivot": [0, 1, 0], "parent": -1,
         "parent_layer": null, "points": 4, "polygons": 1, "triangles": 2, "subpatch_level": 0,
-        "drawn_points": 4, "drawn_triangles": 2, "loaded": true}])"));
+        "drawn_points": 4, "drawn_triangles": 2, "weight_maps": [], "loaded": true}])"));
     ASSERT_EQ(document["surfaces"].size(), 1u);
     ASSERT_EQ(document["surfaces"][0]["images"].size(), 1u);
     expect_found(document["surfaces"][0]["images"][0], dir.at("content/Images/wood.tga"));
@@ -622,7 +622,7 @@ TEST_F(InfoToolTest, LWO3AndLWOBObjectsGiveTheirLayerAndImages) {
     EXPECT_EQ(document["form"], "LWOB");
     EXPECT_EQ(document["layers"], json::parse(R"([{"layer": 1, "number": 0, "pivot": [0, 0, 0], "parent": -1,
         "parent_layer": null, "points": 5, "polygons": 2, "triangles": 3, "subpatch_level": 0,
-        "drawn_points": 5, "drawn_triangles": 3, "loaded": true}])"));
+        "drawn_points": 5, "drawn_triangles": 3, "weight_maps": [], "loaded": true}])"));
     EXPECT_EQ(document["surfaces"], json::parse(R"([
         {"name": "Old", "images": [{"name": "Images/moss.tga", "found": null, "kind": null, "width": null,
          "height": null}]},
@@ -690,6 +690,28 @@ TEST_F(InfoToolTest, LayersGiveWhatTheFileHoldsAndWhatThePlayerDraws) {
                                 std::to_string(c.triangles) + " by the classic look's fans\n";
         EXPECT_NE(text.find(counts + ", " + triangles), std::string::npos) << text;
     }
+}
+
+// Weight maps (bone weights) are listed per layer with the points each lists, the maps of
+// another layer not among them.
+TEST_F(InfoToolTest, LayersListTheirWeightMapsAndThePointsEachLists) {
+    Lwo2Writer w;
+    w.tags({"Default"}).layer(0).points(cube_points());
+    w.weight_map("Upper Arm", {{0, {1}}, {1, {0.5f}}, {9, {1}}}).weight_map("Hand", {{7, {1}}});
+    w.polygons(CUBE_FACES).polygon_tags({0, 0, 0, 0, 0, 0});
+    w.layer(1).points(cube_points()).weight_map("Other", {{0, {1}}}).polygons(CUBE_FACES);
+    Lwo2Surface surface;
+    surface.name = "Default";
+    w.polygon_tags({0, 0, 0, 0, 0, 0}).surface(surface);
+    std::string path = dir.write("weights.lwo", w.finish());
+    json layers = run_json({path})["layers"];
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0]["weight_maps"],
+              json::parse(R"([{"name": "Upper Arm", "points": 2}, {"name": "Hand", "points": 1}])"));
+    EXPECT_EQ(layers[1]["weight_maps"], json::parse(R"([{"name": "Other", "points": 1}])"));
+    std::string text = run({path}).out;
+    EXPECT_NE(text.find("    weight maps: Upper Arm (2 points), Hand (1 point)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    weight maps: Other (1 point)\n"), std::string::npos) << text;
 }
 
 // Every layer the tool lists loads in a scene by the number it gives, and a number it does not

@@ -73,7 +73,8 @@ static const char HELP[] =
     "An object: its form and, per layer, its number as a scene's LoadObjectLayer gives it (from 1)\n"
     "with the LAYR chunk's number beside (from 0), pivot, parent layer, the points and polygons the\n"
     "file holds, and what the player draws: the points after SubPatch refinement and the triangles\n"
-    "the LightWave look cuts by ear clipping (beside the classic look's fan triangles); its\n"
+    "the LightWave look cuts by ear clipping (beside the classic look's fan triangles), its weight\n"
+    "maps (bone weights: name and the points each lists); its\n"
     "surfaces with the images they name, where each was found and what it was read as, and each\n"
     "surface as LightWave shades it: base channels, texture layers in evaluation order, node\n"
     "material, and what the LightWave look leaves out.\n"
@@ -89,7 +90,8 @@ static const char HELP[] =
     "  object:  {\"file\", \"form\", \"layers\": [{\"layer\" (as scenes count), \"number\" (LAYR),\n"
     "            \"pivot\": [x, y, z], \"parent\" (LAYR, -1: none), \"parent_layer\", \"points\",\n"
     "            \"polygons\" (in the file), \"triangles\" (fans), \"subpatch_level\", \"drawn_points\",\n"
-    "            \"drawn_triangles\" (ear clipping), \"loaded\"}], \"surfaces\": [{\"name\",\n"
+    "            \"drawn_triangles\" (ear clipping), \"weight_maps\": [{\"name\", \"points\"}],\n"
+    "            \"loaded\"}], \"surfaces\": [{\"name\",\n"
     "            \"images\": [{\"name\", \"found\", \"kind\", \"width\", \"height\"}]}],\n"
     "            \"shading\": [{\"surface\", \"color\": [r, g, b], \"diffuse\", \"luminosity\",\n"
     "            \"specular\", \"glossiness\", \"reflection\", \"transparency\", \"translucency\",\n"
@@ -148,6 +150,8 @@ struct InfoLayer {
     int subpatch_level = 0;
     int drawn_points = 0;    // after SubPatch refinement
     int drawn_triangles = 0; // the LightWave look's ear clipping (object/look_mesh.h)
+    // The weight maps (bone weights): name and how many points the map lists.
+    std::vector<std::pair<std::string, int>> weight_maps;
     bool loaded = false;
 };
 
@@ -569,6 +573,8 @@ static InfoLayer info_layer_of(const ObjectRecord* object, int32_t number, int l
     layer.subpatch_level = object->subpatch_level;
     layer.drawn_points = object->point_count;
     layer.drawn_triangles = info_look_triangles(object);
+    for (int32_t m = 0; m < object->weight_map_count; m++)
+        layer.weight_maps.emplace_back(object->weight_maps[m].name, object->weight_maps[m].point_weight_count);
     return layer;
 }
 
@@ -690,6 +696,14 @@ static void info_layer_json(std::string* out, const InfoLayer& layer) {
     *out += ", \"subpatch_level\": " + std::to_string(layer.subpatch_level);
     *out += ", \"drawn_points\": " + std::to_string(layer.drawn_points);
     *out += ", \"drawn_triangles\": " + std::to_string(layer.drawn_triangles);
+    *out += ", \"weight_maps\": [";
+    for (size_t m = 0; m < layer.weight_maps.size(); m++) {
+        *out += m > 0 ? ", {" : "{";
+        info_json_key(out, "name");
+        info_json_string(out, layer.weight_maps[m].first.c_str());
+        *out += ", \"points\": " + std::to_string(layer.weight_maps[m].second) + "}";
+    }
+    *out += "]";
     *out += std::string(", \"loaded\": ") + (layer.loaded ? "true}" : "false}");
 }
 
@@ -785,7 +799,15 @@ static std::string info_layer_text(const InfoLayer& layer) {
              "    drawn: %d points%s, %d triangles by the LightWave look's ear clipping, %d by the classic "
              "look's fans\n",
              layer.drawn_points, subpatches.c_str(), layer.drawn_triangles, layer.triangles);
-    return out + line;
+    out += line;
+    if (layer.weight_maps.empty()) return out;
+    out += "    weight maps:";
+    for (size_t m = 0; m < layer.weight_maps.size(); m++) {
+        int points = layer.weight_maps[m].second;
+        out += (m > 0 ? ", " : " ") + layer.weight_maps[m].first + " (" + std::to_string(points) +
+               (points == 1 ? " point)" : " points)");
+    }
+    return out + "\n";
 }
 
 static std::string info_object_text(const InfoRequest& request, const InfoObject& object) {
