@@ -163,6 +163,8 @@ SceneItem* lws_read_add(LwsRead* read, int32_t kind) {
     read->current.item = item;
     read->current.dropped = item == nullptr;
     read->current.index = scene->item_count - 1;
+    read->current.bone = nullptr;
+    read->current.bone_dropped = 0;
     return item;
 }
 
@@ -379,4 +381,86 @@ int lws_read_envelope(LwsRead* read, Envelope* envelope) {
     envelope->post_behavior = lws_parse_int(reader->words[2]);
     lws_read_envelope_close(read, last_line);
     return 0;
+}
+
+int lws_read_add_bone(LwsRead* read, const char* id) {
+    read->current.bone = nullptr;
+    read->current.bone_dropped = 0;
+    SceneItem* item = lws_read_item(read, "AddBone");
+    if (item == nullptr) {
+        read->current.bone_dropped = 1; // its lines go quietly: the warning was said
+        return 0;
+    }
+    if (item->object == nullptr) {
+        lws_warn(&read->reader, "AddBone for an item that is not an object, ignored");
+        read->current.bone_dropped = 1;
+        return 0;
+    }
+    Scene* scene = read->scene;
+    int full = scene->bone_count >= SCENE_BONE_CAPACITY;
+    SceneBone* bone = scene_add_bone(scene, read->current.index + 1);
+    read->current.bone = bone;
+    read->current.bone_dropped = 1;
+    if (bone == nullptr) return full ? 0 : lws_read_no_memory(read);
+    text_copy(bone->id, sizeof bone->id, id);
+    if (read->current.falloff_item == read->current.index + 1) bone->falloff_type = read->current.falloff_type;
+    return 0;
+}
+
+SceneBone* lws_read_bone(LwsRead* read, const char* keyword) {
+    if (read->current.bone == nullptr && !read->current.bone_dropped && !read->current.dropped)
+        lws_warn(&read->reader, "%s before any bone, ignored", keyword);
+    return read->current.bone;
+}
+
+// BoneFalloffType: LightWave writes it for the object, before the object's bones; a bone's own
+// line sets that bone.
+static void lws_read_bone_falloff(LwsRead* read) {
+    int32_t value = lws_parse_int(read->reader.words[1]);
+    if (read->current.bone != nullptr) {
+        read->current.bone->falloff_type = value;
+        return;
+    }
+    SceneItem* item = lws_read_item(read, "BoneFalloffType");
+    if (item == nullptr) return;
+    read->current.falloff_item = read->current.index + 1;
+    read->current.falloff_type = value;
+}
+
+int lws_read_bone_line(LwsRead* read) {
+    static const char* const FLOAT_KEYWORDS[] = {"BoneRestLength", "BoneStrength"};
+    static const char* const FLAG_KEYWORDS[] = {"BoneActive", "BoneWeightMapOnly", "BoneNormalization"};
+    LwsReader* reader = &read->reader;
+    if (lws_word_is(reader, 0, "BoneFalloffType")) {
+        lws_read_bone_falloff(read);
+        return 1;
+    }
+    const char* keyword = reader->words[0];
+    int known = lws_word_is(reader, 0, "BoneName") || lws_word_is(reader, 0, "BoneRestPosition") ||
+                lws_word_is(reader, 0, "BoneRestDirection") || lws_word_is(reader, 0, "BoneWeightMapName");
+    for (const char* word : FLOAT_KEYWORDS) known |= lws_word_is(reader, 0, word);
+    for (const char* word : FLAG_KEYWORDS) known |= lws_word_is(reader, 0, word);
+    if (!known) return 0;
+    SceneBone* bone = lws_read_bone(read, keyword);
+    if (bone == nullptr) return 1;
+    if (lws_word_is(reader, 0, "BoneName")) {
+        lws_read_name(read, bone->name);
+    } else if (lws_word_is(reader, 0, "BoneWeightMapName")) {
+        lws_read_name(read, bone->weight_map);
+    } else if (lws_word_is(reader, 0, "BoneRestPosition")) {
+        lws_read_triple(read, bone->rest_position, 1.0f);
+    } else if (lws_word_is(reader, 0, "BoneRestDirection")) {
+        lws_read_triple(read, bone->rest_direction, 1.0f);
+    } else if (lws_word_is(reader, 0, "BoneRestLength")) {
+        bone->rest_length = lws_parse_float(reader->words[1]);
+    } else if (lws_word_is(reader, 0, "BoneStrength")) {
+        bone->strength = lws_parse_float(reader->words[1]);
+    } else if (lws_word_is(reader, 0, "BoneActive")) {
+        bone->active = lws_parse_int(reader->words[1]) != 0;
+    } else if (lws_word_is(reader, 0, "BoneWeightMapOnly")) {
+        bone->weight_map_only = lws_parse_int(reader->words[1]) != 0;
+    } else {
+        bone->normalization = lws_parse_int(reader->words[1]) != 0;
+    }
+    return 1;
 }
