@@ -330,6 +330,39 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     EXPECT_EQ(items[4]["at"], json::parse(R"([{"time": 1, "channels": [0, 0, 0, 0, 0, 0, 1, 1, 1]}])"));
 }
 
+// A scene's bones, after its items: the object each belongs to, its parent bone and rest, its
+// weight map, falloff, strength and whether it is active; a scene without bones lists none.
+TEST_F(InfoToolTest, ScenesListTheirBones) {
+    std::string path = dir.write("bones.lws",
+                                 "LWSC\r\n4\r\n\r\nAddNullObject 10000000 Body\r\nBoneFalloffType 2\r\n"
+                                 "AddBone 40000000\r\nBoneName Hip\r\nBoneRestPosition 0 1 0.5\r\n"
+                                 "BoneRestDirection 0 -90 0\r\nBoneRestLength 0.5\r\nBoneWeightMapName Hip Map\r\n"
+                                 "AddBone 40010000\r\nBoneName Knee\r\nBoneActive 0\r\nBoneStrength 2\r\n"
+                                 "ParentItem 40000000\r\n");
+    json document = run_json({path});
+    EXPECT_EQ(document["items"].size(), 1u);
+    EXPECT_EQ(document["bones"], json::parse(R"([
+        {"name": "Hip", "object": 0, "parent_bone": null, "rest_position": [0, 1, 0.5],
+         "rest_direction": [0, -90, 0], "rest_length": 0.5, "weight_map": "Hip Map", "falloff": 2,
+         "strength": 1, "active": true},
+        {"name": "Knee", "object": 0, "parent_bone": 0, "rest_position": [0, 0, 0],
+         "rest_direction": [0, 0, 0], "rest_length": 1, "weight_map": null, "falloff": 2,
+         "strength": 2, "active": false}])"));
+    std::string text = run({path}).out;
+    EXPECT_NE(text.find("  bone 0 \"Hip\" of item 0, parent its object, active\n"
+                        "      rest at (0, 1, 0.5), direction (0, -90, 0), length 0.5\n"
+                        "      weight map Hip Map, falloff 2, strength 1\n"
+                        "  bone 1 \"Knee\" of item 0, parent bone 0, inactive\n"
+                        "      rest at (0, 0, 0), direction (0, 0, 0), length 1\n"
+                        "      weight map none, falloff 2, strength 2\n"),
+              std::string::npos)
+        << text;
+
+    std::string plain = dir.write("plain.lws", "LWSC\r\n3\r\n\r\nAddNullObject Body\r\n");
+    EXPECT_EQ(run_json({plain})["bones"], json::array());
+    EXPECT_EQ(run({plain}).out.find("bone"), std::string::npos);
+}
+
 // LightWave keeps a render range and a preview range; the player plays the render range, so a
 // scene's frames are both ranges, each line the file lacks taking Layout's value for a new scene
 // (a missing PreviewLastFrame the render range's last frame).

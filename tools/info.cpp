@@ -69,7 +69,8 @@ static const char HELP[] =
     "(-1: none), the key count of motion channels 0 to 8 (position x y z; heading, pitch, bank in\n"
     "radians; scale x y z) and their values at each --at time as the player evaluates them: local\n"
     "to the parent, before the unit scale, a channel the item does not have reading 0 (1 for\n"
-    "scale).\n"
+    "scale); then its bones (which do not draw): name, object item, parent bone, rest position,\n"
+    "direction and length, weight map, falloff, strength and whether active.\n"
     "An object: its form and, per layer, its number as a scene's LoadObjectLayer gives it (from 1)\n"
     "with the LAYR chunk's number beside (from 0), pivot, parent layer, the points and polygons the\n"
     "file holds, and what the player draws: the points after SubPatch refinement and the triangles\n"
@@ -86,7 +87,9 @@ static const char HELP[] =
     "            \"render_range\": {\"first\", \"last\", \"step\"}, \"preview_range\" (the same),\n"
     "            \"default_range\" (\"render\": the one the player plays), \"items\": [{\"type\",\n"
     "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"keys\": [9 counts],\n"
-    "            \"at\": [{\"time\", \"channels\": [9 values]}]}]}\n"
+    "            \"at\": [{\"time\", \"channels\": [9 values]}]}], \"bones\": [{\"name\", \"object\"\n"
+    "            (its item), \"parent_bone\" (null: the object), \"rest_position\", \"rest_direction\",\n"
+    "            \"rest_length\", \"weight_map\", \"falloff\", \"strength\", \"active\"}]}\n"
     "  object:  {\"file\", \"form\", \"layers\": [{\"layer\" (as scenes count), \"number\" (LAYR),\n"
     "            \"pivot\": [x, y, z], \"parent\" (LAYR, -1: none), \"parent_layer\", \"points\",\n"
     "            \"polygons\" (in the file), \"triangles\" (fans), \"subpatch_level\", \"drawn_points\",\n"
@@ -133,11 +136,25 @@ struct InfoItem {
 
 // LightWave's two frame ranges and the rate they play at; the player plays the render range
 // unless --range says otherwise (app/play_range.h).
+// A bone as the scene gives it (scene/scene.h, SceneBone).
+struct InfoBone {
+    std::string name;
+    int object = -1;      // the item index of the object it belongs to
+    int parent_bone = -1; // the bone index of its parent bone, -1: the object
+    float rest_position[3] = {0, 0, 0};
+    float rest_direction[3] = {0, 0, 0};
+    float rest_length = 0, strength = 0;
+    InfoText weight_map;         // null: none
+    std::optional<int> falloff;  // BoneFalloffType; null: not given
+    bool active = false;
+};
+
 struct InfoScene {
     int version = 0;
     SceneRange render = {}, preview = {};
     float fps = 0;
     std::vector<InfoItem> items;
+    std::vector<InfoBone> bones;
 };
 
 // A layer as its file holds it and as the player draws it.
@@ -351,6 +368,10 @@ static InfoItem info_item(const Scene* scene, const SceneItem* item, const std::
     return info;
 }
 
+static InfoText info_text_or_null(const char* text) {
+    return text[0] != '\0' ? InfoText(std::string(text)) : std::nullopt;
+}
+
 static int info_scene_read(const InfoRequest& request, const FileBuffer* file, InfoScene* info) {
     info->version = info_scene_version(file);
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
@@ -365,6 +386,23 @@ static int info_scene_read(const InfoRequest& request, const FileBuffer* file, I
     info->fps = scene->range_fps;
     for (int32_t i = 0; i < scene->item_count; i++)
         info->items.push_back(info_item(scene, scene->item_table[i], request.times));
+    for (int32_t b = 0; b < scene->bone_count; b++) {
+        const SceneBone* bone = scene->bone_table[b];
+        InfoBone out;
+        out.name = bone->name;
+        out.object = bone->object_index - 1;
+        out.parent_bone = bone->parent_bone - 1;
+        for (int i = 0; i < 3; i++) {
+            out.rest_position[i] = bone->rest_position[i];
+            out.rest_direction[i] = bone->rest_direction[i];
+        }
+        out.rest_length = bone->rest_length;
+        out.strength = bone->strength;
+        out.weight_map = info_text_or_null(bone->weight_map);
+        if (bone->falloff_type >= 0) out.falloff = bone->falloff_type;
+        out.active = bone->active != 0;
+        info->bones.push_back(out);
+    }
     scene_release(scene);
     return INFO_READ;
 }
@@ -408,6 +446,23 @@ static std::string info_scene_json(const InfoRequest& request, const InfoScene& 
         }
         out += "]}";
     }
+    out += "\n ],\n \"bones\": [";
+    for (size_t b = 0; b < scene.bones.size(); b++) {
+        const InfoBone& bone = scene.bones[b];
+        out += b > 0 ? ",\n  {" : "\n  {";
+        info_json_key(&out, "name");
+        info_json_string(&out, bone.name);
+        out += ", \"object\": " + std::to_string(bone.object);
+        out += ", \"parent_bone\": " + (bone.parent_bone >= 0 ? std::to_string(bone.parent_bone) : "null");
+        out += ", \"rest_position\": " + info_json_list(bone.rest_position, 3);
+        out += ", \"rest_direction\": " + info_json_list(bone.rest_direction, 3);
+        out += ", \"rest_length\": " + info_number(bone.rest_length) + ", ";
+        info_json_key(&out, "weight_map");
+        info_json_text(&out, bone.weight_map);
+        out += ", \"falloff\": " + (bone.falloff ? std::to_string(*bone.falloff) : "null");
+        out += ", \"strength\": " + info_number(bone.strength);
+        out += std::string(", \"active\": ") + (bone.active ? "true}" : "false}");
+    }
     return out + "\n ]}\n";
 }
 
@@ -450,6 +505,21 @@ static std::string info_scene_text(const InfoRequest& request, const InfoScene& 
             out += "\n";
         }
     }
+    for (size_t b = 0; b < scene.bones.size(); b++) {
+        const InfoBone& bone = scene.bones[b];
+        std::string parent = bone.parent_bone >= 0 ? "bone " + std::to_string(bone.parent_bone) : "its object";
+        snprintf(line, sizeof line, "  bone %zu \"%s\" of item %d, parent %s, %s\n", b, bone.name.c_str(),
+                 bone.object, parent.c_str(), bone.active ? "active" : "inactive");
+        out += line;
+        snprintf(line, sizeof line, "      rest at (%g, %g, %g), direction (%g, %g, %g), length %g\n",
+                 bone.rest_position[0], bone.rest_position[1], bone.rest_position[2], bone.rest_direction[0],
+                 bone.rest_direction[1], bone.rest_direction[2], bone.rest_length);
+        out += line;
+        std::string falloff = bone.falloff ? std::to_string(*bone.falloff) : std::string("not given");
+        snprintf(line, sizeof line, "      weight map %s, falloff %s, strength %g\n",
+                 bone.weight_map ? bone.weight_map->c_str() : "none", falloff.c_str(), bone.strength);
+        out += line;
+    }
     return out;
 }
 
@@ -472,10 +542,6 @@ static InfoImage info_image(const TextureRecord* record) {
         image.height = decoded->height;
     }
     return image;
-}
-
-static InfoText info_text_or_null(const char* text) {
-    return text[0] != '\0' ? InfoText(std::string(text)) : std::nullopt;
 }
 
 // What the LightWave look does not draw of a layer: a procedural or a gradient input it does not
