@@ -427,40 +427,68 @@ static void lws_read_bone_falloff(LwsRead* read) {
     read->current.falloff_type = value;
 }
 
+static void lws_bone_name(LwsRead* read, SceneBone* bone) {
+    lws_read_name(read, bone->name);
+}
+static void lws_bone_weight_map(LwsRead* read, SceneBone* bone) {
+    lws_read_name(read, bone->weight_map);
+}
+static void lws_bone_rest_position(LwsRead* read, SceneBone* bone) {
+    lws_read_triple(read, bone->rest_position, 1.0f);
+}
+static void lws_bone_rest_direction(LwsRead* read, SceneBone* bone) {
+    lws_read_triple(read, bone->rest_direction, 1.0f);
+}
+static void lws_bone_rest_length(LwsRead* read, SceneBone* bone) {
+    bone->rest_length = lws_parse_float(read->reader.words[1]);
+}
+static void lws_bone_strength(LwsRead* read, SceneBone* bone) {
+    bone->strength = lws_parse_float(read->reader.words[1]);
+}
+static void lws_bone_active(LwsRead* read, SceneBone* bone) {
+    bone->active = lws_parse_int(read->reader.words[1]) != 0;
+}
+static void lws_bone_weight_map_only(LwsRead* read, SceneBone* bone) {
+    bone->weight_map_only = lws_parse_int(read->reader.words[1]) != 0;
+}
+static void lws_bone_normalization(LwsRead* read, SceneBone* bone) {
+    bone->normalization = lws_parse_int(read->reader.words[1]) != 0;
+}
+
+struct LwsBoneKeyword {
+    const char* name;
+    void (*read)(LwsRead* read, SceneBone* bone);
+};
+
+// BoneFalloffType is first: it alone may also come before the bones (lws_read_bone_falloff).
+static const LwsBoneKeyword LWS_BONE_KEYWORDS[] = {
+    {"BoneFalloffType", nullptr},
+    {"BoneName", lws_bone_name},
+    {"BoneWeightMapName", lws_bone_weight_map},
+    {"BoneRestPosition", lws_bone_rest_position},
+    {"BoneRestDirection", lws_bone_rest_direction},
+    {"BoneRestLength", lws_bone_rest_length},
+    {"BoneStrength", lws_bone_strength},
+    {"BoneActive", lws_bone_active},
+    {"BoneWeightMapOnly", lws_bone_weight_map_only},
+    {"BoneNormalization", lws_bone_normalization},
+};
+
+const char* lws_bone_keyword_name(int32_t index) {
+    int32_t count = static_cast<int32_t>(sizeof LWS_BONE_KEYWORDS / sizeof LWS_BONE_KEYWORDS[0]);
+    return index >= 0 && index < count ? LWS_BONE_KEYWORDS[index].name : nullptr;
+}
+
 int lws_read_bone_line(LwsRead* read) {
-    static const char* const FLOAT_KEYWORDS[] = {"BoneRestLength", "BoneStrength"};
-    static const char* const FLAG_KEYWORDS[] = {"BoneActive", "BoneWeightMapOnly", "BoneNormalization"};
-    LwsReader* reader = &read->reader;
-    if (lws_word_is(reader, 0, "BoneFalloffType")) {
-        lws_read_bone_falloff(read);
+    for (const LwsBoneKeyword& keyword : LWS_BONE_KEYWORDS) {
+        if (!lws_word_is(&read->reader, 0, keyword.name)) continue;
+        if (keyword.read == nullptr) {
+            lws_read_bone_falloff(read);
+            return 1;
+        }
+        SceneBone* bone = lws_read_bone(read, keyword.name);
+        if (bone != nullptr) keyword.read(read, bone);
         return 1;
     }
-    const char* keyword = reader->words[0];
-    int known = lws_word_is(reader, 0, "BoneName") || lws_word_is(reader, 0, "BoneRestPosition") ||
-                lws_word_is(reader, 0, "BoneRestDirection") || lws_word_is(reader, 0, "BoneWeightMapName");
-    for (const char* word : FLOAT_KEYWORDS) known |= lws_word_is(reader, 0, word);
-    for (const char* word : FLAG_KEYWORDS) known |= lws_word_is(reader, 0, word);
-    if (!known) return 0;
-    SceneBone* bone = lws_read_bone(read, keyword);
-    if (bone == nullptr) return 1;
-    if (lws_word_is(reader, 0, "BoneName")) {
-        lws_read_name(read, bone->name);
-    } else if (lws_word_is(reader, 0, "BoneWeightMapName")) {
-        lws_read_name(read, bone->weight_map);
-    } else if (lws_word_is(reader, 0, "BoneRestPosition")) {
-        lws_read_triple(read, bone->rest_position, 1.0f);
-    } else if (lws_word_is(reader, 0, "BoneRestDirection")) {
-        lws_read_triple(read, bone->rest_direction, 1.0f);
-    } else if (lws_word_is(reader, 0, "BoneRestLength")) {
-        bone->rest_length = lws_parse_float(reader->words[1]);
-    } else if (lws_word_is(reader, 0, "BoneStrength")) {
-        bone->strength = lws_parse_float(reader->words[1]);
-    } else if (lws_word_is(reader, 0, "BoneActive")) {
-        bone->active = lws_parse_int(reader->words[1]) != 0;
-    } else if (lws_word_is(reader, 0, "BoneWeightMapOnly")) {
-        bone->weight_map_only = lws_parse_int(reader->words[1]) != 0;
-    } else {
-        bone->normalization = lws_parse_int(reader->words[1]) != 0;
-    }
-    return 1;
+    return 0;
 }

@@ -207,6 +207,9 @@ SceneBone* lws_read_bone(LwsRead* read, const char* keyword);
 // was one of them (read into the current bone), 0 otherwise.
 int lws_read_bone_line(LwsRead* read);
 
+// Keyword index of lws_read_bone_line's lines, null past the last (for the fuzzing mutator).
+const char* lws_bone_keyword_name(int32_t index);
+
 // The pre-pass is over: the progress callback gets 0.
 void lws_read_progress_start(LwsRead* read);
 
