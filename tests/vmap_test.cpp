@@ -39,6 +39,8 @@ TEST_F(VmapTest, MapsTakeSlotsInFileOrderAndOtherTypesAreSkipped) {
     EXPECT_STREQ(object.morphs[1].name, "second");
     ASSERT_EQ(object.uv_map_count, 1);
     EXPECT_STREQ(object.uv_maps[0].name, "uv");
+    ASSERT_EQ(object.weight_map_count, 1); // a weight map takes a slot of its own kind
+    EXPECT_STREQ(object.weight_maps[0].name, "weight");
     EXPECT_EQ(object.triangle_count, 2); // the POLS after the skipped maps is read as usual
 }
 
