@@ -2,6 +2,7 @@
 
 #include "scene/lws.h"
 #include "scene/lws5.h"
+#include "scene/lws_read.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,6 +42,10 @@ const char* lws_mutator_keyword(int32_t index) {
     count = 0;
     while (lws5_keyword_name(count) != nullptr) count++;
     if (index < count) return lws5_keyword_name(index);
+    index -= count;
+    count = 0;
+    while (lws_bone_keyword_name(count) != nullptr) count++;
+    if (index < count) return lws_bone_keyword_name(index);
     index -= count;
     int32_t more = static_cast<int32_t>(sizeof LWS_MORE_WORDS / sizeof LWS_MORE_WORDS[0]);
     return index < more ? LWS_MORE_WORDS[index] : nullptr;

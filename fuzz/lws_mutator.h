@@ -29,9 +29,9 @@ std::vector<LwsLine> lws_mutator_split(const uint8_t* data, size_t size);
 // The lines joined, a line without an end that is not the last given "\n" (it was moved).
 std::string lws_mutator_join(const std::vector<LwsLine>& lines);
 
-// The words a mutation puts first on a line: every keyword of both readers' tables and the words
-// they test elsewhere (the header, pre-pass words, envelope and plug-in lines). index from 0;
-// null past the last.
+// The words a mutation puts first on a line: every keyword of both readers' tables, the bone
+// lines they share (lws_bone_keyword_name) and the words they test elsewhere (the header,
+// pre-pass words, envelope and plug-in lines). index from 0; null past the last.
 const char* lws_mutator_keyword(int32_t index);
 
 // The libFuzzer mutation (prefix is the harness's own bytes, none for the scene harnesses): one

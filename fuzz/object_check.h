@@ -79,7 +79,29 @@ static inline void fuzz_object_check_envelopes(const ObjectRecord* object) {
     }
 }
 
+// Every weight map's entries name points (and polygons) the object has, in blocks that hold them.
+static inline void fuzz_object_check_weights(const ObjectRecord* object) {
+    if (object->weight_map_count < 0 || object->weight_map_count > OBJECT_WEIGHT_MAP_CAPACITY) __builtin_trap();
+    for (int32_t m = 0; m < object->weight_map_count; m++) {
+        const WeightMapSlot* map = &object->weight_maps[m];
+        if (block_size_of(map->point_weights) <
+            static_cast<uint64_t>(map->point_weight_count) * sizeof(PointWeight))
+            __builtin_trap();
+        for (int32_t e = 0; e < map->point_weight_count; e++) {
+            if (map->point_weights[e].point < 0 || map->point_weights[e].point >= object->point_count)
+                __builtin_trap();
+        }
+        for (int32_t e = 0; e < map->polygon_weight_count; e++) {
+            const PolygonWeight* entry = &map->polygon_weights[e];
+            if (entry->point < 0 || entry->point >= object->point_count || entry->polygon < 0 ||
+                entry->polygon >= object->polygon_count)
+                __builtin_trap();
+        }
+    }
+}
+
 static inline void fuzz_object_release(ObjectRecord* object) {
+    fuzz_object_check_weights(object);
     fuzz_object_check_shading(object);
     fuzz_object_check_envelopes(object);
     object_release(object);

@@ -100,6 +100,15 @@ inline void fuzz_scene_end(Scene* scene) {
         fuzz_scene_evaluate(item->dissolve_envelope);
         if (item->light != nullptr) fuzz_scene_evaluate(item->light->intensity_envelope);
     }
+    // Every bone follows an object item of the scene and names a parent bone of the table.
+    for (int32_t b = 0; b < scene->bone_count; b++) {
+        const SceneBone* bone = scene->bone_table[b];
+        if (bone->object_index < 1 || bone->object_index > scene->item_count) __builtin_trap();
+        if (scene->item_table[bone->object_index - 1]->object == nullptr) __builtin_trap();
+        if (bone->parent_bone < 0 || bone->parent_bone > scene->bone_count || bone->parent_bone == b + 1)
+            __builtin_trap();
+        for (int32_t c = 0; c < bone->channel_count; c++) fuzz_scene_evaluate(&bone->channels[c]);
+    }
     scene_release(scene);
     texture_delete_all(); // it links clip records of the blocks about to go
     block_free_all();

@@ -41,6 +41,7 @@ constexpr uint32_t ID_SPOT = iff_id("SPOT");
 constexpr uint32_t ID_TXUV = iff_id("TXUV");
 constexpr uint32_t ID_RGB = iff_id("RGB ");
 constexpr uint32_t ID_RGBA = iff_id("RGBA");
+constexpr uint32_t ID_WGHT = iff_id("WGHT");
 
 // Sub-chunks of LWO2 surfaces (read by LWO3's surfaces too) and of their texture blocks.
 constexpr uint32_t ID_COLR = iff_id("COLR");

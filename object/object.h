@@ -21,6 +21,7 @@
 constexpr int OBJECT_MORPH_CAPACITY = 64;
 constexpr int OBJECT_UV_MAP_CAPACITY = 32;
 constexpr int OBJECT_COLOR_MAP_CAPACITY = 8;
+constexpr int OBJECT_WEIGHT_MAP_CAPACITY = 32;
 constexpr int SURFACE_LEFT_OUT_CAPACITY = 4;
 
 enum SurfaceProjection : int32_t {
@@ -86,6 +87,29 @@ struct ColorMapSlot {
     PolygonColor* polygon_colors;
 };
 
+struct PointWeight {
+    int32_t point;
+    float weight;
+};
+
+struct PolygonWeight {
+    int32_t point;
+    int32_t polygon;
+    float weight;
+};
+
+// A weight map (VMAP and VMAD of type WGHT, one value per entry): what LightWave's bones weigh
+// their pull on a point by, found by a bone's BoneWeightMapName. Only the points the map lists
+// have an entry (a point it does not list has no weight there), in file order; the polygon
+// entries are corners whose weight differs on that polygon. Read, not yet used in drawing.
+struct WeightMapSlot {
+    char name[TEXT_SIZE];
+    int32_t point_weight_count;
+    PointWeight* point_weights; // block of point_weight_count entries, or null
+    int32_t polygon_weight_count;
+    PolygonWeight* polygon_weights; // block of polygon_weight_count entries, or null
+};
+
 // An ENVL chunk: the envelope a surface's channel names by index (SurfaceShading.envelopes).
 struct ObjectEnvelope {
     uint32_t index; // the chunk's VX index; 0: a slot whose chunk was damaged or repeated an index
@@ -144,6 +168,8 @@ struct ObjectRecord {
     UvMapSlot uv_maps[OBJECT_UV_MAP_CAPACITY];
     int32_t color_map_count;
     ColorMapSlot color_maps[OBJECT_COLOR_MAP_CAPACITY];
+    int32_t weight_map_count;
+    WeightMapSlot weight_maps[OBJECT_WEIGHT_MAP_CAPACITY];
     int32_t needs_normals;
     int32_t normal_count;
     float* normals; // of the rest shape

@@ -24,6 +24,8 @@ static void object_reset(ObjectRecord* object, const char* path, float unit_scal
     memset(object->uv_maps, 0, sizeof object->uv_maps);
     object->color_map_count = 0;
     memset(object->color_maps, 0, sizeof object->color_maps);
+    object->weight_map_count = 0;
+    memset(object->weight_maps, 0, sizeof object->weight_maps);
     object->layer_number = 0;
     object->layer_parent = -1;
     memset(object->layer_pivot, 0, sizeof object->layer_pivot);
@@ -137,6 +139,10 @@ int object_release(ObjectRecord* object) {
     for (ColorMapSlot& map : object->color_maps) {
         object_free(&map.point_colors);
         object_free(&map.polygon_colors);
+    }
+    for (WeightMapSlot& map : object->weight_maps) {
+        object_free(&map.point_weights);
+        object_free(&map.polygon_weights);
     }
     for (int32_t i = 0; object->surfaces != nullptr && i < object->surface_count; i++) {
         object_free(&object->surfaces[i].indices);

@@ -16,13 +16,14 @@ static int vmap_is_color(uint32_t type) {
     return type == ID_RGB || type == ID_RGBA;
 }
 
-// Type (ID4) and dimension (U2, consulted by colour maps alone: the other kinds have one
+// Type (ID4) and dimension (U2, consulted by colour and weight maps alone: the others have one
 // dimension each); 0 when the map is to be skipped whole.
 static uint32_t vmap_begin(LwoReader* reader, uint32_t* dimension) {
     Cursor* chunk = &reader->chunk.data;
     uint32_t type = iff_u32(chunk);
     *dimension = iff_u16(chunk);
-    if (type != ID_MORF && type != ID_SPOT && type != ID_TXUV && !vmap_is_color(type)) return 0;
+    if (type != ID_MORF && type != ID_SPOT && type != ID_TXUV && type != ID_WGHT && !vmap_is_color(type))
+        return 0;
     if (reader->points_read) return type;
     log_message("Warning : %s has a vertex map before its points, which is ignored", reader->file->path);
     return 0;
@@ -148,6 +149,70 @@ static int vmap_read_color(LwoReader* reader, const char* name, uint32_t type, u
     return 0;
 }
 
+static WeightMapSlot* vmap_find_weight(ObjectRecord* object, const char* name) {
+    for (int32_t i = 0; i < object->weight_map_count; i++) {
+        if (strcmp(object->weight_maps[i].name, name) == 0) return &object->weight_maps[i];
+    }
+    return nullptr;
+}
+
+// The slot of the weight map of that name (a VMAP or VMAD of the name took it, or a new one);
+// null when the dimension is not 1 (entries of a size the reader cannot trust) or every slot is
+// taken, both warned.
+static WeightMapSlot* vmap_weight_slot(LwoReader* reader, const char* name, uint32_t dimension) {
+    if (dimension != 1) {
+        log_message("Warning : %s: the weight map %s has %u values per entry, which is ignored",
+                    reader->file->path, name, dimension);
+        return nullptr;
+    }
+    ObjectRecord* object = reader->object;
+    WeightMapSlot* slot = vmap_find_weight(object, name);
+    if (slot != nullptr) return slot;
+    if (!vmap_has_room(reader, object->weight_map_count, OBJECT_WEIGHT_MAP_CAPACITY, "weight", name))
+        return nullptr;
+    slot = &object->weight_maps[object->weight_map_count++];
+    text_copy(slot->name, sizeof slot->name, name);
+    return slot;
+}
+
+// One per-point weight; 0 when it names a point the object does not have.
+static int vmap_weight_entry(Cursor* entries, uint32_t point_count, PointWeight* out) {
+    uint32_t point = lwo_vx(entries);
+    out->weight = iff_f32(entries);
+    out->point = static_cast<int32_t>(point);
+    return !entries->failed && point < point_count;
+}
+
+// Only the listed points get an entry, so the block grows with the map, not with the object;
+// counted first so it is allocated once. A second VMAP of the same name replaces the first's.
+static int vmap_read_weight(LwoReader* reader, const char* name, uint32_t dimension) {
+    WeightMapSlot* slot = vmap_weight_slot(reader, name, dimension);
+    if (slot == nullptr) return 0;
+    uint32_t point_count = static_cast<uint32_t>(reader->object->point_count);
+    Cursor counting = reader->chunk.data;
+    uint32_t count = 0;
+    PointWeight entry;
+    while (iff_left(&counting) > 0 && !counting.failed) count += vmap_weight_entry(&counting, point_count, &entry);
+    if (counting.failed) {
+        reader->chunk.data = counting; // the walk reports the chunk as damaged
+        return 0;
+    }
+    block_free(slot->point_weights);
+    slot->point_weights = nullptr;
+    slot->point_weight_count = 0;
+    int failed = 0;
+    PointWeight* entries =
+        static_cast<PointWeight*>(object_alloc(count, sizeof(PointWeight), reader->file->path, &failed));
+    if (failed) return STATUS_FAILED;
+    uint32_t stored = 0;
+    while (iff_left(&reader->chunk.data) > 0 && stored < count) {
+        if (vmap_weight_entry(&reader->chunk.data, point_count, &entry)) entries[stored++] = entry;
+    }
+    slot->point_weights = entries;
+    slot->point_weight_count = static_cast<int32_t>(count);
+    return 0;
+}
+
 int vmap_read(LwoReader* reader) {
     uint32_t dimension = 0;
     uint32_t type = vmap_begin(reader, &dimension);
@@ -160,6 +225,8 @@ int vmap_read(LwoReader* reader) {
     int status = 0;
     if (type == ID_TXUV)
         status = vmap_read_uv(reader, name);
+    else if (type == ID_WGHT)
+        status = vmap_read_weight(reader, name, dimension);
     else if (vmap_is_color(type))
         status = vmap_read_color(reader, name, type, dimension);
     else
@@ -269,6 +336,52 @@ static int vmap_read_polygon_colors(LwoReader* reader, uint32_t type, uint32_t d
     return slot != nullptr ? vmad_read_color(reader, slot, group, dimension) : 0;
 }
 
+// One per-polygon weight, counted as vmad_entry counts it; 0 when it names a point or polygon
+// that does not exist.
+static int vmad_weight_entry(Cursor* entries, const ObjectRecord* object, const LwoPolygonGroup* group,
+                             PolygonWeight* out) {
+    uint32_t point = lwo_vx(entries);
+    uint32_t polygon = lwo_vx(entries);
+    out->weight = iff_f32(entries);
+    out->point = static_cast<int32_t>(point);
+    out->polygon = group->first + static_cast<int32_t>(polygon);
+    return !entries->failed && point < static_cast<uint32_t>(object->point_count) &&
+           polygon < static_cast<uint32_t>(group->count);
+}
+
+// A weight VMAD needs no VMAP of its name; a second one of the same name replaces the first's.
+static int vmap_read_polygon_weights(LwoReader* reader, uint32_t dimension) {
+    char name[TEXT_SIZE];
+    iff_text(&reader->chunk.data, name);
+    const LwoPolygonGroup* group = lwo_polygon_group(reader);
+    if (group == nullptr) return 0;
+    WeightMapSlot* slot = vmap_weight_slot(reader, name, dimension);
+    if (slot == nullptr) return 0;
+    Cursor counting = reader->chunk.data;
+    uint32_t count = 0;
+    PolygonWeight entry;
+    while (iff_left(&counting) > 0 && !counting.failed)
+        count += vmad_weight_entry(&counting, reader->object, group, &entry);
+    if (counting.failed) {
+        reader->chunk.data = counting; // the walk reports the chunk as damaged
+        return 0;
+    }
+    block_free(slot->polygon_weights);
+    slot->polygon_weights = nullptr;
+    slot->polygon_weight_count = 0;
+    int failed = 0;
+    PolygonWeight* entries =
+        static_cast<PolygonWeight*>(object_alloc(count, sizeof(PolygonWeight), reader->file->path, &failed));
+    if (failed) return STATUS_FAILED;
+    uint32_t stored = 0;
+    while (iff_left(&reader->chunk.data) > 0 && stored < count) {
+        if (vmad_weight_entry(&reader->chunk.data, reader->object, group, &entry)) entries[stored++] = entry;
+    }
+    slot->polygon_weights = entries;
+    slot->polygon_weight_count = static_cast<int32_t>(count);
+    return 0;
+}
+
 int vmap_read_polygon_map(LwoReader* reader) {
     Cursor* chunk = &reader->chunk.data;
     uint32_t type = iff_u32(chunk);
@@ -276,13 +389,18 @@ int vmap_read_polygon_map(LwoReader* reader) {
     if (type == ID_MORF) {
         log_message("Warning : UVMAP mapping AND EndoMorph used simultaneously are not supported !");
     }
+    if (type == ID_WGHT && reader->points_read) {
+        int status = vmap_read_polygon_weights(reader, dimension);
+        vmap_skip_rest(chunk);
+        return status;
+    }
     if (vmap_is_color(type) && reader->points_read) {
         int status = vmap_read_polygon_colors(reader, type, dimension);
         vmap_skip_rest(chunk);
         return status;
     }
     if (type != ID_TXUV || !reader->points_read) {
-        if (type == ID_TXUV || vmap_is_color(type))
+        if (type == ID_TXUV || type == ID_WGHT || vmap_is_color(type))
             log_message("Warning : %s has a vertex map before its points, which is ignored",
                         reader->file->path);
         vmap_skip_rest(chunk);

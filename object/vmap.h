@@ -12,7 +12,11 @@
 // Entries that name a point or polygon the object does not have are skipped, and a map that
 // comes before the PNTS chunk is ignored, since its arrays are sized by the points.
 //
-// It does not read weight, pick or normal maps, nor per-polygon morphs.
+// WGHT maps (bone weights, one value per entry; VMAP per point, VMAD per polygon) fill the
+// weight-map slots by name, 33rd on ignored (warned), a map of another dimension ignored
+// (warned); only the listed points get an entry.
+//
+// It does not read pick or normal maps, nor per-polygon morphs.
 #pragma once
 
 #include "object/lwo.h"

@@ -297,9 +297,13 @@ static int lws_on_light_color(LwsRead* read) {
     return 0;
 }
 
-static int lws_on_num_channels(LwsRead* read) {
-    SceneItem* item = lws_read_item(read, "NumChannels");
-    if (item == nullptr) return 0;
+// A bone's lines come after AddBone, up to the next bone or item: its motion is the bone's.
+static int lws_in_bone(const LwsRead* read) {
+    return read->current.bone != nullptr || read->current.bone_dropped;
+}
+
+// NumChannels: the motion block of an item or a bone.
+static int lws_read_num_channels(LwsRead* read, Envelope** channels, int32_t* channel_count) {
     int32_t count = lws_parse_int(lws_word(read, 1));
     if (count < 0) {
         lws_warn(&read->reader, "NumChannels %d, read as 0", count);
@@ -308,13 +312,23 @@ static int lws_on_num_channels(LwsRead* read) {
     // Only channels 0..9 are ever read, so no more records than that are made.
     if (count > SCENE_CHANNEL_LIMIT) count = SCENE_CHANNEL_LIMIT;
     // A second motion block of the item replaces the first.
-    scene_free_envelopes(&item->channels, item->channel_count);
-    item->channel_count = 0;
+    scene_free_envelopes(channels, *channel_count);
+    *channel_count = 0;
     if (count == 0) return 0;
-    item->channels = static_cast<Envelope*>(block_alloc(static_cast<uint32_t>(count) * sizeof(Envelope)));
-    if (item->channels == nullptr) return lws_read_no_memory(read);
-    item->channel_count = count;
+    *channels = static_cast<Envelope*>(block_alloc(static_cast<uint32_t>(count) * sizeof(Envelope)));
+    if (*channels == nullptr) return lws_read_no_memory(read);
+    *channel_count = count;
     return 0;
+}
+
+static int lws_on_num_channels(LwsRead* read) {
+    if (lws_in_bone(read)) {
+        SceneBone* bone = lws_read_bone(read, "NumChannels");
+        return bone != nullptr ? lws_read_num_channels(read, &bone->channels, &bone->channel_count) : 0;
+    }
+    SceneItem* item = lws_read_item(read, "NumChannels");
+    if (item == nullptr) return 0;
+    return lws_read_num_channels(read, &item->channels, &item->channel_count);
 }
 
 static int lws_on_morph_amount(LwsRead* read) {
@@ -447,10 +461,43 @@ static int32_t lws_hex_digit(char c) {
     return 0; // as LightWave writes them: lower case only; anything else counts as 0
 }
 
-// Item numbers are a type digit (1 object, 2 light, 3 camera) and seven hexadecimal digits, the
-// 0-based number of the item. Objects count among all items in file order, as LightWave lists
-// every object before the lights and cameras; lights and cameras count among their own kind.
+static int32_t lws_item_number(const char* number) {
+    int32_t index = 0;
+    for (int i = 1; i < 8 && number[i] != '\0'; i++) index = index * 16 + lws_hex_digit(number[i]);
+    return index;
+}
+
+// The bone whose AddBone gave the item id number, among those read so far; 0 when none did.
+static int32_t lws_bone_of_id(const Scene* scene, const char* number) {
+    for (int32_t b = 0; b < scene->bone_count && b < SCENE_BONE_CAPACITY; b++) {
+        if (strcmp(scene->bone_table[b]->id, number) == 0) return b + 1;
+    }
+    return 0;
+}
+
+// A bone's ParentItem: another bone (type 4, found by the id its AddBone gave), or the object
+// it belongs to (any other type), which is every bone's parent where no bone is.
+static int lws_bone_parent_item(LwsRead* read) {
+    SceneBone* bone = lws_read_bone(read, "ParentItem");
+    if (bone == nullptr) return 0;
+    const char* number = lws_word(read, 1);
+    bone->parent_bone = 0;
+    if (number[0] != '4') return 0;
+    int32_t parent = lws_bone_of_id(read->scene, number);
+    if (parent == 0)
+        lws_warn(&read->reader, "ParentItem %s names no bone before it, ignored", number);
+    else if (read->scene->bone_table[parent - 1] != bone)
+        bone->parent_bone = parent;
+    return 0;
+}
+
+// Item numbers are a type digit (1 object, 2 light, 3 camera, 4 bone) and seven hexadecimal
+// digits, the 0-based number of the item. Objects count among all items in file order, as
+// LightWave lists every object before the lights and cameras; lights and cameras count among
+// their own kind. A bone does not draw: an item whose parent is a bone follows the bone's object,
+// looked up once every bone is read.
 static int lws_on_parent_item(LwsRead* read) {
+    if (lws_in_bone(read)) return lws_bone_parent_item(read);
     SceneItem* item = lws_read_item(read, "ParentItem");
     if (item == nullptr) return 0;
     const char* number = lws_word(read, 1);
@@ -462,10 +509,9 @@ static int lws_on_parent_item(LwsRead* read) {
         lws_warn(&read->reader, "ParentItem %s is not an eight-digit item number, ignored", number);
         return 0;
     }
-    int32_t index = 0;
-    for (int i = 1; i < 8; i++) index = index * 16 + lws_hex_digit(number[i]);
-    if (number[0] == '2' || number[0] == '3') {
-        read->parent_kind[at] = number[0] == '2' ? ITEM_LIGHT : ITEM_CAMERA;
+    int32_t index = lws_item_number(number);
+    if (number[0] == '2' || number[0] == '3' || number[0] == '4') {
+        read->parent_kind[at] = number[0] == '2' ? ITEM_LIGHT : number[0] == '3' ? ITEM_CAMERA : ITEM_BONE;
         read->parent_number[at] = index;
     } else if (index >= SCENE_ITEM_CAPACITY) {
         lws_warn(&read->reader, "ParentItem %s names no item, ignored", number);
@@ -521,9 +567,7 @@ static int lws_on_path_look_steps(LwsRead* read) {
     return 0;
 }
 
-static int lws_on_channel(LwsRead* read) {
-    SceneItem* item = lws_read_item(read, "Channel");
-    if (item == nullptr) return 0;
+static int lws_read_channel(LwsRead* read, Envelope* channels, int32_t channel_count) {
     int32_t n = lws_parse_int(lws_word(read, 1));
     // A dropped channel's block is then read as ordinary lines, none of which is a keyword.
     if (n < 0 || n >= SCENE_CHANNEL_LIMIT) {
@@ -531,13 +575,34 @@ static int lws_on_channel(LwsRead* read) {
                  SCENE_CHANNEL_LIMIT - 1);
         return 0;
     }
-    if (n >= item->channel_count) {
-        lws_warn(&read->reader, "Channel %d beyond NumChannels %d, ignored", n, item->channel_count);
+    if (n >= channel_count) {
+        lws_warn(&read->reader, "Channel %d beyond NumChannels %d, ignored", n, channel_count);
         return 0;
     }
     // A channel named twice is read again: the keys of the first block go.
-    envelope_release(&item->channels[n]);
-    return lws_read_envelope(read, &item->channels[n]);
+    envelope_release(&channels[n]);
+    return lws_read_envelope(read, &channels[n]);
+}
+
+static int lws_on_channel(LwsRead* read) {
+    if (lws_in_bone(read)) {
+        SceneBone* bone = lws_read_bone(read, "Channel");
+        return bone != nullptr ? lws_read_channel(read, bone->channels, bone->channel_count) : 0;
+    }
+    SceneItem* item = lws_read_item(read, "Channel");
+    if (item == nullptr) return 0;
+    return lws_read_channel(read, item->channels, item->channel_count);
+}
+
+// AddBone, with its item id from LightWave 9 on: the bone of the current object.
+static int lws_on_add_bone(LwsRead* read) {
+    return lws_read_add_bone(read, read->version >= LWS_ITEM_ID_VERSION ? lws_word(read, 1) : "");
+}
+
+// BoneMotion opens the bone's motion block: its NumChannels and Channel lines follow.
+static int lws_on_bone_motion(LwsRead* read) {
+    lws_read_bone(read, "BoneMotion");
+    return 0;
 }
 
 struct LwsKeyword {
@@ -601,6 +666,8 @@ static const LwsKeyword LWS_KEYWORDS[] = {
     {0, "PathAlignMaxLookSteps", lws_on_path_look_steps},
     {0, "Channel", lws_on_channel},
     {0, "CurrentCamera", lws_on_current_camera},
+    {0, "AddBone", lws_on_add_bone},
+    {0, "BoneMotion", lws_on_bone_motion},
 };
 
 const char* lws_keyword_name(int32_t index) {
@@ -610,6 +677,7 @@ const char* lws_keyword_name(int32_t index) {
 
 static int lws_act_on_line(LwsRead* read) {
     lws_read_range(read);
+    if (lws_read_bone_line(read)) return 0;
     for (const LwsKeyword& keyword : LWS_KEYWORDS) {
         if (lws_word_is(&read->reader, keyword.word, keyword.name)) return keyword.handler(read);
     }
@@ -666,11 +734,29 @@ static SceneItem* lws_nth_of_kind(const Scene* scene, int32_t kind, int32_t numb
     return item;
 }
 
+// The object item of the bone whose item id has the number (its low seven digits), or 0.
+static int32_t lws_bone_object(const Scene* scene, int32_t number) {
+    for (int32_t b = 0; b < scene->bone_count && b < SCENE_BONE_CAPACITY; b++) {
+        const SceneBone* bone = scene->bone_table[b];
+        if (bone->id[0] == '4' && strlen(bone->id) >= 8 && lws_item_number(bone->id) == number)
+            return bone->object_index;
+    }
+    return 0;
+}
+
 static void lws_resolve_parents(LwsRead* read) {
     Scene* scene = read->scene;
     for (int32_t i = 0; i < scene->item_count; i++) {
         int32_t kind = read->parent_kind[i];
         if (kind == 0) continue;
+        if (kind == ITEM_BONE) {
+            int32_t object = lws_bone_object(scene, read->parent_number[i]);
+            scene->item_table[i]->parent_index = object != i + 1 ? object : 0;
+            if (object == 0)
+                log_message("Warning : %s: item %d has bone %d of the scene as its parent, which does not exist",
+                            lws_file_name(&read->reader), i + 1, read->parent_number[i] + 1);
+            continue;
+        }
         SceneItem* parent = lws_nth_of_kind(scene, kind, read->parent_number[i]);
         for (int32_t j = 0; parent != nullptr && j < scene->item_count; j++) {
             if (scene->item_table[j] == parent) scene->item_table[i]->parent_index = j + 1;

@@ -360,7 +360,45 @@ static int lws5_on_camera_motion(LwsRead* read) {
     return lws5_motion(read, "CameraMotion");
 }
 
+// A bone's ParentObject counts the bones of its own object, from 1 (0: the object itself).
+static int lws5_bone_parent(LwsRead* read) {
+    SceneBone* bone = lws_read_bone(read, "ParentObject");
+    if (bone == nullptr) return 0;
+    int32_t number = lws_parse_int(lws5_word(read, 1));
+    bone->parent_bone = 0;
+    if (number == 0) return 0;
+    const Scene* scene = read->scene;
+    int32_t seen = 0;
+    for (int32_t b = 0; b < scene->bone_count && b < SCENE_BONE_CAPACITY; b++) {
+        if (scene->bone_table[b]->object_index != bone->object_index || ++seen != number) continue;
+        if (scene->bone_table[b] != bone) bone->parent_bone = b + 1;
+        return 0;
+    }
+    lws_warn(&read->reader, "ParentObject %d names no bone of the object before it, ignored", number);
+    return 0;
+}
+
+// AddBone (no item id in LightWave 5): a bone of the current object.
+static int lws5_on_add_bone(LwsRead* read) {
+    return lws_read_add_bone(read, "");
+}
+
+// BoneMotion's block, read as an item's motion block into the bone's channels.
+static int lws5_on_bone_motion(LwsRead* read) {
+    if (read->current.bone == nullptr && read->current.bone_dropped) {
+        Envelope* channels = nullptr; // a dropped bone's block is read and let go
+        int32_t count = 0;
+        int status = lws5_read_block(read, 1, SCENE_CHANNEL_LIMIT, &channels, &count);
+        scene_free_envelopes(&channels, count);
+        return status;
+    }
+    SceneBone* bone = lws_read_bone(read, "BoneMotion");
+    if (bone == nullptr) return 0;
+    return lws5_read_block(read, 1, SCENE_CHANNEL_LIMIT, &bone->channels, &bone->channel_count);
+}
+
 static int lws5_on_parent_object(LwsRead* read) {
+    if (read->current.bone != nullptr || read->current.bone_dropped) return lws5_bone_parent(read);
     SceneItem* item = lws_read_item(read, "ParentObject");
     if (item == nullptr) return 0;
     int32_t number = lws_parse_int(lws5_word(read, 1));
@@ -602,6 +640,8 @@ static const Lws5Keyword LWS5_KEYWORDS[] = {
     {"CameraMotion", lws5_on_camera_motion},
     {"ParentObject", lws5_on_parent_object},
     {"TargetObject", lws5_on_target_object},
+    {"AddBone", lws5_on_add_bone},
+    {"BoneMotion", lws5_on_bone_motion},
     {"PivotPoint", lws5_on_pivot_point},
     {"ZoomFactor", lws5_on_zoom_factor},
     {"ObjDissolve", lws5_on_object_dissolve},
@@ -642,6 +682,7 @@ static int lws5_is_plugin(const char* word) {
 
 static int lws5_act_on_line(LwsRead* read) {
     lws_read_range(read);
+    if (lws_read_bone_line(read)) return 0;
     for (const Lws5Keyword& keyword : LWS5_KEYWORDS) {
         if (lws5_word_is(read, 0, keyword.name)) return keyword.handler(read);
     }

@@ -166,6 +166,8 @@ SceneItem* lws_read_add(LwsRead* read, int32_t kind) {
     read->current.item = item;
     read->current.dropped = item == nullptr;
     read->current.index = scene->item_count - 1;
+    read->current.bone = nullptr;
+    read->current.bone_dropped = 0;
     return item;
 }
 
@@ -381,5 +383,115 @@ int lws_read_envelope(LwsRead* read, Envelope* envelope) {
     envelope->pre_behavior = lws_parse_int(reader->words[1]);
     envelope->post_behavior = lws_parse_int(reader->words[2]);
     lws_read_envelope_close(read, last_line);
+    return 0;
+}
+
+int lws_read_add_bone(LwsRead* read, const char* id) {
+    read->current.bone = nullptr;
+    read->current.bone_dropped = 0;
+    SceneItem* item = lws_read_item(read, "AddBone");
+    if (item == nullptr) {
+        read->current.bone_dropped = 1; // its lines go quietly: the warning was said
+        return 0;
+    }
+    if (item->object == nullptr) {
+        lws_warn(&read->reader, "AddBone for an item that is not an object, ignored");
+        read->current.bone_dropped = 1;
+        return 0;
+    }
+    Scene* scene = read->scene;
+    int full = scene->bone_count >= SCENE_BONE_CAPACITY;
+    SceneBone* bone = scene_add_bone(scene, read->current.index + 1);
+    read->current.bone = bone;
+    read->current.bone_dropped = 1;
+    if (bone == nullptr) return full ? 0 : lws_read_no_memory(read);
+    text_copy(bone->id, sizeof bone->id, id);
+    if (read->current.falloff_item == read->current.index + 1) bone->falloff_type = read->current.falloff_type;
+    return 0;
+}
+
+SceneBone* lws_read_bone(LwsRead* read, const char* keyword) {
+    if (read->current.bone == nullptr && !read->current.bone_dropped && !read->current.dropped)
+        lws_warn(&read->reader, "%s before any bone, ignored", keyword);
+    return read->current.bone;
+}
+
+// BoneFalloffType: LightWave writes it for the object, before the object's bones; a bone's own
+// line sets that bone.
+static void lws_read_bone_falloff(LwsRead* read) {
+    int32_t value = lws_parse_int(read->reader.words[1]);
+    if (read->current.bone != nullptr) {
+        read->current.bone->falloff_type = value;
+        return;
+    }
+    SceneItem* item = lws_read_item(read, "BoneFalloffType");
+    if (item == nullptr) return;
+    read->current.falloff_item = read->current.index + 1;
+    read->current.falloff_type = value;
+}
+
+static void lws_bone_name(LwsRead* read, SceneBone* bone) {
+    lws_read_name(read, bone->name);
+}
+static void lws_bone_weight_map(LwsRead* read, SceneBone* bone) {
+    lws_read_name(read, bone->weight_map);
+}
+static void lws_bone_rest_position(LwsRead* read, SceneBone* bone) {
+    lws_read_triple(read, bone->rest_position, 1.0f);
+}
+static void lws_bone_rest_direction(LwsRead* read, SceneBone* bone) {
+    lws_read_triple(read, bone->rest_direction, 1.0f);
+}
+static void lws_bone_rest_length(LwsRead* read, SceneBone* bone) {
+    bone->rest_length = lws_parse_float(read->reader.words[1]);
+}
+static void lws_bone_strength(LwsRead* read, SceneBone* bone) {
+    bone->strength = lws_parse_float(read->reader.words[1]);
+}
+static void lws_bone_active(LwsRead* read, SceneBone* bone) {
+    bone->active = lws_parse_int(read->reader.words[1]) != 0;
+}
+static void lws_bone_weight_map_only(LwsRead* read, SceneBone* bone) {
+    bone->weight_map_only = lws_parse_int(read->reader.words[1]) != 0;
+}
+static void lws_bone_normalization(LwsRead* read, SceneBone* bone) {
+    bone->normalization = lws_parse_int(read->reader.words[1]) != 0;
+}
+
+struct LwsBoneKeyword {
+    const char* name;
+    void (*read)(LwsRead* read, SceneBone* bone);
+};
+
+// BoneFalloffType is first: it alone may also come before the bones (lws_read_bone_falloff).
+static const LwsBoneKeyword LWS_BONE_KEYWORDS[] = {
+    {"BoneFalloffType", nullptr},
+    {"BoneName", lws_bone_name},
+    {"BoneWeightMapName", lws_bone_weight_map},
+    {"BoneRestPosition", lws_bone_rest_position},
+    {"BoneRestDirection", lws_bone_rest_direction},
+    {"BoneRestLength", lws_bone_rest_length},
+    {"BoneStrength", lws_bone_strength},
+    {"BoneActive", lws_bone_active},
+    {"BoneWeightMapOnly", lws_bone_weight_map_only},
+    {"BoneNormalization", lws_bone_normalization},
+};
+
+const char* lws_bone_keyword_name(int32_t index) {
+    int32_t count = static_cast<int32_t>(sizeof LWS_BONE_KEYWORDS / sizeof LWS_BONE_KEYWORDS[0]);
+    return index >= 0 && index < count ? LWS_BONE_KEYWORDS[index].name : nullptr;
+}
+
+int lws_read_bone_line(LwsRead* read) {
+    for (const LwsBoneKeyword& keyword : LWS_BONE_KEYWORDS) {
+        if (!lws_word_is(&read->reader, 0, keyword.name)) continue;
+        if (keyword.read == nullptr) {
+            lws_read_bone_falloff(read);
+            return 1;
+        }
+        SceneBone* bone = lws_read_bone(read, keyword.name);
+        if (bone != nullptr) keyword.read(read, bone);
+        return 1;
+    }
     return 0;
 }

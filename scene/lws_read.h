@@ -51,6 +51,14 @@ struct LwsCurrent {
     SceneItem* item;
     int32_t index; // its entry in item_table
     int dropped;   // the item did not fit the tables: its lines go quietly
+    // The bone the bone lines belong to: the one AddBone most recently added to the item (null
+    // before any, and again once another item begins); bone_dropped, it did not fit the table.
+    SceneBone* bone;
+    int bone_dropped;
+    // BoneFalloffType given for the object item itself (1-based, 0 none) before its bones, and
+    // its value: each bone of the object added after it takes it.
+    int32_t falloff_item;
+    int32_t falloff_type;
 };
 
 // The objects of a read so far, for the progress callback.
@@ -92,7 +100,7 @@ struct LwsRead {
     int32_t parent_number[SCENE_ITEM_CAPACITY];
     // LightWave 6 and later.
     char group[TEXT_SIZE];                     // current morph group
-    int32_t parent_kind[SCENE_ITEM_CAPACITY];  // ITEM_LIGHT, ITEM_CAMERA or 0
+    int32_t parent_kind[SCENE_ITEM_CAPACITY];  // ITEM_LIGHT, ITEM_CAMERA, ITEM_BONE or 0
     int32_t parent_given[SCENE_ITEM_CAPACITY]; // 1: a ParentItem line; the layer's parent does not apply
     // A TargetItem naming a light or camera: its kind and number among its kind, looked up after
     // the main pass as parents are; LightWave 5's TargetObject: the object's number, from 1.
@@ -187,6 +195,24 @@ SceneCamera* lws_read_camera(LwsRead* read, const char* keyword);
 // all, "Camera (2)") the current camera (warned and ignored for an item of another kind). 0.
 int lws_read_light_name(LwsRead* read);
 int lws_read_camera_name(LwsRead* read);
+
+// AddBone: a bone of the current object item, made current (id: AddBone's item id, "" without).
+// Warned and ignored before any item or for an item that is not an object. 0; STATUS_FAILED
+// without memory for it (lws_read_no_memory).
+int lws_read_add_bone(LwsRead* read, const char* id);
+
+// The current bone for a line of keyword; null without one ("%s before any bone, ignored" warned
+// unless the bone was dropped).
+SceneBone* lws_read_bone(LwsRead* read, const char* keyword);
+
+// The bone lines both versions write alike: BoneName, BoneActive, BoneRestPosition,
+// BoneRestDirection, BoneRestLength, BoneStrength, BoneFalloffType (also given for the object
+// before its bones), BoneWeightMapName, BoneWeightMapOnly, BoneNormalization. 1 when the line
+// was one of them (read into the current bone), 0 otherwise.
+int lws_read_bone_line(LwsRead* read);
+
+// Keyword index of lws_read_bone_line's lines, null past the last (for the fuzzing mutator).
+const char* lws_bone_keyword_name(int32_t index);
 
 // The pre-pass is over: the progress callback gets 0.
 void lws_read_progress_start(LwsRead* read);

@@ -2,6 +2,7 @@
 
 #include "core/block.h"
 #include "core/log.h"
+#include "core/text.h"
 
 static SceneItem** scene_list_of(Scene* scene, int32_t kind) {
     switch (kind) {
@@ -39,6 +40,28 @@ SceneItem* scene_add_item(Scene* scene, int32_t kind) {
     return item;
 }
 
+SceneBone* scene_add_bone(Scene* scene, int32_t object_index) {
+    if (scene == nullptr) return nullptr;
+    if (scene->bone_count < 0 || scene->bone_count >= SCENE_BONE_CAPACITY) {
+        if (scene->dropped_bones++ == 0)
+            log_message("Error : %s has more than %d bones, a bone is dropped !", scene->path, SCENE_BONE_CAPACITY);
+        return nullptr;
+    }
+    SceneBone* bone = static_cast<SceneBone*>(block_alloc(sizeof(SceneBone)));
+    if (bone == nullptr) {
+        log_message("Not enough memory for a bone of %s", scene->path);
+        return nullptr;
+    }
+    text_copy(bone->name, sizeof bone->name, "Bone");
+    bone->object_index = object_index;
+    bone->active = 1;
+    bone->strength = 1.0f;
+    bone->rest_length = 1.0f;
+    bone->falloff_type = -1;
+    scene->bone_table[scene->bone_count++] = bone;
+    return bone;
+}
+
 int scene_item_refused(const Scene* scene) {
     return scene != nullptr && scene->item_count >= SCENE_ITEM_CAPACITY ? 0 : STATUS_FAILED;
 }
@@ -63,6 +86,9 @@ void scene_report_dropped(const Scene* scene) {
     if (scene->dropped_objects > 1)
         log_message("Error : %s has more than %d objects, %d objects were dropped !", scene->path,
                     SCENE_OBJECT_CAPACITY, scene->dropped_objects);
+    if (scene->dropped_bones > 1)
+        log_message("Error : %s has more than %d bones, %d bones were dropped !", scene->path,
+                    SCENE_BONE_CAPACITY, scene->dropped_bones);
 }
 
 SceneItem* scene_item_parent(const Scene* scene, const SceneItem* item) {

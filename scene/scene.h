@@ -20,6 +20,7 @@
 constexpr int SCENE_ITEM_CAPACITY = 300;
 constexpr int SCENE_OBJECT_CAPACITY = 300;
 constexpr int SCENE_MORF_FORM_CAPACITY = 64;
+constexpr int SCENE_BONE_CAPACITY = 1000;
 constexpr int SCENE_CHANNEL_LIMIT = 10; // channel lines 0..9 are read
 constexpr float DEGREES_PER_RADIAN = 57.2957763671875f;
 // The camera zoom of a scene without a ZoomFactor line, and of one whose zoom comes out as 0 (an
@@ -34,6 +35,32 @@ enum SceneItemKind : int32_t {
     ITEM_OBJECT = 1, // objects and null objects
     ITEM_LIGHT = 2,
     ITEM_CAMERA = 3,
+    // A bone of an object's skeleton: kept in the scene's bone_table, never in item_table, so
+    // that items keep the numbers LightWave gives them (its object numbers count objects alone).
+    // Bones do not draw.
+    ITEM_BONE = 4,
+};
+
+// One bone (AddBone and the lines after it, up to the next bone or item): what the scene says
+// of it, read but not yet used to deform its object. Rest position in the file's units and axes
+// (not scaled, z not negated), rest direction heading, pitch, bank as the file gives them;
+// LightWave's values where a line is missing: active, strength 1, rest length 1.
+struct SceneBone {
+    char name[TEXT_SIZE];        // BoneName; "Bone" without one
+    char id[TEXT_SIZE];          // AddBone's item id (LightWave 9 on), "" without
+    int32_t object_index;        // 1-based into item_table: the object item it follows
+    int32_t parent_bone;         // 1-based into bone_table: its parent bone; 0, the object itself
+    float rest_position[3];
+    float rest_direction[3];
+    float rest_length;
+    float strength;              // BoneStrength
+    int32_t active;              // BoneActive
+    int32_t falloff_type;        // BoneFalloffType as the file gives it; -1 when not given
+    char weight_map[TEXT_SIZE];  // BoneWeightMapName, "" for none
+    int32_t weight_map_only;     // BoneWeightMapOnly
+    int32_t normalization;       // BoneNormalization
+    int32_t channel_count;       // BoneMotion's channels, as items' motions are read
+    Envelope* channels;
 };
 
 enum LightType : int32_t {
@@ -196,6 +223,11 @@ struct Scene {
     ObjectRecord* object_table[SCENE_OBJECT_CAPACITY];
     int32_t item_count;
     SceneItem* item_table[SCENE_ITEM_CAPACITY];
+    // The bones of every object, in file order (SceneBone); dropped_bones counts those past the
+    // table, the first said when it is dropped.
+    int32_t bone_count;
+    SceneBone* bone_table[SCENE_BONE_CAPACITY];
+    int32_t dropped_bones;
     Envelope* zoom_envelope;
     float zoom_factor;
     int32_t frame_width;
@@ -215,6 +247,12 @@ struct Scene {
     int32_t dropped_items;
     int32_t dropped_objects;
 };
+
+// Adds a bone that follows the object item object_index (1-based into item_table) to the
+// scene's bone_table: a zero-filled block with LightWave's defaults (name "Bone", active,
+// strength and rest length 1, falloff not given). Null when the table is full (dropped, counted,
+// the first drop logged) or no memory is left (logged).
+SceneBone* scene_add_bone(Scene* scene, int32_t object_index);
 
 // Called with the share of a scene's objects loaded so far, in percent (0..100).
 typedef void (*SceneProgress)(int percent);

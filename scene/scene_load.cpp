@@ -39,6 +39,7 @@ static void scene_set_defaults(Scene* scene) {
     scene->object_alone = 0;
     scene->dropped_items = 0;
     scene->dropped_objects = 0;
+    scene->dropped_bones = 0;
 }
 
 // 0 when the scene text is in the loader's buffer, STATUS_SCENE_NOT_OPENED (logged) otherwise.
@@ -316,6 +317,14 @@ int scene_release(Scene* scene) {
         if (scene->item_table[i] != nullptr) scene_release_item(scene->item_table[i]);
         scene->item_table[i] = nullptr;
     }
+    int32_t bones = scene->bone_count < SCENE_BONE_CAPACITY ? scene->bone_count : SCENE_BONE_CAPACITY;
+    for (int32_t i = 0; i < bones; i++) {
+        SceneBone* bone = scene->bone_table[i];
+        if (bone != nullptr) scene_free_envelopes(&bone->channels, bone->channel_count);
+        block_free(bone);
+        scene->bone_table[i] = nullptr;
+    }
+    scene->bone_count = 0;
     scene_free_envelopes(&scene->zoom_envelope, 1);
     scene_free_envelopes(&scene->world.fog_min_distance_envelope, 1);
     scene_free_envelopes(&scene->world.fog_max_distance_envelope, 1);

@@ -343,6 +343,39 @@ TEST_F(InfoSceneTest, ItemsSayWhatTheyLoadWhereItWasFoundAndHowTheyMove) {
     EXPECT_EQ(items[4]["at"], json::parse(R"([{"time": 1, "channels": [0, 0, 0, 0, 0, 0, 1, 1, 1]}])"));
 }
 
+// A scene's bones, after its items: the object each belongs to, its parent bone and rest, its
+// weight map, falloff, strength and whether it is active; a scene without bones lists none.
+TEST_F(InfoToolTest, ScenesListTheirBones) {
+    std::string path = dir.write("bones.lws",
+                                 "LWSC\r\n4\r\n\r\nAddNullObject 10000000 Body\r\nBoneFalloffType 2\r\n"
+                                 "AddBone 40000000\r\nBoneName Hip\r\nBoneRestPosition 0 1 0.5\r\n"
+                                 "BoneRestDirection 0 -90 0\r\nBoneRestLength 0.5\r\nBoneWeightMapName Hip Map\r\n"
+                                 "AddBone 40010000\r\nBoneName Knee\r\nBoneActive 0\r\nBoneStrength 2\r\n"
+                                 "ParentItem 40000000\r\n");
+    json document = run_json({path});
+    EXPECT_EQ(document["items"].size(), 1u);
+    EXPECT_EQ(document["bones"], json::parse(R"([
+        {"name": "Hip", "object": 0, "parent_bone": null, "rest_position": [0, 1, 0.5],
+         "rest_direction": [0, -90, 0], "rest_length": 0.5, "weight_map": "Hip Map", "falloff": 2,
+         "strength": 1, "active": true},
+        {"name": "Knee", "object": 0, "parent_bone": 0, "rest_position": [0, 0, 0],
+         "rest_direction": [0, 0, 0], "rest_length": 1, "weight_map": null, "falloff": 2,
+         "strength": 2, "active": false}])"));
+    std::string text = run({path}).out;
+    EXPECT_NE(text.find("  bone 0 \"Hip\" of item 0, parent its object, active\n"
+                        "      rest at (0, 1, 0.5), direction (0, -90, 0), length 0.5\n"
+                        "      weight map Hip Map, falloff 2, strength 1\n"
+                        "  bone 1 \"Knee\" of item 0, parent bone 0, inactive\n"
+                        "      rest at (0, 0, 0), direction (0, 0, 0), length 1\n"
+                        "      weight map none, falloff 2, strength 2\n"),
+              std::string::npos)
+        << text;
+
+    std::string plain = dir.write("plain.lws", "LWSC\r\n3\r\n\r\nAddNullObject Body\r\n");
+    EXPECT_EQ(run_json({plain})["bones"], json::array());
+    EXPECT_EQ(run({plain}).out.find("bone"), std::string::npos);
+}
+
 // LightWave keeps a render range and a preview range; the player plays the render range, so a
 // scene's frames are both ranges, each line the file lacks taking Layout's value for a new scene
 // (a missing PreviewLastFrame the render range's last frame).
@@ -555,19 +588,19 @@ TEST_F(InfoToolTest, AnObjectOfSeveralLayersGivesEachLayerAndTheImagesItsSurface
     EXPECT_EQ(document["form"], "LWO2");
     EXPECT_EQ(document["layers"], json::parse(R"([
         {"layer": 1, "number": 0, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 4,
-         "polygons": 1, "triangles": 2, "subpatch_level": 0, "drawn_points": 4, "drawn_triangles": 2,
+         "polygons": 1, "triangles": 2, "subpatch_level": 0, "drawn_points": 4, "drawn_triangles": 2, "weight_maps": [],
          "loaded": true},
         {"layer": 3, "number": 2, "pivot": [1, 2, 3], "parent": 0, "parent_layer": 1, "points": 5,
-         "polygons": 2, "triangles": 4, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 4,
+         "polygons": 2, "triangles": 4, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 4, "weight_maps": [],
          "loaded": true},
         {"layer": 2, "number": 1, "pivot": [-0.5, 0, 0.25], "parent": 2, "parent_layer": 3, "points": 8,
-         "polygons": 6, "triangles": 12, "subpatch_level": 0, "drawn_points": 8, "drawn_triangles": 12,
+         "polygons": 6, "triangles": 12, "subpatch_level": 0, "drawn_points": 8, "drawn_triangles": 12, "weight_maps": [],
          "loaded": true},
         {"layer": 6, "number": 5, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 5,
-         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 0,
+         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 5, "drawn_triangles": 0, "weight_maps": [],
          "loaded": true},
         {"layer": 7, "number": 6, "pivot": [0, 0, 0], "parent": -1, "parent_layer": null, "points": 0,
-         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 0, "drawn_triangles": 0,
+         "polygons": 0, "triangles": 0, "subpatch_level": 0, "drawn_points": 0, "drawn_triangles": 0, "weight_maps": [],
          "loaded": false}
     ])"));
     const json& surfaces = document["surfaces"];
@@ -626,7 +659,7 @@ TEST_F(InfoToolTest, LWO3AndLWOBObjectsGiveTheirLayerAndImages) {
     EXPECT_EQ(document["form"], "LWO3");
     EXPECT_EQ(document["layers"], json::parse(R"([{"layer": 4, "number": 3, "pivot": [0, 1, 0], "parent": -1,
         "parent_layer": null, "points": 4, "polygons": 1, "triangles": 2, "subpatch_level": 0,
-        "drawn_points": 4, "drawn_triangles": 2, "loaded": true}])"));
+        "drawn_points": 4, "drawn_triangles": 2, "weight_maps": [], "loaded": true}])"));
     ASSERT_EQ(document["surfaces"].size(), 1u);
     ASSERT_EQ(document["surfaces"][0]["images"].size(), 1u);
     expect_found(document["surfaces"][0]["images"][0], dir.at("content/Images/wood.tga"));
@@ -635,7 +668,7 @@ TEST_F(InfoToolTest, LWO3AndLWOBObjectsGiveTheirLayerAndImages) {
     EXPECT_EQ(document["form"], "LWOB");
     EXPECT_EQ(document["layers"], json::parse(R"([{"layer": 1, "number": 0, "pivot": [0, 0, 0], "parent": -1,
         "parent_layer": null, "points": 5, "polygons": 2, "triangles": 3, "subpatch_level": 0,
-        "drawn_points": 5, "drawn_triangles": 3, "loaded": true}])"));
+        "drawn_points": 5, "drawn_triangles": 3, "weight_maps": [], "loaded": true}])"));
     EXPECT_EQ(document["surfaces"], json::parse(R"([
         {"name": "Old", "images": [{"name": "Images/moss.tga", "found": null, "kind": null, "width": null,
          "height": null}]},
@@ -703,6 +736,28 @@ TEST_F(InfoToolTest, LayersGiveWhatTheFileHoldsAndWhatThePlayerDraws) {
                                 std::to_string(c.triangles) + " by the classic look's fans\n";
         EXPECT_NE(text.find(counts + ", " + triangles), std::string::npos) << text;
     }
+}
+
+// Weight maps (bone weights) are listed per layer with the points each lists, the maps of
+// another layer not among them.
+TEST_F(InfoToolTest, LayersListTheirWeightMapsAndThePointsEachLists) {
+    Lwo2Writer w;
+    w.tags({"Default"}).layer(0).points(cube_points());
+    w.weight_map("Upper Arm", {{0, {1}}, {1, {0.5f}}, {9, {1}}}).weight_map("Hand", {{7, {1}}});
+    w.polygons(CUBE_FACES).polygon_tags({0, 0, 0, 0, 0, 0});
+    w.layer(1).points(cube_points()).weight_map("Other", {{0, {1}}}).polygons(CUBE_FACES);
+    Lwo2Surface surface;
+    surface.name = "Default";
+    w.polygon_tags({0, 0, 0, 0, 0, 0}).surface(surface);
+    std::string path = dir.write("weights.lwo", w.finish());
+    json layers = run_json({path})["layers"];
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0]["weight_maps"],
+              json::parse(R"([{"name": "Upper Arm", "points": 2}, {"name": "Hand", "points": 1}])"));
+    EXPECT_EQ(layers[1]["weight_maps"], json::parse(R"([{"name": "Other", "points": 1}])"));
+    std::string text = run({path}).out;
+    EXPECT_NE(text.find("    weight maps: Upper Arm (2 points), Hand (1 point)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    weight maps: Other (1 point)\n"), std::string::npos) << text;
 }
 
 // Every layer the tool lists loads in a scene by the number it gives, and a number it does not

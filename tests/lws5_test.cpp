@@ -747,3 +747,36 @@ TEST_F(Lws5Test, CorpusScenesLoadOverStandInObjects) {
         EXPECT_EQ(scene_init(scene), 0);
     }
 }
+
+// LightWave 5's skeleton: AddBone without an id, the same bone lines as later versions, its
+// motion a BoneMotion block and its parent a ParentObject that counts the object's bones.
+TEST_F(Lws5Test, BonesOfAnObjectWithTheirMotionAndParentBones) {
+    ASSERT_EQ(read(scene5(join({{"LoadObject cube.lwo"},
+                                motion5("ObjectMotion", {"1 1 1 0 0 0 1 1 1", "0 0 0 0 0"}),
+                                {"AddBone", "BoneName Spine", "BoneActive 1", "BoneRestPosition 0 0.5 0",
+                                 "BoneRestDirection 0 90 0", "BoneRestLength 0.75", "BoneStrength 2"},
+                                motion5("BoneMotion", {"0 3 0 0 0 0 1 1 1", "0 0 0 0 0"}),
+                                {"AddBone", "BoneName Neck", "ParentObject 1", "AddBone", "ParentObject 5",
+                                 "AddNullObject Other", "ParentObject 1"}}))),
+              0);
+    ASSERT_EQ(scene->item_count, 2);
+    ASSERT_EQ(scene->bone_count, 3);
+    const SceneItem* cube = scene->item_table[0];
+    ASSERT_EQ(cube->channel_count, 9);
+    EXPECT_EQ(at(cube->channels[1], 0), 1.0f); // the bone's motion is not the object's
+    EXPECT_EQ(cube->parent_index, 0);           // nor the bones' ParentObject lines
+    const SceneBone* spine = scene->bone_table[0];
+    EXPECT_STREQ(spine->name, "Spine");
+    EXPECT_EQ(spine->object_index, 1);
+    EXPECT_EQ(spine->rest_position[1], 0.5f);
+    EXPECT_EQ(spine->rest_direction[1], 90.0f);
+    EXPECT_EQ(spine->rest_length, 0.75f);
+    EXPECT_EQ(spine->strength, 2.0f);
+    ASSERT_EQ(spine->channel_count, 9);
+    EXPECT_EQ(at(spine->channels[1], 0), 3.0f);
+    EXPECT_EQ(scene->bone_table[1]->parent_bone, 1);
+    EXPECT_EQ(scene->bone_table[2]->parent_bone, 0);
+    EXPECT_EQ(scene->item_table[1]->parent_index, 1);
+    ASSERT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("ParentObject 5 names no bone of the object before it, ignored"));
+}

@@ -760,3 +760,132 @@ TEST_F(LwsTest, ACorpusSceneKeepsItsRenderRange) {
     EXPECT_EQ(scene->preview_range.last, 300.0f);
     EXPECT_EQ(scene->range_fps, 30.0f);
 }
+
+// A bone's lines, as LightWave 6 and later write them after AddBone: each keyword sets its field,
+// a missing line leaves LightWave's default.
+TEST_F(LwsTest, BoneKeywordsFillTheBoneTheyFollow) {
+    struct Case {
+        const char* line; // "" writes none: the defaults
+        const char* name;
+        float rest_position[3];
+        float rest_direction[3];
+        float rest_length, strength;
+        int32_t active, falloff, weight_map_only, normalization;
+        const char* weight_map;
+    } cases[] = {
+        {"", "Bone", {0, 0, 0}, {0, 0, 0}, 1, 1, 1, -1, 0, 0, ""},
+        {"BoneName Upper Arm", "Upper Arm", {0, 0, 0}, {0, 0, 0}, 1, 1, 1, -1, 0, 0, ""},
+        {"BoneRestPosition 0.5 -1 2", "Bone", {0.5f, -1, 2}, {0, 0, 0}, 1, 1, 1, -1, 0, 0, ""},
+        {"BoneRestDirection 90 -45 10", "Bone", {0, 0, 0}, {90, -45, 10}, 1, 1, 1, -1, 0, 0, ""},
+        {"BoneRestLength 0.25", "Bone", {0, 0, 0}, {0, 0, 0}, 0.25f, 1, 1, -1, 0, 0, ""},
+        {"BoneStrength 2.5", "Bone", {0, 0, 0}, {0, 0, 0}, 1, 2.5f, 1, -1, 0, 0, ""},
+        {"BoneActive 0", "Bone", {0, 0, 0}, {0, 0, 0}, 1, 1, 0, -1, 0, 0, ""},
+        {"BoneFalloffType 3", "Bone", {0, 0, 0}, {0, 0, 0}, 1, 1, 1, 3, 0, 0, ""},
+        {"BoneWeightMapName Left Hand", "Bone", {0, 0, 0}, {0, 0, 0}, 1, 1, 1, -1, 0, 0, "Left Hand"},
+        {"BoneWeightMapOnly 1", "Bone", {0, 0, 0}, {0, 0, 0}, 1, 1, 1, -1, 1, 0, ""},
+        {"BoneNormalization 1", "Bone", {0, 0, 0}, {0, 0, 0}, 1, 1, 1, -1, 0, 1, ""},
+    };
+    for (const Case& c : cases) {
+        for (int version : {3, 4}) {
+            SCOPED_TRACE(std::string(c.line) + " version " + std::to_string(version));
+            fresh();
+            std::vector<std::string> lines = {"AddNullObject Body",
+                                              version >= 4 ? "AddBone 40000000" : "AddBone"};
+            if (c.line[0] != '\0') lines.push_back(c.line);
+            ASSERT_EQ(read(scene_of(lines, version)), 0);
+            ASSERT_EQ(scene->bone_count, 1);
+            const SceneBone* bone = scene->bone_table[0];
+            EXPECT_STREQ(bone->name, c.name);
+            EXPECT_STREQ(bone->id, version >= 4 ? "40000000" : "");
+            EXPECT_EQ(bone->object_index, 1);
+            EXPECT_EQ(bone->parent_bone, 0);
+            for (int i = 0; i < 3; i++) {
+                EXPECT_EQ(bone->rest_position[i], c.rest_position[i]) << i;
+                EXPECT_EQ(bone->rest_direction[i], c.rest_direction[i]) << i;
+            }
+            EXPECT_EQ(bone->rest_length, c.rest_length);
+            EXPECT_EQ(bone->strength, c.strength);
+            EXPECT_EQ(bone->active, c.active);
+            EXPECT_EQ(bone->falloff_type, c.falloff);
+            EXPECT_EQ(bone->weight_map_only, c.weight_map_only);
+            EXPECT_EQ(bone->normalization, c.normalization);
+            EXPECT_STREQ(bone->weight_map, c.weight_map);
+            EXPECT_EQ(scene->item_count, 1); // a bone is no item
+            EXPECT_TRUE(log.lines.empty());
+        }
+    }
+}
+
+// Bones follow the object before them; their motion and parents are theirs, not the object's;
+// an item whose parent is a bone follows the bone's object; the object's BoneFalloffType before
+// its bones is each bone's.
+TEST_F(LwsTest, BonesTakeTheirOwnMotionAndParents) {
+    LwsWriter writer;
+    lws_begin(&writer, 4);
+    lws_line(&writer, "AddNullObject 10000000 Body");
+    lws_motion(&writer, "ObjectMotion", std::vector<LwsEnvelopeText>(9, lws_constant(1.0f)));
+    lws_line(&writer, "BoneFalloffType 5");
+    lws_line(&writer, "AddBone 40000000");
+    lws_line(&writer, "BoneName Hip");
+    lws_motion(&writer, "BoneMotion", std::vector<LwsEnvelopeText>(9, lws_constant(2.0f)));
+    lws_line(&writer, "ParentItem 10000000");
+    lws_line(&writer, "AddBone 40010000");
+    lws_line(&writer, "BoneName Knee");
+    lws_line(&writer, "ParentItem 40000000");
+    lws_line(&writer, "AddNullObject 10000001 Hat");
+    lws_line(&writer, "ParentItem 40010000");
+    lws_line(&writer, "AddBone 40000001");
+    lws_line(&writer, "ParentItem 4000ffff"); // names no bone
+    ASSERT_EQ(read(lws_finish(&writer)), 0);
+    ASSERT_EQ(scene->item_count, 2);
+    ASSERT_EQ(scene->bone_count, 3);
+    const SceneItem* body = scene->item_table[0];
+    ASSERT_EQ(body->channel_count, 9);
+    for (int i = 0; i < 9; i++) EXPECT_EQ(envelope_evaluate(&body->channels[i], 0.0f), 1.0f) << i;
+    EXPECT_EQ(body->parent_index, 0);
+    const SceneBone* hip = scene->bone_table[0];
+    ASSERT_EQ(hip->channel_count, 9);
+    for (int i = 0; i < 9; i++) EXPECT_EQ(envelope_evaluate(&hip->channels[i], 0.0f), 2.0f) << i;
+    EXPECT_EQ(hip->parent_bone, 0);
+    EXPECT_EQ(hip->falloff_type, 5);
+    const SceneBone* knee = scene->bone_table[1];
+    EXPECT_STREQ(knee->name, "Knee");
+    EXPECT_EQ(knee->parent_bone, 1);
+    EXPECT_EQ(knee->object_index, 1);
+    EXPECT_EQ(knee->falloff_type, 5);
+    EXPECT_EQ(scene->item_table[1]->parent_index, 1); // the Knee's object, Body
+    EXPECT_EQ(scene->bone_table[2]->object_index, 2);
+    EXPECT_EQ(scene->bone_table[2]->falloff_type, -1); // Hat's object said none
+    EXPECT_EQ(scene->bone_table[2]->parent_bone, 0);
+    ASSERT_EQ(warnings(), 1);
+    EXPECT_TRUE(log.contains("ParentItem 4000ffff names no bone before it, ignored"));
+}
+
+// Damaged bone lines: before any item, before any bone, for a light; none reaches an item.
+TEST_F(LwsTest, BoneLinesWithoutTheirBoneAreIgnored) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* warning;
+    } cases[] = {
+        {{"AddBone", "BoneName Early", "AddNullObject Body"}, "AddBone before any item, ignored"},
+        {{"AddNullObject Body", "BoneName Lost"}, "BoneName before any bone, ignored"},
+        {{"AddNullObject Body", "BoneRestPosition 1 2 3"}, "BoneRestPosition before any bone, ignored"},
+        {{"AddNullObject Body", "BoneMotion"}, "BoneMotion before any bone, ignored"},
+        {{"BoneFalloffType 2", "AddNullObject Body"}, "BoneFalloffType before any item, ignored"},
+        {{"AddLight", "AddBone", "BoneName Lamp"}, "AddBone for an item that is not an object, ignored"},
+        // A new item ends the bone: its lines are no bone's.
+        {{"AddNullObject Body", "AddBone", "AddLight", "BoneStrength 3"}, "BoneStrength before any bone, ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        fresh();
+        ASSERT_EQ(read(scene_of(c.lines)), 0);
+        for (int32_t b = 0; b < scene->bone_count; b++) {
+            EXPECT_STREQ(scene->bone_table[b]->name, "Bone");
+            EXPECT_EQ(scene->bone_table[b]->strength, 1.0f);
+        }
+        EXPECT_EQ(warnings(), 1);
+        EXPECT_TRUE(log.contains(c.warning));
+        for (int32_t i = 0; i < scene->item_count; i++) EXPECT_EQ(scene->item_table[i]->channel_count, 0);
+    }
+}

@@ -39,6 +39,8 @@ TEST_F(VmapTest, MapsTakeSlotsInFileOrderAndOtherTypesAreSkipped) {
     EXPECT_STREQ(object.morphs[1].name, "second");
     ASSERT_EQ(object.uv_map_count, 1);
     EXPECT_STREQ(object.uv_maps[0].name, "uv");
+    ASSERT_EQ(object.weight_map_count, 1); // a weight map takes a slot of its own kind
+    EXPECT_STREQ(object.weight_maps[0].name, "weight");
     EXPECT_EQ(object.triangle_count, 2); // the POLS after the skipped maps is read as usual
 }
 
@@ -210,4 +212,69 @@ TEST_F(UvExpandTest, ASurfaceNamingAMissingMapKeepsNone) {
     EXPECT_EQ(log.lines,
               std::vector<std::string>{"Warning : fixture.lwo: surface A names the UV map \"elsewhere\", "
                                        "which the object does not have"});
+}
+
+// Weight maps (bone weights): only the listed points have an entry, a VMAD of the name adds
+// per-polygon weights, and a map's name is what a bone's BoneWeightMapName looks for.
+TEST_F(VmapTest, WeightMapsKeepTheirNameAndTheListedPointsAlone) {
+    Lwo2Writer w = vmap_head(0);
+    w.weight_map("arm", {{0, {1.0f}}, {3, {0.25f}}}).weight_map("leg", {{2, {-0.5f}}});
+    w.polygons({{0, 1, 2}, {0, 2, 3}});
+    w.polygon_weight_map("arm", {{2, 1, 0.75f, 0}});
+    w.polygon_weight_map("hand", {{0, 0, 0.5f, 0}}); // a map painted per polygon alone
+    ASSERT_EQ(load(w.finish()), 0);
+    ASSERT_EQ(object.weight_map_count, 3);
+    const WeightMapSlot& arm = object.weight_maps[0];
+    EXPECT_STREQ(arm.name, "arm");
+    ASSERT_EQ(arm.point_weight_count, 2);
+    EXPECT_EQ(arm.point_weights[0].point, 0);
+    EXPECT_EQ(arm.point_weights[0].weight, 1.0f);
+    EXPECT_EQ(arm.point_weights[1].point, 3);
+    EXPECT_EQ(arm.point_weights[1].weight, 0.25f);
+    ASSERT_EQ(arm.polygon_weight_count, 1);
+    EXPECT_EQ(arm.polygon_weights[0].point, 2);
+    EXPECT_EQ(arm.polygon_weights[0].polygon, 1);
+    EXPECT_EQ(arm.polygon_weights[0].weight, 0.75f);
+    EXPECT_STREQ(object.weight_maps[1].name, "leg");
+    ASSERT_EQ(object.weight_maps[1].point_weight_count, 1);
+    EXPECT_EQ(object.weight_maps[1].point_weights[0].weight, -0.5f); // LightWave allows negative weights
+    EXPECT_STREQ(object.weight_maps[2].name, "hand");
+    EXPECT_EQ(object.weight_maps[2].point_weight_count, 0);
+    EXPECT_EQ(object.weight_maps[2].polygon_weight_count, 1);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+// Damaged weight maps: entries past the points or polygons are skipped, a map of another
+// dimension or one before the points is left out (warned), and the object still loads.
+TEST_F(VmapTest, DamagedWeightMapsLoseOnlyWhatTheyCannotSay) {
+    Lwo2Writer w;
+    w.tags({"A"}).layer().weight_map("early", {{0, {1}}});
+    w.points(lwo2_square_points(0));
+    w.weight_map("w", {{4, {9}}, {0xFFFFFF, {9}}, {1, {0.5f}}});
+    w.begin_chunk("VMAP").id4("WGHT").u2(2).s0("wide").vx(0).f4(1).f4(1).end_chunk();
+    w.polygons({{0, 1, 2}});
+    w.polygon_weight_map("w", {{0, 5, 9, 0}, {7, 0, 9, 0}, {2, 0, 0.125f, 0}});
+    w.begin_chunk("VMAD").id4("WGHT").u2(3).s0("wide2").vx(0).vx(0).f4(1).f4(1).f4(1).end_chunk();
+    ASSERT_EQ(load(w.finish()), 0);
+    ASSERT_EQ(object.weight_map_count, 1);
+    const WeightMapSlot& map = object.weight_maps[0];
+    EXPECT_STREQ(map.name, "w");
+    ASSERT_EQ(map.point_weight_count, 1);
+    EXPECT_EQ(map.point_weights[0].point, 1);
+    ASSERT_EQ(map.polygon_weight_count, 1);
+    EXPECT_EQ(map.polygon_weights[0].weight, 0.125f);
+    EXPECT_EQ(object.triangle_count, 1);
+    ASSERT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log.lines[0], "Warning : fixture.lwo has a vertex map before its points, which is ignored");
+    EXPECT_EQ(log.lines[1], "Warning : fixture.lwo: the weight map wide has 2 values per entry, which is ignored");
+    EXPECT_EQ(log.lines[2], "Warning : fixture.lwo: the weight map wide2 has 3 values per entry, which is ignored");
+}
+
+TEST_F(VmapTest, WeightMapsBeyondTheSlotsAreIgnored) {
+    Lwo2Writer w = vmap_head(0);
+    for (int i = 0; i <= OBJECT_WEIGHT_MAP_CAPACITY; i++) w.weight_map("w" + std::to_string(i), {{0, {1}}});
+    w.polygons({{0, 1, 2}});
+    ASSERT_EQ(load(w.finish()), 0);
+    EXPECT_EQ(object.weight_map_count, OBJECT_WEIGHT_MAP_CAPACITY);
+    EXPECT_STREQ(object.weight_maps[OBJECT_WEIGHT_MAP_CAPACITY - 1].name, "w31");
 }

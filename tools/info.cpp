@@ -72,11 +72,13 @@ static const char HELP[] =
     "look-ahead), the key count of motion channels 0 to 8 (position x y z; heading, pitch, bank in\n"
     "radians; scale x y z) and their values at each --at time as the player evaluates them: local\n"
     "to the parent, before the unit scale, a channel the item does not have reading 0 (1 for\n"
-    "scale).\n"
+    "scale); then its bones (which do not draw): name, object item, parent bone, rest position,\n"
+    "direction and length, weight map, falloff, strength and whether active.\n"
     "An object: its form and, per layer, its number as a scene's LoadObjectLayer gives it (from 1)\n"
     "with the LAYR chunk's number beside (from 0), pivot, parent layer, the points and polygons the\n"
     "file holds, and what the player draws: the points after SubPatch refinement and the triangles\n"
-    "the LightWave look cuts by ear clipping (beside the classic look's fan triangles); its\n"
+    "the LightWave look cuts by ear clipping (beside the classic look's fan triangles), its weight\n"
+    "maps (bone weights: name and the points each lists); its\n"
     "surfaces with the images they name, where each was found and what it was read as, and each\n"
     "surface as LightWave shades it: base channels, texture layers in evaluation order, node\n"
     "material, and what the LightWave look leaves out.\n"
@@ -94,11 +96,14 @@ static const char HELP[] =
     "            \"name\", \"file\", \"layer\", \"found\", \"loaded\", \"parent\", \"target\" (-1:\n"
     "            none), \"align_to_path\" (null, or {\"look_ahead\" (seconds, 0: a frame),\n"
     "            \"look_steps\"}), \"keys\": [9 counts],\n"
-    "            \"at\": [{\"time\", \"channels\": [9 values]}]}]}\n"
+    "            \"at\": [{\"time\", \"channels\": [9 values]}]}], \"bones\": [{\"name\", \"object\"\n"
+    "            (its item), \"parent_bone\" (null: the object), \"rest_position\", \"rest_direction\",\n"
+    "            \"rest_length\", \"weight_map\", \"falloff\", \"strength\", \"active\"}]}\n"
     "  object:  {\"file\", \"form\", \"layers\": [{\"layer\" (as scenes count), \"number\" (LAYR),\n"
     "            \"pivot\": [x, y, z], \"parent\" (LAYR, -1: none), \"parent_layer\", \"points\",\n"
     "            \"polygons\" (in the file), \"triangles\" (fans), \"subpatch_level\", \"drawn_points\",\n"
-    "            \"drawn_triangles\" (ear clipping), \"loaded\"}], \"surfaces\": [{\"name\",\n"
+    "            \"drawn_triangles\" (ear clipping), \"weight_maps\": [{\"name\", \"points\"}],\n"
+    "            \"loaded\"}], \"surfaces\": [{\"name\",\n"
     "            \"images\": [{\"name\", \"found\", \"kind\", \"width\", \"height\"}]}],\n"
     "            \"shading\": [{\"surface\", \"color\": [r, g, b], \"diffuse\", \"luminosity\",\n"
     "            \"specular\", \"glossiness\", \"reflection\", \"transparency\", \"translucency\",\n"
@@ -144,6 +149,19 @@ struct InfoItem {
 
 // LightWave's two frame ranges and the rate they play at; the player plays the render range
 // unless --range says otherwise (app/play_range.h).
+// A bone as the scene gives it (scene/scene.h, SceneBone).
+struct InfoBone {
+    std::string name;
+    int object = -1;      // the item index of the object it belongs to
+    int parent_bone = -1; // the bone index of its parent bone, -1: the object
+    float rest_position[3] = {0, 0, 0};
+    float rest_direction[3] = {0, 0, 0};
+    float rest_length = 0, strength = 0;
+    InfoText weight_map;         // null: none
+    std::optional<int> falloff;  // BoneFalloffType; null: not given
+    bool active = false;
+};
+
 struct InfoScene {
     int version = 0;
     SceneRange render = {}, preview = {};
@@ -154,6 +172,7 @@ struct InfoScene {
     float backdrop[3] = {0, 0, 0};
     SceneWorld world = {};
     std::vector<std::string> enveloped;
+    std::vector<InfoBone> bones;
 };
 
 // A layer as its file holds it and as the player draws it.
@@ -166,6 +185,8 @@ struct InfoLayer {
     int subpatch_level = 0;
     int drawn_points = 0;    // after SubPatch refinement
     int drawn_triangles = 0; // the LightWave look's ear clipping (object/look_mesh.h)
+    // The weight maps (bone weights): name and how many points the map lists.
+    std::vector<std::pair<std::string, int>> weight_maps;
     bool loaded = false;
 };
 
@@ -401,6 +422,10 @@ static const char* info_fog_kind(int32_t type) {
     return type >= FOG_OFF && type <= FOG_NONLINEAR2 ? KINDS[type] : "off";
 }
 
+static InfoText info_text_or_null(const char* text) {
+    return text[0] != '\0' ? InfoText(std::string(text)) : std::nullopt;
+}
+
 static int info_scene_read(const InfoRequest& request, const FileBuffer* file, InfoScene* info) {
     info->version = info_scene_version(file);
     Scene* scene = static_cast<Scene*>(block_alloc(sizeof(Scene)));
@@ -416,6 +441,23 @@ static int info_scene_read(const InfoRequest& request, const FileBuffer* file, I
     info_world_read(scene, info);
     for (int32_t i = 0; i < scene->item_count; i++)
         info->items.push_back(info_item(scene, scene->item_table[i], request.times));
+    for (int32_t b = 0; b < scene->bone_count; b++) {
+        const SceneBone* bone = scene->bone_table[b];
+        InfoBone out;
+        out.name = bone->name;
+        out.object = bone->object_index - 1;
+        out.parent_bone = bone->parent_bone - 1;
+        for (int i = 0; i < 3; i++) {
+            out.rest_position[i] = bone->rest_position[i];
+            out.rest_direction[i] = bone->rest_direction[i];
+        }
+        out.rest_length = bone->rest_length;
+        out.strength = bone->strength;
+        out.weight_map = info_text_or_null(bone->weight_map);
+        if (bone->falloff_type >= 0) out.falloff = bone->falloff_type;
+        out.active = bone->active != 0;
+        info->bones.push_back(out);
+    }
     scene_release(scene);
     return INFO_READ;
 }
@@ -510,6 +552,23 @@ static std::string info_scene_json(const InfoRequest& request, const InfoScene& 
         }
         out += "]}";
     }
+    out += "\n ],\n \"bones\": [";
+    for (size_t b = 0; b < scene.bones.size(); b++) {
+        const InfoBone& bone = scene.bones[b];
+        out += b > 0 ? ",\n  {" : "\n  {";
+        info_json_key(&out, "name");
+        info_json_string(&out, bone.name);
+        out += ", \"object\": " + std::to_string(bone.object);
+        out += ", \"parent_bone\": " + (bone.parent_bone >= 0 ? std::to_string(bone.parent_bone) : "null");
+        out += ", \"rest_position\": " + info_json_list(bone.rest_position, 3);
+        out += ", \"rest_direction\": " + info_json_list(bone.rest_direction, 3);
+        out += ", \"rest_length\": " + info_number(bone.rest_length) + ", ";
+        info_json_key(&out, "weight_map");
+        info_json_text(&out, bone.weight_map);
+        out += ", \"falloff\": " + (bone.falloff ? std::to_string(*bone.falloff) : "null");
+        out += ", \"strength\": " + info_number(bone.strength);
+        out += std::string(", \"active\": ") + (bone.active ? "true}" : "false}");
+    }
     return out + "\n ]}\n";
 }
 
@@ -559,6 +618,21 @@ static std::string info_scene_text(const InfoRequest& request, const InfoScene& 
             out += "\n";
         }
     }
+    for (size_t b = 0; b < scene.bones.size(); b++) {
+        const InfoBone& bone = scene.bones[b];
+        std::string parent = bone.parent_bone >= 0 ? "bone " + std::to_string(bone.parent_bone) : "its object";
+        snprintf(line, sizeof line, "  bone %zu \"%s\" of item %d, parent %s, %s\n", b, bone.name.c_str(),
+                 bone.object, parent.c_str(), bone.active ? "active" : "inactive");
+        out += line;
+        snprintf(line, sizeof line, "      rest at (%g, %g, %g), direction (%g, %g, %g), length %g\n",
+                 bone.rest_position[0], bone.rest_position[1], bone.rest_position[2], bone.rest_direction[0],
+                 bone.rest_direction[1], bone.rest_direction[2], bone.rest_length);
+        out += line;
+        std::string falloff = bone.falloff ? std::to_string(*bone.falloff) : std::string("not given");
+        snprintf(line, sizeof line, "      weight map %s, falloff %s, strength %g\n",
+                 bone.weight_map ? bone.weight_map->c_str() : "none", falloff.c_str(), bone.strength);
+        out += line;
+    }
     return out;
 }
 
@@ -581,10 +655,6 @@ static InfoImage info_image(const TextureRecord* record) {
         image.height = decoded->height;
     }
     return image;
-}
-
-static InfoText info_text_or_null(const char* text) {
-    return text[0] != '\0' ? InfoText(std::string(text)) : std::nullopt;
 }
 
 // What the LightWave look does not draw of a layer: a procedural or a gradient input it does not
@@ -682,6 +752,8 @@ static InfoLayer info_layer_of(const ObjectRecord* object, int32_t number, int l
     layer.subpatch_level = object->subpatch_level;
     layer.drawn_points = object->point_count;
     layer.drawn_triangles = info_look_triangles(object);
+    for (int32_t m = 0; m < object->weight_map_count; m++)
+        layer.weight_maps.emplace_back(object->weight_maps[m].name, object->weight_maps[m].point_weight_count);
     return layer;
 }
 
@@ -803,6 +875,14 @@ static void info_layer_json(std::string* out, const InfoLayer& layer) {
     *out += ", \"subpatch_level\": " + std::to_string(layer.subpatch_level);
     *out += ", \"drawn_points\": " + std::to_string(layer.drawn_points);
     *out += ", \"drawn_triangles\": " + std::to_string(layer.drawn_triangles);
+    *out += ", \"weight_maps\": [";
+    for (size_t m = 0; m < layer.weight_maps.size(); m++) {
+        *out += m > 0 ? ", {" : "{";
+        info_json_key(out, "name");
+        info_json_string(out, layer.weight_maps[m].first.c_str());
+        *out += ", \"points\": " + std::to_string(layer.weight_maps[m].second) + "}";
+    }
+    *out += "]";
     *out += std::string(", \"loaded\": ") + (layer.loaded ? "true}" : "false}");
 }
 
@@ -898,7 +978,15 @@ static std::string info_layer_text(const InfoLayer& layer) {
              "    drawn: %d points%s, %d triangles by the LightWave look's ear clipping, %d by the classic "
              "look's fans\n",
              layer.drawn_points, subpatches.c_str(), layer.drawn_triangles, layer.triangles);
-    return out + line;
+    out += line;
+    if (layer.weight_maps.empty()) return out;
+    out += "    weight maps:";
+    for (size_t m = 0; m < layer.weight_maps.size(); m++) {
+        int points = layer.weight_maps[m].second;
+        out += (m > 0 ? ", " : " ") + layer.weight_maps[m].first + " (" + std::to_string(points) +
+               (points == 1 ? " point)" : " points)");
+    }
+    return out + "\n";
 }
 
 static std::string info_object_text(const InfoRequest& request, const InfoObject& object) {

@@ -181,6 +181,20 @@ Lwo2Writer& Lwo2Writer::polygon_uv_map(const std::string& name, const std::vecto
     return end_chunk();
 }
 
+Lwo2Writer& Lwo2Writer::weight_map(const std::string& name, const std::vector<Lwo2PointValue>& weights) {
+    begin_chunk("VMAP");
+    id4("WGHT").u2(1).s0(name);
+    for (const Lwo2PointValue& entry : weights) vx(entry.point).f4(entry.values[0]);
+    return end_chunk();
+}
+
+Lwo2Writer& Lwo2Writer::polygon_weight_map(const std::string& name, const std::vector<Lwo2PolygonUv>& weights) {
+    begin_chunk("VMAD");
+    id4("WGHT").u2(1).s0(name);
+    for (const Lwo2PolygonUv& entry : weights) vx(entry.point).vx(entry.polygon).f4(entry.u);
+    return end_chunk();
+}
+
 Lwo2Writer& Lwo2Writer::still_clip(uint32_t index, const std::string& file_name) {
     begin_chunk("CLIP");
     u4(index);

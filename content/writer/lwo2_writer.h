@@ -19,7 +19,8 @@ struct Lwo2Point {
     float x, y, z;
 };
 
-// One entry of a per-point map: MORF offsets use dx, dy, dz; TXUV uses u and v (as dx, dy).
+// One entry of a per-point map: MORF offsets use dx, dy, dz; TXUV uses u and v (as dx, dy);
+// WGHT its weight (as dx).
 struct Lwo2PointValue {
     uint32_t point;
     float values[3];
@@ -95,6 +96,10 @@ class Lwo2Writer {
     Lwo2Writer& uv_map(const std::string& name, const std::vector<Lwo2PointValue>& uvs);
     // VMAD of type TXUV: per-polygon UVs for the UV map of that name.
     Lwo2Writer& polygon_uv_map(const std::string& name, const std::vector<Lwo2PolygonUv>& uvs);
+    // VMAP of type WGHT (dimension 1): one weight per entry, values[0].
+    Lwo2Writer& weight_map(const std::string& name, const std::vector<Lwo2PointValue>& weights);
+    // VMAD of type WGHT: per-polygon weights, u as the weight (v unused).
+    Lwo2Writer& polygon_weight_map(const std::string& name, const std::vector<Lwo2PolygonUv>& weights);
     // CLIP with one STIL image name.
     Lwo2Writer& still_clip(uint32_t index, const std::string& file_name);
     Lwo2Writer& surface(const Lwo2Surface& surface);
