@@ -5,9 +5,9 @@
 #include "content/writer/render_content.h"
 #include "content/writer/tga_writer.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/rgb_picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,24 +67,15 @@ struct Rgb {
     int r, g, b;
 };
 
-struct Png {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
+struct Png : RgbPicture {
     Rgb at(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+        const uint8_t* p = RgbPicture::at(x, y);
+        return {p[0], p[1], p[2]};
     }
 };
 
 Png load_png(const std::string& path) {
-    Png png;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &png.width, &png.height, &channels, 3);
-    if (pixels == nullptr) return png;
-    png.rgb.assign(pixels, pixels + static_cast<size_t>(png.width) * static_cast<size_t>(png.height) * 3);
-    stbi_image_free(pixels);
-    return png;
+    return Png{rgb_picture_load(path)};
 }
 
 bool near(Rgb pixel, float r, float g, float b) {

@@ -3,9 +3,9 @@
 #include "content/writer/lwo2_layers.h"
 #include "content/writer/render_content.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/rgb_picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <string>
@@ -35,22 +35,6 @@ std::vector<uint8_t> two_balls() {
     return w.finish();
 }
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-Picture read_png(const std::string& path) {
-    Picture picture;
-    int channels = 0;
-    uint8_t* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (pixels != nullptr)
-        picture.rgb.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(pixels);
-    return picture;
-}
 
 } // namespace
 
@@ -66,7 +50,7 @@ TEST_F(ObjectAloneTest, AnObjectAloneIsFramedAndLit) {
                          "240x120", dir.at("Objects/balls.obj")},
                         {"SDL_AUDIODRIVER=dummy"});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    Picture picture = read_png(dir.at("out/frame-000000.png"));
+    RgbPicture picture = rgb_picture_load(dir.at("out/frame-000000.png"));
     ASSERT_EQ(picture.width, 240) << run.err;
     const uint8_t* corner = picture.at(0, 0);
     EXPECT_GT(corner[0] + corner[1] + corner[2], 60) << "the backdrop is not black";

@@ -6,10 +6,11 @@
 #include "content/writer/tga_writer.h"
 #include "storage/archive_write.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/rgb_picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,8 @@ class OwnContentTest : public PlayerTest {
                                               "--look",           "classic"};
         arguments.insert(arguments.end(), paths.begin(), paths.end());
         ChildRun run = play(arguments, {"SDL_AUDIODRIVER=dummy"});
-        int width = 0, height = 0, channels = 0;
-        uint8_t* pixels = stbi_load(dir.at("out/frame-000000.png").c_str(), &width, &height, &channels, 3);
-        if (pixels != nullptr) {
-            for (int i = 0; i < 3; i++) middle[i] = pixels[(height / 2 * width + width / 2) * 3 + i];
-            stbi_image_free(pixels);
-        }
+        RgbPicture frame = rgb_picture_load(dir.at("out/frame-000000.png"));
+        if (!frame.rgb.empty()) std::copy_n(frame.at(frame.width / 2, frame.height / 2), 3, middle);
         return run;
     }
 
@@ -71,12 +68,7 @@ class OwnContentTest : public PlayerTest {
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.push_back(dir.at("Proj/Scenes/square.lws"));
         *run = play(arguments, {"SDL_AUDIODRIVER=dummy"});
-        int width = 0, height = 0, channels = 0;
-        uint8_t* pixels = stbi_load(dir.at("out/frame-000000.png").c_str(), &width, &height, &channels, 3);
-        std::vector<uint8_t> rgb;
-        if (pixels != nullptr) rgb.assign(pixels, pixels + static_cast<size_t>(width) * height * 3);
-        stbi_image_free(pixels);
-        return rgb;
+        return rgb_picture_load(dir.at("out/frame-000000.png")).rgb;
     }
 };
 

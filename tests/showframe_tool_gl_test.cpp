@@ -6,9 +6,9 @@
 #include "content/writer/render_content.h"
 #include "content/writer/tga_writer.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/rgb_picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <array>
 #include <string>
@@ -60,34 +60,19 @@ class ShowframeToolTest : public PlayerTest {
     }
 
     // The picture dir/name as RGB rows from the top; no pixels when it cannot be read.
-    struct Picture {
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgb;
+    struct Picture : RgbPicture {
         Rgb at(int x, int y) const {
-            const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            const uint8_t* p = RgbPicture::at(x, y);
             return {p[0], p[1], p[2]};
         }
     };
-    Picture picture(const std::string& name) {
-        Picture out;
-        int channels = 0;
-        uint8_t* pixels = stbi_load(dir.at(name).c_str(), &out.width, &out.height, &channels, 3);
-        if (pixels != nullptr)
-            out.rgb.assign(pixels, pixels + static_cast<size_t>(out.width) * out.height * 3);
-        stbi_image_free(pixels);
-        return out;
-    }
+    Picture picture(const std::string& name) { return Picture{rgb_picture_load(dir.at(name))}; }
 
     // The middle pixel of dir/name, or {-1, -1, -1} when it is not a 160 x 120 picture.
     Rgb middle(const std::string& name) {
-        int width = 0, height = 0, channels = 0;
-        uint8_t* pixels = stbi_load(dir.at(name).c_str(), &width, &height, &channels, 3);
-        Rgb rgb = {-1, -1, -1};
-        if (pixels != nullptr && width == 160 && height == 120) {
-            for (int i = 0; i < 3; i++) rgb[i] = pixels[(height / 2 * width + width / 2) * 3 + i];
-        }
-        stbi_image_free(pixels);
-        return rgb;
+        Picture shown = picture(name);
+        if (shown.rgb.empty() || shown.width != 160 || shown.height != 120) return {-1, -1, -1};
+        return shown.at(80, 60);
     }
 };
 

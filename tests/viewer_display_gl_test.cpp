@@ -6,9 +6,9 @@
 // Skipped where Xvfb or xdotool is not installed (setup.sh installs both).
 #include "content/writer/render_content.h"
 #include "tests/support/player_fixture.h"
+#include "tests/support/rgb_picture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <chrono>
 #include <csignal>
@@ -72,25 +72,11 @@ int wait_exit(pid_t pid, double seconds) {
     return -1;
 }
 
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
+using Picture = RgbPicture;
 
 std::string read_text(const std::string& path) {
     std::vector<uint8_t> bytes = read_file_bytes(path);
     return std::string(bytes.begin(), bytes.end());
-}
-
-Picture load_png(const std::string& path) {
-    Picture picture;
-    int channels = 0;
-    uint8_t* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (pixels == nullptr) return picture;
-    picture.rgb.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(pixels);
-    return picture;
 }
 
 // Share of the pixels of rows [top, bottom) that differ by more than 8 levels in any channel.
@@ -188,7 +174,7 @@ class ViewerDisplayTest : public PlayerTest {
         snprintf(name, sizeof name, "tavrix-%04d.png", number);
         xdotool({"key", "s"});
         for (int i = 0; i < 100; i++) {
-            Picture picture = load_png(dir.at(name));
+            Picture picture = rgb_picture_load(dir.at(name));
             if (!picture.rgb.empty()) return picture;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

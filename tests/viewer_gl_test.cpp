@@ -22,10 +22,10 @@
 #include "tests/support/launcher_script.h"
 #include "tests/support/test_support.h"
 #include "tests/support/show_run.h"
+#include "tests/support/rgb_picture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,13 +95,10 @@ std::string scene_text(Rgb backdrop, const std::string& frame_size, const std::s
 }
 
 // A picture top row first.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
+struct Picture : RgbPicture {
     Rgb at(int x, int y) const {
-        size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+        const uint8_t* p = RgbPicture::at(x, y);
+        return {p[0], p[1], p[2]};
     }
     // The columns of row y (or the rows of column x) that are colour.
     int run(int y, Rgb colour) const {
@@ -117,13 +114,7 @@ struct Picture {
 };
 
 Picture load_png(const std::string& path) {
-    Picture picture;
-    int channels = 0;
-    unsigned char* pixels = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
-    if (pixels == nullptr) return picture;
-    picture.rgb.assign(pixels, pixels + static_cast<size_t>(picture.width) * picture.height * 3);
-    stbi_image_free(pixels);
-    return picture;
+    return Picture{rgb_picture_load(path)};
 }
 
 // The window's finished frame, read back as the capture does (top row first).
