@@ -2,7 +2,7 @@
 
 #include "platform/window.h"
 #include "render/render.h"
-#include "scene/aspect.h"
+#include "scene/frame_fit.h"
 
 static const float LETTERBOX_BLACK[3] = {0.0f, 0.0f, 0.0f};
 
@@ -14,7 +14,7 @@ static struct {
 // An object shown alone has no frame of its own (no scene file names a FrameSize for it): it fills
 // the window, as a modeller's view does.
 static double letterbox_aspect(const Scene* scene) {
-    return scene != nullptr && scene->object_alone ? 0.0 : aspect_of_scene(scene);
+    return scene != nullptr && scene->object_alone ? 0.0 : frame_fit_ratio(scene);
 }
 
 void letterbox_begin(SceneView* view, int clear_bars) {
@@ -23,10 +23,10 @@ void letterbox_begin(SceneView* view, int clear_bars) {
 }
 
 void letterbox_begin_in(SceneView* view, int clear_bars, int32_t width, int32_t height) {
-    AspectRect rect = aspect_fit(letterbox_aspect(view->scene), width, height);
+    FrameFitRect rect = frame_fit_rect(letterbox_aspect(view->scene), width, height);
     view->width = rect.width;
     view->height = rect.height;
-    letterbox.area = !aspect_fills(&rect, width, height);
+    letterbox.area = !frame_fit_fills(&rect, width, height);
     letterbox.width = width;
     letterbox.height = height;
     if (!letterbox.area) return;

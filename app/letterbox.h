@@ -1,4 +1,4 @@
-// Letterbox: every frame of a scene keeps the scene's shape (scene/aspect.h) in a window or a
+// Letterbox: every frame of a scene keeps the scene's shape (scene/frame_fit.h) in a window or a
 // capture of any size. Where the window's shape differs, the frame lies in the middle between
 // black bars (columns left and right of a frame narrower than the window, rows below and above
 // one wider); the texts over it still use the whole window.

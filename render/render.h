@@ -129,7 +129,7 @@ void render_set_text_backing(int on);
 // null colour.
 void render_fill_rect(int x, int y, int width, int height, const float rgba[4]);
 void render_viewport(int width, int height);
-// The frame's part of a window of another shape (scene/aspect.h): the viewport is x, y (window
+// The frame's part of a window of another shape (scene/frame_fit.h): the viewport is x, y (window
 // pixels from the bottom left) width x height, and clearing and drawing keep inside it, until
 // render_frame_area_end gives the whole window_width x window_height back (the texts use it all).
 void render_frame_area(int x, int y, int width, int height);

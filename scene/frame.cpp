@@ -3,7 +3,7 @@
 #include "core/block.h"
 #include "core/log.h"
 #include "object/morph.h"
-#include "scene/aspect.h"
+#include "scene/frame_fit.h"
 
 #include <cmath>
 #include <cstring>
@@ -268,11 +268,11 @@ static int32_t frame_entry_of(const Scene* scene, const SceneItem* item, int32_t
     return -1;
 }
 
-// The width of a frame of height 1: from FrameSize and the pixel aspect (scene/aspect.h), else
+// The width of a frame of height 1: from FrameSize and the pixel aspect (scene/frame_fit.h), else
 // from the view (a scene without a FrameSize line; the player's view has LightWave's default
 // frame's shape then), else 4:3 (a minimised window has a view 0 high).
 static float frame_aspect(const Scene* scene, const SceneView* view) {
-    if (scene->frame_width > 0 && scene->frame_height > 0) return static_cast<float>(aspect_of_scene(scene));
+    if (scene->frame_width > 0 && scene->frame_height > 0) return static_cast<float>(frame_fit_ratio(scene));
     if (view->width > 0 && view->height > 0) return static_cast<float>(static_cast<double>(view->width) / view->height);
     return FRAME_FALLBACK_ASPECT;
 }

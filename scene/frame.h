@@ -36,7 +36,7 @@
 // - a morph target beyond the object table, or with fewer points than the object, is not
 //   blended;
 // - a frame size without height (or width) takes the view's aspect, then 4:3; a zoom of 0 the
-//   default zoom SCENE_DEFAULT_ZOOM; a frame size's aspect takes the pixel aspect (scene/aspect.h).
+//   default zoom SCENE_DEFAULT_ZOOM; a frame size's aspect takes the pixel aspect (scene/frame_fit.h).
 //
 // A frame record is made once (frame_create) and evaluated again for every frame: the morphed
 // copies are kept between evaluations and grow only when an object needs more room, so a scene

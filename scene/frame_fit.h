@@ -1,4 +1,4 @@
-// Frame aspect: the shape of the picture a scene was made for, and where that picture lies in a
+// Frame fit: the shape of the picture a scene was made for, and where that picture lies in a
 // window of another shape, so that a scene keeps its proportions in any window and any capture
 // (black bars fill the rest, as a player shows a film of another shape).
 //
@@ -14,11 +14,11 @@
 
 #include <cstdint>
 
-constexpr int32_t ASPECT_DEFAULT_WIDTH = 640; // LightWave's default frame
-constexpr int32_t ASPECT_DEFAULT_HEIGHT = 480;
+constexpr int32_t FRAME_FIT_DEFAULT_WIDTH = 640; // LightWave's default frame
+constexpr int32_t FRAME_FIT_DEFAULT_HEIGHT = 480;
 
 // A rectangle of the window in pixels, from its bottom left corner (OpenGL's window axes).
-struct AspectRect {
+struct FrameFitRect {
     int32_t x;
     int32_t y;
     int32_t width;
@@ -28,13 +28,13 @@ struct AspectRect {
 // Width / height of the scene's picture: FrameSize x pixel aspect (a pixel aspect that is not
 // positive read as 1), or LightWave's default frame's 4:3 for a scene (or null) without a frame
 // size of positive sides.
-double aspect_of_scene(const Scene* scene);
+double frame_fit_ratio(const Scene* scene);
 
 // The largest rectangle of shape aspect inside a window of width x height, centred (a bar of an
 // odd number of pixels leaves the extra one at the right or the top). Its sides are whole pixels,
 // at least 1; the whole window for a window without area or an aspect that is not a positive
 // number. A window whose shape is the aspect's to within half a pixel is filled.
-AspectRect aspect_fit(double aspect, int32_t width, int32_t height);
+FrameFitRect frame_fit_rect(double aspect, int32_t width, int32_t height);
 
 // 1 when rect is the whole width x height window.
-int aspect_fills(const AspectRect* rect, int32_t width, int32_t height);
+int frame_fit_fills(const FrameFitRect* rect, int32_t width, int32_t height);

@@ -1,9 +1,9 @@
-// The frame's shape (scene/aspect.h): a scene's picture aspect from FrameSize and PixelAspect (and
+// The frame's shape (scene/frame_fit.h): a scene's picture aspect from FrameSize and PixelAspect (and
 // LightWave 5's CustomSize, PixelAspectRatio and CustomPixelRatio as the readers take them), the
 // frame's place between bars in a window of another shape, and the viewer's window sizes
 // (app/window_size.h).
 #include "app/window_size.h"
-#include "scene/aspect.h"
+#include "scene/frame_fit.h"
 
 #include "core/block.h"
 #include "image/texture.h"
@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-TEST(AspectTest, ASceneIsAsWideAsItsFrameSizeTimesItsPixelAspect) {
+TEST(FrameFitTest, ASceneIsAsWideAsItsFrameSizeTimesItsPixelAspect) {
     struct Case {
         const char* what;
         int32_t width, height;
@@ -38,17 +38,17 @@ TEST(AspectTest, ASceneIsAsWideAsItsFrameSizeTimesItsPixelAspect) {
         scene->frame_width = c.width;
         scene->frame_height = c.height;
         scene->pixel_aspect = c.pixel_aspect;
-        EXPECT_DOUBLE_EQ(aspect_of_scene(scene.get()), c.aspect);
+        EXPECT_DOUBLE_EQ(frame_fit_ratio(scene.get()), c.aspect);
     }
-    EXPECT_DOUBLE_EQ(aspect_of_scene(nullptr), 4.0 / 3.0);
+    EXPECT_DOUBLE_EQ(frame_fit_ratio(nullptr), 4.0 / 3.0);
 }
 
-TEST(AspectTest, TheFrameLiesInTheMiddleBetweenBarsOfTheWindowsOtherShape) {
+TEST(FrameFitTest, TheFrameLiesInTheMiddleBetweenBarsOfTheWindowsOtherShape) {
     struct Case {
         const char* what;
         double aspect;
         int32_t width, height;
-        AspectRect rect;
+        FrameFitRect rect;
     } cases[] = {
         {"4:3 in a wide window: columns left and right", 4.0 / 3.0, 320, 120, {80, 0, 160, 120}},
         {"16:9 in a 4:3 window: rows below and above", 16.0 / 9.0, 160, 120, {0, 15, 160, 90}},
@@ -67,12 +67,12 @@ TEST(AspectTest, TheFrameLiesInTheMiddleBetweenBarsOfTheWindowsOtherShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AspectRect rect = aspect_fit(c.aspect, c.width, c.height);
+        FrameFitRect rect = frame_fit_rect(c.aspect, c.width, c.height);
         EXPECT_EQ(rect.x, c.rect.x);
         EXPECT_EQ(rect.y, c.rect.y);
         EXPECT_EQ(rect.width, c.rect.width);
         EXPECT_EQ(rect.height, c.rect.height);
-        EXPECT_EQ(aspect_fills(&rect, c.width, c.height), rect.width == c.width && rect.height == c.height);
+        EXPECT_EQ(frame_fit_fills(&rect, c.width, c.height), rect.width == c.width && rect.height == c.height);
     }
 }
 

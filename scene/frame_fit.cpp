@@ -1,10 +1,10 @@
-#include "scene/aspect.h"
+#include "scene/frame_fit.h"
 
 #include <cmath>
 
-double aspect_of_scene(const Scene* scene) {
+double frame_fit_ratio(const Scene* scene) {
     if (scene == nullptr || scene->frame_width <= 0 || scene->frame_height <= 0)
-        return static_cast<double>(ASPECT_DEFAULT_WIDTH) / ASPECT_DEFAULT_HEIGHT;
+        return static_cast<double>(FRAME_FIT_DEFAULT_WIDTH) / FRAME_FIT_DEFAULT_HEIGHT;
     double pixel = scene->pixel_aspect > 0.0f ? static_cast<double>(scene->pixel_aspect) : 1.0;
     return static_cast<double>(scene->frame_width) * pixel / scene->frame_height;
 }
@@ -16,10 +16,10 @@ static int32_t aspect_side(double side, int32_t limit) {
     return rounded > limit ? limit : static_cast<int32_t>(rounded);
 }
 
-AspectRect aspect_fit(double aspect, int32_t width, int32_t height) {
-    AspectRect whole = {0, 0, width, height};
+FrameFitRect frame_fit_rect(double aspect, int32_t width, int32_t height) {
+    FrameFitRect whole = {0, 0, width, height};
     if (width <= 0 || height <= 0 || !(aspect > 0.0) || !std::isfinite(aspect)) return whole;
-    AspectRect rect = whole;
+    FrameFitRect rect = whole;
     if (static_cast<double>(width) > aspect * height) {
         rect.width = aspect_side(aspect * height, width); // columns left and right
         rect.x = (width - rect.width) / 2;
@@ -30,6 +30,6 @@ AspectRect aspect_fit(double aspect, int32_t width, int32_t height) {
     return rect;
 }
 
-int aspect_fills(const AspectRect* rect, int32_t width, int32_t height) {
+int frame_fit_fills(const FrameFitRect* rect, int32_t width, int32_t height) {
     return rect != nullptr && rect->x == 0 && rect->y == 0 && rect->width == width && rect->height == height;
 }
