@@ -11,19 +11,13 @@ static struct {
     int32_t width, height; // the window's, given back at the end
 } letterbox;
 
-// An object shown alone has no frame of its own (no scene file names a FrameSize for it): it fills
-// the window, as a modeller's view does.
-static double letterbox_aspect(const Scene* scene) {
-    return scene != nullptr && scene->object_alone ? 0.0 : frame_fit_ratio(scene);
-}
-
 void letterbox_begin(SceneView* view, int clear_bars) {
     const DisplaySettings* display = window_display_settings();
     letterbox_begin_in(view, clear_bars, display->width, display->height);
 }
 
 void letterbox_begin_in(SceneView* view, int clear_bars, int32_t width, int32_t height) {
-    FrameFitRect rect = frame_fit_rect(letterbox_aspect(view->scene), width, height);
+    FrameFitRect rect = frame_fit_rect(frame_fit_ratio(view->scene), width, height);
     view->width = rect.width;
     view->height = rect.height;
     letterbox.area = !frame_fit_fills(&rect, width, height);

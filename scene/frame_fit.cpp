@@ -3,6 +3,7 @@
 #include <cmath>
 
 double frame_fit_ratio(const Scene* scene) {
+    if (scene != nullptr && scene->object_alone) return 0.0;
     if (scene == nullptr || scene->frame_width <= 0 || scene->frame_height <= 0)
         return static_cast<double>(FRAME_FIT_DEFAULT_WIDTH) / FRAME_FIT_DEFAULT_HEIGHT;
     double pixel = scene->pixel_aspect > 0.0f ? static_cast<double>(scene->pixel_aspect) : 1.0;

@@ -27,7 +27,9 @@ struct FrameFitRect {
 
 // Width / height of the scene's picture: FrameSize x pixel aspect (a pixel aspect that is not
 // positive read as 1), or LightWave's default frame's 4:3 for a scene (or null) without a frame
-// size of positive sides.
+// size of positive sides. 0 for an object shown alone (Scene.object_alone): no scene file gives it
+// a frame, so it has no shape of its own and fills any window, as a modeller's view does
+// (frame_fit_rect gives the whole window for 0).
 double frame_fit_ratio(const Scene* scene);
 
 // The largest rectangle of shape aspect inside a window of width x height, centred (a bar of an

@@ -41,6 +41,14 @@ TEST(FrameFitTest, ASceneIsAsWideAsItsFrameSizeTimesItsPixelAspect) {
         EXPECT_DOUBLE_EQ(frame_fit_ratio(scene.get()), c.aspect);
     }
     EXPECT_DOUBLE_EQ(frame_fit_ratio(nullptr), 4.0 / 3.0);
+    // An object shown alone has no frame of its own, whatever its scene's lines hold.
+    std::unique_ptr<Scene> alone = std::make_unique<Scene>();
+    alone->object_alone = 1;
+    alone->frame_width = 640;
+    alone->frame_height = 480;
+    EXPECT_EQ(frame_fit_ratio(alone.get()), 0.0);
+    FrameFitRect rect = frame_fit_rect(frame_fit_ratio(alone.get()), 300, 100);
+    EXPECT_TRUE(frame_fit_fills(&rect, 300, 100));
 }
 
 TEST(FrameFitTest, TheFrameLiesInTheMiddleBetweenBarsOfTheWindowsOtherShape) {
