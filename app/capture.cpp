@@ -35,7 +35,6 @@ static struct {
     CaptureSettings settings;
     WavWriter wav;    // CAPTURE_FRAMES: the music file
     uint8_t* pixels;  // width x height x 3, top row first (memory block)
-    uint8_t* row;     // one row, for turning the picture upside down (memory block)
     int16_t* music;   // one frame's share of the music, interleaved stereo (memory block)
     int64_t frame;    // frames written
     int64_t absolute; // the frame being drawn, counted from the show's first (skipped ones too)
@@ -237,16 +236,8 @@ static int capture_write_music(void) {
 static void capture_read_picture(void) {
     int width = capture.settings.width;
     int height = capture.settings.height;
-    render_read_pixels(width, height, RENDER_PIXELS_RGB, capture.pixels);
-    // OpenGL's row 0 is the bottom one; video frames and PNG files start at the top.
-    size_t row_bytes = static_cast<size_t>(width) * 3;
-    for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--) {
-        uint8_t* upper = capture.pixels + static_cast<size_t>(top) * row_bytes;
-        uint8_t* lower = capture.pixels + static_cast<size_t>(bottom) * row_bytes;
-        memcpy(capture.row, upper, row_bytes);
-        memcpy(upper, lower, row_bytes);
-        memcpy(lower, capture.row, row_bytes);
-    }
+    // Video frames and PNG files start at the top.
+    render_read_pixels_top_first(width, height, RENDER_PIXELS_RGB, capture.pixels);
 }
 
 static double capture_wall_seconds(void) {
@@ -362,17 +353,15 @@ static int capture_buffers(void) {
     const CaptureSettings* settings = &capture.settings;
     uint32_t row_bytes = static_cast<uint32_t>(settings->width) * 3;
     capture.pixels = static_cast<uint8_t*>(block_alloc(row_bytes * static_cast<uint32_t>(settings->height)));
-    capture.row = static_cast<uint8_t*>(block_alloc(row_bytes));
     capture.music = static_cast<int16_t*>(
         block_alloc(static_cast<uint32_t>(CAPTURE_MUSIC_FRAMES_MAX * AUDIO_CHANNELS * sizeof(int16_t))));
-    if (capture.pixels != nullptr && capture.row != nullptr && capture.music != nullptr) return 0;
+    if (capture.pixels != nullptr && capture.music != nullptr) return 0;
     log_message("Not enough memory for a %d x %d capture", settings->width, settings->height);
     return STATUS_NO_MEMORY;
 }
 
 static void capture_release_buffers(void) {
     block_free(capture.pixels);
-    block_free(capture.row);
     block_free(capture.music);
 }
 
@@ -434,7 +423,6 @@ int capture_show(const CaptureSettings* settings, CaptureShow play) {
     // not be set up leaves them held.
     if (shown != 0) capture_release_buffers();
     capture.pixels = nullptr;
-    capture.row = nullptr;
     capture.music = nullptr;
     int good = shown == 0 && !capture.failed && capture.frame > 0;
     if (capture_output_close(good) != 0) {

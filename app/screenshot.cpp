@@ -62,20 +62,14 @@ static int screenshot_claim(char* path, size_t size, const char** why) {
     return STATUS_FAILED;
 }
 
-// The frame from OpenGL's bottom row up, turned to a PNG's top row first.
+// The finished frame as a PNG, top row first.
 static int screenshot_write_png(const char* path, int width, int height) {
-    size_t row = static_cast<size_t>(width) * 3;
-    uint64_t bytes = static_cast<uint64_t>(row) * static_cast<uint64_t>(height);
-    uint8_t* pixels = bytes <= UINT32_MAX / 2
-                          ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes * 2)))
-                          : nullptr;
+    uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3;
+    uint8_t* pixels =
+        bytes <= UINT32_MAX ? static_cast<uint8_t*>(block_alloc(static_cast<uint32_t>(bytes))) : nullptr;
     if (pixels == nullptr) return STATUS_NO_MEMORY;
-    uint8_t* upright = pixels + bytes;
-    int status = render_read_pixels(width, height, RENDER_PIXELS_RGB, pixels);
-    for (int y = 0; status == STATUS_OK && y < height; y++)
-        memcpy(upright + static_cast<size_t>(y) * row, pixels + static_cast<size_t>(height - 1 - y) * row,
-               row);
-    if (status == STATUS_OK) status = png_write_rgb(path, width, height, upright);
+    int status = render_read_pixels_top_first(width, height, RENDER_PIXELS_RGB, pixels);
+    if (status == STATUS_OK) status = png_write_rgb(path, width, height, pixels);
     block_free(pixels);
     return status;
 }

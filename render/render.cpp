@@ -11,6 +11,7 @@
 #include "render/look.h"
 #include "scene/view.h"
 
+#include <algorithm>
 #include <cstring>
 
 static struct {
@@ -191,6 +192,16 @@ void render_finish(void) {
 int render_read_pixels(int width, int height, int32_t format, uint8_t* out) {
     if (out == nullptr || width < 1 || height < 1) return STATUS_MISSING_ARGUMENT;
     return render_backend()->read_pixels(width, height, format, out);
+}
+
+int render_read_pixels_top_first(int width, int height, int32_t format, uint8_t* out) {
+    int status = render_read_pixels(width, height, format, out);
+    if (status != STATUS_OK) return status;
+    size_t row = static_cast<size_t>(width) * 3;
+    for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--)
+        std::swap_ranges(out + static_cast<size_t>(top) * row, out + static_cast<size_t>(top + 1) * row,
+                         out + static_cast<size_t>(bottom) * row);
+    return STATUS_OK;
 }
 
 int render_save_screenshot(const char* path, int width, int height) {

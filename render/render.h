@@ -137,6 +137,9 @@ void render_frame_area_end(int window_width, int window_height);
 void render_flush(void);
 void render_finish(void);
 int render_read_pixels(int width, int height, int32_t format, uint8_t* out);
+// The same, top row first, as picture files and video frames hold it (OpenGL's row 0 is the
+// bottom one): the rows are turned over in out itself. 0; what render_read_pixels gives.
+int render_read_pixels_top_first(int width, int height, int32_t format, uint8_t* out);
 
 // Reads the frame (width x height from the bottom row) and writes it to path as an uncompressed
 // 24-bit TGA file (image/screenshot.h). 0 or the writer's status; -2 for a null path or a side

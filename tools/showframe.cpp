@@ -28,13 +28,12 @@
 #include "image/texture.h"
 #include "platform/display.h"
 #include "platform/gl_offscreen.h"
+#include "platform/png.h"
 #include "render/render.h"
 #include "scene/scene_load.h"
 #include "scene/view.h"
 #include "storage/archive.h"
 #include "storage/file.h"
-
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <cstdio>
@@ -274,11 +273,8 @@ static void frame_draw(Scene* scene, const FrameRequest& r, float seconds, int32
 
 static int frame_save(const FrameRequest& r) {
     std::vector<uint8_t> pixels(static_cast<size_t>(r.width) * static_cast<size_t>(r.height) * 3);
-    render_read_pixels(r.width, r.height, RENDER_PIXELS_RGB, pixels.data());
-    // OpenGL's rows start at the bottom, PNG's at the top.
-    int stride = r.width * 3;
-    if (stbi_write_png(r.out, r.width, r.height, 3,
-                       pixels.data() + static_cast<size_t>(stride) * (r.height - 1), -stride) == 0) {
+    render_read_pixels_top_first(r.width, r.height, RENDER_PIXELS_RGB, pixels.data());
+    if (png_write_rgb(r.out, r.width, r.height, pixels.data()) != 0) {
         fprintf(stderr, "tavrix-showframe: cannot write %s\n", r.out);
         return 1;
     }
