@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "tests/support/launcher_script.h"
 #include "tests/support/test_support.h"
+#include "tests/support/main_run.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,17 +19,7 @@
 #include <string>
 #include <vector>
 
-int tavrix_main(int argc, char** argv);
-
 namespace {
-
-int run_main(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "tavrix");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return tavrix_main(static_cast<int>(arguments.size()), argv.data());
-}
 
 // What the show's frames saw of their window and of the launcher.
 struct {
@@ -86,7 +77,7 @@ TEST_F(MainTest, TheLauncherHandsItsChoicesToTheShowStaysDisabledMeanwhileAndClo
         launcher_script_click(LAUNCHER_FULL_SCREEN);
         launcher_script_click(LAUNCHER_START);
     });
-    EXPECT_EQ(run_main({}), 0);
+    EXPECT_EQ(main_run({}), 0);
     // Slots 1 to 7 of 0.3 s each at 100 ms a frame: four frames each.
     EXPECT_EQ(seen_by_show.frames, 28);
     EXPECT_EQ(seen_by_show.width, 640);
@@ -116,7 +107,7 @@ TEST_F(MainTest, AShowWindowThatCannotOpenEndsWithCodeOneAndTheLauncherShowsWhy)
         launcher_script_when([] { return std::string(launcher_ui_text(LAUNCHER_PROGRESS)) == "failed"; },
                              [] { launcher_script_push_close(); });
     });
-    EXPECT_EQ(run_main({"--windowed"}), 1);
+    EXPECT_EQ(main_run({"--windowed"}), 1);
     EXPECT_EQ(seen_by_show.frames, 0);
     EXPECT_TRUE(
         launcher_script_has_line(launcher_script_lines(), "Cannot create the 20000 x 20000 OpenGL window"));
@@ -125,7 +116,7 @@ TEST_F(MainTest, AShowWindowThatCannotOpenEndsWithCodeOneAndTheLauncherShowsWhy)
 
 TEST_F(MainTest, ClosingTheLauncherBeforeStartPlaysNothing) {
     launcher_script_add(-1, -1, 0, [] { launcher_script_push_close(); });
-    EXPECT_EQ(run_main({}), 0);
+    EXPECT_EQ(main_run({}), 0);
     EXPECT_EQ(seen_by_show.frames, 0);
     EXPECT_FALSE(launcher_script_has_line(launcher_script_lines(), "Loading scene"));
 }
@@ -138,7 +129,7 @@ TEST_F(MainTest, TheLauncherRemembersItsLastChoices) {
         launcher_script_click(LAUNCHER_FULL_SCREEN);
         launcher_script_click(LAUNCHER_START);
     });
-    EXPECT_EQ(run_main({}), 0);
+    EXPECT_EQ(main_run({}), 0);
     EXPECT_EQ(seen_by_show.width, 1024);
     std::vector<uint8_t> bytes = read_file_bytes(dir.at("Tavrix.ini"));
     std::string kept(bytes.begin(), bytes.end());
@@ -162,7 +153,7 @@ TEST_F(MainTest, TheLauncherRemembersItsLastChoices) {
             seen.fullscreen = launcher_ui_checked(LAUNCHER_FULL_SCREEN);
             launcher_script_push_close();
         });
-        EXPECT_EQ(run_main(c.arguments), 0);
+        EXPECT_EQ(main_run(c.arguments), 0);
         EXPECT_EQ(seen.width, c.width);
         EXPECT_EQ(seen.fullscreen, c.fullscreen);
     }

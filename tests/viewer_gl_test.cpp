@@ -22,6 +22,7 @@
 #include "tests/support/launcher_script.h"
 #include "tests/support/test_support.h"
 #include "tests/support/show_run.h"
+#include "tests/support/main_run.h"
 #include "tests/support/rgb_picture.h"
 
 #include <SDL.h>
@@ -33,9 +34,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
-
-int tavrix_main(int argc, char** argv);
 
 namespace fs = std::filesystem;
 
@@ -50,11 +50,7 @@ int run_main(std::vector<std::string> arguments) {
         if (argument[0] != '-' && argument.find('/') != std::string::npos) own = true;
     }
     if (own && !capture) arguments.insert(arguments.begin(), "--once");
-    arguments.insert(arguments.begin(), "tavrix");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return tavrix_main(static_cast<int>(arguments.size()), argv.data());
+    return main_run(std::move(arguments));
 }
 
 struct Rgb {
